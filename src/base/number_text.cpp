@@ -1,0 +1,97 @@
+#include "base/number_text.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+
+#include "base/text.h"
+
+namespace kesta {
+namespace {
+
+template <class Number>
+std::optional<Number> Parse(std::string_view text)
+{
+    text = Trim(text);
+    if (text.starts_with('+') && !text.starts_with("+-")) text.remove_prefix(1);
+    Number value{};
+    const char* const end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (error != std::errc{} || stop != end) return std::nullopt;
+    return value;
+}
+
+/// The library rounds exact halves to even. One step outwards sends them away from zero instead.
+double NudgedOutwards(double value)
+{
+    return std::nextafter(value, 2 * value);
+}
+
+constexpr int MostDecimals = 40;
+
+std::string Format(double value, std::chars_format format, int decimals)
+{
+    char buffer[320 + MostDecimals];
+    const auto end = std::to_chars(buffer, std::end(buffer), value, format, std::clamp(decimals, 0, MostDecimals)).ptr;
+    return {buffer, end};
+}
+
+}  // namespace
+
+std::optional<double> ParseReal(std::string_view text)
+{
+    const auto value = Parse<double>(text);
+    return value && std::isfinite(*value) ? value : std::nullopt;
+}
+
+std::optional<int> ParseInteger(std::string_view text)
+{
+    return Parse<std::int16_t>(text);
+}
+
+std::optional<int> ParseLongInteger(std::string_view text)
+{
+    return Parse<std::int32_t>(text);
+}
+
+std::string Fixed(double value, int decimals)
+{
+    // An exact half has no more binary places than the decimals shown plus one.
+    const double scaled = std::ldexp(value, decimals + 1);
+    if (std::abs(std::fmod(scaled, 2)) == 1 && std::abs(value) * std::pow(10, decimals) < 1e15) {
+        value = NudgedOutwards(value);
+    }
+    std::string text = Format(value, std::chars_format::fixed, decimals);
+    if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+    return text;
+}
+
+std::string Fixed(double value, int width, int decimals)
+{
+    return PadLeft(Fixed(value, decimals), width);
+}
+
+std::string Scientific(double value, int decimals)
+{
+    if (std::abs(value) < 1e-99) value = 0;
+    if (decimals < 14 && std::abs(value) < 1e300) value = NudgedOutwards(value);
+    std::string text = Format(value, std::chars_format::scientific, decimals);
+    std::replace(text.begin(), text.end(), 'e', 'E');
+    return text;
+}
+
+std::string FileReal(double value)
+{
+    return PadLeft(Scientific(value, 10), 17);
+}
+
+int ChooseDecimalPlaces(double value, int width, int decimals)
+{
+    if (value < 0) decimals = std::max(0, std::min(decimals, width - 3));
+    double limit = std::pow(10, std::max(0, width - 1 - decimals));
+    for (; decimals > 0 && !(-limit / 10 < value && value < limit); --decimals) limit *= 10;
+    return decimals;
+}
+
+}  // namespace kesta

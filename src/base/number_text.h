@@ -1,0 +1,34 @@
+// The one reader and the one writer of numbers. Neither knows of locales; rounding is half away from zero.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kesta {
+
+/// A finite decimal number. Surrounding blanks and a leading "+" are allowed; "inf" and "nan" are not.
+std::optional<double> ParseReal(std::string_view text);
+
+/// A whole number of the 16-bit range, which is what files and most input fields hold.
+std::optional<int> ParseInteger(std::string_view text);
+
+/// A whole number of the 32-bit range.
+std::optional<int> ParseLongInteger(std::string_view text);
+
+/// Fixed-point notation, such as "-12.500". What rounds to zero has no sign.
+std::string Fixed(double value, int decimals);
+
+/// The same, right-justified in at least `width` characters.
+std::string Fixed(double value, int width, int decimals);
+
+/// Scientific notation, such as "1.250E-01". −0 and magnitudes below 1e-99 are written as zero.
+std::string Scientific(double value, int decimals);
+
+/// The 17-character form of the program's files, such as " 1.2500000000E-01".
+std::string FileReal(double value);
+
+/// The most decimals, `decimals` at most, with which `value` fits into `width` characters.
+int ChooseDecimalPlaces(double value, int width, int decimals);
+
+}  // namespace kesta
