@@ -1,0 +1,52 @@
+#pragma once
+
+#include "core/model/beam.h"
+#include "core/model/lattice.h"
+#include "core/model/optics_data.h"
+#include "core/model/orbit_data.h"
+#include "core/model/settings.h"
+#include "core/model/state.h"
+#include "core/model/stores.h"
+#include "core/model/unit_tables.h"
+#include "core/model/view_state.h"
+
+namespace kesta {
+
+/// All work data of one run of the program. `State.ResultValid` tells which of the results are current.
+struct Model {
+    /// The state after a full reset.
+    explicit Model(const ProgramSettings& settings = {});
+
+    ProgramSettings Settings;
+    ProgramState State;
+    TableView View;
+    DisplayChoices Display;
+
+    // The document.
+    LatticeHeader Header;
+    kesta::Lattice Lattice;
+    UnitTables Tables;
+    kesta::Beam Beam;
+    StartValues Start;
+
+    // Linear optics.
+    OpticsOptions Options;
+    kesta::SpaceCharge SpaceCharge;
+    UnitMatrices UnitMatrix;
+    kesta::Twiss Twiss;
+    kesta::Survey Survey;
+    SigmaMatrices Sigma;
+    kesta::Coupling Coupling;
+    BeamAlongLine Scattered;
+
+    // Orbits and errors.
+    kesta::Orbit Orbit;
+    OffAxisRuns OffAxis;
+    AuxiliaryRows Condensed;
+
+    // Kept for later in the run.
+    SnapshotStore Snapshots;
+    GraphStore Graphs;
+};
+
+}  // namespace kesta

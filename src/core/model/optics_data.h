@@ -1,0 +1,159 @@
+// What the optics calculations leave behind. x is the horizontal plane and z the vertical one.
+#pragma once
+
+#include "base/matrix.h"
+#include "core/model/lattice.h"
+
+namespace kesta {
+
+enum class Plane { Horizontal, Vertical };
+
+inline constexpr Plane BothPlanes[] = {Plane::Horizontal, Plane::Vertical};
+
+/// Of two things, the one that belongs to `plane`: `InPlane(plane, twiss.BetaX, twiss.BetaZ)[k]`.
+template <class T>
+constexpr T& InPlane(Plane plane, T& horizontal, T& vertical)
+{
+    return plane == Plane::Horizontal ? horizontal : vertical;
+}
+
+/// How a calculation ended.
+enum class Status {
+    Ok = 1,
+    Incomplete = 2,  ///< no closure, or data are missing
+    Unstable = 3,    ///< also stopped or failed
+    Approximate = 4,
+};
+
+/// A position [m] with its angle [rad].
+struct Coordinate {
+    double Position = 0;
+    double Angle = 0;
+
+    bool operator==(const Coordinate&) const = default;
+};
+
+/// The lattice functions at one place.
+struct TwissPoint {
+    double BetaX = 20;
+    double AlphaX = 0;
+    double BetaZ = 20;
+    double AlphaZ = 0;
+    double Dx = 0;
+    double DDx = 0;
+    double Dz = 0;
+    double DDz = 0;
+
+    bool operator==(const TwissPoint&) const = default;
+};
+
+/// Element k holds the value at the entry of unit k, element N+1 that at the end. With coupled optics in force these
+/// are the normal-mode functions.
+struct Twiss {
+    UnitArray<double> BetaX, AlphaX, BetaZ, AlphaZ;  ///< [m], [1]
+    UnitArray<double> Dx, DDx, Dz, DDz;              ///< dispersion [m] and its slope
+    UnitArray<double> MuX, MuZ;                      ///< phase advance from the start [rad]
+
+    /// Tunes of a closed ring; otherwise the total phase advances [rad].
+    double TuneX = 0, TuneZ = 0;
+    /// dQ/(dp/p) of a closed ring; otherwise dμ/(dp/p) [rad].
+    double ChromaticityX = 0, ChromaticityZ = 0;
+    double TransitionGamma = 0;
+    double NormalModeTune1 = 0, NormalModeTune2 = 0;
+
+    bool operator==(const Twiss&) const = default;
+};
+
+/// Transfer matrices in x, x', z, z', l, dp/p. Slot k is unit k, slot N+1 the uncoupled product over the lattice and
+/// slot N+2 the full product.
+using UnitMatrices = UnitArray<Matrix6>;
+
+/// The beam's second moments in x, x', z, z' at the entry of each unit.
+using SigmaMatrices = UnitArray<Matrix4>;
+
+/// The beam along a line with scatterers; element 1 holds the start values.
+struct BeamAlongLine {
+    UnitArray<double> ScatteredEmittanceX, ScatteredEmittanceZ;
+    UnitArray<double> Transmission;
+    UnitArray<double> UnitKineticEnergy, UnitMomentum;  ///< per nucleon
+    UnitArray<double> AverageDpp, DppSpread;
+};
+
+/// The Teng-Edwards parameters at the entry of each unit.
+struct Coupling {
+    UnitArray<double> CouplingAngle;
+    UnitArray<Matrix2> CouplingMatrix;
+};
+
+/// A place in the hall: X and Y span the plan view, Z is the height.
+struct SurveyPoint {
+    Coordinate X;  ///< with the horizontal angle
+    Coordinate Y;  ///< with the tilt
+    Coordinate Z;  ///< with the elevation angle
+
+    bool operator==(const SurveyPoint&) const = default;
+};
+
+/// End minus start of the survey [m, rad].
+struct ClosureErrors {
+    double X = 0, Y = 0, Z = 0;
+    double HorizontalAngle = 0;  ///< brought into [−π, π]
+    double Elevation = 0;
+
+    bool operator==(const ClosureErrors&) const = default;
+};
+
+/// Element 1 is the start, element k+1 the exit of unit k. The pairs are those of `SurveyPoint`.
+struct Survey {
+    UnitArray<Coordinate> SurveyX, SurveyY, SurveyZ;
+    ClosureErrors SurveyClosure;
+    bool IsCircularMachine = false;
+    double PeriodsPerRing = 0;  ///< identical periods that close a ring; 0 if no number does
+
+    bool operator==(const Survey&) const = default;
+};
+
+/// Where a line and the survey start.
+struct StartValues {
+    TwissPoint TwissStartValues;
+    int TwissStartUnit = 1;
+    SurveyPoint SurveyStartValues;
+    int SurveyStartUnit = 1;  ///< the unit at whose entry the survey's values hold
+
+    bool operator==(const StartValues&) const = default;
+};
+
+enum class ChromaticityFormula { ThinLens = 1, Kpw = 2 };
+
+enum class FringeFieldModel { None = 0, Dipole = 1, Quadrupole = 2, Both = 3 };
+
+constexpr bool Includes(FringeFieldModel model, FringeFieldModel magnets)
+{
+    return (static_cast<int>(model) & static_cast<int>(magnets)) != 0;
+}
+
+/// The models and variants of the optics that are in force.
+struct OpticsOptions {
+    kesta::ChromaticityFormula ChromaticityFormula = kesta::ChromaticityFormula::Kpw;
+    kesta::FringeFieldModel FringeFieldModel = kesta::FringeFieldModel::None;
+    double FringeFieldIntegral = 0.15;  ///< FINT, 0 to 1
+    bool CoupledOpticsOn = false;
+    bool RotationPlanesOn = false;
+    bool ScatterersInBeam = false;
+    bool GeometryOverrideMode = false;
+    bool OffAxisOpticsOn = false;
+    bool DistortedOrbitOn = false;
+    bool EddyCurrentsOn = false;
+};
+
+struct SpaceCharge {
+    bool IncoherentSpaceChargeOn = false;
+    bool CoherentSpaceChargeOn = false;
+    bool SpaceChargeImageForces = false;
+    bool SpaceChargeRFCage = false;
+    bool RFCageClearanceScaled = false;
+    double RFCageClearance = 0.02;   ///< from the beam to the RF cage [m]
+    int UnitCountAtSpaceCharge = 0;  ///< the units before the lattice was sliced for space charge
+};
+
+}  // namespace kesta

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "core/model/optics_data.h"
+
+namespace kesta {
+
+/// A unit's dipole kicks [rad], gradient errors or skew errors, whichever kind the result flags say is in memory.
+struct Kick {
+    double H = 0;
+    double V = 0;
+
+    bool operator==(const Kick&) const = default;
+};
+
+/// The closed orbit or trajectory at the entry of each unit, and the kicks. A track of several turns is stored turn
+/// after turn: unit k of turn t = 0, 1 ... is element t·N + k.
+struct Orbit {
+    UnitArray<Coordinate> OrbitX, OrbitZ;
+    UnitArray<Kick> KickArray;
+
+    int TrajectoryStartUnit = 1;  ///< at whose entry tracks and a line's Twiss input start
+    int TrackEndSlot = 2;
+    bool MultiTurnDisplay = false;
+    int DisplayTurnCount = 1;
+    int DisplayFirstTurn = 1;
+    bool LinearOpticsOrbit = true;  ///< from linear optics rather than from tracking
+    bool EnvelopeOnTrack = false;
+
+    bool operator==(const Orbit&) const = default;
+};
+
+/// A particle's transverse coordinates and its momentum deviation.
+struct TrackStart {
+    Coordinate X;
+    Coordinate Z;
+    double MomentumDeviation = 0;
+};
+
+inline constexpr int MaxEquilibriumOrbits = 9;
+
+/// An orbit for which the optics was worked out, at the entry of unit 1.
+struct OrbitRecord {
+    double MomentumDeviation = 0;
+    Coordinate X, Z;
+    Coordinate ClosureX, ClosureZ;  ///< difference between unit 1 and the end slot
+    SurveyPoint Place;              ///< the orbit's point in the hall
+};
+
+/// The stored off-axis runs; record 1 is the central orbit.
+struct OffAxisRuns {
+    Array1<OrbitRecord, MaxEquilibriumOrbits> EquilibriumOrbitStore;
+    int EquilibriumOrbitCount = 0;
+    int EquilibriumOrbitCurrent = 0;  ///< the record whose optics the Twiss arrays hold
+    OrbitRecord DistortedOrbitSummary;
+};
+
+}  // namespace kesta

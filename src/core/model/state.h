@@ -1,0 +1,149 @@
+// What the program is doing, and which results exist.
+#pragma once
+
+#include <array>
+#include <ctime>
+
+#include "base/bounded_text.h"
+
+namespace kesta {
+
+enum class Mode { Main, Edit, Ring, Line, Kick, NumericalMatching, AnalyticMatching, ScattererDesign, Quit };
+
+/// What the panes of a mode window show: a table if positive, otherwise a page.
+enum class DisplayKind {
+    LatticeElements = 1,
+    Matrices = 2,
+    Twiss = 3,
+    Geometry = 4,
+    Trajectory = 5,
+    DipoleKicks = 6,
+    ClosedOrbit = 7,
+    BetatronModulation = 8,
+    QuadrupoleKicks = 9,
+    Envelopes = 10,
+    CondensedMatrices = 11,
+    CondensedTwiss = 12,
+    OffAxisOrbit = 13,
+    MatchVariables = 14,
+    BoundaryConditions = 15,
+    Losses = 17,
+    WVectors = 18,
+    DifferenceCoupling = 19,
+    Separatrices = 20,
+    SkewKicks = 21,
+    DistortedOrbit = 22,
+    MagnetDesign = 23,
+    SumCoupling = 24,
+    DrivingTerms = 25,
+    SigmaMatrices = 27,
+    ScattererLayout = 29,
+    FieldDistribution = 30,
+    ScattererShape = 31,
+    FlatApproximation = 32,
+    MeasuredOrbit = 33,
+    TengEdwards = 34,
+
+    Nothing = 0,
+    Cleared = -1,
+    WelcomePage = -2,
+    RingPage = -12,
+    LinePage = -13,
+    EditPage = -14,
+    MatchingPage = -16,
+    Calculating = -19,
+};
+
+constexpr bool IsTable(DisplayKind kind)
+{
+    return static_cast<int>(kind) > 0;
+}
+
+enum class Result {
+    Lattice = 1,
+    Matrices = 2,
+    Twiss = 3,
+    Geometry = 4,
+    Trajectory = 5,
+    DipoleKicks = 6,
+    ClosedOrbit = 7,
+    BetatronModulation = 8,
+    QuadrupoleKicks = 9,
+    Envelopes = 10,
+    CondensedMatrices = 11,
+    CondensedTwiss = 12,
+    OffAxisOrbit = 13,
+    LineTwissInput = 14,
+    MatchTargets = 15,
+    TwissInputChanged = 16,
+    DistributionTracking = 17,
+    WVectors = 18,
+    DifferenceCoupling = 19,
+    Maps = 20,
+    SkewKicks = 21,
+    DistortedOrbit = 22,
+    MagnetDesign = 23,
+    SumCoupling = 24,
+    DrivingTerms = 25,
+    EddyCurrents = 26,
+    MeasuredOrbit = 33,
+    TengEdwards = 34,
+};
+
+/// A result array means something only while its flag is set. Change flags through `SetResultValid`.
+class ResultFlags {
+public:
+    static constexpr int Count = 40;
+
+    bool operator[](Result result) const { return flags_[static_cast<int>(result) - 1]; }
+    bool& operator[](Result result) { return flags_[static_cast<int>(result) - 1]; }
+    bool operator==(const ResultFlags&) const = default;
+
+private:
+    std::array<bool, Count> flags_{};
+};
+
+/// One or two letters that name a command, such as "O" (opened) or "GT" (Twiss graph).
+using ActionText = BoundedText<2>;
+
+struct ProgramState {
+    Mode ModeName = Mode::Main;
+    Mode PreviousModeName = Mode::Main;
+    ActionText ActionCode = "X";  ///< the last command; it also carries one across a detour through kick editing
+    ActionText PreviousActionCode = "X";
+    kesta::DisplayKind DisplayKind = kesta::DisplayKind::WelcomePage;
+    ResultFlags ResultValid;
+    bool LatticeCheckedOk = false;
+    bool LatticeCompressed = false;  ///< checked with its brackets still in place
+    bool TwissSolutionValid = false;
+};
+
+struct LatticeHeader {
+    BoundedText<10> LatticeDate = "00/00/0000";
+    BoundedText<10> LatticeTime = "  00h00m  ";
+    BoundedText<8> LatticeName = "unnamed";
+    BoundedText<18> MachineKind;  ///< "transfer line", "circular machine", "matched section" or empty
+    BoundedText<69> LatticeTitle;
+    double LoadedFileVersion = 0;
+
+    bool operator==(const LatticeHeader&) const = default;
+};
+
+/// Names the mode that follows once the caller has closed its window.
+void SetMode(ProgramState& state, Mode mode);
+
+void SetActionCode(ProgramState& state, ActionText code);
+
+/// Whether the lattice may be discarded unasked: it was just saved, or there is none.
+bool IsLatticeSaved(const ProgramState& state);
+
+struct Model;
+
+/// Stores a flag and clears those of the results that depend on it or that it displaces.
+void SetResultValid(Model& model, Result result, bool valid = true);
+
+std::tm LocalTimeNow();
+void SetLatticeTime(LatticeHeader& header, const std::tm& now = LocalTimeNow());
+void SetLatticeDate(LatticeHeader& header, const std::tm& now = LocalTimeNow());
+
+}  // namespace kesta

@@ -1,0 +1,91 @@
+// Copies of the lattice and of graphs that are kept for later in the run. core/files fills and reads them.
+#pragma once
+
+#include <map>
+#include <vector>
+
+#include "core/model/orbit_data.h"
+#include "core/model/unit_tables.h"
+
+namespace kesta {
+
+/// The lattice as it was, with the orbit through it. Element 0 of a vector belongs to unit 1.
+struct LatticeSnapshot {
+    std::vector<Unit> Units;
+    std::vector<Coordinate> OrbitX, OrbitZ;
+};
+
+/// The places that hold a snapshot. Stored run k has the number 190 + k, so the first is `Study`.
+enum class Snapshot {
+    Undivided = 101,   ///< before the units were sliced
+    MainWindow = 190,  ///< as the ring or line window was entered
+    Study = 191,       ///< the central lattice of the ring or line window
+    BeforeEddyCurrents = 201,
+};
+
+constexpr Snapshot RunSnapshot(int run)
+{
+    return static_cast<Snapshot>(static_cast<int>(Snapshot::MainWindow) + run);
+}
+
+struct SnapshotStore {
+    std::map<Snapshot, LatticeSnapshot> Snapshots;
+    int RunRecordCount = 0;  ///< stored off-axis and distorted-orbit runs
+};
+
+enum class GraphFamily {
+    Trajectories = 200,
+    ClosedOrbits = 250,
+    CorrectionOrbits = 300,
+    Twiss = 400,
+    ReferenceTwiss = 450,
+    WVectors = 475,
+    Envelopes = 500,
+    Surveys = 600,
+    Kicks = 650,
+};
+
+inline constexpr int MaxStoredGraphs = 25;
+
+/// Half the beam's width in one plane [m].
+struct BeamWidth {
+    double Betatron = 0;
+    double Dispersion = 0;
+};
+
+/// What a graph needs in order to draw a unit.
+struct UnitOutline {
+    TypeKeyword UnitType;
+    double EdgeAngle1 = 0, EdgeAngle2 = 0;
+    double BendAngleH = 0, BendAngleV = 0;
+};
+
+/// The curves of one graph. Element 0 of a vector is point 1, and those that its family has no use for are empty.
+struct StoredGraph {
+    int PointCount = 0;
+    int ClipFirst = 1, ClipLast = 1;  ///< the points that are drawn
+    double DipoleHalfWidth = 0.5, QuadHalfWidth = 0.25;
+    bool GraphFill = false;
+
+    std::vector<TwissPoint> Twiss;
+    std::vector<Coordinate> OrbitX, OrbitZ;  ///< an orbit, a track or the W-vectors
+    std::vector<Kick> Kicks;
+    std::vector<BeamWidth> WidthX, WidthZ;
+    std::vector<SurveyPoint> Survey;
+    std::vector<UnitOutline> Units;
+};
+
+/// The graphs of each family, oldest first: graph k is element k − 1.
+class GraphStore {
+public:
+    std::vector<StoredGraph>& operator[](GraphFamily family) { return families_[family]; }
+    const std::vector<StoredGraph>& operator[](GraphFamily family) const;
+
+private:
+    std::map<GraphFamily, std::vector<StoredGraph>> families_;
+};
+
+/// Drops the snapshots of the stored runs and, with them, the main window's. Does nothing while no run is stored.
+void DeleteStoredRuns(SnapshotStore& store);
+
+}  // namespace kesta

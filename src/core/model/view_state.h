@@ -1,0 +1,57 @@
+// What the user has chosen to look at. It passes from one mode window to the next.
+#pragma once
+
+namespace kesta {
+
+/// Scroll position, cursor and selection of the table. At most one of block, lines and columns is selected.
+struct TableView {
+    int TopRow = 1;      ///< the line shown on screen row 1
+    int LeftColumn = 1;  ///< screen column c = 4..10 shows column c + LeftColumn − 1
+    /// The cursor cell and the other corner of its block, in screen rows and columns.
+    int CursorRow = 1, CursorColumn = 2;
+    int AnchorRow = 1, AnchorColumn = 2;
+    /// Absolute lines and columns, in either order; 0 when none are selected.
+    int SelectedFirstLine = 0, SelectedLastLine = 0;
+    int SelectedFirstColumn = 0, SelectedLastColumn = 0;
+
+    bool operator==(const TableView&) const = default;
+};
+
+/// The kinds of unit that graphs mark in their sketch of the lattice.
+struct ShownUnitKinds {
+    bool HMonitors = false, VMonitors = false;
+    bool HCorrectors = false, VCorrectors = false;
+    bool Sextupoles = true;
+    bool Multipoles = false;
+    bool Cavities = true;
+    bool Solenoids = true;
+};
+
+/// The kinds of unit that printed tables list.
+struct UnitKindFilter {
+    bool AllUnitsShown = true;  ///< overrides the rest
+    bool HMonitors = false, VMonitors = false;
+    bool HCorrectors = false, VCorrectors = false;
+    bool Cavities = false;
+    bool Solenoids = false;
+    bool Sextupoles = false;
+    bool Multipoles = false;
+    bool Quadrupoles = false;
+    bool Dipoles = false;
+    bool SkewQuadrupoles = false;
+    bool Markers = false;
+};
+
+struct DisplayChoices {
+    ShownUnitKinds ShowCurveFlags;
+    UnitKindFilter PrintUnitKindFlags;
+};
+
+/// A block of slots behind the lattice, such as the condensed lattice of tracking.
+struct AuxiliaryRows {
+    int CondensedFirstSlot = 0;
+    int CondensedLastSlot = 0;
+    int CondensedUnitCount = 0;
+};
+
+}  // namespace kesta
