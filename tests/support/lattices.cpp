@@ -1,5 +1,10 @@
 #include "support/lattices.h"
 
+#include <stdexcept>
+
+#include "core/files/lattice_file.h"
+#include "support/files.h"
+
 namespace kesta::test {
 
 Unit Drift(std::string_view name, double length)
@@ -41,6 +46,19 @@ Model ModelOf(const std::vector<Unit>& units)
     SetResultValid(model, Result::Lattice);
     ComputeRelativisticData(model);
     return model;
+}
+
+Model LoadLattice(const std::filesystem::path& path)
+{
+    Model model;
+    if (ReadLatticeFile(model, path).Result != IoResult::Ok) throw std::runtime_error{"cannot read " + path.string()};
+    ComputeRelativisticData(model);
+    return model;
+}
+
+Model LoadExample(std::string_view name)
+{
+    return LoadLattice(ExamplePath(name));
 }
 
 }  // namespace kesta::test

@@ -1,6 +1,7 @@
-// Small lattices made in code.
+// Small lattices made in code, and lattices from files.
 #pragma once
 
+#include <filesystem>
 #include <vector>
 
 #include "core/model/model.h"
@@ -18,5 +19,11 @@ std::vector<Unit> Repeat(const std::vector<Unit>& cell, int times);
 
 /// A model that holds these units as a checked lattice, with nothing computed yet.
 Model ModelOf(const std::vector<Unit>& units);
+
+/// A model that has opened this file, with nothing computed yet but the beam particle's data. Throws if it cannot.
+Model LoadLattice(const std::filesystem::path& path);
+
+/// The same for an example, such as "fodo".
+Model LoadExample(std::string_view name);
 
 }  // namespace kesta::test

@@ -1,0 +1,112 @@
+#include "core/files/lattice_file.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+namespace kesta {
+namespace {
+
+bool CanBeComputed(const Unit& unit)
+{
+    const UnitKind kind = unit.Kind();
+    if (kind == UnitKind::Blank || kind == UnitKind::Unknown || kind == UnitKind::Condensed) return false;
+    return !IsBend(kind) || unit.UnitLength != 0;
+}
+
+void AdoptLatticeState(ProgramState& state, const LatticeDocument& document)
+{
+    switch (ContentOf(document.FileVersionCode)) {
+        case FileContent::Unchecked: state.LatticeCheckedOk = false; break;
+        case FileContent::Compressed:
+            state.LatticeCheckedOk = false;
+            state.LatticeCompressed = true;
+            break;
+        case FileContent::Checked:
+        case FileContent::CheckedWithBeam:
+            state.LatticeCheckedOk = true;
+            state.LatticeCompressed = false;
+            break;
+    }
+    if (!std::ranges::all_of(document.Units, CanBeComputed)) state.LatticeCheckedOk = false;
+    state.ResultValid[Result::Lattice] = true;
+    state.ResultValid[Result::EddyCurrents] = std::ranges::any_of(
+        document.Tables.EddyCurrentTable, [](const auto& entry) { return entry.PipeDataValid || entry.YokeDataValid; });
+}
+
+void AdoptBeamBlock(Model& model, const LatticeDocument& document)
+{
+    const FileLayout layout = LayoutOf(document.FileVersionCode);
+    if (layout == FileLayout::V30) {  // it holds the default start values and nothing else
+        model.Settings.DefaultTwissStart = document.Start.TwissStartValues;
+        return;
+    }
+    model.Start = document.Start;
+    model.Beam = document.Beam;
+    if (layout < FileLayout::V34) return;
+
+    model.Tables = document.Tables;
+    Beam& defaults = model.Settings.DefaultBeam;
+    defaults.EmittanceH = document.Beam.EmittanceH;
+    defaults.EmittanceV = document.Beam.EmittanceV;
+    defaults.EnvelopeSigmasH = document.Beam.EnvelopeSigmasH;
+    defaults.EnvelopeSigmasV = document.Beam.EnvelopeSigmasV;
+}
+
+/// On an off-axis or distorted orbit the members of a family differ, so each needs a name of its own: QF___12.
+void MakeNamesUnique(std::vector<Unit>& units)
+{
+    int index = 0;
+    for (Unit& unit : units) {
+        std::string name = fmt::format("{}{:5}", unit.UnitName.View().substr(0, 7), ++index);
+        std::ranges::replace(name, ' ', '_');
+        unit.UnitName = name;
+    }
+}
+
+}  // namespace
+
+LatticeReadResult ReadLatticeFile(Model& model, const std::filesystem::path& path)
+{
+    const FileContents file = ReadWholeFile(path);
+    return file.Result == IoResult::Ok ? ReadLattice(model, file.Bytes) : LatticeReadResult{file.Result};
+}
+
+LatticeReadResult ReadLattice(Model& model, std::string_view bytes)
+{
+    LatticeDocument document{.Header = model.Header, .Start = model.Start, .Beam = model.Beam, .Tables = model.Tables};
+    const Unit blank = BlankUnit(model.Settings);
+    const LatticeReadResult read = ParseLattice(bytes, document, blank);
+    if (read.Result != IoResult::Ok) return read;
+
+    model.Header = document.Header;
+    SetUnits(model.Lattice, document.Units, blank);
+    if (LayoutOf(document.FileVersionCode) == FileLayout::V20) {
+        model.Lattice.UnitName[model.Lattice.EndSlot()] = "Exit   ";
+    }
+    if (document.HasBeamBlock) AdoptBeamBlock(model, document);
+    AdoptLatticeState(model.State, document);
+    return read;
+}
+
+LatticeDocument DocumentOf(const Model& model, FileLayout layout, bool tablesEmpty)
+{
+    LatticeDocument document{.Header = model.Header,
+                             .FileVersionCode = EncodeFileVersion(layout, model.State),
+                             .Units = GetUnits(model.Lattice),
+                             .HasBeamBlock = model.State.LatticeCheckedOk,
+                             .Start = model.Start,
+                             .Beam = model.Beam};
+    if (!tablesEmpty) document.Tables = model.Tables;
+    if (layout != FileLayout::V20 && (model.Options.OffAxisOpticsOn || model.Options.DistortedOrbitOn)) {
+        MakeNamesUnique(document.Units);
+    }
+    return document;
+}
+
+IoResult WriteLatticeFile(const Model& model, const std::filesystem::path& path, FileLayout layout, bool tablesEmpty)
+{
+    return ComposeLattice(DocumentOf(model, layout, tablesEmpty)).Save(path);
+}
+
+}  // namespace kesta

@@ -1,0 +1,267 @@
+#include "core/files/lattice_format.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
+#include "base/numbers.h"
+
+namespace kesta {
+namespace {
+
+using enum FileLayout;
+using enum UnitKind;
+
+constexpr int FirstVersionedCode = 300;
+constexpr int HighestMultipoleOrder = 5;
+constexpr int NameLengthV20 = 7;
+
+// The lines of each record, for the reader and the writer alike.
+
+/// A unit as the file has it: special strengths and integers travel in the places of the four angles.
+void TransferRecord(auto& lines, auto& record, auto& keyword, FileLayout layout)
+{
+    lines(record.UnitName, keyword, record.UnitLength, record.BendAngleH, record.BendAngleV);
+    lines(record.EdgeAngle1, record.EdgeAngle2, record.QuadGradient, record.SextupoleStrength);
+    if (layout < V30) return;
+    lines(record.ChamberWallsH.Low, record.ChamberWallsH.High, record.ChamberWallsV.Low, record.ChamberWallsV.High);
+    lines(record.ApertureShape);
+    if (layout >= V31) lines(record.MagnetGap);
+}
+
+void TransferBeamBlock(auto& lines, auto& start, auto& beam, FileLayout layout)
+{
+    auto& twiss = start.TwissStartValues;
+    lines(twiss.BetaX, twiss.AlphaX, twiss.Dx, twiss.DDx, twiss.BetaZ, twiss.AlphaZ, twiss.Dz, twiss.DDz);
+    if (layout < V31) return;
+
+    auto& place = start.SurveyStartValues;
+    auto& particle = beam.Particle;
+    lines(place.X.Position, place.X.Angle, place.Y.Position, place.Y.Angle, place.Z.Position, place.Z.Angle);
+    lines(beam.EmittanceH, beam.EmittanceV, beam.EnvelopeSigmasH, beam.EnvelopeSigmasV);
+    lines(beam.MomentumDeviation, beam.MomentumSpread);
+    lines(particle.ParticleName, particle.ParticleItem, particle.RestMass, particle.ChargeState);
+    lines(particle.NeutronNumber, beam.BeamCurrent);
+    if (layout >= V33) lines(beam.DistributionFormFactor, particle.KineticEnergy);
+}
+
+void TransferData(auto& lines, EddyCurrentRecord& entry)
+{
+    for (double& value : entry.Values) lines(value);
+    lines(entry.PipeDataValid, entry.YokeDataValid, entry.YokeKindFlag);
+}
+
+void TransferData(auto& lines, ScattererRecord& entry)
+{
+    lines(entry.MaterialName, entry.AtomicNumber, entry.AtomicMass, entry.NuclearElasticSlope, entry.Density);
+    lines(entry.RadiationLength, entry.CollisionLength, entry.InelasticLength);
+    for (double& value : entry.Spare) lines(value);
+    lines(entry.RadiationLengthMetres, entry.ShapeText);
+}
+
+void TransferData(auto& lines, RotationPlaneRecord& entry)
+{
+    lines(entry.TiltAngle);
+}
+
+void TransferEntry(auto& lines, auto& entry)
+{
+    lines(entry.UnitIndex, entry.UnitName, entry.UnitType);
+    TransferData(lines, entry);
+}
+
+void ForEachTable(auto& tables, auto visit)
+{
+    visit(tables.EddyCurrentTable);
+    visit(tables.ScattererTable);
+    visit(tables.RotationPlaneTable);
+}
+
+/// The strength that travels in the place of the horizontal bend angle, if the kind has one.
+double* SpecialStrength(Unit& unit)
+{
+    switch (unit.Kind()) {
+        case SkewQuadrupole: return &unit.SkewQuadStrength;
+        case ThinQuadrupole: return &unit.ThinQuadStrength;
+        case Multipole: return &unit.MultipoleStrength;
+        case Solenoid: return &unit.SolenoidStrength;
+        default: return nullptr;
+    }
+}
+
+// Reading.
+
+/// Moves an integer out of the real that carried it.
+int TakeInteger(ValueReader& lines, double& carrier)
+{
+    const int value = RoundToInt(std::exchange(carrier, 0));
+    lines.Require(std::in_range<std::int16_t>(value));
+    return value;
+}
+
+Unit ReadUnit(ValueReader& lines, Unit unit, FileLayout layout)
+{
+    TransferRecord(lines, unit, unit.UnitType, layout);
+    if (unit.UnitType.View() == "THINL") unit.UnitType = ThinQuadrupole;
+    if (unit.UnitType.View() == "NONLI") unit.UnitType = Multipole;
+
+    if (double* strength = SpecialStrength(unit)) *strength = std::exchange(unit.BendAngleH, 0);
+    if (unit.Kind() == Multipole) {
+        int& order = unit.MultipoleOrder;
+        order = TakeInteger(lines, unit.BendAngleV);
+        if (layout < V33 && order >= 0 && order < HighestMultipoleOrder) ++order;  // they counted from 0
+    } else if (unit.Kind() == Solenoid) {
+        unit.SolenoidEntryEnd = TakeInteger(lines, unit.EdgeAngle1);
+        unit.SolenoidExitEnd = TakeInteger(lines, unit.EdgeAngle2);
+    }
+    return unit;
+}
+
+template <class Record>
+void ReadTable(ValueReader& lines, UnitTable<Record>& table, int unitCount)
+{
+    int count = 0;
+    lines(count);
+    lines.Require(count >= 0);
+    table = {};
+    for (int n = 1; n <= count && lines.Ok(); ++n) {
+        Record entry;
+        TransferEntry(lines, entry);
+        if (n > MaxTableEntries) continue;
+        lines.Require(entry.UnitIndex >= 1 && entry.UnitIndex <= unitCount);
+        table[n] = entry;
+    }
+}
+
+// Writing.
+
+bool LayoutHasKind(FileLayout layout, UnitKind kind)
+{
+    switch (kind) {
+        case Drift:
+        case SectorBend:
+        case RectangularBend:
+        case Quadrupole:
+        case Sextupole: return true;
+        case Marker:
+        case HPickup:
+        case VPickup:
+        case HVPickup:
+        case HCorrector:
+        case VCorrector:
+        case HVCorrector: return layout == V35;
+        case Scatterer: return layout != V20 && layout != V34;
+        default: return layout != V20;
+    }
+}
+
+std::string_view KeywordV20(UnitKind kind)
+{
+    switch (kind) {
+        case SectorBend: return "SBEND   ";
+        case RectangularBend: return "RBEND   ";
+        case Quadrupole: return "QUADRUPO";
+        case Sextupole: return "SEXTUPOL";
+        default: return "DRIFT   ";
+    }
+}
+
+void WriteUnitV20(ValueWriter& lines, const Unit& unit)
+{
+    Unit record = LayoutHasKind(V20, unit.Kind()) ? unit : Unit{.UnitLength = unit.UnitLength};
+    record.UnitName = unit.UnitName.View().substr(0, NameLengthV20);
+    const std::string_view keyword = KeywordV20(unit.Kind());
+    TransferRecord(lines, record, keyword, V20);
+}
+
+void WriteUnit(ValueWriter& lines, Unit unit, FileLayout layout)
+{
+    if (layout == V20) return WriteUnitV20(lines, unit);
+
+    if (const double* strength = SpecialStrength(unit)) unit.BendAngleH = *strength;
+    if (unit.Kind() == Multipole) {
+        const int order = unit.MultipoleOrder;
+        unit.BendAngleV = layout < V33 && order >= 1 && order <= HighestMultipoleOrder ? order - 1 : order;
+    } else if (unit.Kind() == Solenoid) {
+        unit.EdgeAngle1 = unit.SolenoidEntryEnd;
+        unit.EdgeAngle2 = unit.SolenoidExitEnd;
+    }
+    if (!LayoutHasKind(layout, unit.Kind())) unit.UnitType = Drift;
+    TransferRecord(lines, unit, unit.UnitType, layout);
+}
+
+/// Entries that editing has left pointing behind the lattice are dropped: they would make the file unreadable.
+template <class Record>
+void WriteTable(ValueWriter& lines, const UnitTable<Record>& table, int unitCount)
+{
+    std::vector<Record> entries{table.begin(), table.begin() + CountEntries(table)};
+    std::erase_if(entries, [unitCount](const Record& entry) { return entry.UnitIndex > unitCount; });
+    lines(static_cast<int>(entries.size()));
+    for (Record& entry : entries) TransferEntry(lines, entry);
+}
+
+}  // namespace
+
+int EncodeFileVersion(FileLayout layout, const ProgramState& state)
+{
+    if (layout == V20) return static_cast<int>(state.LatticeCheckedOk ? FileContent::Checked : FileContent::Unchecked);
+
+    FileContent content = state.LatticeCompressed ? FileContent::Compressed : FileContent::Unchecked;
+    if (state.LatticeCheckedOk || state.ResultValid[Result::Twiss]) content = FileContent::CheckedWithBeam;
+    return 10 * static_cast<int>(layout) + static_cast<int>(content);
+}
+
+double DecodeFileVersion(int code)
+{
+    const int tenths = code < FirstVersionedCode ? static_cast<int>(V20) : code / 10;
+    return tenths / 10.0;
+}
+
+FileLayout LayoutOf(int code)
+{
+    return code < FirstVersionedCode ? V20 : std::min(static_cast<FileLayout>(code / 10), V35);
+}
+
+FileContent ContentOf(int code)
+{
+    return static_cast<FileContent>(code % 10);
+}
+
+LatticeReadResult ParseLattice(std::string_view bytes, LatticeDocument& document, const Unit& blank)
+{
+    ValueReader lines{bytes};
+    int& code = document.FileVersionCode;
+    int unitCount = 0;
+    TransferHeader(lines, document.Header, code, unitCount);
+    lines.Require(unitCount >= 0 && unitCount <= MaxUnits);
+    document.Header.LoadedFileVersion = DecodeFileVersion(code);
+    const FileLayout layout = LayoutOf(code);
+
+    document.Units.clear();
+    if (lines.Ok()) document.Units.reserve(unitCount);
+    for (int k = 1; k <= unitCount && lines.Ok(); ++k) document.Units.push_back(ReadUnit(lines, blank, layout));
+
+    document.HasBeamBlock = layout >= V30 && ContentOf(code) == FileContent::CheckedWithBeam && !lines.AtEnd();
+    if (document.HasBeamBlock) {
+        TransferBeamBlock(lines, document.Start, document.Beam, layout);
+        if (layout >= V34) ForEachTable(document.Tables, [&](auto& table) { ReadTable(lines, table, unitCount); });
+    }
+    return {.Result = lines.Result(), .NewerVersion = code / 10 > static_cast<int>(V35)};
+}
+
+ValueWriter ComposeLattice(const LatticeDocument& document)
+{
+    ValueWriter lines;
+    const FileLayout layout = LayoutOf(document.FileVersionCode);
+    const int unitCount = static_cast<int>(document.Units.size());
+    TransferHeader(lines, document.Header, document.FileVersionCode, unitCount);
+    for (const Unit& unit : document.Units) WriteUnit(lines, unit, layout);
+
+    if (document.HasBeamBlock && layout >= V30) {
+        TransferBeamBlock(lines, document.Start, document.Beam, layout);
+        if (layout >= V34) ForEachTable(document.Tables, [&](auto& table) { WriteTable(lines, table, unitCount); });
+    }
+    return lines;
+}
+
+}  // namespace kesta

@@ -1,0 +1,52 @@
+// The layouts of the lattice file, between bytes and a value. docs/guide.md describes them line by line.
+#pragma once
+
+#include <vector>
+
+#include "core/files/value_lines.h"
+#include "core/model/beam.h"
+#include "core/model/optics_data.h"
+#include "core/model/unit_tables.h"
+
+namespace kesta {
+
+/// Ten times the version. All are read; 2.0, 3.2, 3.4 and 3.5 are offered for writing.
+enum class FileLayout { V20 = 20, V30 = 30, V31 = 31, V32 = 32, V33 = 33, V34 = 34, V35 = 35 };
+
+/// The last digit of the version code.
+enum class FileContent { Unchecked = 0, Checked = 1, Compressed = 2, CheckedWithBeam = 3 };
+
+/// Line 5 of a file: 353 is layout 3.5 with content 3. Layout 2.0 has the content digit alone.
+int EncodeFileVersion(FileLayout layout, const ProgramState& state);
+
+/// The version that a code names, such as 3.5. It may be newer than any that this program knows.
+double DecodeFileVersion(int code);
+
+/// The layout in which a file with that code is read.
+FileLayout LayoutOf(int code);
+FileContent ContentOf(int code);
+
+/// What a lattice file can hold.
+struct LatticeDocument {
+    LatticeHeader Header;
+    int FileVersionCode = 0;
+    std::vector<Unit> Units;
+    bool HasBeamBlock = false;  ///< the members below are part of the file, as far as its layout has room for them
+    StartValues Start;
+    kesta::Beam Beam;
+    UnitTables Tables;
+};
+
+struct LatticeReadResult {
+    IoResult Result = IoResult::Ok;
+    bool NewerVersion = false;  ///< the user is to be warned, whether or not reading succeeded
+};
+
+/// Fills `document` from a file of any layout, with old keywords and multipole orders brought up to date. What the
+/// layout does not hold keeps its value, or in a unit that of `blank`. After a failure `document` is half filled.
+[[nodiscard]] LatticeReadResult ParseLattice(std::string_view bytes, LatticeDocument& document, const Unit& blank = {});
+
+/// The file in the layout that the document's code names. Types that the layout lacks become drift spaces.
+ValueWriter ComposeLattice(const LatticeDocument& document);
+
+}  // namespace kesta

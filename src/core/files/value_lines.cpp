@@ -1,0 +1,114 @@
+#include "core/files/value_lines.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
+#include "base/number_text.h"
+
+namespace kesta {
+namespace {
+
+constexpr char EndOfFileMark = 26;
+constexpr std::string_view LineEnd = "\r\n";
+
+/// What a letter field holds when its line is empty.
+constexpr char NoLetter = '\r';
+
+/// Above this, rounding to the file's digits may overflow.
+constexpr double LargestReal = 1.797e308;
+
+bool IsSeparator(char c)
+{
+    return static_cast<unsigned char>(c) <= ' ';
+}
+
+}  // namespace
+
+ValueReader::ValueReader(std::string_view bytes) : rest_{bytes.substr(0, bytes.find(EndOfFileMark))} {}
+
+void ValueReader::Require(bool plausible)
+{
+    if (Ok() && !plausible) result_ = IoResult::InvalidNumber;
+}
+
+bool ValueReader::AtEnd() const
+{
+    return std::ranges::all_of(rest_, IsSeparator);
+}
+
+void ValueReader::Read(double& value)
+{
+    const auto number = ParseReal(NextToken());
+    Require(number.has_value());
+    value = number.value_or(0);
+}
+
+void ValueReader::Read(int& value)
+{
+    const auto number = ParseInteger(NextToken());
+    Require(number.has_value());
+    value = number.value_or(0);
+}
+
+void ValueReader::Read(bool& value)
+{
+    int number = 0;
+    Read(number);
+    value = number == 1;
+}
+
+void ValueReader::Read(char& letter)
+{
+    const std::string_view line = NextLine();
+    letter = line.empty() ? NoLetter : line.front();
+}
+
+std::string_view ValueReader::NextLine()
+{
+    if (Ok() && rest_.empty()) result_ = IoResult::ReadError;
+    if (!Ok()) return {};
+    const std::string_view line = rest_.substr(0, rest_.find('\n'));
+    rest_.remove_prefix(std::min(line.size() + 1, rest_.size()));
+    return line.substr(0, line.find('\r'));
+}
+
+std::string_view ValueReader::NextToken()
+{
+    rest_ = {std::ranges::find_if_not(rest_, IsSeparator), rest_.end()};
+    const std::string_view line = NextLine();
+    return {line.begin(), std::ranges::find_if(line, IsSeparator)};
+}
+
+IoResult ValueWriter::Save(const std::filesystem::path& path) const
+{
+    return result_ == IoResult::Ok ? WriteWholeFile(path, bytes_) : result_;
+}
+
+void ValueWriter::Write(double value)
+{
+    if (!(std::abs(value) <= LargestReal)) result_ = IoResult::InvalidNumber;
+    static const std::string zero = FileReal(0);  // most numbers of a lattice
+    bytes_.append(value == 0 ? zero : FileReal(value)).append(LineEnd);
+}
+
+void ValueWriter::Write(int value)
+{
+    if (!std::in_range<std::int16_t>(value)) result_ = IoResult::InvalidNumber;
+    bytes_.append(std::to_string(value)).append(LineEnd);
+}
+
+void ValueWriter::Write(char letter)
+{
+    Write(std::string_view{&letter, letter == NoLetter ? 0U : 1U});
+}
+
+void ValueWriter::Write(std::string_view text)
+{
+    // A pasted line break would shift the meaning of every later line.
+    for (const char c : text) bytes_ += c == '\r' || c == '\n' || c == EndOfFileMark ? ' ' : c;
+    bytes_ += LineEnd;
+}
+
+}  // namespace kesta

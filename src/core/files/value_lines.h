@@ -1,0 +1,85 @@
+// The text form that the program's files share: one value on each line, its meaning given by its place alone.
+// Reader and writer are called alike, so one function template can describe a record for both.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/text_file.h"
+#include "core/model/state.h"
+#include "core/model/unit.h"
+
+namespace kesta {
+
+/// Takes values from the lines of a file. Lines end with CR LF or LF, and character 26 ends the file.
+/// After the first failure nothing more is read, so a caller may look at `Result` once, at the end.
+class ValueReader {
+public:
+    /// `bytes` must outlive the reader.
+    explicit ValueReader(std::string_view bytes);
+
+    /// Reads one line into each field.
+    void operator()(auto&... fields) { (Read(fields), ...); }
+
+    /// Fails with `InvalidNumber` unless `plausible`.
+    void Require(bool plausible);
+
+    /// Nothing but blanks and line ends is left.
+    bool AtEnd() const;
+
+    /// `ReadError` if the file ended early, `InvalidNumber` if a number was malformed, not finite or implausible.
+    IoResult Result() const { return result_; }
+    bool Ok() const { return result_ == IoResult::Ok; }
+
+private:
+    void Read(double& value);
+    void Read(int& value);
+    void Read(bool& value);
+    void Read(char& letter);
+    void Read(TypeKeyword& type) { type = NextLine(); }
+    template <int Capacity>
+    void Read(BoundedText<Capacity>& text)
+    {
+        text = NextLine();
+    }
+
+    std::string_view NextLine();
+    std::string_view NextToken();
+
+    std::string_view rest_;
+    IoResult result_ = IoResult::Ok;
+};
+
+/// Composes a file in memory, with CR LF line ends.
+class ValueWriter {
+public:
+    /// Writes one line for each field.
+    void operator()(const auto&... fields) { (Write(fields), ...); }
+
+    const std::string& Bytes() const { return bytes_; }
+
+    /// `InvalidNumber` if a number was written that a reader would refuse.
+    IoResult Result() const { return result_; }
+
+    /// Replaces the file at `path`, but never by one that could not be read again.
+    [[nodiscard]] IoResult Save(const std::filesystem::path& path) const;
+
+private:
+    void Write(double value);
+    void Write(int value);
+    void Write(bool value) { Write(value ? 1 : 0); }
+    void Write(char letter);
+    void Write(const TypeKeyword& type) { Write(type.View()); }
+    void Write(std::string_view text);
+
+    std::string bytes_;
+    IoResult result_ = IoResult::Ok;
+};
+
+/// The six lines with which lattice, kick and design files begin.
+void TransferHeader(auto& lines, auto& header, auto& code, auto& count)
+{
+    lines(header.LatticeDate, header.LatticeName, header.MachineKind, header.LatticeTitle, code, count);
+}
+
+}  // namespace kesta
