@@ -1,0 +1,17 @@
+// The arc of a bending magnet. Radius, curvature and sagitta carry the sign of the angle, and are 0 for a unit that
+// does not bend in that plane. Thin dipoles have no arc.
+#pragma once
+
+#include "core/model/optics_data.h"
+
+namespace kesta {
+
+double BendAngle(const Lattice& lattice, int unit, Plane plane);      ///< [rad]
+double BendRadius(const Lattice& lattice, int unit, Plane plane);     ///< [m]
+double BendCurvature(const Lattice& lattice, int unit, Plane plane);  ///< [1/m]; 0 for a unit of no length
+double BendSagitta(const Lattice& lattice, int unit, Plane plane);    ///< [m]
+
+/// The straight distance between the ends of any unit [m]. Of two bending angles the vertical one counts.
+double BendChordLength(const Lattice& lattice, int unit);
+
+}  // namespace kesta

@@ -1,0 +1,48 @@
+#include "core/optics/plane_twiss.h"
+
+#include "base/numbers.h"
+#include "core/optics/special_functions.h"
+
+namespace kesta {
+
+bool IsPhysical(const PlaneTwiss& twiss)
+{
+    return twiss.Beta > 0 && std::isfinite(twiss.Beta) && std::isfinite(twiss.Alpha) && std::isfinite(twiss.D) &&
+           std::isfinite(twiss.DD);
+}
+
+PlaneTwiss Transport(const PlaneTwiss& entry, const PlaneMatrix& m)
+{
+    // In this form beta is a sum of squares, which rounding cannot turn negative.
+    const double position = m.R11 * entry.Beta - m.R12 * entry.Alpha;
+    const double slope = m.R21 * entry.Beta - m.R22 * entry.Alpha;
+    return {.Beta = (Square(position) + Square(m.R12)) / entry.Beta,
+            .Alpha = -(position * slope + m.R12 * m.R22) / entry.Beta,
+            .D = m.R11 * entry.D + m.R12 * entry.DD + m.R13,
+            .DD = m.R21 * entry.D + m.R22 * entry.DD + m.R23};
+}
+
+double PhaseAdvance(const PlaneTwiss& entry, const PlaneMatrix& m)
+{
+    return PhaseAngle(m.R12, m.R11 * entry.Beta - m.R12 * entry.Alpha);
+}
+
+double CosPhaseAdvance(const PlaneMatrix& period)
+{
+    return (period.R11 + period.R22) / 2;
+}
+
+std::optional<PlaneTwiss> PeriodicTwiss(const PlaneMatrix& period)
+{
+    const double cosMu = CosPhaseAdvance(period);
+    if (!(std::abs(cosMu) < 1)) return std::nullopt;  // also refuses NaN
+    const double sinMu = std::copysign(std::sqrt(1 - Square(cosMu)), period.R12);
+    const PlaneTwiss twiss{.Beta = period.R12 / sinMu,
+                           .Alpha = (period.R11 - period.R22) / (2 * sinMu),
+                           .D = ((1 - period.R22) * period.R13 + period.R12 * period.R23) / (2 - 2 * cosMu),
+                           .DD = ((1 - period.R11) * period.R23 + period.R21 * period.R13) / (2 - 2 * cosMu)};
+    if (!IsPhysical(twiss)) return std::nullopt;
+    return twiss;
+}
+
+}  // namespace kesta

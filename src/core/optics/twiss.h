@@ -1,0 +1,29 @@
+// The uncoupled lattice functions of a whole lattice. The unit matrices must be current.
+#pragma once
+
+#include "core/model/model.h"
+#include "core/optics/plane_twiss.h"
+
+namespace kesta {
+
+/// Whether the lattice is studied as a ring and its survey closes. Phases and chromaticities then count in turns.
+bool IsClosedRing(const Model& model);
+
+struct PeriodicSolution {
+    bool Stable = false;            ///< in both planes
+    double CosMuX = 0, CosMuZ = 0;  ///< half the traces of the one-turn matrix, stable or not
+};
+
+/// Puts the matched values at the entry of unit 1, if both planes are stable, and sets `TwissSolutionValid`.
+PeriodicSolution ComputePeriodicTwiss(Model& model);
+
+/// Carries the values at the entry of unit `first` to the exit of unit `last`, with phases counted from `first`, and
+/// sets the tunes. If `last` does not lie behind `first`, it goes back to the start and from there through the whole
+/// lattice, as a line needs whose values are given in its middle.
+/// `Unstable` if the values do not stay finite.
+Status PropagateTwiss(Model& model, int first, int last);
+
+/// The same from the entry of unit 1 through the whole lattice.
+Status PropagateTwiss(Model& model);
+
+}  // namespace kesta

@@ -1,0 +1,33 @@
+// The first-order transfer matrix of a single unit: X(exit) = R · X(entry) with X = (x, x', z, z', l, dp/p), where l
+// is positive ahead of the reference particle.
+#pragma once
+
+#include "core/model/optics_data.h"
+#include "core/model/unit.h"
+
+namespace kesta {
+
+/// What a unit's matrix depends on besides the unit itself.
+struct MatrixConditions {
+    double RelativisticGamma = 1;
+    double FringeFieldIntegral = 0;               ///< FINT of the dipole fringe model; 0 for hard edges
+    double SpaceChargeKx = 0, SpaceChargeKz = 0;  ///< [1/m²]; positive defocuses
+    double OrbitAngleX = 0, OrbitAngleZ = 0;      ///< mean slope of an off-axis orbit in the unit [rad]
+};
+
+/// The matrix that belongs to the unit's kind. Kinds without linear fields are drifts, which ignore space charge.
+Matrix6 BuildUnitMatrix(const Unit& unit, const MatrixConditions& conditions);
+
+Matrix6 BuildDriftMatrix(double length, double relativisticGamma);
+
+/// A positive gradient [1/m²] defocuses horizontally and focuses vertically.
+Matrix6 BuildQuadrupoleMatrix(double length, double gradient, const MatrixConditions& conditions);
+
+/// A bend of either type with its gradient and the pole faces as they are stored. It bends horizontally unless that
+/// angle is 0; a vertical angle beside a horizontal one only adds dispersion.
+Matrix6 BuildBendMatrix(const Unit& unit, const MatrixConditions& conditions);
+
+/// The change to transverse axes turned by `angle` about the beam: x(new) = x·cos + z·sin.
+Matrix6 BuildRotationMatrix(double angle);
+
+}  // namespace kesta
