@@ -1,0 +1,39 @@
+#include "support/optics.h"
+
+#include <stdexcept>
+
+#include "core/optics/lattice_matrices.h"
+#include "core/optics/survey.h"
+#include "core/optics/twiss.h"
+
+namespace kesta::test {
+namespace {
+
+void ComputeMatricesAndSurvey(Model& model, Mode mode)
+{
+    SetMode(model.State, mode);
+    BuildAllUnitMatrices(model);
+    ComputeSurveyGeometry(model);
+}
+
+}  // namespace
+
+void ComputeRingOptics(Model& model)
+{
+    ComputeMatricesAndSurvey(model, Mode::Ring);
+    if (!ComputePeriodicTwiss(model).Stable || PropagateTwiss(model) != Status::Ok) {
+        throw std::runtime_error{"the ring is unstable"};
+    }
+}
+
+void ComputeLineOptics(Model& model)
+{
+    ComputeMatricesAndSurvey(model, Mode::Line);
+    const TwissPoint& start = model.Start.TwissStartValues;
+    const int unit = model.Start.TwissStartUnit;
+    SetPlaneTwiss(model.Twiss, unit, Plane::Horizontal, {start.BetaX, start.AlphaX, start.Dx, start.DDx});
+    SetPlaneTwiss(model.Twiss, unit, Plane::Vertical, {start.BetaZ, start.AlphaZ, start.Dz, start.DDz});
+    if (PropagateTwiss(model, unit, 1) != Status::Ok) throw std::runtime_error{"the beam does not get through"};
+}
+
+}  // namespace kesta::test
