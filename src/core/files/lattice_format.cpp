@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/numbers.h"
+#include "core/model/table_entries.h"
 
 namespace kesta {
 namespace {
@@ -68,13 +69,6 @@ void TransferEntry(auto& lines, auto& entry)
 {
     lines(entry.UnitIndex, entry.UnitName, entry.UnitType);
     TransferData(lines, entry);
-}
-
-void ForEachTable(auto& tables, auto visit)
-{
-    visit(tables.EddyCurrentTable);
-    visit(tables.ScattererTable);
-    visit(tables.RotationPlaneTable);
 }
 
 /// The strength that travels in the place of the horizontal bend angle, if the kind has one.

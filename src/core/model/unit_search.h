@@ -1,0 +1,40 @@
+// Finding units by name and kind, and counting along several turns.
+#pragma once
+
+#include <string_view>
+
+#include "core/model/optics_data.h"
+#include "core/model/view_state.h"
+
+namespace kesta {
+
+/// The unit at a point of a track of several turns: point N+1 is unit 1 again.
+constexpr int UnitOfPoint(int point, int unitCount)
+{
+    return unitCount > 0 && point > unitCount ? (point - 1) % unitCount + 1 : point;
+}
+
+/// A monitor that reads the position in that plane.
+constexpr bool IsPickup(UnitKind kind, Plane plane)
+{
+    return kind == UnitKind::HVPickup || kind == (plane == Plane::Horizontal ? UnitKind::HPickup : UnitKind::VPickup);
+}
+
+/// A corrector that kicks in that plane.
+constexpr bool IsCorrector(UnitKind kind, Plane plane)
+{
+    return kind == UnitKind::HVCorrector ||
+           kind == (plane == Plane::Horizontal ? UnitKind::HCorrector : UnitKind::VCorrector);
+}
+
+/// "?" stands for any run of characters, and only the first occurrence of the text behind it is tried: "?1" does not
+/// match "Q1X1". Case matters. The empty pattern matches unnamed units.
+bool UnitNameMatches(const NameText& name, std::string_view pattern);
+
+/// The distance [m] from the entry of point `from` to that of point `to`, which may lie in later turns.
+double PathLengthBetweenUnits(const Lattice& lattice, int from, int to);
+
+/// Whether printed and exported tables leave out a unit of this type.
+bool UnitFilteredOut(const TypeKeyword& type, const UnitKindFilter& filter);
+
+}  // namespace kesta
