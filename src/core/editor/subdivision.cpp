@@ -1,0 +1,194 @@
+#include "core/editor/subdivision.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "base/numbers.h"
+#include "core/model/table_entries.h"
+
+namespace kesta {
+namespace {
+
+constexpr int MaxSlicedUnits = MaxUnits - 1;
+
+/// The lattice after the cut.
+struct Slices {
+    std::vector<Unit> Units;
+    std::vector<int> Origin;    ///< for each of `Units`, the slot that it came from
+    std::vector<int> Marked;    ///< the elements of `Units` that were given a marked name
+    UnitArray<int> FirstSlice;  ///< for each old slot, its new one
+};
+
+/// Stops counting at more than any lattice can hold.
+int SlicesNeeded(double length, double maxSliceLength)
+{
+    if (!(length > maxSliceLength) || length <= 0) return 1;
+    if (maxSliceLength <= 0) return MaxUnits;
+    // The quotient may be rounded to either side of a whole number, so start below it.
+    int count = std::clamp(RoundToInt(length / maxSliceLength) - 1, 1, MaxUnits);
+    while (count < MaxUnits && length / count > maxSliceLength) ++count;
+    return count;
+}
+
+/// A slice without edges or end fields.
+Unit InnerSlice(Unit unit, int count)
+{
+    if (unit.Kind() == UnitKind::RectangularBend) unit.UnitType = UnitKind::SectorBend;
+    unit.UnitLength /= count;
+    unit.BendAngleH /= count;
+    unit.BendAngleV /= count;
+    unit.EdgeAngle1 = unit.EdgeAngle2 = 0;
+    unit.ThinQuadStrength = unit.MultipoleStrength = 0;
+    unit.MultipoleOrder = 0;
+    unit.SolenoidEntryEnd = unit.SolenoidExitEnd = unit.Kind() == UnitKind::Solenoid ? NoEndField : 0;
+    return unit;
+}
+
+bool HasDistinctEnds(const Unit& unit)
+{
+    return unit.Kind() == UnitKind::Solenoid || (IsBend(unit.Kind()) && (unit.EdgeAngle1 != 0 || unit.EdgeAngle2 != 0));
+}
+
+/// The name with room for one more mark; none if it consists of marks.
+std::optional<std::string> NameStem(const NameText& name)
+{
+    std::string stem = name.String();
+    const std::size_t lastLetter = stem.find_last_not_of("<>!");
+    if (lastLetter == std::string::npos) return std::nullopt;
+    if (stem.size() == NameText::MaxLength) stem.erase(lastLetter, 1);
+    return stem;
+}
+
+/// Gives the first and last of the `count` slices just added the ends of `whole`. False if they cannot be named.
+bool MakeEndSlices(Slices& slices, const Unit& whole, int count)
+{
+    const std::optional<std::string> stem = NameStem(whole.UnitName);
+    if (!stem) return false;
+    const int last = static_cast<int>(slices.Units.size()) - 1, first = last - count + 1;
+
+    Unit& entry = slices.Units[first];
+    entry.UnitName = *stem + '<';
+    entry.EdgeAngle1 = whole.EdgeAngle1;
+    entry.SolenoidEntryEnd = whole.SolenoidEntryEnd;
+
+    Unit& exit = slices.Units[last];
+    exit.UnitName = *stem + '>';
+    exit.EdgeAngle2 = whole.EdgeAngle2;
+    exit.SolenoidExitEnd = whole.SolenoidExitEnd;
+
+    slices.Marked.insert(slices.Marked.end(), {first, last});
+    return true;
+}
+
+/// The chamber has no part in a unit's matrix.
+bool SameOptics(Unit a, const Unit& b)
+{
+    a.ChamberWallsH = b.ChamberWallsH;
+    a.ChamberWallsV = b.ChamberWallsV;
+    a.ApertureShape = b.ApertureShape;
+    return a == b;
+}
+
+/// Units of one name share one matrix, so a marked name must not bring different magnets together.
+bool MarkedNamesAreSafe(const Slices& slices, const Lattice& uncut)
+{
+    std::unordered_map<NameText, int> owners;
+    for (const int i : slices.Marked) owners.try_emplace(slices.Units[i].UnitName, i);
+
+    for (int i = 0; i < std::ssize(slices.Units); ++i) {
+        const auto owner = owners.find(slices.Units[i].UnitName);
+        if (owner == owners.end()) continue;
+        const NameText& oldName = uncut.UnitName[slices.Origin[i]];
+        const bool oneFamily = !oldName.IsBlank() && oldName == uncut.UnitName[slices.Origin[owner->second]];
+        if (!oneFamily && !SameOptics(slices.Units[i], slices.Units[owner->second])) return false;
+    }
+    return true;
+}
+
+void MoveKicks(UnitArray<Kick>& kicks, const Slices& slices, int oldCount)
+{
+    UnitArray<Kick> moved;
+    for (int k = 1; k <= oldCount; ++k) moved[slices.FirstSlice[k]] = kicks[k];
+    kicks = moved;
+}
+
+void MoveEntries(auto& table, const Slices& slices, const Lattice& uncut)
+{
+    for (auto& entry : table) {
+        const int slot = entry.UnitIndex;
+        if (slot < 1 || slot > uncut.UnitCount) continue;
+        entry.UnitIndex = slices.FirstSlice[slot];
+        // An entry recognises its unit by name and type, and the first slice may have new ones.
+        const Unit& slice = slices.Units[entry.UnitIndex - 1];
+        if (entry.UnitName == uncut.UnitName[slot]) entry.UnitName = slice.UnitName;
+        if (entry.UnitType == uncut.UnitType[slot]) entry.UnitType = slice.UnitType;
+    }
+}
+
+/// Cuts each unit that has a length into `sliceCountOf(unit)` slices.
+SubdivisionResult Subdivide(Model& model, auto sliceCountOf)
+{
+    const Lattice& lattice = model.Lattice;
+    Slices slices;
+    int total = lattice.UnitCount;
+    for (int k = 1; k <= lattice.UnitCount; ++k) {
+        const Unit unit = GetUnit(lattice, k);
+        const int count = unit.UnitLength == 0 ? 1 : std::clamp(sliceCountOf(unit), 1, MaxUnits);
+        total += count - 1;
+        if (count > 1 && total > MaxSlicedUnits) return SubdivisionResult::TooManySlices;
+
+        slices.FirstSlice[k] = static_cast<int>(slices.Units.size()) + 1;
+        slices.Units.insert(slices.Units.end(), count, count > 1 ? InnerSlice(unit, count) : unit);
+        slices.Origin.insert(slices.Origin.end(), count, k);
+        if (count > 1 && HasDistinctEnds(unit) && !MakeEndSlices(slices, unit, count)) {
+            return SubdivisionResult::NoUniqueName;
+        }
+    }
+    if (total == lattice.UnitCount) return SubdivisionResult::Ok;
+    if (!MarkedNamesAreSafe(slices, lattice)) return SubdivisionResult::NoUniqueName;
+
+    MoveKicks(model.Orbit.KickArray, slices, lattice.UnitCount);
+    ForEachTable(model.Tables, [&](auto& table) { MoveEntries(table, slices, lattice); });
+    SetUnits(model.Lattice, slices.Units, BlankUnit(model.Settings));
+    return SubdivisionResult::Ok;
+}
+
+}  // namespace
+
+SubdivisionResult SubdivideUnits(Model& model, double maxSliceLength)
+{
+    return Subdivide(model, [=](const Unit& unit) { return SlicesNeeded(unit.UnitLength, maxSliceLength); });
+}
+
+SubdivisionResult SubdivideFamily(Model& model, int slot, int sliceCount)
+{
+    const NameText name = model.Lattice.UnitName[slot];
+    return Subdivide(model, [=](const Unit& unit) { return unit.UnitName == name ? sliceCount : 1; });
+}
+
+UncutLattice::UncutLattice(const Model& model)
+    : lattice_{model.Lattice}, tables_{model.Tables}, kicks_{model.Orbit.KickArray}
+{
+}
+
+void UncutLattice::Restore(Model& model) const
+{
+    model.Lattice = lattice_;
+    model.Tables = tables_;
+    model.Orbit.KickArray = kicks_;
+}
+
+double LongestUnitLength(const Lattice& lattice, LengthOf units)
+{
+    double longest = 0;
+    for (int k = 1; k <= lattice.UnitCount; ++k) {
+        const bool couples = lattice.Kind(k) == UnitKind::Solenoid || lattice.Kind(k) == UnitKind::SkewQuadrupole;
+        if (units == LengthOf::AnyUnit || couples) longest = std::max(longest, lattice.UnitLength[k]);
+    }
+    return longest;
+}
+
+}  // namespace kesta

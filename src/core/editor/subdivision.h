@@ -1,0 +1,40 @@
+// Cutting long units into equal slices.
+// Slices keep their unit's name, except that the ends of a solenoid or of a bend with edge angles get "<" and ">"
+// added and so form families of their own. Kicks and table entries move to their unit's first slice.
+// A cut that fails changes nothing. The lattice's state and the result flags are left to the caller.
+#pragma once
+
+#include "core/model/model.h"
+
+namespace kesta {
+
+enum class SubdivisionResult {
+    Ok,
+    TooManySlices,  ///< the lattice would have more than 5000 units
+    NoUniqueName,   ///< an end slice would get no name, or that of a different magnet
+};
+
+/// Cuts every unit into the fewest slices that are no longer than `maxSliceLength` [m].
+[[nodiscard]] SubdivisionResult SubdivideUnits(Model& model, double maxSliceLength);
+
+/// Cuts unit `slot` and all units of its name into `sliceCount` slices each, unless they have no length.
+[[nodiscard]] SubdivisionResult SubdivideFamily(Model& model, int slot, int sliceCount);
+
+/// Everything that cutting changes, for a dialog that offers to undo several cuts.
+class UncutLattice {
+public:
+    explicit UncutLattice(const Model& model);
+    void Restore(Model& model) const;
+
+private:
+    Lattice lattice_;
+    UnitTables tables_;
+    UnitArray<Kick> kicks_;
+};
+
+enum class LengthOf { AnyUnit, CouplingUnits };
+
+/// [m]; 0 if there is no such unit. The coupling units are solenoids and skew quadrupoles.
+double LongestUnitLength(const Lattice& lattice, LengthOf units = LengthOf::AnyUnit);
+
+}  // namespace kesta
