@@ -41,6 +41,12 @@ constexpr int PositionIndex(Plane plane)
     return plane == Plane::Horizontal ? 1 : 3;
 }
 
+/// +1 horizontally and −1 vertically: the sign with which a gradient defocuses and a bending angle drives dispersion.
+constexpr int PlaneSign(Plane plane)
+{
+    return plane == Plane::Horizontal ? 1 : -1;
+}
+
 constexpr PlaneMatrix GetPlaneMatrix(const Matrix6& r, Plane plane)
 {
     const int i = PositionIndex(plane);

@@ -2,7 +2,6 @@
 
 #include "base/numbers.h"
 #include "core/optics/matrix_algebra.h"
-#include "core/optics/plane_matrix.h"
 #include "core/optics/special_functions.h"
 
 namespace kesta {
@@ -86,14 +85,6 @@ Matrix6 BuildSolenoidMatrix(const Unit& unit, double relativisticGamma)
     return r;
 }
 
-/// A pole face as a thin lens: it defocuses in the bending plane and, less the fringe field's angle, focuses across it.
-PlaneMatrix PoleFace(double edgeAngle, double curvature, double gapIntegral, bool inBendingPlane)
-{
-    if (inBendingPlane) return ThinLensMatrix(curvature * SafeTangent(edgeAngle));
-    const double fringeAngle = gapIntegral * curvature * (1 + 1.5 * Square(edgeAngle));
-    return ThinLensMatrix(-curvature * SafeTangent(edgeAngle - fringeAngle));
-}
-
 /// ∫h·D ds, the extra path per dp/p along the dispersion that a bend itself creates.
 double PathLengthening(double angle, double strength, double length)
 {
@@ -127,6 +118,13 @@ Matrix6 BuildQuadrupoleMatrix(double length, double gradient, const MatrixCondit
         SetPlaneMatrix(r, plane, FocusingMatrix(GradientFocusing(gradient, plane, conditions), length));
     }
     return r;
+}
+
+PlaneMatrix PoleFace(double edgeAngle, double curvature, double gapIntegral, bool inBendingPlane)
+{
+    if (inBendingPlane) return ThinLensMatrix(curvature * SafeTangent(edgeAngle));
+    const double fringeAngle = gapIntegral * curvature * (1 + 1.5 * Square(edgeAngle));
+    return ThinLensMatrix(-curvature * SafeTangent(edgeAngle - fringeAngle));
 }
 
 Matrix6 BuildBendMatrix(const Unit& unit, const MatrixConditions& conditions)

@@ -4,6 +4,7 @@
 
 #include "core/model/optics_data.h"
 #include "core/model/unit.h"
+#include "core/optics/plane_matrix.h"
 
 namespace kesta {
 
@@ -22,6 +23,10 @@ Matrix6 BuildDriftMatrix(double length, double relativisticGamma);
 
 /// A positive gradient [1/m²] defocuses horizontally and focuses vertically.
 Matrix6 BuildQuadrupoleMatrix(double length, double gradient, const MatrixConditions& conditions);
+
+/// A pole face as a thin lens: it defocuses in the bending plane and, less the fringe field's angle, focuses across it.
+/// `curvature` is a magnitude [1/m]; `gapIntegral` is the full gap [m] times FINT, 0 for a hard edge.
+PlaneMatrix PoleFace(double edgeAngle, double curvature, double gapIntegral, bool inBendingPlane);
 
 /// A bend of either type with its gradient and the pole faces as they are stored. It bends horizontally unless that
 /// angle is 0; a vertical angle beside a horizontal one only adds dispersion.
