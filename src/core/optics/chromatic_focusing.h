@@ -1,0 +1,16 @@
+// The focusing that a particle loses in a unit when its momentum is too high: the raw material of chromaticity.
+#pragma once
+
+#include "core/model/model.h"
+
+namespace kesta {
+
+/// The weight w(s) with which the parts of a unit count.
+enum class Weight { Beta, One };
+
+/// −∫w·dK/(dp/p) ds over the unit and its pole faces, by the chromaticity formula in force; K is the plane's focusing
+/// on the off-momentum orbit. A focusing lens gives a positive value. With `Weight::One` it is the strength [1/m] of
+/// a thin lens that stands for the unit. Sextupoles act on Dx + Dz.
+double ChromaticFocusing(const Model& model, int unit, Plane plane, Weight weight);
+
+}  // namespace kesta

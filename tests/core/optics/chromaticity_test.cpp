@@ -1,0 +1,264 @@
+#include "core/optics/chromaticity.h"
+
+#include <gtest/gtest.h>
+
+#include "base/numbers.h"
+#include "core/optics/transition_gamma.h"
+#include "support/lattices.h"
+#include "support/optics.h"
+#include "support/reference.h"
+
+namespace kesta {
+namespace {
+
+using Units = std::vector<Unit>;
+using enum ChromaticityFormula;
+
+struct Results {
+    double TuneX, TuneZ, ChromaticityX, ChromaticityZ, TransitionGamma;
+};
+
+Results ResultsOf(Model& model, ChromaticityFormula formula)
+{
+    model.Options.ChromaticityFormula = formula;
+    ComputeChromaticity(model);
+    const Twiss& t = model.Twiss;
+    return {t.TuneX, t.TuneZ, t.ChromaticityX, t.ChromaticityZ, ComputeTransitionGamma(model)};
+}
+
+Results AsRing(const Units& units, ChromaticityFormula formula = Kpw)
+{
+    Model model = test::ModelOf(units);
+    test::ComputeRingOptics(model);
+    return ResultsOf(model, formula);
+}
+
+Results AsLine(const Units& units, const TwissPoint& start, ChromaticityFormula formula = Kpw)
+{
+    Model model = test::ModelOf(units);
+    model.Start.TwissStartValues = start;
+    test::ComputeLineOptics(model);
+    return ResultsOf(model, formula);
+}
+
+void ExpectSame(const Results& a, const Results& b)
+{
+    constexpr double Tolerance = 1e-8;
+    EXPECT_NEAR(a.TuneX, b.TuneX, Tolerance);
+    EXPECT_NEAR(a.TuneZ, b.TuneZ, Tolerance);
+    EXPECT_NEAR(a.ChromaticityX, b.ChromaticityX, Tolerance);
+    EXPECT_NEAR(a.ChromaticityZ, b.ChromaticityZ, Tolerance);
+    EXPECT_NEAR(a.TransitionGamma, b.TransitionGamma, Tolerance);
+}
+
+Unit ThinMultipole(int order, double strength)
+{
+    return {.UnitType = UnitKind::Multipole, .MultipoleStrength = strength, .MultipoleOrder = order};
+}
+
+Unit Sextupole(double length, double strength)
+{
+    return {.UnitType = UnitKind::Sextupole, .UnitLength = length, .SextupoleStrength = strength};
+}
+
+Unit Bend(double length, double angle, double gradient, double sextupole, double edge1, double edge2)
+{
+    Unit bend = test::SectorBend(BlankUnitName, length, angle, gradient);
+    bend.SextupoleStrength = sextupole;
+    bend.EdgeAngle1 = edge1;
+    bend.EdgeAngle2 = edge2;
+    return bend;
+}
+
+/// A closed ring in which every term of the formulas counts: combined functions, unequal faces and a reverse bend.
+Units BusyRing()
+{
+    const Unit drift = test::Drift("D", 0.8);
+    return test::Repeat({test::Quadrupole("QF", 0.4, -0.9), drift, Sextupole(0.3, 0.4),
+                         Bend(2, TwoPi / 8 + 0.1, 0.17, -0.05, 0.25, 0.1), drift, ThinMultipole(3, -0.2),
+                         test::ThinLens("T", 0.04), Bend(0.7, -0.1, -0.1, 0, 0.15, -0.2), ThinMultipole(2, -0.03), drift},
+                        8);
+}
+
+Units Changed(Units units, void (*change)(Unit&))
+{
+    std::ranges::for_each(units, change);
+    return units;
+}
+
+void Mirror(Unit& unit)
+{
+    unit.BendAngleH *= -1;
+    unit.BendAngleV *= -1;
+    unit.SextupoleStrength *= -1;
+    if (unit.MultipoleOrder == 3) unit.MultipoleStrength *= -1;
+}
+
+void SwapPlanes(Unit& unit)
+{
+    unit.BendAngleV = -std::exchange(unit.BendAngleH, 0);
+    for (double* strength :
+         {&unit.QuadGradient, &unit.ThinQuadStrength, &unit.SextupoleStrength, &unit.MultipoleStrength}) {
+        *strength *= -1;
+    }
+}
+
+Results WithPlanesSwapped(const Results& r)
+{
+    return {r.TuneZ, r.TuneX, r.ChromaticityZ, r.ChromaticityX, r.TransitionGamma};
+}
+
+void TripleLengths(Unit& unit)
+{
+    unit.UnitLength *= 3;
+    unit.ThinQuadStrength /= 3;
+    unit.QuadGradient /= 9;
+    unit.SextupoleStrength /= 27;
+    unit.MultipoleStrength /= unit.MultipoleOrder == 3 ? 9 : 3;
+}
+
+Units Sliced(const Units& units, int slices)
+{
+    Units result;
+    for (const Unit& unit : units) {
+        const int count = unit.UnitLength > 0 ? slices : 1;
+        for (int i = 1; i <= count; ++i) {
+            Unit& slice = result.emplace_back(unit);
+            slice.UnitName = BlankUnitName;
+            slice.UnitLength /= count;
+            slice.BendAngleH /= count;
+            if (i > 1) slice.EdgeAngle1 = 0;
+            if (i < count) slice.EdgeAngle2 = 0;
+        }
+    }
+    return result;
+}
+
+TEST(RingChromaticity, AgreesWithTheReferenceOpticsAsDoesTransitionGamma)
+{
+    for (const test::Reference& reference : test::AllReferences()) {
+        if (!reference.IsRing()) continue;
+        SCOPED_TRACE(reference.Name);
+        Model model = test::SolvedModel(reference);
+        const Results results = ResultsOf(model, Kpw);
+        EXPECT_NEAR(results.ChromaticityX, reference.Summary.at("chrom_x"), 1e-5);
+        EXPECT_NEAR(results.ChromaticityZ, reference.Summary.at("chrom_z"), 1e-5);
+        EXPECT_NEAR(results.TransitionGamma / reference.Summary.at("gamma_tr"), 1, 1e-7);
+    }
+}
+
+TEST(RingChromaticity, OfAThinFodoCellIsItsClosedFormInRadians)
+{
+    constexpr double Length = 4, Strength = 0.3;
+    const Unit drift = test::Drift("D", Length);
+    const double halfPhase = std::asin(Length * Strength / 2);
+    const double slope = -2 * std::tan(halfPhase);
+    for (const auto formula : {ThinLens, Kpw}) {
+        ExpectSame(AsRing({test::ThinLens("F", -Strength), drift, ThinMultipole(2, Strength), drift}, formula),
+                   {2 * halfPhase, 2 * halfPhase, slope, slope, InfiniteTransitionGamma});
+    }
+}
+
+/// A ring of constant field index n, whose orbits are circles: Qx² = 1 − n and Qz² = n. The field falls linearly, so
+/// on the circle of an off-momentum particle the index is higher by n·(1 + n)/(1 − n) per dp/p.
+struct WeakFocusing {
+    static constexpr double Radius = 5, Index = 0.36;
+    const double Qx = std::sqrt(1 - Index), Qz = std::sqrt(Index);
+    const double IndexSlope = Index * (1 + Index) / (1 - Index);
+    const Results Expected{Qx, Qz, -IndexSlope / (2 * Qx), IndexSlope / (2 * Qz), Qx};
+    const TwissPoint Matched{.BetaX = Radius / Qx, .BetaZ = Radius / Qz, .Dx = Radius / (1 - Index)};
+
+    static Units Turns(int turns, int bendsPerTurn)
+    {
+        const double angle = TwoPi / bendsPerTurn;
+        return test::Repeat({test::SectorBend("B", Radius * angle, angle, Index / Square(Radius))}, turns * bendsPerTurn);
+    }
+};
+
+TEST(RingChromaticity, OfAWeakFocusingRingIsItsClosedForm)
+{
+    ExpectSame(AsRing(WeakFocusing::Turns(1, 4)), WeakFocusing{}.Expected);
+}
+
+TEST(RingChromaticity, DoesNotDependOnHowTheRingIsWrittenDown)
+{
+    const Units ring = BusyRing();
+    Units shifted = ring;
+    std::ranges::rotate(shifted, shifted.begin() + 4);
+    for (const auto formula : {ThinLens, Kpw}) {
+        const Results expected = AsRing(ring, formula);
+        ExpectSame(AsRing(shifted, formula), expected);
+        ExpectSame(AsRing(Sliced(ring, 3), formula), expected);
+        ExpectSame(AsRing(Changed(ring, Mirror), formula), expected);
+        ExpectSame(AsRing(Changed(ring, TripleLengths), formula), expected);
+    }
+}
+
+TEST(RingChromaticity, SwapsWithThePlanes)
+{
+    // One cell, so that neither survey closes and both results are in radians.
+    Units cell = BusyRing();
+    cell.resize(cell.size() / 8);
+    for (const auto formula : {ThinLens, Kpw}) {
+        const Results expected = WithPlanesSwapped(AsRing(cell, formula));
+        const Units upright = Changed(cell, SwapPlanes);
+        ExpectSame(AsRing(upright, formula), expected);
+        ExpectSame(AsRing(Changed(upright, Mirror), formula), expected);
+    }
+}
+
+TEST(RingChromaticity, TheTwoFormulasAgreeWithoutGradientsOrEdgesInTheBends)
+{
+    // They differ there by ∫(h²·β − h³·β·D − 2·h·α·D') ds + [−h·β·D'], which D'' + h²·D = h makes vanish.
+    const Units ring = test::Repeat({test::Quadrupole("QF", 0.4, -0.8), test::SectorBend("B", 3, TwoPi / 12),
+                                     test::Quadrupole("QD", 0.4, 0.8), test::SectorBend("B", 3, TwoPi / 12)},
+                                    6);
+    ExpectSame(AsRing(ring, ThinLens), AsRing(ring, Kpw));
+}
+
+TEST(LineChromaticity, OfThinLensesIsTheSlopeOfThePhaseOnTheOffMomentumOrbit)
+{
+    const TwissPoint start{.BetaX = 6, .AlphaX = -1, .BetaZ = 9, .AlphaZ = 0.5, .Dx = 1.5};
+    const Unit drift = test::Drift("D", 3);
+    const auto line = [&](double dpp, const Unit& sextupole) {
+        return Units{sextupole, drift, test::ThinLens("F", -0.25 / (1 + dpp)), drift, ThinMultipole(2, 0.3 / (1 + dpp)),
+                     drift};
+    };
+    constexpr double Dpp = 1e-6, Strength = 0.1;
+    const Results off = AsLine(line(Dpp, test::ThinLens("S", Strength * start.Dx * Dpp)), start);
+    for (const auto formula : {ThinLens, Kpw}) {
+        const Results on = AsLine(line(0, ThinMultipole(3, Strength)), start, formula);
+        // The calculation takes a finite step of dp/p = 0.001.
+        EXPECT_NEAR(on.ChromaticityX, (off.TuneX - on.TuneX) / Dpp, 5e-3);
+        EXPECT_NEAR(on.ChromaticityZ, (off.TuneZ - on.TuneZ) / Dpp, 5e-3);
+    }
+}
+
+TEST(LineChromaticity, OfAMatchedBeamOverWholeOscillationsIsThatOfTheRing)
+{
+    // Five turns are four horizontal and three vertical oscillations, over which the mismatch cancels.
+    const WeakFocusing ring;
+    const Results line = AsLine(WeakFocusing::Turns(5, 20), ring.Matched);
+    EXPECT_NEAR(line.ChromaticityX / (5 * TwoPi), ring.Expected.ChromaticityX, 1e-6);
+    EXPECT_NEAR(line.ChromaticityZ / (5 * TwoPi), ring.Expected.ChromaticityZ, 1e-6);
+}
+
+TEST(LineChromaticity, SurvivesMirroringScalingAndSwappingThePlanes)
+{
+    const Units line = BusyRing();
+    const TwissPoint start{.BetaX = 6, .AlphaX = -1, .BetaZ = 4, .AlphaZ = 0.5};
+    for (const auto formula : {ThinLens, Kpw}) {
+        const Results expected = AsLine(line, start, formula);
+        ExpectSame(AsLine(Changed(line, Mirror), start, formula), expected);
+        ExpectSame(AsLine(Changed(line, TripleLengths), {18, -1, 12, 0.5}, formula), expected);
+        ExpectSame(AsLine(Changed(line, SwapPlanes), {4, 0.5, 6, -1}, formula), WithPlanesSwapped(expected));
+    }
+}
+
+TEST(TransitionGamma, IsImaginaryWhereTheDispersionShortensThePath)
+{
+    EXPECT_EQ(AsLine({test::SectorBend("B", 1, 0.1)}, {.Dx = -1}).TransitionGamma, ImaginaryTransitionGamma);
+}
+
+}  // namespace
+}  // namespace kesta
