@@ -28,7 +28,8 @@ DispersionIntegrals BetaWeightedIntegrals(const Model& model, int unit, Plane pl
     UnitBody dispersive = BodyOf(model, unit, ofDispersion);
     if (dispersive.Start.D == 0 && dispersive.Start.DD == 0 && dispersive.Source == 0) return {};
     if (plane == ofDispersion) {
-        return {IntegrateBetaDispersion(dispersive), IntegrateGammaDispersion(dispersive), IntegrateKPWTerm(dispersive)};
+        return {IntegrateBetaDispersion(dispersive), IntegrateGammaDispersion(dispersive),
+                IntegrateKPWTerm(dispersive)};
     }
     UnitBody body = BodyOf(model, unit, plane);
     body.Start = AccumulateBendEdgeTerms(model, unit, plane).Entry;

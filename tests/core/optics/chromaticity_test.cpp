@@ -74,10 +74,11 @@ Unit Bend(double length, double angle, double gradient, double sextupole, double
 Units BusyRing()
 {
     const Unit drift = test::Drift("D", 0.8);
-    return test::Repeat({test::Quadrupole("QF", 0.4, -0.9), drift, Sextupole(0.3, 0.4),
-                         Bend(2, TwoPi / 8 + 0.1, 0.17, -0.05, 0.25, 0.1), drift, ThinMultipole(3, -0.2),
-                         test::ThinLens("T", 0.04), Bend(0.7, -0.1, -0.1, 0, 0.15, -0.2), ThinMultipole(2, -0.03), drift},
-                        8);
+    return test::Repeat(
+        {test::Quadrupole("QF", 0.4, -0.9), drift, Sextupole(0.3, 0.4),
+         Bend(2, TwoPi / 8 + 0.1, 0.17, -0.05, 0.25, 0.1), drift, ThinMultipole(3, -0.2), test::ThinLens("T", 0.04),
+         Bend(0.7, -0.1, -0.1, 0, 0.15, -0.2), ThinMultipole(2, -0.03), drift},
+        8);
 }
 
 Units Changed(Units units, void (*change)(Unit&))
@@ -171,7 +172,8 @@ struct WeakFocusing {
     static Units Turns(int turns, int bendsPerTurn)
     {
         const double angle = TwoPi / bendsPerTurn;
-        return test::Repeat({test::SectorBend("B", Radius * angle, angle, Index / Square(Radius))}, turns * bendsPerTurn);
+        return test::Repeat({test::SectorBend("B", Radius * angle, angle, Index / Square(Radius))},
+                            turns * bendsPerTurn);
     }
 };
 
