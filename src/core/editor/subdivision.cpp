@@ -128,15 +128,16 @@ void MoveEntries(auto& table, const Slices& slices, const Lattice& uncut)
     }
 }
 
-/// Cuts each unit that has a length into `sliceCountOf(unit)` slices.
-SubdivisionResult Subdivide(Model& model, auto sliceCountOf)
+}  // namespace
+
+SubdivisionResult SubdivideUnits(Model& model, const UnitArray<int>& sliceCounts)
 {
     const Lattice& lattice = model.Lattice;
     Slices slices;
     int total = lattice.UnitCount;
     for (int k = 1; k <= lattice.UnitCount; ++k) {
         const Unit unit = GetUnit(lattice, k);
-        const int count = unit.UnitLength == 0 ? 1 : std::clamp(sliceCountOf(unit), 1, MaxUnits);
+        const int count = unit.UnitLength == 0 ? 1 : std::clamp(sliceCounts[k], 1, MaxUnits);
         total += count - 1;
         if (count > 1 && total > MaxSlicedUnits) return SubdivisionResult::TooManySlices;
 
@@ -156,17 +157,22 @@ SubdivisionResult Subdivide(Model& model, auto sliceCountOf)
     return SubdivisionResult::Ok;
 }
 
-}  // namespace
-
 SubdivisionResult SubdivideUnits(Model& model, double maxSliceLength)
 {
-    return Subdivide(model, [=](const Unit& unit) { return SlicesNeeded(unit.UnitLength, maxSliceLength); });
+    const Lattice& lattice = model.Lattice;
+    UnitArray<int> counts;
+    for (int k = 1; k <= lattice.UnitCount; ++k) counts[k] = SlicesNeeded(lattice.UnitLength[k], maxSliceLength);
+    return SubdivideUnits(model, counts);
 }
 
 SubdivisionResult SubdivideFamily(Model& model, int slot, int sliceCount)
 {
-    const NameText name = model.Lattice.UnitName[slot];
-    return Subdivide(model, [=](const Unit& unit) { return unit.UnitName == name ? sliceCount : 1; });
+    const Lattice& lattice = model.Lattice;
+    UnitArray<int> counts;
+    for (int k = 1; k <= lattice.UnitCount; ++k) {
+        if (lattice.UnitName[k] == lattice.UnitName[slot]) counts[k] = sliceCount;
+    }
+    return SubdivideUnits(model, counts);
 }
 
 UncutLattice::UncutLattice(const Model& model)

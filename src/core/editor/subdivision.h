@@ -14,6 +14,9 @@ enum class SubdivisionResult {
     NoUniqueName,   ///< an end slice would get no name, or that of a different magnet
 };
 
+/// Cuts each unit k that has a length into `sliceCounts[k]` slices; a count below 2 leaves it whole.
+[[nodiscard]] SubdivisionResult SubdivideUnits(Model& model, const UnitArray<int>& sliceCounts);
+
 /// Cuts every unit into the fewest slices that are no longer than `maxSliceLength` [m].
 [[nodiscard]] SubdivisionResult SubdivideUnits(Model& model, double maxSliceLength);
 

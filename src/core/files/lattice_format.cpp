@@ -85,6 +85,11 @@ double* SpecialStrength(Unit& unit)
 
 // Reading.
 
+bool IsNewerVersion(int code)
+{
+    return code / 10 > static_cast<int>(V35);
+}
+
 /// Moves an integer out of the real that carried it.
 int TakeInteger(ValueReader& lines, double& carrier)
 {
@@ -109,6 +114,19 @@ Unit ReadUnit(ValueReader& lines, Unit unit, FileLayout layout)
         unit.SolenoidExitEnd = TakeInteger(lines, unit.EdgeAngle2);
     }
     return unit;
+}
+
+void ReadHeaderAndUnits(ValueReader& lines, LatticeDocument& document, const Unit& blank)
+{
+    int unitCount = 0;
+    TransferHeader(lines, document.Header, document.FileVersionCode, unitCount);
+    lines.Require(unitCount >= 0 && unitCount <= MaxUnits);
+    document.Header.LoadedFileVersion = DecodeFileVersion(document.FileVersionCode);
+
+    const FileLayout layout = LayoutOf(document.FileVersionCode);
+    document.Units.clear();
+    if (lines.Ok()) document.Units.reserve(unitCount);
+    for (int k = 1; k <= unitCount && lines.Ok(); ++k) document.Units.push_back(ReadUnit(lines, blank, layout));
 }
 
 template <class Record>
@@ -224,23 +242,23 @@ FileContent ContentOf(int code)
 LatticeReadResult ParseLattice(std::string_view bytes, LatticeDocument& document, const Unit& blank)
 {
     ValueReader lines{bytes};
-    int& code = document.FileVersionCode;
-    int unitCount = 0;
-    TransferHeader(lines, document.Header, code, unitCount);
-    lines.Require(unitCount >= 0 && unitCount <= MaxUnits);
-    document.Header.LoadedFileVersion = DecodeFileVersion(code);
+    ReadHeaderAndUnits(lines, document, blank);
+
+    const int code = document.FileVersionCode, unitCount = static_cast<int>(document.Units.size());
     const FileLayout layout = LayoutOf(code);
-
-    document.Units.clear();
-    if (lines.Ok()) document.Units.reserve(unitCount);
-    for (int k = 1; k <= unitCount && lines.Ok(); ++k) document.Units.push_back(ReadUnit(lines, blank, layout));
-
     document.HasBeamBlock = layout >= V30 && ContentOf(code) == FileContent::CheckedWithBeam && !lines.AtEnd();
     if (document.HasBeamBlock) {
         TransferBeamBlock(lines, document.Start, document.Beam, layout);
         if (layout >= V34) ForEachTable(document.Tables, [&](auto& table) { ReadTable(lines, table, unitCount); });
     }
-    return {.Result = lines.Result(), .NewerVersion = code / 10 > static_cast<int>(V35)};
+    return {lines.Result(), IsNewerVersion(code)};
+}
+
+LatticeReadResult ParseLatticeUnits(std::string_view bytes, LatticeDocument& document, const Unit& blank)
+{
+    ValueReader lines{bytes};
+    ReadHeaderAndUnits(lines, document, blank);
+    return {lines.Result(), IsNewerVersion(document.FileVersionCode)};
 }
 
 ValueWriter ComposeLattice(const LatticeDocument& document)

@@ -46,6 +46,10 @@ struct LatticeReadResult {
 /// layout does not hold keeps its value, or in a unit that of `blank`. After a failure `document` is half filled.
 [[nodiscard]] LatticeReadResult ParseLattice(std::string_view bytes, LatticeDocument& document, const Unit& blank = {});
 
+/// The same for the header and the units alone; whatever follows them is not looked at.
+[[nodiscard]] LatticeReadResult ParseLatticeUnits(std::string_view bytes, LatticeDocument& document,
+                                                  const Unit& blank = {});
+
 /// The file in the layout that the document's code names. Types that the layout lacks become drift spaces.
 ValueWriter ComposeLattice(const LatticeDocument& document);
 
