@@ -1,0 +1,61 @@
+// The marks in the table of matching variables, and the limits that the variables must keep.
+#pragma once
+
+#include <optional>
+#include <span>
+
+#include "core/model/lattice.h"
+
+namespace kesta {
+
+inline constexpr int MaxMatchUnits = 1000;
+inline constexpr int MaxMatchVars = 24;
+
+/// What a variable varies; also the number of its cell in a unit's row of the table.
+enum class MatchParameter { Length = 1, BendAngleH, BendAngleV, EdgeAngle1, EdgeAngle2, Gradient, Position };
+
+inline constexpr int MatchParameterCount = 7;
+
+using MatchLabel = BoundedText<8>;
+
+/// One unit's row of the table.
+struct MatchCells {
+    Array1<MatchLabel, MatchParameterCount> MatchLabels;
+    Array1<int, MatchParameterCount> MatchVarNumbers;
+    Array1<double, MatchParameterCount + 1> MatchUnitValues;
+
+    bool operator==(const MatchCells&) const = default;
+};
+
+using MatchTable = Array1<MatchCells, MaxMatchUnits>;
+
+struct MatchCell {
+    int Unit = 0;
+    MatchParameter Parameter = MatchParameter::Length;
+
+    bool operator==(const MatchCell&) const = default;
+};
+
+struct MatchVariable {
+    MatchCell Cell;
+    double LowerLimit = 0, UpperLimit = 0;
+};
+
+/// The label of variable n, " VAR. 3 ", and that of a cell linked to it, "Link V 3".
+MatchLabel VariableMark(int n);
+MatchLabel LinkMark(int n);
+
+/// The first cell, unit after unit, that carries the mark of variable n or of a link to it.
+std::optional<MatchCell> FindMatchVariableCell(const MatchTable& table, int unitCount, int n);
+std::optional<MatchCell> FindMatchLinkCell(const MatchTable& table, int unitCount, int n);
+
+/// Copies the row of `unit` to the rest of its family.
+void PropagateMatchCellsToSameNamed(MatchTable& table, const Lattice& lattice, int unit);
+
+/// Moves the variable's parameter into its limits, to the upper one if they are crossed. Positions are not limited.
+void ClampMatchVariable(Lattice& lattice, const MatchVariable& variable);
+
+/// The number, counted from 1, of the last variable outside its limits; 0 if all are within.
+int LastMatchVariableOutOfRange(const Lattice& lattice, std::span<const MatchVariable> variables);
+
+}  // namespace kesta
