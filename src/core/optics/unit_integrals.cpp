@@ -137,7 +137,7 @@ constexpr GaussNode GaussNodes[] = {{0.046910077030668004, 0.11846344252809454},
                                     {0.953089922969332, 0.11846344252809454}};
 
 /// Far more than any real magnet needs; it only bounds the time that nonsense takes.
-constexpr int MaxGaussPieces = 200;
+constexpr int MaxGaussPieces = 50;
 
 double Phase(const UnitBody& body)
 {
