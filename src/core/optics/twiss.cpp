@@ -3,6 +3,7 @@
 #include "base/numbers.h"
 #include "core/optics/lattice_matrices.h"
 #include "core/optics/matrix_products.h"
+#include "core/optics/scatterers.h"
 
 namespace kesta {
 namespace {
@@ -47,6 +48,10 @@ Status PropagateForward(Model& model, int first, int last)
     twiss.MuX[first] = twiss.MuZ[first] = 0;
     for (int k = first; k <= last; ++k) {
         for (const Plane plane : BothPlanes) StepForward(model, k, plane);
+        if (model.Options.ScatterersInBeam && ApplyScattererToBeam(model, k) != Status::Ok) {
+            ClearLineBehindStop(model, k);
+            return Status::Unstable;
+        }
     }
     StoreTunes(model);
 

@@ -20,7 +20,8 @@ PeriodicSolution ComputePeriodicTwiss(Model& model);
 /// Carries the values at the entry of unit `first` to the exit of unit `last`, with phases counted from `first`, and
 /// sets the tunes. If `last` does not lie behind `first`, it goes back to the start and from there through the whole
 /// lattice, as a line needs whose values are given in its middle.
-/// `Unstable` if the values do not stay finite.
+/// With scatterers in the beam it also fills `model.Scattered`. `Unstable` if the values do not stay finite, or if the
+/// beam stops in a scatterer, which `HasBeamStopped` at the end slot tells.
 Status PropagateTwiss(Model& model, int first, int last);
 
 /// The same from the entry of unit 1 through the whole lattice.
