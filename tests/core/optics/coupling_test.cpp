@@ -1,0 +1,254 @@
+#include <Eigen/Eigenvalues>
+#include <gtest/gtest.h>
+
+#include "base/numbers.h"
+#include "base/random.h"
+#include "core/optics/lattice_matrices.h"
+#include "core/optics/matrix_algebra.h"
+#include "core/optics/matrix_products.h"
+#include "core/optics/sigma_matrix.h"
+#include "core/optics/teng_edwards.h"
+#include "support/lattices.h"
+#include "support/optics.h"
+#include "support/reference.h"
+
+namespace kesta {
+namespace {
+
+using test::Drift;
+using test::ThinLens;
+
+Unit ThinSkew(double strength)
+{
+    return {.UnitType = UnitKind::Multipole, .MultipoleStrength = strength, .MultipoleOrder = -2};
+}
+
+Unit Solenoid(double length, double strength)
+{
+    return {.UnitType = UnitKind::Solenoid, .UnitLength = length, .SolenoidStrength = strength};
+}
+
+/// Gives the model other units and their matrices, which is quicker than making a new one.
+void Rebuild(Model& model, const std::vector<Unit>& units)
+{
+    SetUnits(model.Lattice, units);
+    BuildAllUnitMatrices(model);
+}
+
+Matrix4 OneTurn(const Model& model)
+{
+    return Block<4>(model.UnitMatrix[FullProductSlot(model.Lattice)]);
+}
+
+double Distance(const Matrix4& a, const Matrix4& b)
+{
+    const Matrix4 difference = a - b;
+    double sum = 0;
+    for (const double element : difference.Elements) sum += Square(element);
+    return std::sqrt(sum);
+}
+
+/// Five FODO cells of random strengths, each with a skew lens and a solenoid.
+std::vector<Unit> RandomCoupledRing(RandomGenerator& random, double coupling)
+{
+    const auto between = [&](double low, double high) { return std::lerp(low, high, random.Uniform()); };
+    const double focusing = between(0.3, 0.7), defocusing = between(0.3, 0.7);
+    std::vector<Unit> units;
+    for (int cell = 0; cell < 5; ++cell) {
+        units.insert(units.end(), {ThinLens("F", -focusing), Drift("L", 2), ThinSkew(coupling * between(-1, 1)),
+                                   ThinLens("D", defocusing), Drift("S", 1), Solenoid(1, coupling * between(-2, 2))});
+    }
+    return units;
+}
+
+/// V as a reader of the table would build it from the angle and the matrix.
+Matrix4 RotationFrom(double phi, const Matrix2& k)
+{
+    const bool hyperbolic = Determinant(k) < 0;
+    const double c = hyperbolic ? std::cosh(phi) : std::cos(phi), s = hyperbolic ? std::sinh(phi) : std::sin(phi);
+    return {{c, 0, s * k(2, 2), -s * k(1, 2), 0, c, -s * k(2, 1), s * k(1, 1),  //
+             -s * k(1, 1), -s * k(1, 2), c, 0, -s * k(2, 1), -s * k(2, 2), 0, c}};
+}
+
+Matrix2 TurnOfMode(double beta, double alpha, double mu)
+{
+    return std::cos(mu) * Matrix2::Identity() +
+           std::sin(mu) * Matrix2{{alpha, beta, -(1 + alpha * alpha) / beta, -alpha}};
+}
+
+TEST(TengEdwards, AgreesWithTheReferenceOptics)
+{
+    int checked = 0;
+    for (const test::Reference& reference : test::AllReferences()) {
+        const test::NamedValues& expected = reference.Summary;
+        if (!expected.contains("eigen_tune_1")) continue;
+        SCOPED_TRACE(reference.Name);
+        Model model = test::SolvedModel(reference);
+        ASSERT_EQ(PropagateTengEdwardsParameters(model), Status::Ok);
+        EXPECT_NEAR(model.Twiss.NormalModeTune1, expected.at("eigen_tune_1"), 1e-7);
+        EXPECT_NEAR(model.Twiss.NormalModeTune2, expected.at("eigen_tune_2"), 1e-7);
+        EXPECT_NEAR(model.Twiss.BetaX[1] / expected.at("eigen_beta_1"), 1, 1e-7);
+        EXPECT_NEAR(model.Twiss.BetaZ[1] / expected.at("eigen_beta_2"), 1, 1e-7);
+        EXPECT_NEAR(model.Twiss.AlphaX[1], expected.at("eigen_alpha_1"), 1e-6);
+        EXPECT_NEAR(model.Twiss.AlphaZ[1], expected.at("eigen_alpha_2"), 1e-6);
+        ++checked;
+    }
+    EXPECT_GT(checked, 0);
+}
+
+TEST(TengEdwards, ModesOfRandomRingsAreTheEigenmodes)
+{
+    Model model = test::ModelOf({});
+    RandomGenerator random{1};
+    int circular = 0, hyperbolic = 0, unstable = 0, exchanging = 0;
+    for (int ring = 0; ring < 150; ++ring) {
+        SCOPED_TRACE(ring);
+        Rebuild(model, RandomCoupledRing(random, ring % 2 ? 0.02 : 0.15));
+        const Matrix4 turn = OneTurn(model);
+        const Eigen::Vector4cd eigenvalues = Eigen::Matrix4d{turn.Elements.data()}.eigenvalues();
+        const bool stable = eigenvalues.cwiseAbs().maxCoeff() < 1 + 1e-9;
+        ASSERT_EQ(PropagateTengEdwardsParameters(model) == Status::Ok, stable);
+        if (!stable) {
+            ++unstable;
+            continue;
+        }
+
+        const Twiss& twiss = model.Twiss;
+        for (const double mu : {twiss.NormalModeTune1, twiss.NormalModeTune2}) {
+            EXPECT_LT((eigenvalues.array() - std::polar(1.0, mu)).abs().minCoeff(), 1e-9);
+        }
+        Matrix4 modes;
+        SetBlock(modes, 1, 1, TurnOfMode(twiss.BetaX[1], twiss.AlphaX[1], twiss.NormalModeTune1));
+        SetBlock(modes, 3, 3, TurnOfMode(twiss.BetaZ[1], twiss.AlphaZ[1], twiss.NormalModeTune2));
+        const Matrix4 v = RotationFrom(model.Coupling.CouplingAngle[1], model.Coupling.CouplingMatrix[1]);
+        EXPECT_LT(Distance(v * modes, turn * v), 1e-9);
+
+        const double form = Determinant(model.Coupling.CouplingMatrix[1]);
+        EXPECT_NEAR(std::abs(form), 1, 1e-9);
+        ++(form > 0 ? circular : hyperbolic);
+        const Matrix4 halfWay = Block<4>(MultiplyUnitMatrices(model, 16, 15));
+        const auto traceDifference = [](const Matrix4& m) { return m(1, 1) + m(2, 2) - m(3, 3) - m(4, 4); };
+        exchanging += traceDifference(turn) * traceDifference(halfWay) < 0;
+    }
+    for (const int cases : {circular, hyperbolic, unstable, exchanging}) EXPECT_GT(cases, 0);
+}
+
+TEST(TengEdwards, WeakCouplingKeepsTheWholeTuneAcrossThinLenses)
+{
+    Model model = test::ModelOf({});
+    RandomGenerator random{2};
+    for (int ring = 0; ring < 20; ++ring) {
+        Rebuild(model, RandomCoupledRing(random, ring == 0 ? 0 : 1e-5));
+        if (!ComputeTengEdwardsParameters(OneTurn(model))) continue;
+        test::ComputeRingOptics(model);
+        ASSERT_EQ(PropagateTengEdwardsParameters(model), Status::Ok);
+        EXPECT_NEAR(model.Twiss.NormalModeTune1, model.Twiss.TuneX, 1e-6) << ring;
+        EXPECT_NEAR(model.Twiss.NormalModeTune2, model.Twiss.TuneZ, 1e-6) << ring;
+    }
+}
+
+TEST(TengEdwards, PhasesDoNotJumpWhereAStrongSolenoidTurnsThemBack)
+{
+    Model model = test::ModelOf({});
+    RandomGenerator random{3};
+    int backwardSteps = 0;
+    for (int ring = 0; ring < 60; ++ring) {
+        std::vector<Unit> units = RandomCoupledRing(random, 0.15);
+        units.insert(units.end(), 20, Solenoid(0.02, 2));
+        Rebuild(model, units);
+        if (PropagateTengEdwardsParameters(model) != Status::Ok) continue;
+        for (int k = 31; k <= 50; ++k) {
+            const Twiss& twiss = model.Twiss;
+            const double step = twiss.MuX[k + 1] + twiss.MuZ[k + 1] - twiss.MuX[k] - twiss.MuZ[k];
+            EXPECT_LT(step, 1.5 * Pi) << ring << ' ' << k;
+            backwardSteps += twiss.MuX[k + 1] < twiss.MuX[k] && twiss.MuZ[k + 1] > twiss.MuZ[k];
+        }
+    }
+    EXPECT_GT(backwardSteps, 0);
+}
+
+TEST(TengEdwards, AClosedCouplingBumpLeavesTheTunesAlone)
+{
+    // Two cells of 90° in both planes make −I, so equal skew lenses on either side cancel; between them det H = 0.
+    const std::vector<Unit> cell{ThinLens("F", -std::sqrt(0.5)), Drift("L", 2), ThinLens("D", std::sqrt(0.5)),
+                                 Drift("L", 2)};
+    std::vector<Unit> units = test::Repeat(cell, 2);
+    units.insert(units.begin(), ThinSkew(0.1));
+    units.insert(units.end(), {ThinSkew(-0.1), ThinLens("F", -0.6), Drift("L", 2), ThinLens("D", 0.5), Drift("L", 2)});
+    Model model = test::ModelOf(units);
+    test::ComputeRingOptics(model);
+    ASSERT_EQ(PropagateTengEdwardsParameters(model), Status::Ok);
+    EXPECT_EQ(model.Coupling.CouplingMatrix[1], Matrix2{});
+    EXPECT_NEAR(model.Twiss.NormalModeTune1, model.Twiss.TuneX, 1e-12);
+    EXPECT_NEAR(model.Twiss.NormalModeTune2, model.Twiss.TuneZ, 1e-12);
+}
+
+TEST(SigmaMatrix, TheEquilibriumRepeatsAndHasTheProductOfTheEmittances)
+{
+    Model model = test::LoadExample("coupled");
+    model.Beam.EmittanceH = 8;
+    model.Beam.EmittanceV = 0.5;
+    test::ComputeRingOptics(model);
+    ASSERT_EQ(ComputeEquilibriumSigmaMatrix(model), Status::Ok);
+
+    const int end = model.Lattice.EndSlot();
+    EXPECT_LT(Distance(model.Sigma[1], model.Sigma[end]), 1e-6);
+    for (int k = 1; k <= end; ++k) EXPECT_NEAR(std::sqrt(Determinant(model.Sigma[k])), 4, 1e-9);
+    const Twiss& twiss = model.Twiss;
+    for (const auto* d : {&twiss.Dx, &twiss.DDx, &twiss.Dz, &twiss.DDz}) {
+        EXPECT_GT(std::abs((*d)[1]), 1e-4);
+        EXPECT_NEAR((*d)[1], (*d)[end], 1e-12);
+    }
+}
+
+TEST(SigmaMatrix, ReportsHowWellItCloses)
+{
+    const double nan = std::nan("");
+    const struct {
+        const char* Name;
+        Matrix2 Horizontal, Vertical;
+        Status Expected;
+    } cases[] = {
+        {"well apart", TurnOfMode(5, 1, 2), TurnOfMode(3, 0, 1), Status::Ok},
+        {"near the difference resonance", TurnOfMode(5, 1, 1.16), TurnOfMode(3, 0, 1), Status::Approximate},
+        {"nearer still", TurnOfMode(5, 1, 1.01), TurnOfMode(3, 0, 1), Status::Incomplete},
+        {"on it, with a flat beam", TurnOfMode(5, 1, 1), TurnOfMode(3, 0, 1), Status::Unstable},
+        {"integer tune", Matrix2::Identity(), TurnOfMode(3, 0, 1), Status::Unstable},
+        {"diverging", {{-1.1, 0, 0, -1 / 1.1}}, TurnOfMode(3, 0, 1), Status::Unstable},
+        {"not a number", TurnOfMode(5, 1, 2), {{nan, 0, 0, 1}}, Status::Unstable},
+    };
+    Model model = test::ModelOf({});
+    for (const auto& c : cases) {
+        Matrix6& turn = model.UnitMatrix[FullProductSlot(model.Lattice)];
+        SetBlock(turn, 1, 1, c.Horizontal);
+        SetBlock(turn, 3, 3, c.Vertical);
+        model.Sigma[1] = {};
+        EXPECT_EQ(ComputeEquilibriumSigmaMatrix(model), c.Expected) << c.Name;
+        EXPECT_EQ(model.Sigma[1] != Matrix4{}, c.Expected == Status::Ok || c.Expected == Status::Approximate) << c.Name;
+    }
+}
+
+TEST(SigmaMatrix, RotationPlanesOfAQuarterTurnExchangeThePlanes)
+{
+    Model model = test::ModelOf({test::SectorBend("B", 2, 0.3), Drift("L", 3)});
+    model.Beam.EmittanceV = 4;
+    model.Start.TwissStartValues = {.BetaX = 5, .AlphaX = 1, .BetaZ = 12};
+    test::ComputeLineOptics(model);
+    const Twiss upright = model.Twiss;
+
+    model.Tables.RotationPlaneTable[1] = {.UnitIndex = 2, .TiltAngle = Pi / 6};
+    model.Tables.RotationPlaneTable[2] = {.UnitIndex = 2, .TiltAngle = Pi / 3};
+    model.Options.RotationPlanesOn = true;
+    PropagateCoupledDispersion(model, 1, 2);
+    PropagateSigmaMatrixFromTwiss(model);
+
+    EXPECT_NEAR(model.Sigma[3](1, 1), 4 * upright.BetaZ[3], 1e-12);
+    EXPECT_NEAR(model.Sigma[3](3, 4), -upright.AlphaX[3], 1e-12);
+    for (const int k : {2, 3}) {
+        EXPECT_NEAR(model.Twiss.Dx[k], 0, 1e-15);
+        EXPECT_NEAR(model.Twiss.Dz[k], -upright.Dx[k], 1e-15);
+    }
+}
+
+}  // namespace
+}  // namespace kesta
