@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "core/model/points.h"
 #include "core/optics/lattice_matrices.h"
 #include "core/optics/survey.h"
 #include "core/optics/twiss.h"
@@ -29,10 +30,8 @@ void ComputeRingOptics(Model& model)
 void ComputeLineOptics(Model& model)
 {
     ComputeMatricesAndSurvey(model, Mode::Line);
-    const TwissPoint& start = model.Start.TwissStartValues;
     const int unit = model.Start.TwissStartUnit;
-    SetPlaneTwiss(model.Twiss, unit, Plane::Horizontal, {start.BetaX, start.AlphaX, start.Dx, start.DDx});
-    SetPlaneTwiss(model.Twiss, unit, Plane::Vertical, {start.BetaZ, start.AlphaZ, start.Dz, start.DDz});
+    PutTwissPoint(model.Twiss, unit, model.Start.TwissStartValues);
     if (PropagateTwiss(model, unit, 1) != Status::Ok) throw std::runtime_error{"the beam does not get through"};
 }
 

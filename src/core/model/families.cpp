@@ -1,5 +1,6 @@
 #include "core/model/families.h"
 
+#include <memory_resource>
 #include <unordered_map>
 
 namespace kesta {
@@ -63,7 +64,8 @@ void PropagateToSameNamedUnits(Lattice& lattice, int slot, UnitField field)
 UnitArray<int> FirstOfFamily(const Lattice& lattice)
 {
     UnitArray<int> first;
-    std::unordered_map<NameText, int> firstByName;
+    std::pmr::monotonic_buffer_resource arena;  // every rebuild of the matrices comes through here
+    std::pmr::unordered_map<NameText, int> firstByName{&arena};
     for (int k = 1; k <= lattice.UnitCount; ++k) {
         const NameText& name = lattice.UnitName[k];
         first[k] = name.IsBlank() ? k : firstByName.try_emplace(name, k).first->second;

@@ -1,8 +1,6 @@
 #include "core/optics/lattice_matrices.h"
 
-#include <memory_resource>
-#include <unordered_map>
-
+#include "core/model/families.h"
 #include "core/optics/matrix_products.h"
 
 namespace kesta {
@@ -24,15 +22,14 @@ bool HasMatrixFormula(UnitKind kind)
 void BuildMatrixOfEachUnit(Model& model)
 {
     const Lattice& lattice = model.Lattice;
-    std::pmr::monotonic_buffer_resource arena;
-    std::pmr::unordered_map<NameText, int> firstOfName{&arena};
+    const UnitArray<int> firstOfFamily = FirstOfFamily(lattice);
     for (int k = 1; k <= lattice.UnitCount; ++k) {
         if (!HasMatrixFormula(lattice.Kind(k))) continue;
-        const NameText& name = lattice.UnitName[k];
-        const bool shares = SharesFamilyMatrix(lattice.Kind(k), model.Options.OffAxisOpticsOn) && !name.IsBlank();
-        const int first = shares ? firstOfName.try_emplace(name, k).first->second : k;
-        model.UnitMatrix[k] =
-            first < k ? model.UnitMatrix[first] : BuildUnitMatrix(GetUnit(lattice, k), ConditionsAtUnit(model, k));
+        if (firstOfFamily[k] < k && SharesFamilyMatrix(lattice.Kind(k), model.Options.OffAxisOpticsOn)) {
+            model.UnitMatrix[k] = model.UnitMatrix[firstOfFamily[k]];
+        } else {
+            model.UnitMatrix[k] = BuildUnitMatrix(GetUnit(lattice, k), ConditionsAtUnit(model, k));
+        }
     }
 }
 

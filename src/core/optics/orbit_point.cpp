@@ -1,6 +1,7 @@
 #include "core/optics/orbit_point.h"
 
 #include "base/numbers.h"
+#include "core/model/points.h"
 #include "core/optics/bend_geometry.h"
 #include "core/optics/special_functions.h"
 
@@ -35,8 +36,7 @@ double ShiftToPoleFace(const Model& model, int unit, double x, double z)
 OrbitPoint ComputeOrbitPointInSpace(const Model& model, int index, int offset)
 {
     const int unit = index - offset;
-    const Survey& survey = model.Survey;
-    const LocalFrame frame = FrameAt({survey.SurveyX[unit], survey.SurveyY[unit], survey.SurveyZ[unit]});
+    const LocalFrame frame = FrameAt(GetSurveyPoint(model.Survey, unit));
     const Coordinate x = model.Orbit.OrbitX[index], z = model.Orbit.OrbitZ[index];
     const double shift = ShiftToPoleFace(model, unit, x.Position, z.Position);
     const Vector3 direction = x.Angle * frame.Side + frame.Forward + z.Angle * frame.Up;

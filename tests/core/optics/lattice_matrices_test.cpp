@@ -101,7 +101,8 @@ TEST(MatrixProducts, RangesWrapAndMeetRotationPlanesBetweenTheirUnits)
     model.Tables.RotationPlaneTable[2] = {.UnitIndex = 2, .TiltAngle = -Pi / 4};
     model.Tables.RotationPlaneTable[3] = {.UnitIndex = 1, .TiltAngle = Pi / 8};
     EXPECT_LT(MaxDifference(MultiplyUnitMatrices(model, 2, 1), r[1] * r[3] * r[2]), 1e-14) << "the planes are off";
-    EXPECT_NEAR(MultiplyUnitPlaneMatrices(model.Lattice, r, 3, 2, Plane::Horizontal).R13, (r[2] * r[1] * r[3])(1, 6), 1e-14);
+    EXPECT_NEAR(MultiplyUnitPlaneMatrices(model.Lattice, r, 3, 2, Plane::Horizontal).R13, (r[2] * r[1] * r[3])(1, 6),
+                1e-14);
 
     // Between planes of ±45° the quadrupole is a skew one.
     model.Options.RotationPlanesOn = true;

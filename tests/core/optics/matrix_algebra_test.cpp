@@ -1,8 +1,7 @@
 #include "core/optics/matrix_algebra.h"
 
-#include <gtest/gtest.h>
-
 #include <Eigen/LU>
+#include <gtest/gtest.h>
 
 #include "support/matrices.h"
 

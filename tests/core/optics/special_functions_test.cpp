@@ -36,7 +36,7 @@ TEST(SpecialFunctions, PhaseAngleStaysWithinOneTurn)
 {
     const struct {
         double Y, X, Angle;
-    } cases[] = {{0, 0, 0},      {0, -0.0, 0},         {1, 0, Pi / 2},      {0, -1, Pi},
+    } cases[] = {{0, 0, 0},      {0, -0.0, 0},        {1, 0, Pi / 2},      {0, -1, Pi},
                  {-0.0, -1, Pi}, {-1, 0, 3 * Pi / 2}, {-1, 1, 7 * Pi / 4}, {-1e-17, 1, 0}};
     for (const auto& [y, x, angle] : cases) EXPECT_DOUBLE_EQ(PhaseAngle(y, x), angle) << y << ", " << x;
 }

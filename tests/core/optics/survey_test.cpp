@@ -39,7 +39,9 @@ void ExpectSame(const Vector3& actual, const Vector3& expected)
 
 TEST(Survey, UnitsTurnInTheirOwnSenses)
 {
-    const auto dipole = [](int order) { return Unit{.UnitType = "MPOLE", .MultipoleStrength = Pi / 2, .MultipoleOrder = order}; };
+    const auto dipole = [](int order) {
+        return Unit{.UnitType = "MPOLE", .MultipoleStrength = Pi / 2, .MultipoleOrder = order};
+    };
     const std::pair<Unit, Vector3> cases[] = {
         {SectorBend("", Pi, Pi / 2), {2, 3, 0}},
         {SectorBend("", Pi, -Pi / 2), {2, -3, 0}},
@@ -124,9 +126,11 @@ TEST(BendGeometry, MatchesTheSurveyedArc)
 {
     for (const Plane plane : BothPlanes) {
         const auto arc = [&](double part) {
-            return plane == Plane::Horizontal ? SectorBend("", 3 * part, -0.8 * part) : VerticalBend(3 * part, -0.8 * part);
+            return plane == Plane::Horizontal ? SectorBend("", 3 * part, -0.8 * part)
+                                              : VerticalBend(3 * part, -0.8 * part);
         };
-        const Model whole = Surveyed({arc(1), {.UnitType = "QUADR", .UnitLength = 2, .BendAngleH = 1, .BendAngleV = 1}});
+        const Model whole =
+            Surveyed({arc(1), {.UnitType = "QUADR", .UnitLength = 2, .BendAngleH = 1, .BendAngleV = 1}});
         const Vector3 end = PlaceOf(whole, 2), middle = PlaceOf(Surveyed({arc(0.5)}), 2);
         EXPECT_NEAR(BendChordLength(whole.Lattice, 1), Norm(end), 1e-14);
         EXPECT_NEAR(BendSagitta(whole.Lattice, 1, plane), -Norm(middle - 0.5 * end), 1e-14);
@@ -139,7 +143,12 @@ TEST(BendGeometry, MatchesTheSurveyedArc)
 TEST(OrbitPoint, ThePoleFacesOfARectangularMagnetAreParallelWhicheverWayItBends)
 {
     for (const auto& [h, v] : {std::pair{0.6, 0.0}, {-0.6, 0.0}, {0.0, 0.6}, {0.0, -0.6}}) {
-        const Unit bend{.UnitType = "RBEND", .UnitLength = 2, .BendAngleH = h, .BendAngleV = v, .EdgeAngle1 = 0.3, .EdgeAngle2 = 0.3};
+        const Unit bend{.UnitType = "RBEND",
+                        .UnitLength = 2,
+                        .BendAngleH = h,
+                        .BendAngleV = v,
+                        .EdgeAngle1 = 0.3,
+                        .EdgeAngle2 = 0.3};
         Model model = Surveyed({Drift("", 1), Drift("marker", 0), bend, Drift("", 1)}, {{1, 2}, {3, 0.5}, {4, -0.2}});
         model.Orbit.OrbitX.Fill({0.01, 0});
         model.Orbit.OrbitZ.Fill({-0.02, 0});

@@ -77,9 +77,12 @@ TEST(Twiss, AnUnstableLatticeLeavesTheValuesAsTheyWere)
     const Unit endlessKick{.UnitType = "MPOLE", .MultipoleStrength = INFINITY, .MultipoleOrder = 1};
     std::vector<Unit> endlessDispersion = ThinFodoCell(1, 1, 0);
     endlessDispersion.push_back(endlessKick);
-    const std::vector<Unit> lattices[] = {
-        {}, {Drift("D", 1)}, {Drift("D", NAN)}, {test::Quadrupole("Q", 1, -1e300)}, endlessDispersion,
-        {Drift("D", 1), ThinLens("F", -1)}};
+    const std::vector<Unit> lattices[] = {{},
+                                          {Drift("D", 1)},
+                                          {Drift("D", NAN)},
+                                          {test::Quadrupole("Q", 1, -1e300)},
+                                          endlessDispersion,
+                                          {Drift("D", 1), ThinLens("F", -1)}};
     PeriodicSolution solution;
     for (const std::vector<Unit>& units : lattices) {
         Model model = test::ModelOf(units);

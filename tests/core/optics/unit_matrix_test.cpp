@@ -1,7 +1,6 @@
 #include "core/optics/unit_matrix.h"
 
 #include <gtest/gtest.h>
-
 #include <unsupported/Eigen/MatrixFunctions>
 
 #include "base/numbers.h"
@@ -119,7 +118,8 @@ TEST(UnitMatrix, SolvesTheEquationsOfMotionAndIsSymplectic)
         const Matrix6 r = BuildUnitMatrix(unit, conditions);
         const MatrixXd generator = EquationsOfMotion(unit, conditions) * unit.UnitLength;
         const MatrixXd body = generator.exp();
-        EXPECT_LT(MaxDifference(ToEigen(r), EndLens(unit, conditions, -1) * body * EndLens(unit, conditions, 1)), 1e-11);
+        EXPECT_LT(MaxDifference(ToEigen(r), EndLens(unit, conditions, -1) * body * EndLens(unit, conditions, 1)),
+                  1e-11);
         if (unit.SolenoidEntryEnd != NoEndField && unit.SolenoidExitEnd != NoEndField) {
             EXPECT_LT(SymplecticError(r), 1e-12);
         }
