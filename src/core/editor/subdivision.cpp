@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "base/numbers.h"
+#include "core/editor/family_names.h"
+#include "core/model/families.h"
 #include "core/model/table_entries.h"
 
 namespace kesta {
@@ -31,6 +33,11 @@ int SlicesNeeded(double length, double maxSliceLength)
     int count = std::clamp(RoundToInt(length / maxSliceLength) - 1, 1, MaxUnits);
     while (count < MaxUnits && length / count > maxSliceLength) ++count;
     return count;
+}
+
+bool IsAmong(LengthOf units, UnitKind kind)
+{
+    return units == LengthOf::AnyUnit || kind == UnitKind::Solenoid || kind == UnitKind::SkewQuadrupole;
 }
 
 /// A slice without edges or end fields.
@@ -65,31 +72,23 @@ std::optional<std::string> NameStem(const NameText& name)
 /// Gives the first and last of the `count` slices just added the ends of `whole`. False if they cannot be named.
 bool MakeEndSlices(Slices& slices, const Unit& whole, int count)
 {
-    const std::optional<std::string> stem = NameStem(whole.UnitName);
-    if (!stem) return false;
     const int last = static_cast<int>(slices.Units.size()) - 1, first = last - count + 1;
 
     Unit& entry = slices.Units[first];
-    entry.UnitName = *stem + '<';
     entry.EdgeAngle1 = whole.EdgeAngle1;
     entry.SolenoidEntryEnd = whole.SolenoidEntryEnd;
 
     Unit& exit = slices.Units[last];
-    exit.UnitName = *stem + '>';
     exit.EdgeAngle2 = whole.EdgeAngle2;
     exit.SolenoidExitEnd = whole.SolenoidExitEnd;
 
+    if (whole.UnitName.IsBlank()) return true;  // unnamed units share nothing, so they need no marks
+    const std::optional<std::string> stem = NameStem(whole.UnitName);
+    if (!stem) return false;
+    entry.UnitName = *stem + '<';
+    exit.UnitName = *stem + '>';
     slices.Marked.insert(slices.Marked.end(), {first, last});
     return true;
-}
-
-/// The chamber has no part in a unit's matrix.
-bool SameOptics(Unit a, const Unit& b)
-{
-    a.ChamberWallsH = b.ChamberWallsH;
-    a.ChamberWallsV = b.ChamberWallsV;
-    a.ApertureShape = b.ApertureShape;
-    return a == b;
 }
 
 /// Units of one name share one matrix, so a marked name must not bring different magnets together.
@@ -101,9 +100,8 @@ bool MarkedNamesAreSafe(const Slices& slices, const Lattice& uncut)
     for (int i = 0; i < std::ssize(slices.Units); ++i) {
         const auto owner = owners.find(slices.Units[i].UnitName);
         if (owner == owners.end()) continue;
-        const NameText& oldName = uncut.UnitName[slices.Origin[i]];
-        const bool oneFamily = !oldName.IsBlank() && oldName == uncut.UnitName[slices.Origin[owner->second]];
-        if (!oneFamily && !SameOptics(slices.Units[i], slices.Units[owner->second])) return false;
+        const bool oneFamily = uncut.UnitName[slices.Origin[i]] == uncut.UnitName[slices.Origin[owner->second]];
+        if (!oneFamily && !IsSameMagnet(slices.Units[i], slices.Units[owner->second])) return false;
     }
     return true;
 }
@@ -167,32 +165,31 @@ SubdivisionResult SubdivideUnits(Model& model, double maxSliceLength)
 
 SubdivisionResult SubdivideFamily(Model& model, int slot, int sliceCount)
 {
-    const Lattice& lattice = model.Lattice;
+    const UnitArray<int> first = FirstOfFamily(model.Lattice);
     UnitArray<int> counts;
-    for (int k = 1; k <= lattice.UnitCount; ++k) {
-        if (lattice.UnitName[k] == lattice.UnitName[slot]) counts[k] = sliceCount;
+    for (int k = 1; k <= model.Lattice.UnitCount; ++k) {
+        if (first[k] == first[slot]) counts[k] = sliceCount;
     }
     return SubdivideUnits(model, counts);
 }
 
-UncutLattice::UncutLattice(const Model& model)
-    : lattice_{model.Lattice}, tables_{model.Tables}, kicks_{model.Orbit.KickArray}
+SubdivisionResult SubdivideLongFamilies(Model& model, LengthOf units, double limit)
 {
-}
-
-void UncutLattice::Restore(Model& model) const
-{
-    model.Lattice = lattice_;
-    model.Tables = tables_;
-    model.Orbit.KickArray = kicks_;
+    const Lattice& lattice = model.Lattice;
+    const UnitArray<int> first = FirstOfFamily(lattice);
+    UnitArray<int> counts;
+    for (int k = 1; k <= lattice.UnitCount; ++k) {
+        const double length = lattice.UnitLength[first[k]];
+        if (length > limit && IsAmong(units, lattice.Kind(first[k]))) counts[k] = RoundToInt(std::trunc(length / limit)) + 1;
+    }
+    return SubdivideUnits(model, counts);
 }
 
 double LongestUnitLength(const Lattice& lattice, LengthOf units)
 {
     double longest = 0;
     for (int k = 1; k <= lattice.UnitCount; ++k) {
-        const bool couples = lattice.Kind(k) == UnitKind::Solenoid || lattice.Kind(k) == UnitKind::SkewQuadrupole;
-        if (units == LengthOf::AnyUnit || couples) longest = std::max(longest, lattice.UnitLength[k]);
+        if (IsAmong(units, lattice.Kind(k))) longest = std::max(longest, lattice.UnitLength[k]);
     }
     return longest;
 }

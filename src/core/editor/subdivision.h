@@ -21,21 +21,13 @@ enum class SubdivisionResult {
 [[nodiscard]] SubdivisionResult SubdivideUnits(Model& model, double maxSliceLength);
 
 /// Cuts unit `slot` and all units of its name into `sliceCount` slices each, unless they have no length.
+/// An unnamed unit is cut alone, and its slices stay unnamed.
 [[nodiscard]] SubdivisionResult SubdivideFamily(Model& model, int slot, int sliceCount);
 
-/// Everything that cutting changes, for a dialog that offers to undo several cuts.
-class UncutLattice {
-public:
-    explicit UncutLattice(const Model& model);
-    void Restore(Model& model) const;
-
-private:
-    Lattice lattice_;
-    UnitTables tables_;
-    UnitArray<Kick> kicks_;
-};
-
 enum class LengthOf { AnyUnit, CouplingUnits };
+
+/// Cuts those of `units` that are longer than `limit` [m] into slices that are all shorter than it.
+[[nodiscard]] SubdivisionResult SubdivideLongFamilies(Model& model, LengthOf units, double limit);
 
 /// [m]; 0 if there is no such unit. The coupling units are solenoids and skew quadrupoles.
 double LongestUnitLength(const Lattice& lattice, LengthOf units = LengthOf::AnyUnit);

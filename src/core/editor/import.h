@@ -1,0 +1,21 @@
+#pragma once
+
+#include "core/editor/line_page.h"
+#include "core/files/lattice_format.h"
+
+namespace kesta {
+
+/// What an import would lose for lack of lines. The user is to agree to each loss.
+struct ImportPlan {
+    bool LosesUnits = false;          ///< the two lattices together are too long
+    bool LosesImportedUnits = false;  ///< the file's units alone run off the page
+    int UnitCount = 0;                ///< how many of them are taken
+};
+
+ImportPlan PlanImport(const LinePage& page, int line, int fileUnitCount);
+
+/// Inserts the units of a file above `line`, unchecked. Where an old layout has no chamber or no magnet gap, a unit
+/// keeps those of the line that it lands on.
+void ImportLattice(LinePage& page, int line, const LatticeDocument& file);
+
+}  // namespace kesta

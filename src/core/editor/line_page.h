@@ -1,0 +1,52 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+#include "core/model/lattice.h"
+
+namespace kesta {
+
+/// Consecutive lines of the editor, numbered from 1. With no lines it is the place above line `First`.
+struct LineRange {
+    int First = 1;
+    int Count = 1;
+
+    int Last() const { return First + Count - 1; }
+};
+
+/// The `MaxUnits` lines of the editor as a list. A line is in use if it has a type keyword.
+class LinePage {
+public:
+    /// `units` followed by `blank` lines; these also fill the foot of the page when lines move up.
+    explicit LinePage(std::vector<Unit> units = {}, const Unit& blank = {});
+    LinePage(const Lattice& lattice, const Unit& blank);
+
+    /// Writes every line, in use or not. The unit count of the lattice is left alone.
+    void StoreIn(Lattice& lattice) const;
+
+    const Unit& Blank() const { return blank_; }
+    int LastUsedLine() const;
+
+    std::span<Unit> Lines(LineRange range);
+    std::span<const Unit> Lines(LineRange range) const;
+    std::span<Unit> AllLines() { return lines_; }
+    /// From line 1 to the last line in use.
+    std::span<Unit> UsedLines() { return Lines({1, LastUsedLine()}); }
+    std::span<const Unit> UsedLines() const { return Lines({1, LastUsedLine()}); }
+
+    /// Puts `units`, which must not be lines of this page, in the place of `range` and moves the later lines to suit.
+    /// False, with nothing changed, if a line in use would end up beyond the page.
+    [[nodiscard]] bool Replace(LineRange range, std::span<const Unit> units);
+
+    /// The same, but whatever does not fit is lost.
+    void ReplaceAndCut(LineRange range, std::span<const Unit> units);
+
+    bool operator==(const LinePage&) const = default;
+
+private:
+    std::vector<Unit> lines_;
+    Unit blank_;
+};
+
+}  // namespace kesta

@@ -1,0 +1,73 @@
+#include "core/editor/import.h"
+
+#include <gtest/gtest.h>
+
+#include "core/files/lattice_file.h"
+#include "support/files.h"
+#include "support/lattices.h"
+#include "support/lines.h"
+
+namespace kesta::test {
+namespace {
+
+LatticeDocument FileOf(const std::vector<Unit>& units, int versionCode = 350)
+{
+    return {.FileVersionCode = versionCode, .Units = units};
+}
+
+TEST(Import, GivesTheUnitsThatOpeningGivesInEveryLayout)
+{
+    Model source;
+    ASSERT_EQ(ReadLatticeFile(source, ExamplePath("coupled")).Result, IoResult::Ok);
+    LatticeDocument document = DocumentOf(source);
+    document.Units.push_back({.UnitName = "M", .UnitType = "MPOLE", .MultipoleStrength = 2, .MultipoleOrder = 3});
+    for (const int code : {1, 303, 313, 323, 333, 343, 353, 363}) {
+        document.FileVersionCode = code;
+        const std::string bytes = ComposeLattice(document).Bytes();
+        Model opened;
+        ASSERT_EQ(ReadLattice(opened, bytes).Result, IoResult::Ok);
+
+        LatticeDocument file;
+        ASSERT_EQ(ParseLatticeUnits(bytes, file).Result, IoResult::Ok);
+        LinePage page;
+        ImportLattice(page, 1, file);
+        EXPECT_TRUE(page == LinePage{GetUnits(opened.Lattice)}) << code;
+    }
+}
+
+TEST(Import, TakesWhatAnOldLayoutLacksFromTheReceivingLine)
+{
+    Unit receiver = Quadrupole("Q", 1, 1);
+    receiver.MagnetGap = 0.04;
+    receiver.ApertureShape = 'E';
+    for (const auto& [code, gap, shape] : {std::tuple{1, 0.04, 'E'}, {300, 0.04, 'R'}, {310, 0.0, 'R'}}) {
+        LinePage page{{Drift("A", 1), receiver}};
+        ImportLattice(page, 2, FileOf(LinesOf("X Y"), code));
+        EXPECT_EQ(WordsOf(page), "A X Y Q");
+        EXPECT_EQ(page.UsedLines()[1].MagnetGap, gap);
+        EXPECT_EQ(page.UsedLines()[1].ApertureShape, shape);
+    }
+}
+
+TEST(Import, AnnouncesEveryLoss)
+{
+    struct Case {
+        int Used, Line;
+        bool LosesUnits, LosesImported;
+        int Imported, OldKept;
+    };
+    for (const Case& c : {Case{4981, 1, false, false, 20, 4981}, Case{4982, 1, true, false, 20, 4981},
+                          Case{4990, 4980, true, false, 20, 4981}, Case{4990, 4985, true, true, 11, 4990},
+                          Case{10, 4999, false, true, 3, 10}}) {
+        LinePage page{Repeat({Drift("OLD", 1)}, c.Used)};
+        const ImportPlan plan = PlanImport(page, c.Line, 20);
+        EXPECT_EQ(plan.LosesUnits, c.LosesUnits);
+        EXPECT_EQ(plan.LosesImportedUnits, c.LosesImported);
+        ImportLattice(page, c.Line, FileOf(Repeat({Drift("NEW", 1)}, 20)));
+        EXPECT_EQ(std::ranges::count(page.UsedLines(), NameText{"NEW"}, &Unit::UnitName), c.Imported);
+        EXPECT_EQ(std::ranges::count(page.UsedLines(), NameText{"OLD"}, &Unit::UnitName), c.OldKept);
+    }
+}
+
+}  // namespace
+}  // namespace kesta::test
