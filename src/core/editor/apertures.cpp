@@ -6,13 +6,13 @@ namespace {
 bool BelongsTo(const Unit& unit, UnitGroup group)
 {
     switch (group) {
-    case UnitGroup::AllLines: return true;
-    case UnitGroup::Drifts: return unit.Kind() == UnitKind::Drift;
-    case UnitGroup::Quadrupoles: return unit.Kind() == UnitKind::Quadrupole;
-    case UnitGroup::Dipoles: return IsBend(unit.Kind());
-    case UnitGroup::HorizontalDipoles: return IsBend(unit.Kind()) && unit.BendAngleV == 0;
-    case UnitGroup::VerticalDipoles: return IsBend(unit.Kind()) && unit.BendAngleH == 0;
-    case UnitGroup::Sextupoles: return unit.Kind() == UnitKind::Sextupole;
+        case UnitGroup::AllLines: return true;
+        case UnitGroup::Drifts: return unit.Kind() == UnitKind::Drift;
+        case UnitGroup::Quadrupoles: return unit.Kind() == UnitKind::Quadrupole;
+        case UnitGroup::Dipoles: return IsBend(unit.Kind());
+        case UnitGroup::HorizontalDipoles: return IsBend(unit.Kind()) && unit.BendAngleV == 0;
+        case UnitGroup::VerticalDipoles: return IsBend(unit.Kind()) && unit.BendAngleH == 0;
+        case UnitGroup::Sextupoles: return unit.Kind() == UnitKind::Sextupole;
     }
     return false;
 }

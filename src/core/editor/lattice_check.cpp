@@ -56,19 +56,19 @@ Unit Retyped(const Unit& typed, TypeKeyword type)
               .ApertureShape = typed.ApertureShape};
     const auto keep = [&](auto... fields) { ((unit.*fields = typed.*fields), ...); };
     switch (type.Kind()) {
-    case UnitKind::SectorBend: keep(&Unit::EdgeAngle1, &Unit::EdgeAngle2); [[fallthrough]];
-    case UnitKind::RectangularBend: keep(&Unit::BendAngleH, &Unit::BendAngleV); [[fallthrough]];
-    case UnitKind::Quadrupole: keep(&Unit::QuadGradient); [[fallthrough]];
-    case UnitKind::Sextupole: keep(&Unit::UnitLength, &Unit::SextupoleStrength, &Unit::MagnetGap); break;
-    case UnitKind::SkewQuadrupole: keep(&Unit::UnitLength, &Unit::SkewQuadStrength, &Unit::MagnetGap); break;
-    case UnitKind::Solenoid:
-        keep(&Unit::UnitLength, &Unit::SolenoidStrength, &Unit::SolenoidEntryEnd, &Unit::SolenoidExitEnd);
-        break;
-    case UnitKind::ThinQuadrupole: keep(&Unit::ThinQuadStrength, &Unit::MagnetGap); break;
-    case UnitKind::Multipole: keep(&Unit::MultipoleStrength, &Unit::MultipoleOrder, &Unit::MagnetGap); break;
-    case UnitKind::Marker:
-    case UnitKind::Unknown: break;  // a bracket line
-    default: keep(&Unit::UnitLength);
+        case UnitKind::SectorBend: keep(&Unit::EdgeAngle1, &Unit::EdgeAngle2); [[fallthrough]];
+        case UnitKind::RectangularBend: keep(&Unit::BendAngleH, &Unit::BendAngleV); [[fallthrough]];
+        case UnitKind::Quadrupole: keep(&Unit::QuadGradient); [[fallthrough]];
+        case UnitKind::Sextupole: keep(&Unit::UnitLength, &Unit::SextupoleStrength, &Unit::MagnetGap); break;
+        case UnitKind::SkewQuadrupole: keep(&Unit::UnitLength, &Unit::SkewQuadStrength, &Unit::MagnetGap); break;
+        case UnitKind::Solenoid:
+            keep(&Unit::UnitLength, &Unit::SolenoidStrength, &Unit::SolenoidEntryEnd, &Unit::SolenoidExitEnd);
+            break;
+        case UnitKind::ThinQuadrupole: keep(&Unit::ThinQuadStrength, &Unit::MagnetGap); break;
+        case UnitKind::Multipole: keep(&Unit::MultipoleStrength, &Unit::MultipoleOrder, &Unit::MagnetGap); break;
+        case UnitKind::Marker:
+        case UnitKind::Unknown: break;  // a bracket line
+        default: keep(&Unit::UnitLength);
     }
     return unit;
 }
@@ -81,7 +81,8 @@ LineVerdict RequireLength(const Unit& unit)
 
 LineVerdict CheckBendAngles(const Unit& bend, double limit, FaultKind tooStrong)
 {
-    if (bend.BendAngleH != 0 && bend.BendAngleV != 0) return CellFault{FaultKind::BendsInBothPlanes, UnitField::BendAngleH};
+    if (bend.BendAngleH != 0 && bend.BendAngleV != 0)
+        return CellFault{FaultKind::BendsInBothPlanes, UnitField::BendAngleH};
     if (std::abs(bend.BendAngleH) > limit) return CellFault{tooStrong, UnitField::BendAngleH};
     if (std::abs(bend.BendAngleV) > limit) return CellFault{tooStrong, UnitField::BendAngleV};
     return std::nullopt;
@@ -120,14 +121,14 @@ LineVerdict CheckUnit(Unit& unit, UnitKind kind)
 {
     unit = Retyped(unit, kind);
     switch (kind) {
-    case UnitKind::Quadrupole:
-    case UnitKind::Sextupole:
-    case UnitKind::SkewQuadrupole: return RequireLength(unit);
-    case UnitKind::RectangularBend: return CheckRectangularBend(unit);
-    case UnitKind::SectorBend: return CheckSectorBend(unit);
-    case UnitKind::Solenoid: return CheckSolenoid(unit);
-    case UnitKind::Multipole: return CheckMultipole(unit);
-    default: return std::nullopt;
+        case UnitKind::Quadrupole:
+        case UnitKind::Sextupole:
+        case UnitKind::SkewQuadrupole: return RequireLength(unit);
+        case UnitKind::RectangularBend: return CheckRectangularBend(unit);
+        case UnitKind::SectorBend: return CheckSectorBend(unit);
+        case UnitKind::Solenoid: return CheckSolenoid(unit);
+        case UnitKind::Multipole: return CheckMultipole(unit);
+        default: return std::nullopt;
     }
 }
 

@@ -180,7 +180,8 @@ SubdivisionResult SubdivideLongFamilies(Model& model, LengthOf units, double lim
     UnitArray<int> counts;
     for (int k = 1; k <= lattice.UnitCount; ++k) {
         const double length = lattice.UnitLength[first[k]];
-        if (length > limit && IsAmong(units, lattice.Kind(first[k]))) counts[k] = RoundToInt(std::trunc(length / limit)) + 1;
+        if (length > limit && IsAmong(units, lattice.Kind(first[k])))
+            counts[k] = RoundToInt(std::trunc(length / limit)) + 1;
     }
     return SubdivideUnits(model, counts);
 }

@@ -39,7 +39,8 @@ template <class Record>
 int ResolvedUnit(const Record& entry, const Lattice& lattice)
 {
     const auto fits = [&](int unit) {
-        return unit <= lattice.UnitCount && lattice.UnitName[unit] == entry.UnitName && lattice.UnitType[unit] == entry.UnitType;
+        return unit <= lattice.UnitCount && lattice.UnitName[unit] == entry.UnitName &&
+               lattice.UnitType[unit] == entry.UnitType;
     };
     const bool individual = std::is_same_v<Record, RotationPlaneRecord> || entry.UnitName.IsBlank();
     if (individual && fits(entry.UnitIndex)) return entry.UnitIndex;

@@ -1,8 +1,8 @@
 #include "core/editor/expansion.h"
 
-#include <gtest/gtest.h>
-
 #include <random>
+
+#include <gtest/gtest.h>
 
 #include "support/lattices.h"
 #include "support/lines.h"
@@ -62,7 +62,8 @@ TEST(Expansion, AgreesWithARecursiveExpander)
 TEST(Expansion, MarksUnitsWhoseEndsDifferAndASecondInversionRestoresThem)
 {
     const Unit solenoid{.UnitName = "S", .UnitType = "SOLEN", .UnitLength = 1, .SolenoidEntryEnd = NoEndField};
-    const std::vector block{Wedge("B1", 0.1), Wedge("EVEN", 0), Wedge("ABCDEFGHIJK", 0.2), Wedge(BlankUnitName, 0.3), solenoid};
+    const std::vector block{Wedge("B1", 0.1), Wedge("EVEN", 0), Wedge("ABCDEFGHIJK", 0.2), Wedge(BlankUnitName, 0.3),
+                            solenoid};
 
     const LinePage mirrored = Expanded(block, {MirrorCode});
     EXPECT_EQ(WordsOf(mirrored), "B1 EVEN ABCDEFGHIJK - S S!! - ABCDEFGHIJ!! EVEN B1!!");
@@ -75,7 +76,8 @@ TEST(Expansion, MarksUnitsWhoseEndsDifferAndASecondInversionRestoresThem)
 
 TEST(Expansion, NeverGivesAReversedUnitTheNameOfAnotherMagnet)
 {
-    EXPECT_EQ(WordsOf(Expanded({Wedge("MAINDIPOLE1", 0.1), Wedge("MAINDIPOLE2", 0.1), Wedge("MAINDIPOLE1", 0.1)}, {InvertCode})),
+    EXPECT_EQ(WordsOf(Expanded({Wedge("MAINDIPOLE1", 0.1), Wedge("MAINDIPOLE2", 0.1), Wedge("MAINDIPOLE1", 0.1)},
+                               {InvertCode})),
               "MAINDIPOLE!! MAINDIPO~2!! MAINDIPOLE!!");
     EXPECT_EQ(WordsOf(Expanded({Wedge("B", 0.1), Wedge("B!!", 0.2)}, {MirrorCode})), "B B!! B~2 B~2!!");
 

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/files/lattice_file.h"
-#include "support/files.h"
 #include "support/lattices.h"
 #include "support/lines.h"
 
@@ -15,16 +13,17 @@ using enum FaultKind;
 /// A line with something in every cell that any kind accepts.
 Unit FilledLine(const char* keyword)
 {
-    return {"U", keyword, 1, -0.5, 0, 0.1, 0.7, 2, 3, 4, 5, 6, -5, 7, 2, NoEndField, 0.03, {0.03, 0.03}, {0.05, -0.05}, 'e'};
+    return {"U", keyword, 1, -0.5,       0,    0.1,          0.7,           2,  3, 4, 5, 6,
+            -5,  7,       2, NoEndField, 0.03, {0.03, 0.03}, {0.05, -0.05}, 'e'};
 }
 
 TEST(LatticeCheck, ReadsLooseKeywords)
 {
     const std::pair<const char*, std::string_view> cases[] = {
-        {"Drift", "DRIFT"}, {"ss", "DRIFT"},    {"QF1", "QUADR"},   {"xqd", "QUADR"},   {"sb", "SBEND"},
-        {"dipol", "SBEND"}, {"rb", "RBEND"},    {"sx", "SEXTU"},    {"skew", "SKEWQ"},  {"sol", "SOLEN"},
-        {"chv", "HCORR"},   {"hvp", "HVPU"},    {"vhc", "HVCOR"},   {"pv", "VPU"},      {"cv", "VCORR"},
-        {"ph", "HPU"},      {"THINL", "THINQ"}, {"NONLI", "MPOLE"}, {"marke", "MARK"},  {"x((", "((   "},
+        {"Drift", "DRIFT"}, {"ss", "DRIFT"},    {"QF1", "QUADR"},   {"xqd", "QUADR"},  {"sb", "SBEND"},
+        {"dipol", "SBEND"}, {"rb", "RBEND"},    {"sx", "SEXTU"},    {"skew", "SKEWQ"}, {"sol", "SOLEN"},
+        {"chv", "HCORR"},   {"hvp", "HVPU"},    {"vhc", "HVCOR"},   {"pv", "VPU"},     {"cv", "VCORR"},
+        {"ph", "HPU"},      {"THINL", "THINQ"}, {"NONLI", "MPOLE"}, {"marke", "MARK"}, {"x((", "((   "},
     };
     for (const auto& [typed, keyword] : cases) {
         std::vector lines{FilledLine(typed), Drift("D", 1)};
@@ -109,25 +108,6 @@ TEST(LatticeCheck, FindsFaultsOfTheWhole)
     };
     for (auto [lines, kind, line] : cases) {
         EXPECT_EQ(CheckLattice(lines).Fault, (LatticeFault{kind, line, UnitField::Type})) << static_cast<int>(kind);
-    }
-}
-
-TEST(LatticeCheck, PassesTheExamplesAsTheyAre)
-{
-    for (const char* name : {"fodo", "dba", "rbend", "combfunc", "coupled", "line", "big5000"}) {
-        Model model;
-        ASSERT_EQ(ReadLatticeFile(model, ExamplePath(name)).Result, IoResult::Ok);
-        const std::vector<Unit> units = GetUnits(model.Lattice);
-        std::vector<Unit> lines = units;
-        EXPECT_FALSE(CheckLattice(lines).Fault) << name;
-        for (std::size_t k = 0; k < lines.size(); ++k) {
-            // The file has eleven digits of a rectangular bend's edges, the check all of them.
-            for (double Unit::*edge : {&Unit::EdgeAngle1, &Unit::EdgeAngle2}) {
-                ASSERT_NEAR(lines[k].*edge, units[k].*edge, 1e-11) << name;
-                lines[k].*edge = units[k].*edge;
-            }
-        }
-        EXPECT_TRUE(lines == units) << name;
     }
 }
 

@@ -1,8 +1,8 @@
 #include "core/editor/line_commands.h"
 
-#include <gtest/gtest.h>
-
 #include <random>
+
+#include <gtest/gtest.h>
 
 #include "core/editor/brackets.h"
 #include "support/lattices.h"
@@ -101,36 +101,36 @@ TEST(LineCommands, AgreeWithPlainListsAtTheFootOfThePage)
         PlainEditor next = plain;
         bool done = true;
         switch (random() % 7) {
-        case 0:
-            done = InsertLines(page, range);
-            next.Put(first, PlainEditor::List(range.Count, 0));
-            break;
-        case 1:
-            DeleteLines(page, stores, range);
-            next.Delete(range);
-            break;
-        case 2:
-            done = UndeleteLine(page, stores, first);
-            next.Put(first, {next.Deleted.empty() ? 0 : next.Deleted.back()});
-            if (!next.Deleted.empty()) next.Deleted.pop_back();
-            break;
-        case 3:
-            done = CutLines(page, stores, range);
-            next.Copied = next.Take(range);
-            break;
-        case 4:
-            done = PasteLines(page, stores, range);
-            next.Delete(range);
-            next.Put(first, next.Copied);
-            break;
-        case 5:
-            done = PasteLines(page, stores, {first, 0});
-            next.Put(first, next.Copied);
-            break;
-        default:
-            done = BracketLines(page, range, 2);
-            next.Put(range.Last() + 1, {-1});
-            next.Put(first, {-1});
+            case 0:
+                done = InsertLines(page, range);
+                next.Put(first, PlainEditor::List(range.Count, 0));
+                break;
+            case 1:
+                DeleteLines(page, stores, range);
+                next.Delete(range);
+                break;
+            case 2:
+                done = UndeleteLine(page, stores, first);
+                next.Put(first, {next.Deleted.empty() ? 0 : next.Deleted.back()});
+                if (!next.Deleted.empty()) next.Deleted.pop_back();
+                break;
+            case 3:
+                done = CutLines(page, stores, range);
+                next.Copied = next.Take(range);
+                break;
+            case 4:
+                done = PasteLines(page, stores, range);
+                next.Delete(range);
+                next.Put(first, next.Copied);
+                break;
+            case 5:
+                done = PasteLines(page, stores, {first, 0});
+                next.Put(first, next.Copied);
+                break;
+            default:
+                done = BracketLines(page, range, 2);
+                next.Put(range.Last() + 1, {-1});
+                next.Put(first, {-1});
         }
         ASSERT_EQ(done, next.Fits()) << "step " << step;
         if (done) plain = next;
