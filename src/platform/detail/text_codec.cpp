@@ -1,0 +1,44 @@
+#include <QString>
+#include <array>
+
+#include "platform/detail/native.h"
+
+namespace kesta::platform::detail {
+namespace {
+
+// Code points of bytes 0x80 to 0x9F; the five undefined bytes map to themselves.
+constexpr std::array<char16_t, 32> HighControls = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+}  // namespace
+
+QString FromWindows1252(std::string_view text)
+{
+    QString result;
+    result.reserve(static_cast<qsizetype>(text.size()));
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        result.append(QChar(byte >= 0x80 && byte < 0xA0 ? HighControls[byte - 0x80] : char16_t{byte}));
+    }
+    return result;
+}
+
+std::string ToWindows1252(const QString& text)
+{
+    std::string result;
+    result.reserve(static_cast<std::size_t>(text.size()));
+    for (const QChar c : text) {
+        const char16_t code = c.unicode();
+        if (code < 0x80 || (code >= 0xA0 && code < 0x100)) {
+            result.push_back(static_cast<char>(code));
+            continue;
+        }
+        const auto* found = std::find(HighControls.begin(), HighControls.end(), code);
+        result.push_back(found == HighControls.end() ? '?' : static_cast<char>(0x80 + (found - HighControls.begin())));
+    }
+    return result;
+}
+
+}  // namespace kesta::platform::detail
