@@ -1,6 +1,8 @@
 #include "core/editor/expansion.h"
 
-#include <ranges>
+#include <algorithm>
+#include <functional>
+#include <iterator>
 #include <utility>
 
 #include "core/editor/family_names.h"
@@ -55,7 +57,8 @@ bool Expand(LinePage& page, const BracketPair& pair, Reverser& reverse)
     std::vector<Unit> expanded;
     for (int copy = 0; copy < forward; ++copy) expanded.insert(expanded.end(), lines.begin(), lines.end());
     if (backward > 0) {
-        for (const Unit& unit : lines | std::views::reverse) expanded.push_back(reverse(unit));
+        // Reverse iterators, since clang's fuzzing build cannot take this library's reverse view of a span.
+        std::transform(lines.rbegin(), lines.rend(), std::back_inserter(expanded), std::ref(reverse));
     }
     return page.Replace(structure, expanded);
 }

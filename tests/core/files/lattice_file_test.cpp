@@ -1,20 +1,415 @@
 #include "core/files/lattice_file.h"
 
+#include <fstream>
+
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 
 #include "support/files.h"
 #include "support/lattices.h"
+#include "support/reference.h"
 
 namespace kesta {
 namespace {
 
-TEST(LatticeFile, ExamplesAreWrittenBackByteForByte)
+using enum FileLayout;
+
+std::string Fixture(std::string_view name)
 {
-    for (const char* name : {"big5000", "combfunc", "coupled", "dba", "fodo", "line", "rbend"}) {
-        const Model model = test::LoadExample(name);
-        EXPECT_TRUE(model.State.LatticeCheckedOk) << name;
-        EXPECT_TRUE(ComposeLattice(DocumentOf(model)).Bytes() == ReadWholeFile(test::ExamplePath(name)).Bytes) << name;
+    return ReadWholeFile(test::SourcePath("tests/core/files/fixtures") / name).Bytes;
+}
+
+/// One unit of every type, each with all that its type holds, and something in each of the three tables.
+Model EveryKindOfUnit()
+{
+    std::vector<Unit> units;
+    const Walls wide{-0.07, 0.05}, narrow{-0.02, 0.03};
+    auto add = [&](Unit unit) {
+        unit.ChamberWallsH = wide;
+        unit.ChamberWallsV = narrow;
+        unit.ApertureShape = "RES"[units.size() % 3];
+        unit.MagnetGap = static_cast<double>(units.size()) / 64;
+        units.push_back(unit);
+    };
+    add(test::Drift("DRIFT LONG NM", 1.25));  // a name longer than 12 characters is cut
+    add({.UnitName = "BEND1",
+         .UnitType = "SBEND",
+         .UnitLength = 2,
+         .BendAngleH = 0.2,
+         .EdgeAngle1 = 0.05,
+         .EdgeAngle2 = -0.03,
+         .QuadGradient = 0.4});
+    add({.UnitName = "BENDV", .UnitType = "RBEND", .UnitLength = 1.5, .BendAngleV = -0.1, .EdgeAngle1 = 0.05});
+    add(test::Quadrupole("QUADRUPOLE_F", 0.5, -1.2345678901));
+    add({.UnitName = "SX", .UnitType = "SEXTU", .UnitLength = 0.2, .SextupoleStrength = 7.5});
+    add({.UnitName = "SQ", .UnitType = "SKEWQ", .UnitLength = 0.3, .SkewQuadStrength = 0.2});
+    add({.UnitName = "SOL",
+         .UnitType = "SOLEN",
+         .UnitLength = 1,
+         .SolenoidStrength = 0.5,
+         .SolenoidEntryEnd = 1,
+         .SolenoidExitEnd = -1});
+    add({.UnitName = "SOLBARE",
+         .UnitType = "SOLEN",
+         .UnitLength = 1,
+         .SolenoidStrength = -0.5,
+         .SolenoidEntryEnd = NoEndField,
+         .SolenoidExitEnd = NoEndField});
+    add(test::ThinLens("TQ", -0.75));
+    for (const int order : {1, 2, 3, 4, 5, -1, -2, -3}) {
+        add({.UnitName = "MP", .UnitType = "MPOLE", .MultipoleStrength = 0.5 * order, .MultipoleOrder = order});
     }
+    for (const char* type : {"MARK", "HPU", "VPU", "HVPU", "HCORR", "VCORR", "HVCOR"}) {
+        add({.UnitName = type, .UnitType = type});
+    }
+    add({.UnitName = "FOIL", .UnitType = "SCATR", .UnitLength = 0.001});
+
+    Model model = test::ModelOf(units);
+    model.Header = {.LatticeDate = "28/12/2026",
+                    .LatticeName = "ALLKINDS",
+                    .MachineKind = "transfer line",
+                    .LatticeTitle = "Every unit type, with its tables"};
+    model.Start.TwissStartValues = {
+        .BetaX = 12.5, .AlphaX = -1.5, .BetaZ = 7.25, .AlphaZ = 0.5, .Dx = 0.75, .DDx = 0.05};
+    model.Start.SurveyStartValues = {.X = {1, 0.01}, .Y = {-2, 0}, .Z = {0.5, 0.002}};
+    model.Beam = {.Particle = {.ParticleName = "carbon",
+                               .ParticleItem = 16,
+                               .RestMass = 11.17486,
+                               .ChargeState = 6,
+                               .NeutronNumber = 6,
+                               .KineticEnergy = 0.4},
+                  .EmittanceH = 0.75,
+                  .EmittanceV = 0.5,
+                  .EnvelopeSigmasH = 2.5,
+                  .EnvelopeSigmasV = 3,
+                  .MomentumDeviation = 0.001,
+                  .MomentumSpread = 0.004,
+                  .BeamCurrent = 0.125,
+                  .DistributionFormFactor = 1.5};
+
+    UnitTables& tables = model.Tables;
+    tables.RotationPlaneTable[1] = {.UnitIndex = 4, .UnitName = "QUADRUPOLE_F", .UnitType = "QUADR", .TiltAngle = 0.7};
+    tables.RotationPlaneTable[2] = {.UnitIndex = 5, .UnitName = "SX", .UnitType = "SEXTU", .TiltAngle = -3.1};
+    ScattererRecord& foil = tables.ScattererTable[1];
+    foil = {.UnitIndex = static_cast<int>(units.size()),
+            .UnitName = "FOIL",
+            .UnitType = "SCATR",
+            .MaterialName = "Beryllium",
+            .AtomicNumber = 4,
+            .AtomicMass = 9.012,
+            .NuclearElasticSlope = 50,
+            .Density = 1.848,
+            .RadiationLength = 65.19,
+            .CollisionLength = 55.8,
+            .InelasticLength = 75.2,
+            .Spare = {1, 2, 3},
+            .RadiationLengthMetres = 0.3528,
+            .ShapeText = "F"};
+    EddyCurrentRecord& ramp = tables.EddyCurrentTable[1];
+    ramp = {.UnitIndex = 2, .UnitName = "BEND1", .UnitType = "SBEND", .PipeDataValid = true, .YokeKindFlag = true};
+    for (int i = 0; i < std::ssize(ramp.Values); ++i) ramp.Values[i] = i / 8.0 - 1;  // exact in the file's digits
+    return model;
+}
+
+/// The file holds no derived data, and the reader leaves them to the caller.
+Beam WithDerivedData(Beam beam)
+{
+    ComputeRelativisticData(beam.Particle, EnergyFrom::KineticEnergy, 1);
+    return beam;
+}
+
+std::string Compose(const Model& model, FileLayout layout)
+{
+    return ComposeLattice(DocumentOf(model, layout)).Bytes();
+}
+
+Model Read(std::string_view bytes)
+{
+    Model model;
+    EXPECT_EQ(ReadLattice(model, bytes).Result, IoResult::Ok);
+    return model;
+}
+
+std::string WithLineEnds(std::string bytes, std::string_view end)
+{
+    std::string changed;
+    for (std::size_t at = 0; at < bytes.size();) {
+        const std::size_t next = bytes.find("\r\n", at);
+        changed.append(bytes, at, next - at).append(end);
+        at = next + 2;
+    }
+    return changed;
+}
+
+/// The bytes up to the end of line `lines`, counted from 1.
+std::string_view FirstLines(std::string_view bytes, int lines)
+{
+    std::size_t end = 0;
+    for (int i = 0; i < lines; ++i) end = bytes.find('\n', end) + 1;
+    return bytes.substr(0, end);
+}
+
+/// Replaces line `line`, counted from 1.
+std::string ReplaceLine(std::string_view bytes, int line, std::string_view text)
+{
+    const std::size_t begin = FirstLines(bytes, line - 1).size(), end = FirstLines(bytes, line).size() - 2;
+    return std::string{bytes.substr(0, begin)}.append(text).append(bytes.substr(end));
+}
+
+constexpr int HeaderLines = 6, RecordLines = 15;
+
+TEST(LatticeFile, EveryReferenceLatticeLoadsAndIsWrittenBackByteForByte)
+{
+    for (const test::Reference& reference : test::AllReferences()) {
+        const Model model = test::LoadLattice(reference.LatticePath);
+        EXPECT_TRUE(model.State.LatticeCheckedOk) << reference.Name;
+        EXPECT_TRUE(Compose(model, V35) == ReadWholeFile(reference.LatticePath).Bytes) << reference.Name;
+    }
+}
+
+TEST(LatticeFile, EveryWrittenLayoutReadsBackToTheSameBytes)
+{
+    const Model original = EveryKindOfUnit();
+    for (const FileLayout layout : {V20, V32, V34, V35}) {
+        SCOPED_TRACE(static_cast<int>(layout));
+        const std::string written = Compose(original, layout);
+        const Model read = Read(written);
+        EXPECT_TRUE(Compose(read, layout) == written);
+        EXPECT_TRUE(read.State.LatticeCheckedOk);
+        EXPECT_EQ(read.Lattice.UnitCount, original.Lattice.UnitCount);
+        if (layout == V20) {
+            EXPECT_EQ(read.Lattice.UnitName[1].View(), "DRIFT L");
+            continue;
+        }
+        EXPECT_EQ(read.Start, original.Start);
+        for (int k = 1; k <= original.Lattice.UnitCount; ++k) {
+            const Unit unit = GetUnit(read.Lattice, k), expected = GetUnit(original.Lattice, k);
+            if (layout == V35 || unit.UnitType == expected.UnitType) {
+                EXPECT_EQ(unit, expected) << k;  // multipoles of every order among them
+            } else {
+                EXPECT_EQ(unit.Kind(), UnitKind::Drift) << k;
+                EXPECT_EQ(unit.UnitLength, expected.UnitLength) << k;
+            }
+        }
+        if (layout == V32) {
+            EXPECT_EQ(read.Tables, UnitTables{});
+            EXPECT_EQ(read.Beam.Particle.KineticEnergy, Model{}.Beam.Particle.KineticEnergy);
+        } else {
+            EXPECT_EQ(read.Tables, original.Tables);
+            EXPECT_EQ(WithDerivedData(read.Beam), WithDerivedData(original.Beam));
+        }
+    }
+}
+
+TEST(LatticeFile, OldLayoutsReadAsTheyWereWritten)
+{
+    const Model v20 = Read(Fixture("v20.lat"));
+    EXPECT_EQ(v20.Header.LoadedFileVersion, 2.0);
+    EXPECT_TRUE(v20.State.LatticeCheckedOk);
+    EXPECT_EQ(v20.Lattice.UnitType[1], UnitKind::Quadrupole);
+    EXPECT_EQ(v20.Lattice.QuadGradient[1], -1.25);
+    EXPECT_EQ(v20.Lattice.EdgeAngle2[2], 0.1);
+    EXPECT_EQ(v20.Lattice.SextupoleStrength[3], 4.5);
+    EXPECT_EQ(v20.Lattice.UnitName[5].View(), "Exit   ");
+    EXPECT_EQ(v20.Lattice.ChamberWallsH[1], Walls{});  // the layout has no walls
+
+    const Model v30 = Read(Fixture("v30.lat"));
+    EXPECT_EQ(v30.Header.LoadedFileVersion, 3.0);
+    EXPECT_EQ(v30.Header.LatticeTitle.View(), "");
+    EXPECT_EQ(v30.Lattice.UnitType[1], UnitKind::ThinQuadrupole);
+    EXPECT_EQ(v30.Lattice.ThinQuadStrength[1], 0.75);
+    EXPECT_EQ(v30.Lattice.ApertureShape[1], 'E');
+    EXPECT_EQ(v30.Lattice.UnitType[2], UnitKind::Multipole);
+    EXPECT_EQ(v30.Lattice.MultipoleOrder[2], 3);  // counted from 0 before 3.3
+    EXPECT_EQ(v30.Lattice.MultipoleStrength[2], 12.5);
+    EXPECT_EQ(v30.Lattice.BendAngleH[2], 0);
+    EXPECT_EQ(v30.Lattice.SolenoidEntryEnd[4], -1);
+    EXPECT_EQ(v30.Lattice.SolenoidExitEnd[4], 1);
+    EXPECT_EQ(v30.Lattice.EdgeAngle1[4], 0);
+    EXPECT_EQ(v30.Lattice.MagnetGap[3], Model{}.Lattice.MagnetGap[3]);
+    EXPECT_EQ(v30.Settings.DefaultTwissStart.BetaZ, 7.25);
+    EXPECT_EQ(v30.Start, Model{}.Start);
+
+    const Model v31 = Read(Fixture("v31.lat"));
+    EXPECT_EQ(v31.Lattice.MultipoleOrder[1], 1);
+    EXPECT_EQ(v31.Lattice.SkewQuadStrength[2], 0.2);
+    EXPECT_EQ(v31.Lattice.BendAngleV[3], 0.1);
+    EXPECT_EQ(v31.Lattice.MagnetGap[2], 0.04);
+    EXPECT_EQ((v31.Lattice.ChamberWallsV[3]), (Walls{-0.02, 0.025}));
+    EXPECT_EQ(v31.Start.SurveyStartValues.Z.Angle, 0.002);
+    EXPECT_EQ(v31.Beam.Particle.ParticleName.View(), "deuteron");
+    EXPECT_EQ(v31.Beam.BeamCurrent, 0.125);
+    EXPECT_EQ(v31.Beam.DistributionFormFactor, Model{}.Beam.DistributionFormFactor);
+    EXPECT_EQ(v31.Beam.Particle.KineticEnergy, Model{}.Beam.Particle.KineticEnergy);
+    EXPECT_EQ(v31.Settings.DefaultBeam.EmittanceH, Model{}.Settings.DefaultBeam.EmittanceH);
+
+    const Model v33 = Read(Fixture("v33.lat"));
+    EXPECT_EQ(v33.Lattice.MultipoleOrder[1], 4);
+    EXPECT_EQ(v33.Lattice.ThinQuadStrength[3], -0.5);
+    EXPECT_EQ(v33.Beam.DistributionFormFactor, 1.5);
+    EXPECT_EQ(v33.Beam.Particle.KineticEnergy, 0.35);
+}
+
+TEST(LatticeFile, LineEndsAndTheEndOfFileMark)
+{
+    const std::string written = Compose(EveryKindOfUnit(), V35);
+    const Model expected = Read(written);
+    for (const std::string& variant : {WithLineEnds(written, "\n"), written + "\x1a" + "garbage\r\n"}) {
+        const Model read = Read(variant);
+        EXPECT_TRUE(GetUnits(read.Lattice) == GetUnits(expected.Lattice));
+        EXPECT_EQ(read.Tables, expected.Tables);
+        EXPECT_EQ(WithDerivedData(read.Beam), WithDerivedData(expected.Beam));
+    }
+    // The mark ends the file even inside the records.
+    const std::string cut = ReplaceLine(written, HeaderLines + RecordLines + 1, "\x1a");
+    Model model;
+    EXPECT_EQ(ReadLattice(model, cut).Result, IoResult::ReadError);
+}
+
+TEST(LatticeFile, ADamagedFileIsRefusedAndChangesNothing)
+{
+    const std::string good = Compose(EveryKindOfUnit(), V35);
+    const int beamBlock = HeaderLines + RecordLines * EveryKindOfUnit().Lattice.UnitCount;
+    const int tables = beamBlock + 28;
+    const struct {
+        const char* fault;
+        std::string bytes;
+        IoResult result;
+    } cases[] = {
+        {"ends in the header", std::string{FirstLines(good, 4)}, IoResult::ReadError},
+        {"ends in a record", std::string{FirstLines(good, HeaderLines + 20)}, IoResult::ReadError},
+        {"ends in the beam block", std::string{FirstLines(good, beamBlock + 3)}, IoResult::ReadError},
+        {"ends in a table", std::string{FirstLines(good, tables + 2)}, IoResult::ReadError},
+        {"malformed number", ReplaceLine(good, HeaderLines + 3, "1.5x"), IoResult::InvalidNumber},
+        {"infinite length", ReplaceLine(good, HeaderLines + 3, "inf"), IoResult::InvalidNumber},
+        {"length not a number", ReplaceLine(good, HeaderLines + 3, "nan"), IoResult::InvalidNumber},
+        {"length beyond any real", ReplaceLine(good, HeaderLines + 3, "1e999"), IoResult::InvalidNumber},
+        {"too many units", ReplaceLine(good, HeaderLines, "5002"), IoResult::InvalidNumber},
+        {"negative unit count", ReplaceLine(good, HeaderLines, "-1"), IoResult::InvalidNumber},
+        {"solenoid end beyond an integer", ReplaceLine(good, HeaderLines + 6 * RecordLines + 6, "1e6"),
+         IoResult::InvalidNumber},
+        {"negative table count", ReplaceLine(good, tables + 1, "-2"), IoResult::InvalidNumber},
+        {"table entry behind the lattice", ReplaceLine(good, tables + 2, "99"), IoResult::InvalidNumber},
+        {"table entry of no unit", ReplaceLine(good, tables + 2, "0"), IoResult::InvalidNumber},
+    };
+    for (const auto& [fault, bytes, result] : cases) {
+        Model model = test::LoadExample("fodo");
+        const Model before = model;
+        EXPECT_EQ(ReadLattice(model, bytes).Result, result) << fault;
+        EXPECT_TRUE(GetUnits(model.Lattice) == GetUnits(before.Lattice)) << fault;
+        EXPECT_EQ(model.Header, before.Header) << fault;
+        EXPECT_EQ(model.Beam, before.Beam) << fault;
+        EXPECT_EQ(model.Tables, before.Tables) << fault;
+        EXPECT_EQ(model.State.ResultValid, before.State.ResultValid) << fault;
+    }
+}
+
+TEST(LatticeFile, WhatTheFileDoesNotClaimIsNotTrusted)
+{
+    const Model original = EveryKindOfUnit();
+    const std::string good = Compose(original, V35);
+    const int tables = HeaderLines + RecordLines * original.Lattice.UnitCount + 28;
+
+    // Without its beam block the file keeps the beam in memory.
+    Model model = test::LoadExample("fodo");
+    const Beam beam = model.Beam;
+    ASSERT_EQ(ReadLattice(model, FirstLines(good, tables - 28)).Result, IoResult::Ok);
+    EXPECT_EQ(model.Beam, beam);
+    EXPECT_EQ(model.Lattice.UnitCount, original.Lattice.UnitCount);
+
+    // A checked digit does not make a lattice that cannot be computed a checked one.
+    for (const auto& [line, text] :
+         {std::pair{HeaderLines + 2, "SBENT"}, std::pair{HeaderLines + RecordLines + 3, " 0"}}) {
+        Model read;
+        ASSERT_EQ(ReadLattice(read, ReplaceLine(good, line, text)).Result, IoResult::Ok) << text;
+        EXPECT_FALSE(read.State.LatticeCheckedOk) << text;
+    }
+
+    // Entries beyond the 25th are passed over whole, and the next list is read where it stands.
+    std::string many{FirstLines(good, tables)};
+    const auto entry = [](int k) { return fmt::format("{}\r\nR{}\r\nDRIFT\r\n 1.0000000000E-01\r\n", k, k); };
+    many += "0\r\n0\r\n30\r\n";
+    for (int k = 1; k <= 30; ++k) many += entry(k);
+    Model read;
+    ASSERT_EQ(ReadLattice(read, many).Result, IoResult::Ok);
+    EXPECT_EQ(CountEntries(read.Tables.RotationPlaneTable), MaxTableEntries);
+    EXPECT_EQ(read.Tables.RotationPlaneTable[25].UnitName.View(), "R25");
+
+    many = std::string{FirstLines(good, tables)} + "27\r\n";
+    for (int k = 1; k <= 27; ++k) {
+        many += fmt::format("{}\r\nE\r\nSBEND\r\n", k);
+        for (int i = 0; i < 33; ++i) many += "0\r\n";
+    }
+    many += "0\r\n1\r\n" + entry(7);
+    read = Model{};
+    ASSERT_EQ(ReadLattice(read, many).Result, IoResult::Ok);
+    EXPECT_EQ(CountEntries(read.Tables.EddyCurrentTable), MaxTableEntries);
+    EXPECT_EQ(read.Tables.RotationPlaneTable[1].UnitIndex, 7);
+}
+
+// A failed write is reported and leaves the old file whole. Root may write into any folder, so the folder that
+// refuses and the full disk are file systems of their own; elsewhere they are skipped.
+class FailedWrite : public testing::Test {
+protected:
+    void Mount(const char* options, unsigned long flags)
+    {
+        if (mount("tmpfs", folder_.Path().c_str(), "tmpfs", flags, options) != 0) {
+            GTEST_SKIP() << "cannot mount a file system here";
+        }
+        mounted_ = true;
+    }
+    void TearDown() override
+    {
+        if (mounted_) umount(folder_.Path().c_str());
+    }
+
+    test::ScratchFolder folder_;
+    bool mounted_ = false;
+};
+
+TEST_F(FailedWrite, OnAFullDiskLeavesTheOldFileWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(Mount("size=64k", 0));
+    if (!mounted_) return;
+    const std::filesystem::path path = folder_ / "ring.lat";
+    const Model small = EveryKindOfUnit(), large = test::LoadExample("dba");  // 117 kB
+    ASSERT_EQ(WriteLatticeFile(small, path), IoResult::Ok);
+    const std::string old = ReadWholeFile(path).Bytes;
+
+    EXPECT_EQ(WriteLatticeFile(large, path), IoResult::WriteError);
+    EXPECT_TRUE(ReadWholeFile(path).Bytes == old);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator{folder_.Path()}, {}), 1);  // no draft is left
+}
+
+TEST_F(FailedWrite, InAReadOnlyFolderLeavesTheOldFileWhole)
+{
+    ASSERT_NO_FATAL_FAILURE(Mount("size=256k", 0));
+    if (!mounted_) return;
+    const std::filesystem::path path = folder_ / "ring.lat";
+    ASSERT_EQ(WriteLatticeFile(test::LoadExample("fodo"), path), IoResult::Ok);
+    const std::string old = ReadWholeFile(path).Bytes;
+    ASSERT_EQ(mount("tmpfs", folder_.Path().c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=256k"), 0);
+
+    EXPECT_EQ(WriteLatticeFile(EveryKindOfUnit(), path), IoResult::WriteProtected);
+    EXPECT_EQ(WriteLatticeFile(EveryKindOfUnit(), folder_ / "new.lat"), IoResult::WriteProtected);
+    EXPECT_TRUE(ReadWholeFile(path).Bytes == old);
+}
+
+TEST(LatticeFile, AFailedWriteIsReported)
+{
+    test::ScratchFolder folder;
+    const std::filesystem::path path = folder / "ring.lat";
+    Model model = EveryKindOfUnit();
+    ASSERT_EQ(WriteLatticeFile(model, path), IoResult::Ok);
+    const std::string old = ReadWholeFile(path).Bytes;
+
+    if (std::filesystem::exists("/dev/full")) {
+        EXPECT_EQ(WriteLatticeFile(model, "/dev/full"), IoResult::WriteError);
+    }
+    EXPECT_EQ(WriteLatticeFile(model, folder / "missing" / "ring.lat"), IoResult::NotFound);
+    model.Lattice.UnitLength[3] = std::numeric_limits<double>::infinity();  // would not read back
+    EXPECT_EQ(WriteLatticeFile(model, path), IoResult::InvalidNumber);
+    EXPECT_TRUE(ReadWholeFile(path).Bytes == old);
 }
 
 }  // namespace

@@ -1,0 +1,91 @@
+#include "core/files/kick_file.h"
+
+#include <gtest/gtest.h>
+
+#include "support/files.h"
+#include "support/lattices.h"
+
+namespace kesta {
+namespace {
+
+Model ThreeUnits(Result kind)
+{
+    Model model = test::ModelOf({test::Drift("A", 1), test::Quadrupole("Q", 0.5, 1), test::Drift("B", 2)});
+    model.State.ResultValid[kind] = true;
+    return model;
+}
+
+std::string KickFileText(int code, int unitCount, std::string_view values)
+{
+    return fmt::format("01/01/2027\r\nKICKS\r\ncircular machine\r\nFrom the kick window\r\n{}\r\n{}\r\n{}", code,
+                       unitCount, values);
+}
+
+constexpr std::string_view ThreeKicks = " 1.0E-03\r\n-2.0E-03\r\n0\r\n0\r\n 5.0E-04\r\n 2.5E-04\r\n";
+
+TEST(KickFile, AnAcceptedFileReplacesKicksAndHeaderAndWritesBackAlike)
+{
+    test::ScratchFolder folder;
+    Model model = ThreeUnits(Result::DipoleKicks);
+    for (const int code : {351, 361}) {  // a newer version is read after a warning
+        model.Orbit.KickArray = {};
+        const KickReadResult read = ReadKicks(model, KickFileText(code, 3, ThreeKicks));
+        ASSERT_TRUE(read.Accepted()) << code;
+        EXPECT_EQ(read.NewerVersion, code > 352);
+        EXPECT_EQ(model.Header.LatticeName.View(), "KICKS");
+        EXPECT_EQ(model.Orbit.KickArray[1], (Kick{1e-3, -2e-3}));
+        EXPECT_EQ(model.Orbit.KickArray[3], (Kick{5e-4, 2.5e-4}));
+    }
+    ASSERT_EQ(WriteKickFile(model, folder / "a.kck"), IoResult::Ok);
+    const std::string written = ReadWholeFile(folder / "a.kck").Bytes;
+    EXPECT_TRUE(written.starts_with("01/01/2027\r\nKICKS\r\ncircular machine\r\nFrom the kick window\r\n351\r\n3\r\n"));
+
+    Model other = ThreeUnits(Result::DipoleKicks);
+    ASSERT_TRUE(ReadKickFile(other, folder / "a.kck").Accepted());
+    ASSERT_EQ(WriteKickFile(other, folder / "b.kck"), IoResult::Ok);
+    EXPECT_TRUE(ReadWholeFile(folder / "b.kck").Bytes == written);
+
+    for (const auto& [kind, code] : {std::pair{Result::QuadrupoleKicks, 350}, std::pair{Result::SkewKicks, 352}}) {
+        Model errors = ThreeUnits(kind);
+        ASSERT_EQ(WriteKickFile(errors, folder / "c.kck"), IoResult::Ok);
+        EXPECT_NE(ReadWholeFile(folder / "c.kck").Bytes.find(fmt::format("\r\n{}\r\n3\r\n", code)), std::string::npos);
+        EXPECT_TRUE(ReadKickFile(errors, folder / "c.kck").Accepted());
+    }
+}
+
+TEST(KickFile, ARefusedFileChangesNothing)
+{
+    const struct {
+        const char* fault;
+        std::string text;
+        KickReadResult expected;
+    } cases[] = {
+        {"another kind", KickFileText(350, 3, ThreeKicks), {.Mismatch = KickMismatch::KickKind}},
+        {"newer and of no kind in force",
+         KickFileText(353, 3, ThreeKicks),
+         {.NewerVersion = true, .Mismatch = KickMismatch::KickKind}},
+        {"another lattice", KickFileText(351, 4, ThreeKicks), {.Mismatch = KickMismatch::UnitCount}},
+        {"ends early", KickFileText(351, 3, " 1.0E-03\r\n"), {.Result = IoResult::ReadError}},
+        {"ends in the header", "01/01/2027\r\nKICKS\r\n", {.Result = IoResult::ReadError}},
+        {"malformed number",
+         KickFileText(351, 3, " 1.0E-03\r\n-2.0F-03\r\n0\r\n0\r\n0\r\n0\r\n"),
+         {.Result = IoResult::InvalidNumber}},
+        {"infinite kick",
+         KickFileText(351, 3, " 1.0E-03\r\ninf\r\n0\r\n0\r\n0\r\n0\r\n"),
+         {.Result = IoResult::InvalidNumber}},
+    };
+    for (const auto& [fault, text, expected] : cases) {
+        Model model = ThreeUnits(Result::DipoleKicks);
+        model.Orbit.KickArray[2] = {0.5, -0.5};
+        const Model before = model;
+        const KickReadResult read = ReadKicks(model, text);
+        EXPECT_EQ(read.Result, expected.Result) << fault;
+        EXPECT_EQ(read.Mismatch, expected.Mismatch) << fault;
+        EXPECT_EQ(read.NewerVersion, expected.NewerVersion) << fault;
+        EXPECT_EQ(model.Header, before.Header) << fault;
+        EXPECT_EQ(model.Orbit.KickArray, before.Orbit.KickArray) << fault;
+    }
+}
+
+}  // namespace
+}  // namespace kesta

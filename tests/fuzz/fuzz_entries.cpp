@@ -1,0 +1,89 @@
+#include "fuzz_entries.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
+
+#include "core/files/kick_file.h"
+#include "core/files/lattice_file.h"
+
+namespace kesta::fuzz {
+namespace {
+
+std::string_view AsText(const std::uint8_t* data, std::size_t size)
+{
+    return {reinterpret_cast<const char*>(data), size};
+}
+
+[[noreturn]] void Fail(const char* what)
+{
+    std::fputs(what, stderr);
+    std::fputc('\n', stderr);
+    std::abort();
+}
+
+/// A model is large, so each kind of input reuses one.
+Model& SharedModel()
+{
+    static const std::unique_ptr<Model> model = std::make_unique<Model>();
+    return *model;
+}
+
+/// The kick reader needs a lattice to compare with: three units, with dipole kicks in force.
+Model& KickModel()
+{
+    static const std::unique_ptr<Model> model = [] {
+        auto made = std::make_unique<Model>();
+        SetUnits(made->Lattice, std::vector<Unit>(3, Unit{.UnitType = UnitKind::Drift, .UnitLength = 1}));
+        made->State.ResultValid[Result::DipoleKicks] = true;
+        return made;
+    }();
+    return *model;
+}
+
+bool SameLattice(const Model& a, const Model& b)
+{
+    return a.Header == b.Header && a.Lattice.UnitCount == b.Lattice.UnitCount &&
+           GetUnits(a.Lattice) == GetUnits(b.Lattice) && a.Beam == b.Beam && a.Start == b.Start &&
+           a.Tables == b.Tables && a.State.LatticeCheckedOk == b.State.LatticeCheckedOk;
+}
+
+}  // namespace
+
+int CheckLatticeReader(const std::uint8_t* data, std::size_t size)
+{
+    // The document level: what is read is written, and what is written reads back to the same bytes.
+    LatticeDocument first;
+    if (ParseLattice(AsText(data, size), first).Result == IoResult::Ok) {
+        const ValueWriter written = ComposeLattice(first);
+        if (written.Result() == IoResult::Ok) {
+            LatticeDocument second;
+            if (ParseLattice(written.Bytes(), second).Result != IoResult::Ok) Fail("a written lattice does not read");
+            if (ComposeLattice(second).Bytes() != written.Bytes()) Fail("a lattice does not write back alike");
+        }
+    }
+
+    // The model level: a refused file leaves everything as it was.
+    Model& model = SharedModel();
+    static const std::unique_ptr<Model> before = std::make_unique<Model>();
+    *before = model;
+    if (ReadLattice(model, AsText(data, size)).Result != IoResult::Ok && !SameLattice(model, *before)) {
+        Fail("a refused lattice changed the model");
+    }
+    return 0;
+}
+
+int CheckKickReader(const std::uint8_t* data, std::size_t size)
+{
+    Model& model = KickModel();
+    const LatticeHeader header = model.Header;
+    const UnitArray<Kick> kicks = model.Orbit.KickArray;
+    const KickReadResult read = ReadKicks(model, AsText(data, size));
+    if (!read.Accepted() && (!(model.Header == header) || !(model.Orbit.KickArray == kicks))) {
+        Fail("a refused kick file changed the model");
+    }
+    return 0;
+}
+
+}  // namespace kesta::fuzz

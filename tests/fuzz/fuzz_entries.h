@@ -1,0 +1,13 @@
+// What the fuzzers check on every input: the readers never fail on their own account, a refused file changes
+// nothing in memory, and whatever is accepted is written back, read again and written to the same bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace kesta::fuzz {
+
+int CheckLatticeReader(const std::uint8_t* data, std::size_t size);
+int CheckKickReader(const std::uint8_t* data, std::size_t size);
+
+}  // namespace kesta::fuzz
