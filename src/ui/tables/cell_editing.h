@@ -1,0 +1,52 @@
+// Editing one cell in place: the editor starts with the cell's own text, and what the user typed is read by the
+// rule of the cell's column and stored where the table's description says.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "ui/tables/table_kind.h"
+
+namespace kesta {
+
+/// A cell being edited, with the text that it showed when the editor opened.
+struct CellEdit {
+    int Line = 0;
+    int Column = 0;  ///< absolute
+    std::string Text;
+};
+
+/// The cursor cell, if the mode in force lets the user edit it; none for lines past the table's last and for cells
+/// without a store.
+std::optional<CellEdit> BeginCellEdit(const Model& model);
+
+enum class EditResult {
+    Stored,
+    Unchanged,   ///< the text is that of the cell, so the value keeps the digits that its text did not show
+    Unreadable,  ///< nothing stored; show message 500 with the field's name
+    NotEditable,
+};
+
+struct EditOutcome {
+    EditResult Result = EditResult::Unchanged;
+    std::string FieldName;  ///< for "Cannot decipher ... value(s)"
+
+    bool operator==(const EditOutcome&) const = default;
+};
+
+/// Reads `typed` into the cell of `edit`. Empty text means 0. A cleared name or type becomes `BlankUnitName` or
+/// `BlankUnitType`. Results are not marked invalid: that is for the caller, which knows what follows from the edit.
+EditOutcome StoreCellText(Model& model, const CellEdit& edit, std::string_view typed);
+
+/// A name as the lattice table stores it: at most 12 characters, without the marks that the editor reserves and
+/// without leading and trailing blanks.
+NameText EditedUnitName(std::string_view typed);
+
+/// Stores of the kick tables: a dipole kick [rad] of one plane, a quadrupole gradient error whose partner in the
+/// other plane has the opposite sign, and a skew error that both planes share.
+CellStore DipoleKickStore(Plane plane);
+CellStore QuadrupoleKickStore(Plane plane);
+CellStore SkewKickStore();
+
+}  // namespace kesta

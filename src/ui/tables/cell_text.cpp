@@ -1,0 +1,82 @@
+#include "ui/tables/cell_text.h"
+
+#include <variant>
+
+#include "base/number_text.h"
+#include "base/text.h"
+#include "ui/tables/table_view.h"
+
+namespace kesta {
+namespace {
+
+std::string LineNumberText(int line)
+{
+    return PadLeft(std::to_string(line), 5);
+}
+
+template <class... Ts>
+struct Overloaded : Ts... {
+    using Ts::operator()...;
+};
+
+}  // namespace
+
+std::string PaintedValueText(const CellValue& value, int decimals)
+{
+    return std::visit(Overloaded{
+                          [](std::monostate) { return std::string{}; },
+                          [decimals](double real) { return Fixed(real, CellWidth, decimals).substr(0, CellWidth); },
+                          [](int integer) { return PadLeft(std::to_string(integer), CellWidth); },
+                          [](char letter) { return PadLeft(std::string(1, letter), CellWidth); },
+                          [](const std::string& text) { return text; },
+                      },
+                      value);
+}
+
+std::string CellValueText(const CellValue& value)
+{
+    return std::visit(
+        Overloaded{
+            [](std::monostate) { return std::string{NoDataText}; },
+            [](double real) { return Fixed(real, CellWidth, ChooseDecimalPlaces(real, CellWidth, CellTextDecimals)); },
+            [](int integer) { return PadLeft(std::to_string(integer), CellWidth); },
+            [](char letter) { return std::string(1, letter); },
+            [](const std::string& text) { return text; },
+        },
+        value);
+}
+
+std::string CellText(const Model& model, const TableKind& table, int line, int column)
+{
+    if (column == NumberColumn) return LineNumberText(line);
+    if (!table.HasLine(line)) return std::string{column == NameColumn || column == TypeColumn ? EmptyText : NoDataText};
+    const CellPlace place = table.PlaceOf(line);
+    if (column == NameColumn) return std::string{table.NameOf(model, line)};
+    if (column == TypeColumn) return std::string{model.Lattice.UnitType[place.Slot].View()};
+    const Column* value = table.ColumnAt(column);
+    if (!value || value->Role == ColumnRole::Gap) return std::string{NoDataText};
+    if (value->Role == ColumnRole::End) return std::string{value->EndText};
+    return CellValueText(value->Value(place));
+}
+
+std::string FormatCellText(const Model& model, int row, int column, CellAddress address)
+{
+    const auto table = DescribeTable(model);
+    if (!table) return std::string{NoDataText};
+    if (address == CellAddress::Screen) {
+        row = LineOfRow(model.View, row);
+        column = ColumnOfScreen(model.View, column);
+    }
+    return CellText(model, *table, row, column);
+}
+
+std::string PaintedCellText(const TableKind& table, int line, int column, bool singleCell)
+{
+    if (line < 1 || line > (singleCell ? table.LastLine : table.LastPaintedLine)) return {};
+    const Column* value = table.ColumnAt(column);
+    if (!value || value->Role == ColumnRole::Gap) return {};
+    if (value->Role == ColumnRole::End) return std::string{DittoMark};
+    return PaintedValueText(value->Value(table.PlaceOf(line)), value->Decimals);
+}
+
+}  // namespace kesta

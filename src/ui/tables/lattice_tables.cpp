@@ -1,0 +1,275 @@
+#include "ui/tables/lattice_tables.h"
+
+#include <memory>
+#include <string>
+#include <variant>
+
+#include "core/model/families.h"
+#include "core/optics/bend_geometry.h"
+#include "ui/tables/path_lengths.h"
+
+namespace kesta {
+namespace {
+
+/// The member of `Unit` that a lattice field names.
+using FieldPointer = std::variant<NameText*, TypeKeyword*, double*, int*, char*>;
+
+FieldPointer FieldOf(Unit& unit, UnitField field)
+{
+    switch (field) {
+        case UnitField::Name: return &unit.UnitName;
+        case UnitField::Type: return &unit.UnitType;
+        case UnitField::Length: return &unit.UnitLength;
+        case UnitField::BendAngleH: return &unit.BendAngleH;
+        case UnitField::BendAngleV: return &unit.BendAngleV;
+        case UnitField::EdgeAngle1: return &unit.EdgeAngle1;
+        case UnitField::EdgeAngle2: return &unit.EdgeAngle2;
+        case UnitField::QuadGradient: return &unit.QuadGradient;
+        case UnitField::SextupoleStrength: return &unit.SextupoleStrength;
+        case UnitField::ThinQuadStrength: return &unit.ThinQuadStrength;
+        case UnitField::MultipoleStrength: return &unit.MultipoleStrength;
+        case UnitField::MultipoleOrder: return &unit.MultipoleOrder;
+        case UnitField::SkewQuadStrength: return &unit.SkewQuadStrength;
+        case UnitField::SolenoidStrength: return &unit.SolenoidStrength;
+        case UnitField::SolenoidEntryEnd: return &unit.SolenoidEntryEnd;
+        case UnitField::SolenoidExitEnd: return &unit.SolenoidExitEnd;
+        case UnitField::InnerWall: return &unit.ChamberWallsH.Low;
+        case UnitField::OuterWall: return &unit.ChamberWallsH.High;
+        case UnitField::LowerWall: return &unit.ChamberWallsV.Low;
+        case UnitField::UpperWall: return &unit.ChamberWallsV.High;
+        case UnitField::ApertureShape: return &unit.ApertureShape;
+        case UnitField::MagnetGap: return &unit.MagnetGap;
+    }
+    return &unit.UnitLength;
+}
+
+CellValue FieldValue(const Lattice& lattice, UnitField field, int slot)
+{
+    Unit unit = GetUnit(lattice, slot);
+    return std::visit(
+        [](auto* member) -> CellValue {
+            using Field = std::remove_pointer_t<decltype(member)>;
+            if constexpr (std::is_same_v<Field, NameText> || std::is_same_v<Field, TypeKeyword>) {
+                return std::string{member->View()};
+            } else {
+                return *member;
+            }
+        },
+        FieldOf(unit, field));
+}
+
+CellInput InputOf(UnitField field)
+{
+    switch (field) {
+        case UnitField::Name: return CellInput::Name;
+        case UnitField::Type: return CellInput::Type;
+        case UnitField::MultipoleOrder:
+        case UnitField::SolenoidEntryEnd:
+        case UnitField::SolenoidExitEnd: return CellInput::Integer;
+        case UnitField::ApertureShape: return CellInput::Letter;
+        default: return CellInput::Real;
+    }
+}
+
+/// The chamber is a unit's own: it may differ between the magnets of one family.
+bool SharedByFamily(UnitField field)
+{
+    return field < UnitField::InnerWall || field > UnitField::ApertureShape;
+}
+
+struct LatticeColumn {
+    UnitField Field;
+    const char* Top;
+    const char* Bottom;
+    int Decimals;
+};
+
+constexpr LatticeColumn LatticeColumns[] = {
+    {UnitField::Length, "Length", "[m]", 4},
+    {UnitField::BendAngleH, "H-bend", "[rad]", 6},
+    {UnitField::BendAngleV, "V-bend", "[rad]", 6},
+    {UnitField::EdgeAngle1, "Edge angle-1", "[rad]", 5},
+    {UnitField::EdgeAngle2, "Edge angle-2", "[rad]", 5},
+    {UnitField::QuadGradient, "k-quad.", "[m-2]", 6},
+    {UnitField::SextupoleStrength, "kk-sext.", "[m-3]", 6},
+    {UnitField::ThinQuadStrength, "Thin quad kL", "[m-1]", 6},
+    {UnitField::MultipoleStrength, "Thin lens knL", "[m-(n-1)]", 6},
+    {UnitField::MultipoleOrder, "Order n", "2|n|= # poles", 0},
+    {UnitField::SkewQuadStrength, "k-skew quad", "[m-2]", 6},
+    {UnitField::SolenoidStrength, "Bs/(B.rho)", "[m-1]", 6},
+    {UnitField::SolenoidEntryEnd, "Sol. end-1", "", 0},
+    {UnitField::SolenoidExitEnd, "Sol. end-2", "", 0},
+    {UnitField::InnerWall, "Inner wall", "[m]", 4},
+    {UnitField::OuterWall, "Outer wall", "[m]", 4},
+    {UnitField::LowerWall, "Lower wall", "[m]", 4},
+    {UnitField::UpperWall, "Upper wall", "[m]", 4},
+    {UnitField::ApertureShape, "Form: R=rect.", "E,S-elliptical", 0},
+    {UnitField::MagnetGap, "Half gap or", "Insc. R [m]", 4},
+};
+
+/// Units whose strengths the matching mode leaves to their own tables.
+bool MatchingLeavesAlone(const TypeKeyword& type)
+{
+    switch (type.Kind()) {
+        case UnitKind::Sextupole:
+        case UnitKind::SkewQuadrupole:
+        case UnitKind::Solenoid:
+        case UnitKind::Multipole: return true;
+        default: return type.View() == "RFGAP";
+    }
+}
+
+/// Which cells of the lattice table a double click edits, by mode.
+auto LatticeCellsEditable(const Model& model)
+{
+    return [&model](const CellPlace& place, int column) {
+        if (place.Line > model.Lattice.UnitCount) return false;
+        switch (model.State.ModeName) {
+            case Mode::Edit: return true;
+            case Mode::NumericalMatching:
+                return column == NameColumn || (column >= FirstValueColumn && column <= 11 && column != 10 &&
+                                                !MatchingLeavesAlone(model.Lattice.UnitType[place.Slot]));
+            default: return false;
+        }
+    };
+}
+
+/// The 2×2 block and the place in it of element (i, j) of a 6×6 matrix, such as "hv12" for R14.
+std::string MatrixHeading(int i, int j)
+{
+    constexpr char planes[] = "hhvvss";
+    return {planes[i - 1], planes[j - 1], static_cast<char>('1' + (i - 1) % 2), static_cast<char>('1' + (j - 1) % 2)};
+}
+
+std::vector<Column> MatrixColumns(const UnitMatrices& matrices)
+{
+    std::vector<Column> columns;
+    for (int i = 1; i <= 6; ++i) {
+        for (int j = 1; j <= 6; ++j) {
+            columns.push_back(
+                {.Heading = {MatrixHeading(i, j), ""},
+                 .Decimals = 6,
+                 .Value = [&matrices, i, j](const CellPlace& place) { return CellValue{matrices[place.Slot](i, j)}; }});
+        }
+    }
+    columns.push_back(EndColumn());
+    return columns;
+}
+
+}  // namespace
+
+CellStore LatticeFieldStore(UnitField field)
+{
+    return {.Input = InputOf(field), .Write = [field](Model& model, const CellPlace& place, const TypedValue& value) {
+                Unit unit = GetUnit(model.Lattice, place.Slot);
+                std::visit(
+                    [&value](auto* member) {
+                        using Field = std::remove_pointer_t<decltype(member)>;
+                        if constexpr (std::is_same_v<Field, NameText> || std::is_same_v<Field, TypeKeyword>) {
+                            *member = Field{std::get<std::string>(value)};
+                        } else {
+                            *member = std::get<Field>(value);
+                        }
+                    },
+                    FieldOf(unit, field));
+                SetUnit(model.Lattice, place.Slot, unit);
+                if (SharedByFamily(field)) PropagateToSameNamedUnits(model.Lattice, place.Slot, field);
+            }};
+}
+
+TableKind DescribeLatticeElements(const Model& model)
+{
+    TableKind table =
+        OneLinePerUnit(model, DisplayKind::LatticeElements,
+                       OpticsTitle(model, "LATTICE ELEMENTS, Off-Axis dp/p=", "LATTICE ELEMENTS (Distorted Orbit)",
+                                   "LATTICE ELEMENTS (On-Axis)"));
+    // The row painter leaves the end row to single cells, which show what its slot holds.
+    table.LastPaintedLine = model.Lattice.UnitCount;
+    table.EndRows.clear();
+    if (model.State.ModeName != Mode::Edit) table.EndRows.push_back({model.Lattice.EndSlot(), "End"});
+    for (const LatticeColumn& column : LatticeColumns) {
+        table.Columns.push_back(
+            {.Heading = {column.Top, column.Bottom},
+             .Decimals = column.Decimals,
+             .Value = [&lattice = model.Lattice,
+                       field = column.Field](const CellPlace& place) { return FieldValue(lattice, field, place.Slot); },
+             .Store = LatticeFieldStore(column.Field)});
+    }
+    table.NameStore = LatticeFieldStore(UnitField::Name);
+    table.TypeStore = LatticeFieldStore(UnitField::Type);
+    table.Editable = LatticeCellsEditable(model);
+    return table;
+}
+
+TableKind DescribeMatrices(const Model& model)
+{
+    const int n = model.Lattice.UnitCount;
+    TableKind table = OneLinePerUnit(
+        model, DisplayKind::Matrices,
+        OpticsTitle(model, "MATRIX COEFFICIENTS, Off-Axis dp/p=", "MATRIX COEFFICIENTS (Distorted Orbit)",
+                    "MATRIX COEFFICIENTS (On-Axis)"));
+    table.LastLine = table.LastPaintedLine = table.LastNamedLine = n + 2;
+    if (model.State.ModeName == Mode::Ring) {
+        table.EndRows = {{n + 1, " 1 Turn 3x3 "}, {n + 2, " 1 Turn 6x6 "}};
+    } else {
+        table.EndRows = {{n + 1, "1 Transit3x3"}, {n + 2, "1 Transit6x6"}};
+    }
+    table.Columns = MatrixColumns(model.UnitMatrix);
+    table.Detail = LineDetail::UnitMatrix;
+    table.LastDetailLine = n + 2;
+    return table;
+}
+
+TableKind DescribeCondensedMatrices(const Model& model)
+{
+    const AuxiliaryRows& condensed = model.Condensed;
+    const int count = condensed.CondensedUnitCount;
+    TableKind table = OneLinePerUnit(model, DisplayKind::CondensedMatrices, "CONDENSED LATTICE MATRIX COEFFICIENTS");
+    table.SlotOffset = condensed.CondensedFirstSlot - 1;
+    table.LastLine = table.LastPaintedLine = table.LastNamedLine = count + 2;
+    table.EndRows = {{count + 1, " 1 Turn 3x3 "}, {count + 2, " 1 Turn 6x6 "}};
+    table.Columns = MatrixColumns(model.UnitMatrix);
+    table.Detail = LineDetail::UnitMatrix;
+    table.LastDetailLine = count + 2;
+    return table;
+}
+
+TableKind DescribeGeometry(const Model& model)
+{
+    const Lattice& lattice = model.Lattice;
+    const Survey& survey = model.Survey;
+    TableKind table =
+        OneLinePerUnit(model, DisplayKind::Geometry,
+                       OpticsTitle(model, "LATTICE GEOMETRY, Off-Axis dp/p=", "LATTICE GEOMETRY (Distorted Orbit)",
+                                   "LATTICE GEOMETRY (On-Axis)"));
+    const auto sums = std::make_shared<const PathLengths>(lattice);
+    const auto bend = [&lattice](double (*geometry)(const Lattice&, int, Plane), Plane plane) {
+        return FromSlot([&lattice, geometry, plane](int slot) { return geometry(lattice, slot, plane); });
+    };
+    table.Columns = {
+        {.Heading = {"Survey-X", "[m]"}, .Decimals = 4, .Value = PerUnit(survey.SurveyX, &Coordinate::Position)},
+        {.Heading = {"Survey-Y", "[m]"}, .Decimals = 4, .Value = PerUnit(survey.SurveyY, &Coordinate::Position)},
+        {.Heading = {"Survey-Z", "[m]"}, .Decimals = 4, .Value = PerUnit(survey.SurveyZ, &Coordinate::Position)},
+        {.Heading = {"Horiz. ang.", "[rad]"}, .Decimals = 5, .Value = PerUnit(survey.SurveyX, &Coordinate::Angle)},
+        {.Heading = {"Tilt", "[rad]"}, .Decimals = 5, .Value = PerUnit(survey.SurveyY, &Coordinate::Angle)},
+        {.Heading = {"Elevation", "[rad]"}, .Decimals = 5, .Value = PerUnit(survey.SurveyZ, &Coordinate::Angle)},
+        {.Heading = {"Orbit lgth", "[m]"}, .Decimals = 4, .Value = PerUnit(lattice.UnitLength)},
+        {.Heading = {"Sum lgth", "[m]"},
+         .Decimals = 4,
+         .Value = [sums](const CellPlace& place) { return CellValue{sums->FromStart(place.Line)}; }},
+        GapColumn(),
+        {.Heading = {"Lin. step", "[m]"}, .Decimals = 4, .Value = FromSlot([&lattice](int slot) {
+                                                             return BendChordLength(lattice, slot);
+                                                         })},
+        {.Heading = {"Theta-x", "[rad]"}, .Decimals = 6, .Value = PerUnit(lattice.BendAngleH)},
+        {.Heading = {"Theta-z", "[rad]"}, .Decimals = 6, .Value = PerUnit(lattice.BendAngleV)},
+        {.Heading = {"Radius-x", "[m]"}, .Decimals = 4, .Value = bend(BendRadius, Plane::Horizontal)},
+        {.Heading = {"Radius-z", "[m]"}, .Decimals = 4, .Value = bend(BendRadius, Plane::Vertical)},
+        {.Heading = {"Sagitta-x", "[m]"}, .Decimals = 5, .Value = bend(BendSagitta, Plane::Horizontal)},
+        {.Heading = {"Sagitta-z", "[m]"}, .Decimals = 5, .Value = bend(BendSagitta, Plane::Vertical)},
+        EndColumn(),
+    };
+    return table;
+}
+
+}  // namespace kesta

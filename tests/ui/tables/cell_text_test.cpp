@@ -1,0 +1,367 @@
+// Every kind of table: its cell texts carry the values, its painted cells agree with them, and its lines end where
+// the kind says.
+#include "ui/tables/cell_text.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "base/number_text.h"
+#include "base/numbers.h"
+#include "base/text.h"
+#include "core/model/unit_search.h"
+#include "support/lattices.h"
+#include "support/optics.h"
+#include "ui/tables/path_lengths.h"
+#include "ui/tables/table_view.h"
+
+namespace kesta {
+namespace {
+
+constexpr DisplayKind Kinds[] = {
+    DisplayKind::LatticeElements, DisplayKind::Matrices,          DisplayKind::Twiss,
+    DisplayKind::Geometry,        DisplayKind::CondensedMatrices, DisplayKind::CondensedTwiss,
+    DisplayKind::WVectors,        DisplayKind::SigmaMatrices,     DisplayKind::TengEdwards,
+};
+
+/// Decimals after the point of a number's text.
+int DecimalsOf(std::string_view text)
+{
+    const auto point = text.find('.');
+    return point == std::string_view::npos ? 0 : static_cast<int>(Trim(text).size() - (Trim(text).find('.') + 1));
+}
+
+/// A ring with its optics, and with data in every array that some kind shows, so that no column is all zeros.
+Model RingWithEverything()
+{
+    Model model = test::LoadExample("fodo");
+    test::ComputeRingOptics(model);
+    const int n = model.Lattice.UnitCount;
+    for (int k = 1; k <= n + 2; ++k) {
+        model.Orbit.OrbitX[k] = {0.001 * k, -0.37 / k};
+        model.Orbit.OrbitZ[k] = {-2.5e-4 * k, 12.0 + k};
+        Matrix4& sigma = model.Sigma[k];
+        for (int i = 1; i <= 4; ++i) {
+            for (int j = 1; j <= 4; ++j) sigma(i, j) = (i == j ? 3.0 + k % 7 : 0.01 * (i + j)) * (i % 2 ? 1 : 0.2);
+        }
+    }
+    // A condensed lattice of three units behind the end slot, and its two products.
+    model.Condensed = {.CondensedFirstSlot = n + 4, .CondensedLastSlot = n + 6, .CondensedUnitCount = 3};
+    for (int k = n + 4; k <= n + 8; ++k) {
+        model.Lattice.UnitName[k] = "C" + std::to_string(k);
+        model.UnitMatrix[k] = model.UnitMatrix[k - n - 3];
+        model.Twiss.BetaX[k] = 10 + k % 5;
+        model.Twiss.BetaZ[k] = 3;
+        model.Twiss.Dx[k] = 0.5;
+    }
+    return model;
+}
+
+class EveryKind : public testing::TestWithParam<DisplayKind> {};
+
+INSTANTIATE_TEST_SUITE_P(Tables, EveryKind, testing::ValuesIn(Kinds),
+                         [](const auto& info) { return "Kind" + std::to_string(static_cast<int>(info.param)); });
+
+TEST_P(EveryKind, CellTextsCarryTheValuesAndThePaintedTextsAgree)
+{
+    const Model model = RingWithEverything();
+    const TableKind table = *DescribeTable(model, GetParam());
+    ASSERT_GT(table.LastLine, 1);
+    int numbers = 0;
+    for (int line = 1; line <= table.LastLine; ++line) {
+        const CellPlace place = table.PlaceOf(line);
+        for (int column = FirstValueColumn; column <= table.LastColumn(); ++column) {
+            const Column& described = *table.ColumnAt(column);
+            const std::string text = CellText(model, table, line, column);
+            SCOPED_TRACE(testing::Message() << "line " << line << ", column " << column << ": " << text);
+            if (described.Role != ColumnRole::Value) continue;
+            const CellValue value = described.Value(place);
+            if (!std::holds_alternative<double>(value)) continue;
+            const double exact = std::get<double>(value);
+            // The cell text is the value, rounded at its last decimal, and it fits into the cell where it can.
+            const auto read = ParseReal(text);
+            ASSERT_TRUE(read);
+            EXPECT_LE(std::abs(*read - exact), 0.5 * std::pow(10, -DecimalsOf(text)) * (1 + 1e-9) + 1e-15);
+            if (std::abs(exact) < 1e5) {
+                EXPECT_EQ(text.size(), CellWidth);
+            }
+            // The painted cell is the same number with the column's decimals.
+            const std::string painted = PaintedCellText(table, line, column, true);
+            const auto shown = ParseReal(painted);
+            ASSERT_TRUE(shown);
+            EXPECT_EQ(DecimalsOf(painted), described.Decimals);
+            EXPECT_LE(std::abs(*shown - *read), 0.5 * std::pow(10, -described.Decimals) * (1 + 1e-9));
+            ++numbers;
+        }
+    }
+    EXPECT_GT(numbers, table.LastLine);
+}
+
+TEST_P(EveryKind, LinesPastTheLastAreBlankUpToTheBottomOfTheScreen)
+{
+    const Model model = RingWithEverything();
+    const TableKind table = *DescribeTable(model, GetParam());
+    // The screen reaches line 5017 when the table is scrolled to its end.
+    for (const int line : {table.LastLine + 1, table.LastLine + 2, 5002, 5017}) {
+        EXPECT_EQ(CellText(model, table, line, NumberColumn), PadLeft(std::to_string(line), 5));
+        EXPECT_EQ(CellText(model, table, line, NameColumn), EmptyText);
+        EXPECT_EQ(CellText(model, table, line, TypeColumn), EmptyText);
+        for (int column = FirstValueColumn; column <= table.LastColumn() + 1; ++column) {
+            EXPECT_EQ(CellText(model, table, line, column), NoDataText) << line << " " << column;
+            EXPECT_EQ(PaintedCellText(table, line, column, true), "");
+        }
+    }
+    EXPECT_EQ(CellText(model, table, 1, table.LastColumn() + 1), NoDataText);
+}
+
+TEST_P(EveryKind, EndColumnShowsDittoMarksAndGapsShowNothing)
+{
+    const Model model = RingWithEverything();
+    const TableKind table = *DescribeTable(model, GetParam());
+    const Column& end = *table.ColumnAt(table.LastColumn());
+    if (GetParam() == DisplayKind::LatticeElements) return;  // the only kind without an end column
+    ASSERT_EQ(end.Role, ColumnRole::End);
+    EXPECT_EQ(end.Heading.Top, "End");
+    for (int line = 1; line <= table.LastLine; ++line) {
+        EXPECT_EQ(PaintedCellText(table, line, table.LastColumn(), true), DittoMark);
+        const std::string_view text =
+            GetParam() == DisplayKind::SigmaMatrices ? NoDataText : EndMarkText;  // its closing column has no text
+        EXPECT_EQ(CellText(model, table, line, table.LastColumn()), text);
+    }
+    for (int column = FirstValueColumn; column < table.LastColumn(); ++column) {
+        if (table.ColumnAt(column)->Role != ColumnRole::Gap) continue;
+        EXPECT_EQ(table.ColumnAt(column)->Heading.Top, "");
+        EXPECT_EQ(PaintedCellText(table, 1, column, true), "");
+        EXPECT_EQ(CellText(model, table, 1, column), NoDataText);
+    }
+}
+
+/// Where each kind ends and what its unit column calls the lines after the units.
+struct Ending {
+    DisplayKind Kind;
+    Mode In;
+    int LastLine;  // beyond N, or the condensed count
+    int LastPaintedLine;
+    std::vector<std::pair<int, std::string>> Labels;
+    bool Condensed = false;
+};
+
+TEST(TableLines, EndAsEachKindSays)
+{
+    const Model ring = RingWithEverything();
+    const int n = ring.Lattice.UnitCount;
+    const Ending endings[] = {
+        {DisplayKind::LatticeElements, Mode::Ring, 1, 0, {{1, "End"}}},
+        {DisplayKind::LatticeElements, Mode::Edit, 1, 0, {}},
+        {DisplayKind::Matrices, Mode::Ring, 2, 2, {{1, " 1 Turn 3x3 "}, {2, " 1 Turn 6x6 "}}},
+        {DisplayKind::Matrices, Mode::Line, 2, 2, {{1, "1 Transit3x3"}, {2, "1 Transit6x6"}}},
+        {DisplayKind::Twiss, Mode::Ring, 1, 1, {{1, "   Exit     "}}},
+        {DisplayKind::Geometry, Mode::Line, 1, 1, {{1, "   Exit     "}}},
+        {DisplayKind::WVectors, Mode::Line, 1, 1, {{1, "   Exit     "}}},
+        {DisplayKind::SigmaMatrices, Mode::Line, 1, 1, {{1, "   Exit     "}}},
+        {DisplayKind::TengEdwards, Mode::Ring, 1, 1, {{1, "   Exit     "}}},
+        {DisplayKind::CondensedMatrices, Mode::Line, 5, 5, {{4, " 1 Turn 3x3 "}, {5, " 1 Turn 6x6 "}}, true},
+        {DisplayKind::CondensedTwiss, Mode::Ring, 3, 3, {}, true},
+    };
+    for (const Ending& ending : endings) {
+        Model model = ring;
+        model.State.ModeName = ending.In;
+        // A multi-turn track on show before leaves these kinds alone.
+        model.Orbit.MultiTurnDisplay = true;
+        model.Orbit.DisplayTurnCount = 3;
+        const TableKind table = *DescribeTable(model, ending.Kind);
+        const int base = ending.Condensed ? 0 : n;
+        SCOPED_TRACE(static_cast<int>(ending.Kind));
+        EXPECT_EQ(table.LastLine, base + ending.LastLine);
+        EXPECT_EQ(table.LastPaintedLine, base + ending.LastPaintedLine);
+        for (const auto& [line, label] : ending.Labels) {
+            EXPECT_EQ(table.NameOf(model, base + line), label);
+            EXPECT_EQ(CellText(model, table, base + line, NameColumn), label);
+        }
+        if (ending.Labels.empty() && !ending.Condensed) {
+            EXPECT_TRUE(NameText{table.NameOf(model, n + 1)}.IsBlank());
+        }
+    }
+}
+
+TEST(TableLines, DoubleClicksOpenTheMatricesOfUnitsAndProducts)
+{
+    const Model model = RingWithEverything();
+    const int n = model.Lattice.UnitCount;
+    const std::tuple<DisplayKind, LineDetail, int> details[] = {
+        {DisplayKind::LatticeElements, LineDetail::None, 0},
+        {DisplayKind::Matrices, LineDetail::UnitMatrix, n + 2},
+        {DisplayKind::Twiss, LineDetail::UnitMatrix, n + 2},
+        {DisplayKind::CondensedTwiss, LineDetail::UnitMatrix, 5},
+        {DisplayKind::SigmaMatrices, LineDetail::SigmaMatrix, n + 2},
+        {DisplayKind::TengEdwards, LineDetail::None, 0},
+    };
+    for (const auto& [kind, detail, last] : details) {
+        const TableKind table = *DescribeTable(model, kind);
+        EXPECT_EQ(table.Detail, detail);
+        EXPECT_EQ(table.LastDetailLine, last);
+    }
+}
+
+TEST(TableLines, CondensedTablesShowTheSlotsBehindTheLattice)
+{
+    const Model model = RingWithEverything();
+    const int first = model.Condensed.CondensedFirstSlot;
+    const TableKind matrices = *DescribeTable(model, DisplayKind::CondensedMatrices);
+    EXPECT_EQ(matrices.NameOf(model, 1), model.Lattice.UnitName[first].View());
+    EXPECT_EQ(CellText(model, matrices, 5, 4), CellValueText(model.UnitMatrix[first + 4](1, 1)));
+    const TableKind twiss = *DescribeTable(model, DisplayKind::CondensedTwiss);
+    EXPECT_EQ(CellText(model, twiss, 2, 5), CellValueText(model.Twiss.BetaX[first + 1]));
+    // The condensed units have no length of their own, but the headings stay.
+    EXPECT_EQ(CellText(model, twiss, 1, 4), NoDataText);
+    EXPECT_EQ(twiss.ColumnAt(4)->Heading.Top, "Length");
+}
+
+TEST(MatrixTable, ColumnsRunRowByRowThroughTheBlocks)
+{
+    const Model model = RingWithEverything();
+    const TableKind table = *DescribeTable(model, DisplayKind::Matrices);
+    EXPECT_EQ(table.LastColumn(), 40);
+    const std::pair<int, const char*> headings[] = {{4, "hh11"},  {9, "hs12"},  {16, "vh11"}, {22, "vh21"},
+                                                    {25, "vv22"}, {34, "sh21"}, {39, "ss22"}};
+    for (const auto& [column, heading] : headings) EXPECT_EQ(table.ColumnAt(column)->Heading.Top, heading);
+    const int line = 7;
+    for (int i = 1; i <= 6; ++i) {
+        for (int j = 1; j <= 6; ++j) {
+            EXPECT_EQ(CellText(model, table, line, 4 + 6 * (i - 1) + (j - 1)),
+                      CellValueText(model.UnitMatrix[line](i, j)));
+        }
+    }
+}
+
+TEST(GeometryTable, SummedLengthRunsFromZeroToTheCircumference)
+{
+    const Model model = RingWithEverything();
+    const TableKind table = *DescribeTable(model, DisplayKind::Geometry);
+    const int n = model.Lattice.UnitCount;
+    const auto sum = [&](int line) { return std::get<double>(table.ColumnAt(11)->Value(table.PlaceOf(line))); };
+    EXPECT_EQ(sum(1), 0);
+    EXPECT_NEAR(sum(n + 1), model.Lattice.TotalLength(), 1e-9);
+    EXPECT_NEAR(sum(n / 2 + 1), PathLengthBetweenUnits(model.Lattice, 1, n / 2 + 1), 1e-9);
+    EXPECT_EQ(table.ColumnAt(12)->Role, ColumnRole::Gap);
+    // A quadrupole shows its length as its step and no radius or sagitta.
+    int quadrupole = 1;
+    while (model.Lattice.Kind(quadrupole) != UnitKind::Quadrupole) ++quadrupole;
+    EXPECT_EQ(CellText(model, table, quadrupole, 13), CellValueText(model.Lattice.UnitLength[quadrupole]));
+    for (const int column : {16, 17, 18, 19})
+        EXPECT_EQ(Trim(CellText(model, table, quadrupole, column)), "0.0000000000");
+}
+
+TEST(LatticeTable, IntegersAndTheApertureLetterKeepTheirForm)
+{
+    Model model = RingWithEverything();
+    model.Lattice.MultipoleOrder[3] = -3;
+    model.Lattice.SolenoidExitEnd[3] = NoEndField;
+    model.Lattice.ApertureShape[3] = 'E';
+    const TableKind table = *DescribeTable(model, DisplayKind::LatticeElements);
+    EXPECT_EQ(CellText(model, table, 3, 13), PadLeft("-3", 17));
+    EXPECT_EQ(PaintedCellText(table, 3, 13, false), PadLeft("-3", 17));
+    EXPECT_EQ(CellText(model, table, 3, 17), PadLeft("-999", 17));
+    EXPECT_EQ(CellText(model, table, 3, 22), "E");
+    EXPECT_EQ(PaintedCellText(table, 3, 22, false), PadLeft("E", 17));
+    // The end row is left to single cells, which show the total length.
+    const int end = model.Lattice.EndSlot();
+    EXPECT_EQ(PaintedCellText(table, end, 4, false), "");
+    EXPECT_EQ(PaintedCellText(table, end, 4, true), Fixed(model.Lattice.TotalLength(), 17, 4));
+    EXPECT_EQ(table.LastColumn(), 23);
+}
+
+TEST(CoupledTables, WVectorsSigmaStatisticsAndNormalModes)
+{
+    Model model = RingWithEverything();
+    model.Orbit.OrbitX[2] = {.Position = 3, .Angle = 4};  // W = b + ja with b = 3, a = 4
+    Matrix4 uncoupled;
+    uncoupled(1, 1) = 4, uncoupled(1, 2) = uncoupled(2, 1) = 1, uncoupled(2, 2) = 1;
+    uncoupled(3, 3) = 9, uncoupled(3, 4) = uncoupled(4, 3) = -2, uncoupled(4, 4) = 1;
+    model.Sigma[2] = uncoupled;
+    const TableKind w = *DescribeTable(model, DisplayKind::WVectors);
+    EXPECT_EQ(Trim(PaintedCellText(w, 2, 4, false)), "4.0000");
+    EXPECT_EQ(Trim(PaintedCellText(w, 2, 5, false)), "3.0000");
+    EXPECT_EQ(Trim(PaintedCellText(w, 2, 6, false)), "5.0000");
+
+    const TableKind sigma = *DescribeTable(model, DisplayKind::SigmaMatrices);
+    EXPECT_EQ(sigma.ColumnAt(12)->Heading.Top, "<zx>");
+    EXPECT_EQ(sigma.ColumnAt(5)->Heading.Top, "<xx`>");
+    const auto real = [&](int column) { return std::get<double>(sigma.ColumnAt(column)->Value(sigma.PlaceOf(2))); };
+    EXPECT_NEAR(real(24), std::sqrt(3.0), 1e-12);
+    EXPECT_NEAR(real(25), std::sqrt(5.0), 1e-12);
+    EXPECT_NEAR(real(26), real(24) * real(25), 1e-12);
+    // No emittance where the determinant is negative.
+    model.Sigma[3](1, 2) = model.Sigma[3](2, 1) = 100;
+    EXPECT_EQ(CellText(model, sigma, 3, 24), NoDataText);
+
+    model.Twiss.MuX[model.Lattice.EndSlot()] = 2 * Pi * 4.25;
+    const TableKind modes = *DescribeTable(model, DisplayKind::TengEdwards);
+    EXPECT_EQ(modes.ColumnAt(7)->Heading.Top, "Mu-1");
+    EXPECT_EQ(Trim(PaintedCellText(modes, model.Lattice.EndSlot(), 7, false)), "26.7035");
+}
+
+TEST(TwissTable, ScatterersInTheBeamTakeThePlaceOfPhaseAndNormalisedDispersion)
+{
+    Model model = RingWithEverything();
+    const auto headings = [&] {
+        const TableKind table = *DescribeTable(model, DisplayKind::Twiss);
+        std::vector<std::string> tops;
+        for (const int column : {7, 10, 11, 16, 19, 20}) tops.push_back(table.ColumnAt(column)->Heading.Top);
+        return std::pair{tops, table.Title};
+    };
+    EXPECT_EQ(headings().first,
+              (std::vector<std::string>{"Mu-x", "Dx-norm.", "DDx-norm.", "Mu-z", "Dz-norm.", "DDz-norm."}));
+    EXPECT_EQ(headings().second, "BEAM PARAMETERS (On-Axis)");
+    model.Options.ScatterersInBeam = true;
+    EXPECT_EQ(headings().first, (std::vector<std::string>{"Ex-scattered", "Transmission", "Kin. energy", "Ez-scattered",
+                                                          "Average dp/p", "dp/p spread"}));
+    EXPECT_EQ(headings().second, "ENVELOPE PARAMETERS WITH SCATTERING");
+    model.Options.DistortedOrbitOn = true;
+    EXPECT_EQ(headings().second, "BEAM PARAMETERS (Distorted Orbit)");
+    model.Options.OffAxisOpticsOn = true;
+    model.OffAxis.EquilibriumOrbitCurrent = 2;
+    model.OffAxis.EquilibriumOrbitStore[2].MomentumDeviation = 0.001;
+    EXPECT_EQ(headings().second, "BEAM PARAMETERS, Off-Axis dp/p= 0.00100");
+}
+
+TEST(TwissTable, NormalisedDispersionHasNoValueWithoutPositiveBeta)
+{
+    Model model = RingWithEverything();
+    const TableKind table = *DescribeTable(model, DisplayKind::Twiss);
+    const double beta = model.Twiss.BetaX[4], alpha = model.Twiss.AlphaX[4];
+    const double d = model.Twiss.Dx[4], dd = model.Twiss.DDx[4];
+    EXPECT_EQ(CellText(model, table, 4, 10), CellValueText(d / std::sqrt(beta)));
+    EXPECT_EQ(CellText(model, table, 4, 11), CellValueText(alpha * d / std::sqrt(beta) + dd * std::sqrt(beta)));
+    model.Twiss.BetaX[4] = 0;
+    EXPECT_EQ(CellText(model, table, 4, 10), NoDataText);
+}
+
+TEST(SummaryArea, CoversSixteenLinesOfFiveColumnsBelowTheEndRow)
+{
+    Model model = RingWithEverything();
+    model.State.DisplayKind = DisplayKind::Twiss;
+    const int first = model.Lattice.UnitCount + 3;
+    const int top = first - 3;  // the summary starts on screen row 4
+    EXPECT_FALSE(IsCellInSummaryArea(model, top, 5, 3));
+    EXPECT_TRUE(IsCellInSummaryArea(model, top, 5, 4));
+    EXPECT_TRUE(IsCellInSummaryArea(model, top, 9, 19));
+    EXPECT_FALSE(IsCellInSummaryArea(model, top, 9, 20));
+    EXPECT_FALSE(IsCellInSummaryArea(model, top, 4, 10));
+    EXPECT_FALSE(IsCellInSummaryArea(model, top, 10, 10));
+    model.State.DisplayKind = DisplayKind::Geometry;
+    EXPECT_FALSE(IsCellInSummaryArea(model, top, 5, 4));
+}
+
+TEST(PathLengths, AgreeWithTheSumAlongSeveralTurns)
+{
+    const Model model = test::LoadExample("dba");
+    const PathLengths sums{model.Lattice};
+    const int n = model.Lattice.UnitCount;
+    for (const int point : {1, 2, n / 3, n, n + 1, n + 2, 2 * n + 5, 3 * n + 1}) {
+        EXPECT_NEAR(sums.FromStart(point), PathLengthBetweenUnits(model.Lattice, 1, point), 1e-9) << point;
+    }
+}
+
+}  // namespace
+}  // namespace kesta
