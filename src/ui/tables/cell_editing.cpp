@@ -8,7 +8,7 @@
 #include "ui/tables/cell_text.h"
 #include "ui/tables/table_view.h"
 
-namespace kesta {
+namespace kesta::ui {
 namespace {
 
 /// Marks that the editor gives a meaning of its own and that no name may hold.
@@ -112,4 +112,4 @@ CellStore SkewKickStore()
     return KickStore([](Kick& kick, double value) { kick.H = kick.V = value; });
 }
 
-}  // namespace kesta
+}  // namespace kesta::ui

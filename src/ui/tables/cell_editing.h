@@ -8,7 +8,7 @@
 
 #include "ui/tables/table_kind.h"
 
-namespace kesta {
+namespace kesta::ui {
 
 /// A cell being edited, with the text that it showed when the editor opened.
 struct CellEdit {
@@ -49,4 +49,4 @@ CellStore DipoleKickStore(Plane plane);
 CellStore QuadrupoleKickStore(Plane plane);
 CellStore SkewKickStore();
 
-}  // namespace kesta
+}  // namespace kesta::ui

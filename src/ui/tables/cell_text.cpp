@@ -6,7 +6,7 @@
 #include "base/text.h"
 #include "ui/tables/table_view.h"
 
-namespace kesta {
+namespace kesta::ui {
 namespace {
 
 std::string LineNumberText(int line)
@@ -79,4 +79,4 @@ std::string PaintedCellText(const TableKind& table, int line, int column, bool s
     return PaintedValueText(value->Value(table.PlaceOf(line)), value->Decimals);
 }
 
-}  // namespace kesta
+}  // namespace kesta::ui

@@ -7,7 +7,7 @@
 
 #include "ui/tables/table_kind.h"
 
-namespace kesta {
+namespace kesta::ui {
 
 inline constexpr int CellWidth = 17;  ///< characters of a value cell
 inline constexpr int CellTextDecimals = 10;
@@ -35,4 +35,4 @@ std::string CellValueText(const CellValue& value);
 /// mark or nothing. `singleCell` is for the cell painter, which also shows lines that the row painter leaves out.
 std::string PaintedCellText(const TableKind& table, int line, int column, bool singleCell);
 
-}  // namespace kesta
+}  // namespace kesta::ui

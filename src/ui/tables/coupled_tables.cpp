@@ -5,7 +5,7 @@
 #include "core/optics/matrix_algebra.h"
 #include "core/optics/w_vectors.h"
 
-namespace kesta {
+namespace kesta::ui {
 namespace {
 
 void AddWVector(std::vector<Column>& columns, const UnitArray<Coordinate>& orbit, bool x)
@@ -103,4 +103,4 @@ TableKind DescribeTengEdwards(const Model& model)
     return table;
 }
 
-}  // namespace kesta
+}  // namespace kesta::ui

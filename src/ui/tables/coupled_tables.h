@@ -4,10 +4,10 @@
 
 #include "ui/tables/table_kind.h"
 
-namespace kesta {
+namespace kesta::ui {
 
 TableKind DescribeWVectors(const Model& model);
 TableKind DescribeSigmaMatrices(const Model& model);
 TableKind DescribeTengEdwards(const Model& model);
 
-}  // namespace kesta
+}  // namespace kesta::ui

@@ -8,7 +8,7 @@
 #include "core/optics/bend_geometry.h"
 #include "ui/tables/path_lengths.h"
 
-namespace kesta {
+namespace kesta::ui {
 namespace {
 
 /// The member of `Unit` that a lattice field names.
@@ -272,4 +272,4 @@ TableKind DescribeGeometry(const Model& model)
     return table;
 }
 
-}  // namespace kesta
+}  // namespace kesta::ui

@@ -5,7 +5,7 @@
 #include "core/model/families.h"
 #include "ui/tables/table_kind.h"
 
-namespace kesta {
+namespace kesta::ui {
 
 TableKind DescribeLatticeElements(const Model& model);
 TableKind DescribeMatrices(const Model& model);
@@ -15,4 +15,4 @@ TableKind DescribeGeometry(const Model& model);
 /// How an edit of a lattice field goes into the unit and, for all fields but the chamber, into its namesakes.
 CellStore LatticeFieldStore(UnitField field);
 
-}  // namespace kesta
+}  // namespace kesta::ui

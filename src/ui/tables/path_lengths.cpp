@@ -1,6 +1,6 @@
 #include "ui/tables/path_lengths.h"
 
-namespace kesta {
+namespace kesta::ui {
 
 PathLengths::PathLengths(const Lattice& lattice) : sums_(lattice.UnitCount + 1, 0.0)
 {
@@ -15,4 +15,4 @@ double PathLengths::FromStart(int point) const
     return turns * sums_[n] + sums_[(point - 1) % n];
 }
 
-}  // namespace kesta
+}  // namespace kesta::ui

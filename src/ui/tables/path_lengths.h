@@ -5,7 +5,7 @@
 
 #include "core/model/lattice.h"
 
-namespace kesta {
+namespace kesta::ui {
 
 class PathLengths {
 public:
@@ -19,4 +19,4 @@ private:
     std::vector<double> sums_;  // sums_[k]: units 1..k
 };
 
-}  // namespace kesta
+}  // namespace kesta::ui

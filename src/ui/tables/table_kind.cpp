@@ -9,7 +9,7 @@
 #include "ui/tables/lattice_tables.h"
 #include "ui/tables/twiss_tables.h"
 
-namespace kesta {
+namespace kesta::ui {
 namespace {
 
 /// Every kind of table, by the value of `DisplayKind` that shows it.
@@ -118,4 +118,4 @@ std::string OpticsTitle(const Model& model, std::string_view offAxis, std::strin
     return std::string{onAxis};
 }
 
-}  // namespace kesta
+}  // namespace kesta::ui

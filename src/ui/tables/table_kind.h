@@ -12,7 +12,7 @@
 
 #include "core/model/model.h"
 
-namespace kesta {
+namespace kesta::ui {
 
 /// Absolute column 1 is the unit number, 2 its name and 3 its type; the values start at 4.
 inline constexpr int NumberColumn = 1, NameColumn = 2, TypeColumn = 3, FirstValueColumn = 4;
@@ -54,7 +54,7 @@ enum class ColumnRole {
 };
 
 struct Column {
-    kesta::Heading Heading;
+    ui::Heading Heading;
     int Decimals = 4;  ///< painted; the cell text carries up to 10
     std::function<CellValue(const CellPlace&)> Value;
     std::optional<CellStore> Store;
@@ -94,7 +94,7 @@ struct TableKind {
     int SummaryFirstLine = 0;
 
     /// The value columns from absolute column 4 on.
-    std::vector<kesta::Column> Columns;
+    std::vector<ui::Column> Columns;
     /// Where edits of the name and type cells go, if anywhere.
     std::optional<CellStore> NameStore, TypeStore;
 
@@ -106,7 +106,7 @@ struct TableKind {
     std::function<bool(const CellPlace&, int column)> Editable;
 
     /// The column at absolute position `column`; none for the unit column and past the last.
-    const kesta::Column* ColumnAt(int column) const;
+    const ui::Column* ColumnAt(int column) const;
     /// Where an edit of the cell in absolute column `column` goes; none if it cannot be stored.
     const CellStore* StoreAt(int column) const;
     /// The last absolute column.
@@ -159,4 +159,4 @@ std::string OpticsTitle(const Model& model, std::string_view offAxis, std::strin
 /// The momentum deviation of the current off-axis run, as titles show it.
 std::string OffAxisMomentumText(const Model& model);
 
-}  // namespace kesta
+}  // namespace kesta::ui

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace kesta {
+namespace kesta::ui {
 
 bool IsCellInSummaryArea(const TableKind& table, int topRow, int column, int screenRow)
 {
@@ -25,7 +25,7 @@ void ResetView(TableView& view, int cursorColumn)
 
 void ResetViewUnlessShown(TableView& view, int unitCount)
 {
-    if (view.TopRow < 1 || view.TopRow > unitCount || view.TopRow > MaxShownTopRow) ResetView(view);
+    if (view.TopRow < 1 || view.TopRow > unitCount || view.TopRow > LastTopRowForLine) ResetView(view);
 }
 
 ScreenColumns SelectedScreenColumns(const TableView& view)
@@ -36,4 +36,4 @@ ScreenColumns SelectedScreenColumns(const TableView& view)
             std::min(LastBodyColumn, last - view.LeftColumn + 1)};
 }
 
-}  // namespace kesta
+}  // namespace kesta::ui

@@ -2,20 +2,19 @@
 // `LeftColumn` on. Screen rows and columns are those of the cursor; lines and columns are absolute.
 #pragma once
 
+#include "core/model/table_navigation.h"
 #include "core/model/view_state.h"
 #include "ui/tables/table_kind.h"
 
-namespace kesta {
+namespace kesta::ui {
 
 inline constexpr int ScreenLines = 25;     ///< lines painted in the body
 inline constexpr int CursorRows = 24;      ///< rows the cursor may take
 inline constexpr int FirstBodyColumn = 4;  ///< screen columns 4..10 are the value cells
 inline constexpr int LastBodyColumn = 10;
 inline constexpr int BodyCells = 7;
-inline constexpr int MaxTopRow = 4993;       ///< the row scroll bar's range is 0..4992
-inline constexpr int MaxShownTopRow = 4979;  ///< what the table commands and "Go to line" leave on top
-inline constexpr int MaxLeftColumn = 31;     ///< the column scroll bar's range is 0..30
-inline constexpr int SummaryLines = 16;      ///< of the results summary, from its first line
+inline constexpr int MaxTopRow = 4993;   ///< the row scroll bar's range is 0..4992
+inline constexpr int SummaryLines = 16;  ///< of the results summary, from its first line
 inline constexpr int SummaryFirstColumn = 5, SummaryLastColumn = 9;
 
 /// The absolute line of a screen row.
@@ -48,4 +47,4 @@ struct ScreenColumns {
 };
 ScreenColumns SelectedScreenColumns(const TableView& view);
 
-}  // namespace kesta
+}  // namespace kesta::ui

@@ -4,7 +4,7 @@
 
 #include "core/model/beam_sizes.h"
 
-namespace kesta {
+namespace kesta::ui {
 namespace {
 
 /// Dispersion divided by the root of beta [m^1/2]: `Position` for D, `Angle` for its slope. No value where beta is
@@ -108,4 +108,4 @@ TableKind DescribeCondensedTwiss(const Model& model)
     return table;
 }
 
-}  // namespace kesta
+}  // namespace kesta::ui

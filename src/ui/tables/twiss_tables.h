@@ -3,9 +3,9 @@
 
 #include "ui/tables/table_kind.h"
 
-namespace kesta {
+namespace kesta::ui {
 
 TableKind DescribeTwiss(const Model& model);
 TableKind DescribeCondensedTwiss(const Model& model);
 
-}  // namespace kesta
+}  // namespace kesta::ui

@@ -7,7 +7,7 @@
 #include "ui/tables/cell_text.h"
 #include "ui/tables/table_view.h"
 
-namespace kesta {
+namespace kesta::ui {
 namespace {
 
 using test::Drift;
@@ -218,4 +218,4 @@ TEST(CellEditing, KickStoresFollowTheirKind)
 }
 
 }  // namespace
-}  // namespace kesta
+}  // namespace kesta::ui

@@ -15,7 +15,7 @@
 #include "ui/tables/path_lengths.h"
 #include "ui/tables/table_view.h"
 
-namespace kesta {
+namespace kesta::ui {
 namespace {
 
 constexpr DisplayKind Kinds[] = {
@@ -364,4 +364,4 @@ TEST(PathLengths, AgreeWithTheSumAlongSeveralTurns)
 }
 
 }  // namespace
-}  // namespace kesta
+}  // namespace kesta::ui
