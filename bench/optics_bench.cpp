@@ -34,7 +34,20 @@ void OnBigRing(benchmark::State& state, void (*compute)(Model&))
     for (auto _ : state) compute(model);
 }
 BENCHMARK_CAPTURE(OnBigRing, FullPass, FullPass)->Unit(benchmark::kMillisecond);
+// Its steps, in order.
+BENCHMARK_CAPTURE(OnBigRing, UnitMatrices, [](Model& model) {
+    BuildAllUnitMatrices(model);
+})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OnBigRing, PeriodicTwiss, [](Model& model) {
+    ComputePeriodicTwiss(model);
+})->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OnBigRing, PropagateTwiss, [](Model& model) {
+    PropagateTwiss(model);
+})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OnBigRing, RingChromaticity, ComputeRingChromaticity)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(OnBigRing, TransitionGamma, [](Model& model) {
+    benchmark::DoNotOptimize(ComputeTransitionGamma(model));
+})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OnBigRing, LineChromaticity, ComputeLineChromaticity)->Unit(benchmark::kMillisecond);
 
 /// No unit can share another's matrix, and the time must still grow only linearly with the units.
