@@ -59,4 +59,16 @@ double GetDispersionSize(const Model& model, Plane plane, int slot)
     return std::abs(InPlane(plane, model.Twiss.Dx, model.Twiss.Dz)[slot]) * spread / 2;
 }
 
+double EnvelopeCentre(const Model& model, Plane plane, int point)
+{
+    const Orbit& orbit = model.Orbit;
+    const int slot = orbit.MultiTurnDisplay ? UnitOfPoint(point, model.Lattice.UnitCount) : point;
+    const double dispersion = InPlane(plane, model.Twiss.Dx, model.Twiss.Dz)[slot];
+    if (model.Options.ScatterersInBeam) return dispersion * model.Scattered.AverageDpp[slot];
+    const double offMomentum = dispersion * model.Beam.MomentumDeviation;
+    if (!orbit.EnvelopeOnTrack) return offMomentum;
+    const double track = InPlane(plane, orbit.OrbitX, orbit.OrbitZ)[point].Position;
+    return orbit.OrbitOnMomentum ? track + offMomentum : track;
+}
+
 }  // namespace kesta

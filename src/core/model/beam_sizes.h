@@ -25,4 +25,8 @@ double GetScaledBeamHalfSize(const Model& model, Plane plane, int slot);
 /// The half-width [m] that the momentum spread adds.
 double GetDispersionSize(const Model& model, Plane plane, int slot);
 
+/// The centre [m] of the beam's envelope at `point` of the orbit arrays: the dispersion orbit of the mean momentum,
+/// around the track in memory if the envelope was put on it.
+double EnvelopeCentre(const Model& model, Plane plane, int point);
+
 }  // namespace kesta

@@ -25,6 +25,7 @@ struct Orbit {
     int DisplayFirstTurn = 1;
     bool LinearOpticsOrbit = true;  ///< from linear optics rather than from tracking
     bool EnvelopeOnTrack = false;
+    bool OrbitOnMomentum = true;  ///< the orbit or track in memory carries no momentum deviation
 
     bool operator==(const Orbit&) const = default;
 };
