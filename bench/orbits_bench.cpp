@@ -1,0 +1,102 @@
+#include <benchmark/benchmark.h>
+
+#include "core/orbits/closed_orbit.h"
+#include "core/orbits/closed_orbit_search.h"
+#include "core/tracking/trajectory.h"
+#include "support/lattices.h"
+#include "support/optics.h"
+
+namespace kesta {
+namespace {
+
+Model RingWithKickAtEveryUnit(std::string_view name)
+{
+    Model model = test::LoadExample(name);
+    test::ComputeRingOptics(model);
+    for (int k = 1; k <= model.Lattice.UnitCount; ++k)
+        model.Orbit.KickArray[k] = {1e-6 * (k % 7 - 3), 1e-6 * (k % 5 - 2)};
+    return model;
+}
+
+/// The closed orbits of the statistics runs, one for each random machine.
+void ThousandClosedOrbitsOfFodo(benchmark::State& state)
+{
+    Model model = RingWithKickAtEveryUnit("fodo");
+    for (auto _ : state) {
+        for (int machine = 0; machine < 1000; ++machine) {
+            model.Orbit.KickArray[1 + machine % model.Lattice.UnitCount].H += 1e-9;
+            ComputeClosedOrbitFromKicks(model);
+        }
+        benchmark::DoNotOptimize(model.Orbit.OrbitX[1]);
+    }
+}
+BENCHMARK(ThousandClosedOrbitsOfFodo)->Unit(benchmark::kMillisecond);
+
+/// The same with the optics worked out once, as a run over many machines of one lattice can.
+void ThousandClosedOrbitsOfFodoOneOptics(benchmark::State& state)
+{
+    Model model = RingWithKickAtEveryUnit("fodo");
+    const ClosedOrbitOptics optics = *ClosedOrbitOptics::Of(model.Twiss, model.Lattice.UnitCount);
+    for (auto _ : state) {
+        for (int machine = 0; machine < 1000; ++machine) {
+            model.Orbit.KickArray[1 + machine % model.Lattice.UnitCount].H += 1e-9;
+            optics.FillOrbit(model.Orbit.KickArray, model.Orbit.OrbitX, model.Orbit.OrbitZ);
+        }
+        benchmark::DoNotOptimize(model.Orbit.OrbitX[1]);
+    }
+}
+BENCHMARK(ThousandClosedOrbitsOfFodoOneOptics)->Unit(benchmark::kMillisecond);
+
+void ClosedOrbitOfBig5000(benchmark::State& state)
+{
+    Model model = RingWithKickAtEveryUnit("big5000");
+    for (auto _ : state) {
+        ComputeClosedOrbitFromKicks(model);
+        benchmark::DoNotOptimize(model.Orbit.OrbitX[1]);
+    }
+}
+BENCHMARK(ClosedOrbitOfBig5000)->Unit(benchmark::kMillisecond);
+
+/// One particle turn after turn through the resolved units, as the distribution tracking does it.
+void UnitPassesInDba(benchmark::State& state)
+{
+    Model model = test::LoadExample("dba");
+    test::ComputeRingOptics(model);
+    const TrackingLattice lattice = ResolveTrackingLattice(model, {});
+    Particle p{.X = 1e-3, .Z = 1e-3};
+    for (auto _ : state) {
+        for (const TrackingUnit& unit : lattice.Units) TrackUnit(unit, p);
+        benchmark::DoNotOptimize(p);
+    }
+    state.SetItemsProcessed(state.iterations() * lattice.UnitCount());
+}
+BENCHMARK(UnitPassesInDba);
+
+/// The same through the kernel that stores every slot.
+void StoredTurnOfDba(benchmark::State& state)
+{
+    Model model = test::LoadExample("dba");
+    test::ComputeRingOptics(model);
+    const TrackingLattice lattice = ResolveTrackingLattice(model, {});
+    RandomGenerator random;
+    for (auto _ : state) {
+        model.Orbit.OrbitX[1] = {1e-3, 0};
+        TrackTrajectory(model, lattice, 1, model.Lattice.EndSlot(), random);
+        benchmark::DoNotOptimize(model.Orbit.OrbitX[2]);
+    }
+    state.SetItemsProcessed(state.iterations() * lattice.UnitCount());
+}
+BENCHMARK(StoredTurnOfDba);
+
+void ClosedOrbitSearchOfFodo(benchmark::State& state)
+{
+    Model model = RingWithKickAtEveryUnit("fodo");
+    for (auto _ : state) {
+        model.Orbit.OrbitX[1] = model.Orbit.OrbitZ[1] = {};
+        benchmark::DoNotOptimize(FindClosedOrbit(model));
+    }
+}
+BENCHMARK(ClosedOrbitSearchOfFodo)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kesta

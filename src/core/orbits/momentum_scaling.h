@@ -1,0 +1,26 @@
+// A particle whose momentum differs from the design momentum by the fraction δ = dp/p sees every magnetic strength
+// scaled by 1/(1 + δ).
+#pragma once
+
+#include "core/model/model.h"
+
+namespace kesta {
+
+/// Whether δ can be a particle's: finite and above −1, where the scaling would divide by zero or turn every magnet
+/// round.
+bool IsValidMomentumDeviation(double dpp);
+
+/// The nominal strengths, kept while they are scaled.
+struct NominalStrengths {
+    UnitArray<double> QuadGradient, SextupoleStrength, ThinQuadStrength, MultipoleStrength, SkewQuadStrength,
+        SolenoidStrength;
+};
+
+/// Keeps the six strength arrays of units 1..N, multiplies them by 1/(1 + δ) and rebuilds the unit matrices.
+/// δ must be valid.
+NominalStrengths ScaleStrengthsByMomentum(Model& model, double dpp);
+
+/// Puts the nominal strengths back and rebuilds the unit matrices.
+void RestoreNominalStrengths(Model& model, const NominalStrengths& nominal);
+
+}  // namespace kesta

@@ -1,0 +1,76 @@
+#include "core/orbits/tracking_run.h"
+
+#include <optional>
+
+#include "core/orbits/momentum_scaling.h"
+
+namespace kesta {
+namespace {
+
+void CopyEndToStart(Orbit& orbit, int unitCount)
+{
+    orbit.OrbitX[1] = orbit.OrbitX[unitCount + 1];
+    orbit.OrbitZ[1] = orbit.OrbitZ[unitCount + 1];
+}
+
+/// Clears what lies behind a loss and moves the loss mark from the end slot of the track to that of the run.
+void ClearBehindLoss(Orbit& orbit, const TrackOutcome& outcome, int trackEnd, int runEnd)
+{
+    const double markX = orbit.OrbitX[trackEnd].Position, markZ = orbit.OrbitZ[trackEnd].Position;
+    for (int slot = outcome.LossSlot; slot <= runEnd; ++slot) orbit.OrbitX[slot] = orbit.OrbitZ[slot] = {};
+    orbit.OrbitX[runEnd].Position = markX;
+    orbit.OrbitZ[runEnd].Position = markZ;
+}
+
+}  // namespace
+
+TrackingRun RunTracking(Model& model)
+{
+    Orbit& orbit = model.Orbit;
+    const int n = model.Lattice.UnitCount;
+    const int start = orbit.TrajectoryStartUnit;
+    const double dpp = model.Beam.MomentumDeviation;
+    const bool multiTurn = orbit.MultiTurnDisplay && model.Survey.IsCircularMachine;
+    const long firstTurn = multiTurn ? orbit.DisplayFirstTurn : 1;
+    const int turns = multiTurn ? orbit.DisplayTurnCount : 1;
+    if (start < 1 || start > n) return {.Refusal = TrackingRefusal::StartUnit};
+    if (!IsValidMomentumDeviation(dpp)) return {.Refusal = TrackingRefusal::MomentumDeviation};
+    if (firstTurn < 1 || turns < 1 || turns > MaxStoredTurns(n)) return {.Refusal = TrackingRefusal::TurnCount};
+
+    for (int k = 1; k < start; ++k) orbit.OrbitX[k] = orbit.OrbitZ[k] = {};
+    std::optional<NominalStrengths> nominal;
+    if (dpp != 0) nominal = ScaleStrengthsByMomentum(model, dpp);
+
+    const TrackingLattice lattice = ResolveTrackingLattice(model, {});
+    RandomGenerator random;
+    TrackingRun run{.EndSlot = n * turns + 1};
+    const auto track = [&](int first, int end, long turn) {
+        run.Outcome = TrackTrajectory(model, lattice, first, end, random);
+        if (!run.Outcome.Lost) return true;
+        // Turn `turn` starts at slot 1; the slot behind the loss tells how many turns on it lies.
+        run.LossTurn = turn + (run.Outcome.LossSlot - 2) / n;
+        ClearBehindLoss(orbit, run.Outcome, end, run.EndSlot);
+        run.Outcome.LossSlot = std::min(run.Outcome.LossSlot, run.EndSlot);
+        return false;
+    };
+    if (firstTurn == 1) {
+        track(start, run.EndSlot, 1);
+    } else if (track(start, n + 1, 1)) {
+        bool alive = true;
+        for (long turn = 2; alive && turn < firstTurn; ++turn) {
+            CopyEndToStart(orbit, n);
+            alive = track(1, n + 1, turn);
+        }
+        if (alive) {
+            CopyEndToStart(orbit, n);
+            track(1, run.EndSlot, firstTurn);
+        }
+    }
+
+    if (nominal) RestoreNominalStrengths(model, *nominal);
+    SetResultValid(model, Result::Trajectory);
+    orbit.LinearOpticsOrbit = false;
+    return run;
+}
+
+}  // namespace kesta
