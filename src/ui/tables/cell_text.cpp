@@ -23,14 +23,16 @@ struct Overloaded : Ts... {
 
 std::string PaintedValueText(const CellValue& value, int decimals)
 {
-    return std::visit(Overloaded{
-                          [](std::monostate) { return std::string{}; },
-                          [decimals](double real) { return Fixed(real, CellWidth, decimals).substr(0, CellWidth); },
-                          [](int integer) { return PadLeft(std::to_string(integer), CellWidth); },
-                          [](char letter) { return PadLeft(std::string(1, letter), CellWidth); },
-                          [](const std::string& text) { return text; },
-                      },
-                      value);
+    return std::visit(
+        Overloaded{
+            [](std::monostate) { return std::string{}; },
+            // Fewer decimals where the cell is too narrow for them; a number is never cut.
+            [decimals](double real) { return Fixed(real, CellWidth, ChooseDecimalPlaces(real, CellWidth, decimals)); },
+            [](int integer) { return PadLeft(std::to_string(integer), CellWidth); },
+            [](char letter) { return PadLeft(std::string(1, letter), CellWidth); },
+            [](const std::string& text) { return text; },
+        },
+        value);
 }
 
 std::string CellValueText(const CellValue& value)

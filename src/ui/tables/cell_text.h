@@ -27,7 +27,8 @@ std::string CellText(const Model& model, const TableKind& table, int line, int c
 /// The same for the table on show.
 std::string FormatCellText(const Model& model, int row, int column, CellAddress address = CellAddress::Screen);
 
-/// A value as cells show it: `decimals` as painted, or with as many of up to 10 as fit, for the cell text.
+/// A value as cells show it: with the column's decimals as painted, as far as they fit into the cell, or with as
+/// many of up to 10 as fit, for the cell text.
 std::string PaintedValueText(const CellValue& value, int decimals);
 std::string CellValueText(const CellValue& value);
 

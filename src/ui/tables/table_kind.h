@@ -60,6 +60,7 @@ struct Column {
     std::optional<CellStore> Store;
     ColumnRole Role = ColumnRole::Value;
     std::string_view EndText = "-------End-------";  ///< cell text of an End column
+    bool Centred = false;                            ///< painted in the middle of the cell, not right-aligned
 };
 
 /// A line of the unit column that shows a label in place of the name of its slot.

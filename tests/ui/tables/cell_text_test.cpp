@@ -136,6 +136,26 @@ TEST_P(EveryKind, EndColumnShowsDittoMarksAndGapsShowNothing)
     }
 }
 
+TEST(CellValues, TakeAsManyDecimalsAsFitAndAreNeverCut)
+{
+    struct Case {
+        double Value;
+        int Decimals;  // painted
+        std::string Painted, Text;
+    };
+    const Case cases[] = {
+        {-123.5, 4, "        -123.5000", "  -123.5000000000"},
+        {3.25e6, 6, "   3250000.000000", "3250000.000000000"},
+        {1e20, 4, "100000000000000000000", "100000000000000000000"},
+        {-1234567890123.25, 4, "-1234567890123.25", "-1234567890123.25"},
+        {0.5, 0, "                1", "     0.5000000000"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PaintedValueText(c.Value, c.Decimals), c.Painted) << c.Value;
+        EXPECT_EQ(CellValueText(c.Value), c.Text) << c.Value;
+    }
+}
+
 /// Where each kind ends and what its unit column calls the lines after the units.
 struct Ending {
     DisplayKind Kind;
