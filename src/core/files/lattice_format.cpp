@@ -266,6 +266,8 @@ ValueWriter ComposeLattice(const LatticeDocument& document)
     ValueWriter lines;
     const FileLayout layout = LayoutOf(document.FileVersionCode);
     const int unitCount = static_cast<int>(document.Units.size());
+    constexpr int HeaderAndBeamLines = 40, RecordLines = 15, TableLines = 3 * MaxTableEntries * 16;
+    lines.Reserve(HeaderAndBeamLines + RecordLines * unitCount + TableLines);
     TransferHeader(lines, document.Header, document.FileVersionCode, unitCount);
     for (const Unit& unit : document.Units) WriteUnit(lines, unit, layout);
 

@@ -58,6 +58,9 @@ public:
 
     const std::string& Bytes() const { return bytes_; }
 
+    /// Makes room for about `lines` lines, which saves copying a large file as it grows.
+    void Reserve(std::size_t lines) { bytes_.reserve(lines * LineSize); }
+
     /// `InvalidNumber` if a number was written that a reader would refuse.
     IoResult Result() const { return result_; }
 
@@ -65,6 +68,8 @@ public:
     [[nodiscard]] IoResult Save(const std::filesystem::path& path) const;
 
 private:
+    static constexpr std::size_t LineSize = 19;  ///< a real and its line end
+
     void Write(double value);
     void Write(int value);
     void Write(bool value) { Write(value ? 1 : 0); }
