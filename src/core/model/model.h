@@ -41,6 +41,7 @@ struct Model {
 
     // Orbits and errors.
     kesta::Orbit Orbit;
+    CorrectionEquipment Correction;
     OffAxisRuns OffAxis;
     AuxiliaryRows Condensed;
 

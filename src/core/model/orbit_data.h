@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "core/model/optics_data.h"
 
 namespace kesta {
@@ -35,6 +37,47 @@ struct TrackStart {
     Coordinate X;
     Coordinate Z;
     double MomentumDeviation = 0;
+};
+
+/// The most monitors or correctors of one plane that an orbit correction can use.
+inline constexpr int MaxPickups = 103;
+
+enum class PickupUse {
+    SetZero = 0,  ///< its reading counts as 0, so that the region around it is left uncorrected
+    Normal = 1,
+};
+
+enum class CorrectorUse {
+    DiscountUse = -2,     ///< the orbit of its present kick is taken off the readings, and it still corrects
+    DiscountRemove = -1,  ///< the orbit of its present kick is taken off the readings, and it is left alone
+    Normal = 1,
+};
+
+struct PickupEntry {
+    int Unit = 0;
+    PickupUse Use = PickupUse::Normal;
+
+    bool operator==(const PickupEntry&) const = default;
+};
+
+struct CorrectorEntry {
+    int Unit = 0;
+    CorrectorUse Use = CorrectorUse::Normal;
+
+    bool operator==(const CorrectorEntry&) const = default;
+};
+
+/// The monitors and correctors of one plane that take part in corrections, in beam order. A candidate that is not in
+/// its list is removed.
+struct PlaneEquipment {
+    std::vector<PickupEntry> Pickups;
+    std::vector<CorrectorEntry> Correctors;
+
+    bool operator==(const PlaneEquipment&) const = default;
+};
+
+struct CorrectionEquipment {
+    PlaneEquipment H, V;
 };
 
 inline constexpr int MaxEquilibriumOrbits = 9;
