@@ -104,9 +104,9 @@ TEST(OrbitCorrection, ASecondCorrectionOfAMeasuredOrbitChangesNothing)
 {
     Model model = Ring();
     PlaneEquipment equipment = CollectPlaneEquipment(model.Lattice, Plane::Horizontal);
-    for (std::size_t j = equipment.Correctors.size() - 1; j > 0; j -= 2) {
-        equipment.Correctors.erase(equipment.Correctors.begin() + j);
-    }
+    std::vector<CorrectorEntry> half;
+    for (std::size_t j = 0; j < equipment.Correctors.size(); j += 2) half.push_back(equipment.Correctors[j]);
+    equipment.Correctors = half;
     const CorrectionUnits units = CollectCorrectionUnits(model.Lattice, equipment, true, true);
     const int count = static_cast<int>(units.Correctors.size());
     ASSERT_GE(count, 4);
