@@ -1,0 +1,705 @@
+#include "platform/dialog.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSignalBlocker>
+#include <map>
+#include <stdexcept>
+
+#include "base/number_text.h"
+#include "platform/detail/native.h"
+#include "platform/detail/owner_widget.h"
+
+namespace kesta::platform {
+
+NumberText AsFixed(double value, int decimals)
+{
+    return {Fixed(value, decimals), value};
+}
+
+NumberText AsScientific(double value, int decimals)
+{
+    return {Scientific(value, decimals), value};
+}
+
+NumberText AsInteger(long value)
+{
+    return {std::to_string(value), static_cast<double>(value)};
+}
+
+namespace {
+
+enum class Kind { Edit, Masked, Static, Note, Check, Radio, List, Button, Group };
+
+/// A check box that the user can tick and clear, but not grey, nor un-grey.
+class GreyableCheckBox : public QCheckBox {
+public:
+    using QCheckBox::QCheckBox;
+
+protected:
+    void nextCheckState() override
+    {
+        if (checkState() == Qt::PartiallyChecked) return;
+        setCheckState(checkState() == Qt::Checked ? Qt::Unchecked : Qt::Checked);
+    }
+};
+
+/// A note that wraps: wide enough to read, never wider than the screen allows.
+QLabel* MakeNote(const QString& text, QWidget* parent)
+{
+    auto* label = new QLabel(text, parent);
+    label->setWordWrap(true);
+    label->setTextFormat(Qt::PlainText);
+    const int charWidth = label->fontMetrics().averageCharWidth();
+    label->setMinimumWidth(std::min(label->fontMetrics().horizontalAdvance(text) + 2, 46 * charWidth));
+    label->setMaximumWidth(90 * charWidth);
+    return label;
+}
+
+Qt::CheckState NativeState(CheckState state)
+{
+    switch (state) {
+        case CheckState::Checked: return Qt::Checked;
+        case CheckState::Greyed: return Qt::PartiallyChecked;
+        case CheckState::Unchecked: break;
+    }
+    return Qt::Unchecked;
+}
+
+CheckState StateOf(Qt::CheckState state)
+{
+    switch (state) {
+        case Qt::Checked: return CheckState::Checked;
+        case Qt::PartiallyChecked: return CheckState::Greyed;
+        case Qt::Unchecked: break;
+    }
+    return CheckState::Unchecked;
+}
+
+int EditWidth(const QWidget& widget, int chars)
+{
+    return widget.fontMetrics().horizontalAdvance(QString(std::max(chars, 3), QChar('0'))) + 14;
+}
+
+}  // namespace
+
+struct Dialog::Body {
+    struct Field {
+        Kind kind = Kind::Edit;
+        std::string text;
+        std::optional<double> exact;  ///< while `text` is `exactText`
+        std::string exactText;
+        CheckState check = CheckState::Unchecked;
+        int group = 0;  ///< a radio button's scope
+        std::vector<std::string> items;
+        int row = -1;
+        bool shown = true;
+        bool enabled = true;
+    };
+
+    Dialog* owner = nullptr;
+    std::string name;
+    std::string caption;
+    std::vector<Control> controls;
+    std::vector<Button> buttons;
+    std::map<int, Field> fields;
+    std::vector<int> order;
+    std::map<int, Notice> notices;
+    int focus = 0;
+    int anonymousGroups = 0;
+
+    // While on show.
+    QDialog* window = nullptr;
+    std::map<int, QWidget*> widgets;
+    std::map<int, QLabel*> labels;
+
+    Field& At(int id)
+    {
+        const auto field = fields.find(id);
+        if (field == fields.end()) throw std::out_of_range("no control " + std::to_string(id) + " in " + name);
+        return field->second;
+    }
+
+    QWidget* Widget(int id) const
+    {
+        const auto widget = widgets.find(id);
+        return widget == widgets.end() ? nullptr : widget->second;
+    }
+
+    void Add(int id, Field field)
+    {
+        if (id == 0) return;
+        if (!fields.emplace(id, std::move(field)).second) {
+            throw std::invalid_argument("control " + std::to_string(id) + " twice in " + name);
+        }
+        order.push_back(id);
+    }
+
+    void Register(const std::vector<Control>& list, int group)
+    {
+        for (const Control& control : list) {
+            std::visit(
+                [&](const auto& item) {
+                    using T = std::decay_t<decltype(item)>;
+                    if constexpr (std::is_same_v<T, Edit>) {
+                        Add(item.Id, {.kind = Kind::Edit,
+                                      .text = item.Text.Text,
+                                      .exact = item.Text.Exact,
+                                      .exactText = item.Text.Text});
+                    } else if constexpr (std::is_same_v<T, MaskedEdit>) {
+                        Add(item.Id, {.kind = Kind::Masked, .text = item.Text});
+                    } else if constexpr (std::is_same_v<T, Static>) {
+                        Add(item.Id, {.kind = Kind::Static, .text = item.Text});
+                    } else if constexpr (std::is_same_v<T, Note>) {
+                        Add(item.Id, {.kind = Kind::Note, .text = item.Text});
+                    } else if constexpr (std::is_same_v<T, Check>) {
+                        Add(item.Id, {.kind = Kind::Check, .text = item.Label, .check = item.State});
+                    } else if constexpr (std::is_same_v<T, Radio>) {
+                        Add(item.Id, {.kind = Kind::Radio,
+                                      .text = item.Label,
+                                      .check = item.On ? CheckState::Checked : CheckState::Unchecked,
+                                      .group = group});
+                    } else if constexpr (std::is_same_v<T, List>) {
+                        Add(item.Id, {.kind = Kind::List, .items = item.Items, .row = item.Row});
+                    } else if constexpr (std::is_same_v<T, Button>) {
+                        Add(item.Id, {.kind = Kind::Button, .text = item.Text});
+                    } else if constexpr (std::is_same_v<T, Group>) {
+                        Add(item.Id, {.kind = Kind::Group, .text = item.Caption});
+                        Register(item.Controls, item.Id != 0 ? item.Id : --anonymousGroups);
+                    } else {
+                        Register(item.Controls, group);
+                    }
+                },
+                control.Item);
+        }
+    }
+
+    /// The radio buttons of a group exclude one another.
+    void SetRadio(int id)
+    {
+        const int group = At(id).group;
+        for (auto& [other, field] : fields) {
+            if (field.kind == Kind::Radio && field.group == group) {
+                field.check = other == id ? CheckState::Checked : CheckState::Unchecked;
+            }
+        }
+    }
+
+    // Building the controls.
+
+    void Place(QWidget* widget, int id)
+    {
+        if (id == 0) return;
+        widget->setObjectName(QString::number(id));
+        widgets[id] = widget;
+    }
+
+    void AddLabelled(QGridLayout* grid, QWidget* parent, int id, const std::string& label, QWidget* field)
+    {
+        const int row = grid->rowCount();
+        if (!label.empty()) {
+            auto* text = new QLabel(detail::FromWindows1252(label), parent);
+            text->setBuddy(field);
+            grid->addWidget(text, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
+            labels[id] = text;
+        }
+        grid->addWidget(field, row, label.empty() ? 0 : 1, 1, label.empty() ? 2 : 1, Qt::AlignLeft | Qt::AlignVCenter);
+    }
+
+    void AddWide(QGridLayout* grid, QWidget* widget) { grid->addWidget(widget, grid->rowCount(), 0, 1, 3); }
+
+    void ConnectButtonNotice(QAbstractButton* button, int id)
+    {
+        QObject::connect(button, &QAbstractButton::clicked, window, [this, button, id] {
+            Field& field = At(id);
+            if (field.kind == Kind::Radio) {
+                if (button->isChecked()) SetRadio(id);
+            } else if (field.kind == Kind::Check) {
+                field.check = StateOf(qobject_cast<QCheckBox*>(button)->checkState());
+            }
+            Notify(id);
+        });
+    }
+
+    void Notify(int id);
+
+    /// Lays out `list` as the rows of a grid: labels in the first column, their fields in the second.
+    void Build(QGridLayout* grid, QWidget* parent, const std::vector<Control>& list, QButtonGroup*& radios)
+    {
+        for (const Control& control : list) {
+            std::visit(
+                [&](const auto& item) {
+                    using T = std::decay_t<decltype(item)>;
+                    if constexpr (std::is_same_v<T, Edit> || std::is_same_v<T, MaskedEdit>) {
+                        const Field& field = At(item.Id);
+                        auto* edit = new QLineEdit(detail::FromWindows1252(field.text), parent);
+                        if constexpr (std::is_same_v<T, Edit>) {
+                            edit->setFixedWidth(EditWidth(*edit, item.Chars));
+                            if (item.Text.Exact) edit->setAlignment(Qt::AlignRight);
+                        } else {
+                            edit->setEchoMode(QLineEdit::Password);
+                            edit->setFixedWidth(EditWidth(*edit, item.MaxLength + 2));
+                        }
+                        if (item.MaxLength > 0) edit->setMaxLength(item.MaxLength);
+                        edit->setCursorPosition(0);
+                        QObject::connect(edit, &QLineEdit::textEdited, window,
+                                         [this, id = item.Id](const QString& text) {
+                                             Field& field = At(id);
+                                             field.text = detail::ToWindows1252(text);
+                                             field.exact.reset();  // typed, even if back to the digits shown
+                                             Notify(id);
+                                         });
+                        Place(edit, item.Id);
+                        AddLabelled(grid, parent, item.Id, item.Label, edit);
+                    } else if constexpr (std::is_same_v<T, Static>) {
+                        auto* text = new QLabel(detail::FromWindows1252(At(item.Id).text), parent);
+                        text->setTextFormat(Qt::PlainText);
+                        Place(text, item.Id);
+                        AddLabelled(grid, parent, item.Id, item.Label, text);
+                    } else if constexpr (std::is_same_v<T, Note>) {
+                        auto* note = MakeNote(detail::FromWindows1252(item.Text), parent);
+                        if (item.Id != 0) note->setText(detail::FromWindows1252(At(item.Id).text));
+                        Place(note, item.Id);
+                        AddWide(grid, note);
+                    } else if constexpr (std::is_same_v<T, Check>) {
+                        QCheckBox* box = item.ThreeState ? new GreyableCheckBox(parent) : new QCheckBox(parent);
+                        box->setText(detail::FromWindows1252(item.Label));
+                        box->setTristate(item.ThreeState);
+                        box->setCheckState(NativeState(At(item.Id).check));
+                        ConnectButtonNotice(box, item.Id);
+                        Place(box, item.Id);
+                        AddWide(grid, box);
+                    } else if constexpr (std::is_same_v<T, Radio>) {
+                        auto* radio = new QRadioButton(detail::FromWindows1252(item.Label), parent);
+                        if (radios == nullptr) radios = new QButtonGroup(parent);
+                        radios->addButton(radio);
+                        radio->setChecked(At(item.Id).check == CheckState::Checked);
+                        ConnectButtonNotice(radio, item.Id);
+                        Place(radio, item.Id);
+                        AddWide(grid, radio);
+                    } else if constexpr (std::is_same_v<T, List>) {
+                        const Field& field = At(item.Id);
+                        auto* list = new QListWidget(parent);
+                        for (const std::string& line : field.items) list->addItem(detail::FromWindows1252(line));
+                        list->setCurrentRow(field.row);
+                        list->setFixedWidth(EditWidth(*list, item.Chars) + 20);
+                        list->setFixedHeight(list->fontMetrics().height() * std::max(item.VisibleRows, 2) + 8);
+                        QObject::connect(list, &QListWidget::currentRowChanged, window, [this, id = item.Id](int row) {
+                            At(id).row = row;
+                            Notify(id);
+                        });
+                        Place(list, item.Id);
+                        if (item.Label.empty()) {
+                            AddWide(grid, list);
+                        } else {
+                            auto* label = new QLabel(detail::FromWindows1252(item.Label), parent);
+                            label->setBuddy(list);
+                            labels[item.Id] = label;
+                            AddWide(grid, label);
+                            AddWide(grid, list);
+                        }
+                    } else if constexpr (std::is_same_v<T, Button>) {
+                        auto* button = MakeButton(item, parent);
+                        auto* row = new QHBoxLayout;
+                        row->addWidget(button);
+                        row->addStretch();
+                        grid->addLayout(row, grid->rowCount(), 0, 1, 3);
+                    } else if constexpr (std::is_same_v<T, Group>) {
+                        QWidget* frame = nullptr;
+                        if (item.Caption.empty()) {
+                            frame = new QWidget(parent);
+                        } else {
+                            frame = new QGroupBox(detail::FromWindows1252(At(item.Id).text), parent);
+                        }
+                        auto* inner = new QGridLayout(frame);
+                        if (item.Caption.empty()) inner->setContentsMargins(0, 0, 0, 0);
+                        inner->setColumnStretch(2, 1);
+                        QButtonGroup* own = nullptr;
+                        Build(inner, frame, item.Controls, own);
+                        Place(frame, item.Id);
+                        AddWide(grid, frame);
+                    } else {
+                        auto* row = new QHBoxLayout;
+                        row->setSpacing(12);
+                        for (const Control& column : item.Controls) {
+                            auto* inner = new QGridLayout;
+                            inner->setColumnStretch(2, 1);
+                            Build(inner, parent, {column}, radios);
+                            inner->setRowStretch(inner->rowCount(), 1);
+                            row->addLayout(inner, 1);
+                        }
+                        grid->addLayout(row, grid->rowCount(), 0, 1, 3);
+                    }
+                },
+                control.Item);
+        }
+    }
+
+    QPushButton* MakeButton(const Button& button, QWidget* parent)
+    {
+        auto* push = new QPushButton(detail::FromWindows1252(At(button.Id).text), parent);
+        if (button.Ends) {
+            QObject::connect(push, &QPushButton::clicked, window, [this, id = button.Id] { window->done(id); });
+        } else {
+            ConnectButtonNotice(push, button.Id);
+        }
+        Place(push, button.Id);
+        return push;
+    }
+
+    /// Brings the controls on show into line with the fields.
+    void ShowStates()
+    {
+        for (const auto& [id, field] : fields) {
+            QWidget* widget = Widget(id);
+            if (widget == nullptr) continue;
+            widget->setVisible(field.shown);
+            widget->setEnabled(field.enabled);
+            if (const auto label = labels.find(id); label != labels.end()) {
+                label->second->setVisible(field.shown);
+                label->second->setEnabled(field.enabled);
+            }
+        }
+    }
+
+    void ShowField(int id)
+    {
+        QWidget* widget = Widget(id);
+        if (widget == nullptr) return;
+        const QSignalBlocker quiet(widget);
+        const Field& field = fields.at(id);
+        const QString text = detail::FromWindows1252(field.text);
+        if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
+            edit->setText(text);
+            edit->setCursorPosition(0);
+        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+            label->setText(text);
+        } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+            box->setText(text);
+            box->setCheckState(NativeState(field.check));
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            button->setText(text);
+            if (field.kind == Kind::Radio) button->setChecked(field.check == CheckState::Checked);
+        } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+            group->setTitle(text);
+        } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
+            if (list->count() != static_cast<int>(field.items.size())) {
+                list->clear();
+                for (const std::string& line : field.items) list->addItem(detail::FromWindows1252(line));
+            } else {
+                for (int row = 0; row < list->count(); ++row) {
+                    list->item(row)->setText(detail::FromWindows1252(field.items[row]));
+                }
+            }
+            list->setCurrentRow(field.row);
+        }
+    }
+
+    void ShowRadios(int group)
+    {
+        for (const auto& [id, field] : fields) {
+            if (field.kind == Kind::Radio && field.group == group) ShowField(id);
+        }
+    }
+};
+
+void Dialog::Body::Notify(int id)
+{
+    const auto notice = notices.find(id);
+    if (notice == notices.end()) return;
+    // The dialog is reached through the state that it owns; the notice gets the dialog itself.
+    notice->second(*owner);
+}
+
+Dialog::Dialog(std::string name, std::string caption, std::vector<Control> controls, std::vector<Button> buttons)
+    : state_{std::make_unique<Body>()}
+{
+    state_->owner = this;
+    state_->name = std::move(name);
+    state_->caption = std::move(caption);
+    state_->controls = std::move(controls);
+    state_->buttons = std::move(buttons);
+    state_->Register(state_->controls, 0);
+    for (const Button& button : state_->buttons) state_->Add(button.Id, {.kind = Kind::Button, .text = button.Text});
+}
+
+Dialog::Dialog(Dialog&& other) noexcept : state_{std::move(other.state_)}
+{
+    if (state_) state_->owner = this;
+}
+
+Dialog& Dialog::operator=(Dialog&& other) noexcept
+{
+    state_ = std::move(other.state_);
+    if (state_) state_->owner = this;
+    return *this;
+}
+
+Dialog::~Dialog() = default;
+
+int Dialog::Run(Owner owner)
+{
+    Body& state = *state_;
+    if (state.window != nullptr) throw std::logic_error(state.name + " is already on show");
+
+    QDialog window(detail::OwnerWidget(owner));
+    window.setObjectName(QString::fromStdString(state.name));
+    window.setWindowTitle(detail::FromWindows1252(state.caption));
+    window.setModal(true);
+    state.window = &window;
+
+    auto* content = new QWidget;
+    auto* grid = new QGridLayout(content);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setColumnStretch(2, 1);
+    QButtonGroup* radios = nullptr;
+    state.Build(grid, content, state.controls, radios);
+
+    auto* foot = new QHBoxLayout;
+    foot->addStretch();
+    QPushButton* answer = nullptr;
+    for (const Button& button : state.buttons) {
+        QPushButton* push = state.MakeButton(button, &window);
+        if (button.Ends && answer == nullptr) answer = push;
+        foot->addWidget(push);
+    }
+    if (answer != nullptr) answer->setDefault(true);
+
+    auto* layout = new QVBoxLayout(&window);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addWidget(content);
+    layout->addSpacing(6);
+    layout->addLayout(foot);
+    state.ShowStates();
+
+    // Too tall for the screen: the controls scroll, the buttons stay.
+    const QScreen* screen = window.screen();
+    const int room = screen != nullptr ? screen->availableGeometry().height() - 80 : 700;
+    if (content->sizeHint().height() > room) {
+        layout->setSizeConstraint(QLayout::SetDefaultConstraint);
+        layout->removeWidget(content);
+        auto* scroll = new QScrollArea(&window);
+        scroll->setWidget(content);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        scroll->setMinimumWidth(content->sizeHint().width() + 24);
+        layout->insertWidget(0, scroll);
+        window.resize(content->sizeHint().width() + 48, room);
+    }
+
+    // The tab order is that of the description, and the focus starts in the first edit unless told otherwise.
+    QWidget* previous = nullptr;
+    QWidget* first = nullptr;
+    for (const int id : state.order) {
+        QWidget* widget = state.Widget(id);
+        if (widget == nullptr || widget->focusPolicy() == Qt::NoFocus || qobject_cast<QGroupBox*>(widget)) continue;
+        if (previous != nullptr) QWidget::setTabOrder(previous, widget);
+        previous = widget;
+        if (first == nullptr && qobject_cast<QLineEdit*>(widget) && state.fields.at(id).shown &&
+            state.fields.at(id).enabled) {
+            first = widget;
+        }
+    }
+    if (QWidget* chosen = state.Widget(state.focus)) first = chosen;
+    if (first != nullptr) {
+        first->setFocus(Qt::OtherFocusReason);
+        if (auto* edit = qobject_cast<QLineEdit*>(first)) edit->selectAll();
+    }
+    state.focus = 0;
+
+    const int result = window.exec();
+
+    // The typed texts stay for the next showing.
+    for (auto& [id, field] : state.fields) {
+        if (auto* edit = qobject_cast<QLineEdit*>(state.Widget(id))) field.text = detail::ToWindows1252(edit->text());
+    }
+    state.widgets.clear();
+    state.labels.clear();
+    state.window = nullptr;
+    return result == QDialog::Rejected ? IdCancel : result;
+}
+
+const std::string& Dialog::Name() const
+{
+    return state_->name;
+}
+
+const std::string& Dialog::Caption() const
+{
+    return state_->caption;
+}
+
+void Dialog::SetCaption(std::string caption)
+{
+    state_->caption = std::move(caption);
+    if (state_->window != nullptr) state_->window->setWindowTitle(detail::FromWindows1252(state_->caption));
+}
+
+std::string Dialog::Text(int id) const
+{
+    return state_->At(id).text;
+}
+
+void Dialog::SetText(int id, std::string_view text)
+{
+    auto& field = state_->At(id);
+    field.text = text;
+    field.exact.reset();
+    state_->ShowField(id);
+}
+
+void Dialog::SetNumber(int id, NumberText number)
+{
+    auto& field = state_->At(id);
+    field.text = number.Text;
+    field.exact = number.Value;
+    field.exactText = std::move(number.Text);
+    state_->ShowField(id);
+}
+
+std::optional<double> Dialog::Real(int id) const
+{
+    const auto& field = state_->At(id);
+    if (field.exact && field.text == field.exactText) return field.exact;
+    return ParseReal(field.text);
+}
+
+std::optional<int> Dialog::Integer(int id) const
+{
+    return ParseInteger(state_->At(id).text);
+}
+
+std::optional<int> Dialog::LongInteger(int id) const
+{
+    return ParseLongInteger(state_->At(id).text);
+}
+
+bool Dialog::Checked(int id) const
+{
+    return state_->At(id).check == CheckState::Checked;
+}
+
+CheckState Dialog::State(int id) const
+{
+    return state_->At(id).check;
+}
+
+void Dialog::SetChecked(int id, bool checked)
+{
+    if (state_->At(id).kind == Kind::Radio) {
+        if (checked) {
+            state_->SetRadio(id);
+        } else {
+            state_->At(id).check = CheckState::Unchecked;
+        }
+        state_->ShowRadios(state_->At(id).group);
+    } else {
+        SetState(id, checked ? CheckState::Checked : CheckState::Unchecked);
+    }
+}
+
+void Dialog::SetState(int id, CheckState state)
+{
+    if (state_->At(id).kind == Kind::Radio) return SetChecked(id, state == CheckState::Checked);
+    state_->At(id).check = state;
+    state_->ShowField(id);
+}
+
+int Dialog::ChosenRadio(int groupId) const
+{
+    for (const int id : state_->order) {
+        const auto& field = state_->fields.at(id);
+        if (field.kind == Kind::Radio && field.group == groupId && field.check == CheckState::Checked) return id;
+    }
+    return 0;
+}
+
+int Dialog::Row(int listId) const
+{
+    return state_->At(listId).row;
+}
+
+void Dialog::SetRow(int listId, int row)
+{
+    auto& field = state_->At(listId);
+    field.row = row >= 0 && row < static_cast<int>(field.items.size()) ? row : -1;
+    state_->ShowField(listId);
+}
+
+void Dialog::SetItems(int listId, std::vector<std::string> items)
+{
+    auto& field = state_->At(listId);
+    field.items = std::move(items);
+    if (field.row >= static_cast<int>(field.items.size())) field.row = -1;
+    state_->ShowField(listId);
+}
+
+void Dialog::Show(int id, bool shown)
+{
+    state_->At(id).shown = shown;
+    if (state_->window != nullptr) state_->ShowStates();
+}
+
+void Dialog::Enable(int id, bool enabled)
+{
+    state_->At(id).enabled = enabled;
+    if (state_->window != nullptr) state_->ShowStates();
+}
+
+bool Dialog::Shown(int id) const
+{
+    return state_->At(id).shown;
+}
+
+bool Dialog::Enabled(int id) const
+{
+    return state_->At(id).enabled;
+}
+
+void Dialog::Focus(int id)
+{
+    state_->At(id);
+    state_->focus = id;
+    if (QWidget* widget = state_->Widget(id)) {
+        widget->setFocus(Qt::OtherFocusReason);
+        if (auto* edit = qobject_cast<QLineEdit*>(widget)) edit->selectAll();
+    }
+}
+
+void Dialog::OnChange(int id, Notice notice)
+{
+    state_->At(id);
+    state_->notices[id] = std::move(notice);
+}
+
+std::vector<int> Dialog::Ids() const
+{
+    return state_->order;
+}
+
+struct DialogAccess {
+    static QWidget* Widget(const Dialog& dialog) { return dialog.state_->window; }
+};
+
+namespace detail {
+
+QWidget* OwnerWidget(const Owner& owner)
+{
+    if (const Dialog* dialog = owner.OwnerDialog()) return DialogAccess::Widget(*dialog);
+    return NativeWidget(owner.OwnerWindow());
+}
+
+}  // namespace detail
+}  // namespace kesta::platform

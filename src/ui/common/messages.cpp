@@ -1,0 +1,114 @@
+#include "ui/common/messages.h"
+
+#include <array>
+#include <string>
+
+namespace kesta::ui {
+namespace {
+
+using platform::Buttons;
+using platform::Icon;
+
+constexpr Icon Stop = Icon::Stop;
+constexpr Icon Warning = Icon::Warning;
+constexpr Icon Info = Icon::Information;
+
+/// A fixed text, or one composed around the caller's detail: `Before` + detail + `After`.
+struct Entry {
+    int Code;
+    std::string_view Caption;
+    std::string_view Before;
+    Icon Mark;
+    Buttons Choice = Buttons::Ok;
+    bool Composed = false;
+    std::string_view After = {};
+};
+
+constexpr Buttons RetryCancel = Buttons::RetryCancel;
+
+// clang-format off
+constexpr std::array Table = {
+    Entry{-3, "LOW MEMORY", "Locking failure in global memory.", Stop},
+    Entry{-2, "LOW MEMORY", "Allocation failure with global memory", Stop},
+    Entry{-1, "LOW MEMORY", "Cannot create Dialog Box", Stop},
+    Entry{1, "LOW MEMORY", "Cannot create Sub-Window.  Terminating.", Stop},
+    Entry{5, "NO ACTION!", "No access.  File is probably Read-Only", Stop},
+    Entry{100, "FAULT", "Disk read error.", Stop},
+    Entry{101, "FAULT", "Disk write error.", Stop},
+    Entry{102, "FAULT", "File not assigned.", Stop},
+    Entry{103, "FAULT", "File not open.", Stop},
+    Entry{104, "FAULT", "File not open for input.", Stop},
+    Entry{105, "FAULT", "File not open for output.", Stop},
+    Entry{106, "FAULT", "Invalid numeric format.", Stop},
+    Entry{150, "FAULT", "Disk write-protected.", Stop},
+    Entry{151, "FAULT", "Unknown unit.", Stop},
+    Entry{152, "FAULT", "Drive not ready.", Stop},
+    Entry{157, "FAULT", "Unknown media type.", Stop},
+    Entry{159, "FAULT", "No paper in printer.", Stop},
+    Entry{160, "FAULT", "Device write fault.", Stop},
+    Entry{500, "FAULT", "Cannot decipher ", Stop, RetryCancel, true, " value(s)"},
+    Entry{501, "FAULT", "", Stop, RetryCancel, true, " value(s) must be >0"},
+    Entry{502, "FAULT", "", Stop, RetryCancel, true, " value(s) must not be <0"},
+    Entry{503, "FAULT", "", Stop, RetryCancel, true, " value(s) must be non-zero"},
+    Entry{510, "FAULT", "", Stop, RetryCancel, true, " index is outside lattice"},
+    Entry{600, "FAULT", "", Warning, Buttons::Ok, true, " data may be corrupted"},
+    Entry{601, "NOTICE", "The lattice must be closed ring for this routine.", Stop},
+    Entry{602, "NOTICE", "A lattice must exist in memory before kicks can be added.", Stop},
+    Entry{603, "KICKS PURGED", "Existing kicks were wrong type (", Warning, Buttons::Ok, true, " kicks)"},
+    Entry{604, "FAULT", "Cannot retrieve the original values.", Warning},
+    Entry{605, "FAULT", "", Stop, RetryCancel, true, " not in beam order"},
+    Entry{606, "NO ACTION", "First select a section of lattice by dragging the mouse down the 1st column of the "
+                            "display while holding the lefthand mouse button.", Info},
+    Entry{607, "DEGENERATE", "A \"best\" fit will be made using the first variable only.", Info},
+    Entry{608, "STOP", "1st unit has no ", Info, RetryCancel, true, " variable"},
+    Entry{609, "STOP", "2nd unit has no ", Info, RetryCancel, true, " variable"},
+    Entry{610, "STOP", "Unit is not a ", Info, RetryCancel, true},
+    Entry{611, "FOR BETTER ACCURACY", "Cut ", Info, Buttons::OkCancel, true, " into short lengths (use Divide in EDIT)"},
+    Entry{612, "FAULT", "There are too few units in the lattice for this request.", Stop},
+    Entry{613, "FAULT", "Not used", Stop},
+    Entry{614, "WARNING", "", Info, Buttons::Ok, true, " units will be treated as drifts"},
+    Entry{616, "STOP", "", Info, Buttons::Ok, true, " Resetting central orbit"},
+    Entry{617, "STOP", "", Info, Buttons::Ok, true, " Returning to Main Window"},
+    Entry{618, "STOPPING", "Memory limitation", Info},
+    Entry{619, "ABORTING", "Insufficient space in the memory to insert the extra thin lenses.", Info},
+    Entry{620, "ABORTING", "", Info, Buttons::Ok, true, " orbit is already set"},
+    Entry{622, "WARNING", "File may not execute.  File was made by a more recent version of KESTA.", Info},
+    Entry{624, "FAULT", "End plate and/or laminations are too thick.", Info},
+};
+// clang-format on
+
+constexpr std::size_t ComposedLength = 60;
+constexpr std::size_t DetailLength = 255;
+
+}  // namespace
+
+MessageText ComposeMessage(int code, std::string_view detail)
+{
+    for (const Entry& entry : Table) {
+        if (entry.Code != code) continue;
+        if (!entry.Composed) return {entry.Caption, std::string{entry.Before}, entry.Mark, entry.Choice};
+        std::string text{entry.Before};
+        text.append(detail.substr(0, DetailLength)).append(entry.After);
+        text.resize(std::min(text.size(), ComposedLength));
+        return {entry.Caption, std::move(text), entry.Mark, entry.Choice};
+    }
+    return {"", "Action NOT completed", Icon::Information, Buttons::Ok};
+}
+
+platform::Answer ShowMessageCode(platform::Owner owner, int code, std::string_view detail)
+{
+    const MessageText message = ComposeMessage(code, detail);
+    return platform::ShowMessage(owner, message.Caption, message.Text, message.Icon, message.Buttons);
+}
+
+platform::Answer ShowMessageCode(platform::Owner owner, MessageCode code, std::string_view detail)
+{
+    return ShowMessageCode(owner, static_cast<int>(code), detail);
+}
+
+void ShowFileError(platform::Owner owner, IoResult result)
+{
+    if (result != IoResult::Ok) ShowMessageCode(owner, static_cast<int>(result));
+}
+
+}  // namespace kesta::ui

@@ -1,0 +1,77 @@
+// The numbered messages: the situations that many commands report alike, each with its caption, text and buttons.
+#pragma once
+
+#include <string_view>
+
+#include "base/text_file.h"
+#include "platform/message_box.h"
+
+namespace kesta::ui {
+
+enum class MessageCode {
+    LockingFailure = -3,
+    AllocationFailure = -2,
+    CannotCreateDialog = -1,
+    CannotCreateSubWindow = 1,
+    NotFound = 2,  ///< has no text of its own
+    NoAccess = 5,
+    ReadError = 100,
+    WriteError = 101,
+    FileNotAssigned = 102,
+    FileNotOpen = 103,
+    FileNotOpenForInput = 104,
+    FileNotOpenForOutput = 105,
+    InvalidNumericFormat = 106,
+    WriteProtected = 150,
+    UnknownUnit = 151,
+    DriveNotReady = 152,
+    UnknownMedia = 157,
+    NoPaper = 159,
+    DeviceWriteFault = 160,
+    CannotDecipher = 500,
+    MustBePositive = 501,
+    MustNotBeNegative = 502,
+    MustBeNonZero = 503,
+    OutsideLattice = 510,
+    DataCorrupted = 600,
+    NotClosedRing = 601,
+    NoLatticeForKicks = 602,
+    KicksPurged = 603,
+    CannotRetrieveOriginals = 604,
+    NotInBeamOrder = 605,
+    SelectSectionFirst = 606,
+    Degenerate = 607,
+    FirstUnitHasNoVariable = 608,
+    SecondUnitHasNoVariable = 609,
+    UnitIsNotA = 610,
+    CutIntoShortLengths = 611,
+    TooFewUnits = 612,
+    NotUsed = 613,
+    TreatedAsDrifts = 614,
+    ResettingCentralOrbit = 616,
+    ReturningToMainWindow = 617,
+    MemoryLimitation = 618,
+    NoSpaceForThinLenses = 619,
+    OrbitAlreadySet = 620,
+    NewerFileVersion = 622,
+    PlatesTooThick = 624,
+};
+
+/// What a message box of that code shows. `detail` goes into the composed texts, cut with them to 60 characters.
+struct MessageText {
+    std::string_view Caption;
+    std::string Text;
+    platform::Icon Icon = platform::Icon::Information;
+    platform::Buttons Buttons = platform::Buttons::Ok;
+};
+MessageText ComposeMessage(int code, std::string_view detail = {});
+
+/// Shows the message of that code, which may be one without an entry ("Action NOT completed"), and answers the
+/// button pressed. Callers of the codes with Retry and Cancel reopen their dialog on Retry.
+platform::Answer ShowMessageCode(platform::Owner owner, MessageCode code, std::string_view detail = {});
+platform::Answer ShowMessageCode(platform::Owner owner, int code, std::string_view detail = {});
+
+/// A failed file operation, reported once by its code; nothing is shown for success.
+void ShowFileError(platform::Owner owner, IoResult result);
+
+}  // namespace kesta::ui

@@ -1,0 +1,203 @@
+#include "platform/dialog.h"
+
+#include <QCheckBox>
+#include <QDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include <gtest/gtest.h>
+
+#include "platform/answers.h"
+
+namespace kesta::platform {
+namespace {
+
+using testing::Answers;
+using testing::Clicking;
+using testing::Do;
+using testing::Keying;
+using testing::Pressing;
+using testing::Typing;
+
+Dialog Sample()
+{
+    return Dialog{
+        "Dialog_9",
+        "SAMPLE  DIALOG",
+        {Note{"Values are in metres."}, Edit{101, "Third", AsFixed(1.0 / 3, 4)}, Edit{102, "Tiny", AsFixed(3e-5, 4)},
+         Edit{103, "Count", AsInteger(7), 6}, Group{104, "Colour", {Radio{105, "Red", true}, Radio{106, "Green"}}},
+         Group{107, "Plane", {Radio{108, "Horizontal"}, Radio{109, "Vertical", true}}}, Check{110, "Apply"},
+         Check{111, "No data", CheckState::Greyed, true},
+         List{112, "Particles", {"Proton", "Electron", "Deuteron"}, 0}}};
+}
+
+// A field that the user leaves alone gives back the very value it was given, however few digits it shows; one that
+// was typed in gives what was typed.
+TEST(DialogTest, UntouchedFieldsKeepTheirExactValueAndTypedOnesAreRead)
+{
+    Dialog dialog = Sample();
+    {
+        Answers answers{{Do({Typing(103, "12"), Pressing("OK")})}};
+        ASSERT_EQ(dialog.Run(nullptr), IdOk);
+        EXPECT_EQ(answers.Captions(), std::vector<std::string>{"SAMPLE  DIALOG"});
+    }
+    EXPECT_EQ(dialog.Text(101), "0.3333");
+    EXPECT_EQ(dialog.Real(101), 1.0 / 3);
+    EXPECT_EQ(dialog.Real(102), 3e-5);
+    EXPECT_EQ(dialog.Text(102), "0.0000");
+    EXPECT_EQ(dialog.Integer(103), 12);
+
+    // Typing the same digits again is a new value.
+    Answers retyped{{Do({Typing(101, "0.3333"), Pressing("OK")})}};
+    ASSERT_EQ(dialog.Run(nullptr), IdOk);
+    EXPECT_EQ(dialog.Real(101), 0.3333);
+}
+
+TEST(DialogTest, TextThatIsNoNumberReadsAsNone)
+{
+    Dialog dialog = Sample();
+    for (const char* text : {"1.2.3", "", "inf", "1e5000", "12a"}) {
+        dialog.SetText(101, text);
+        EXPECT_EQ(dialog.Real(101), std::nullopt) << text;
+    }
+    dialog.SetText(103, "40000");  // beyond the 16-bit range
+    EXPECT_EQ(dialog.Integer(103), std::nullopt);
+    EXPECT_EQ(dialog.LongInteger(103), 40000);
+}
+
+TEST(DialogTest, TextsAsTypedStayForTheNextShowingWhicheverButtonEndedIt)
+{
+    Dialog dialog = Sample();
+    Answers answers{{Do({Typing(101, "2.5x"), Clicking(106), Clicking(110), Pressing("Cancel")}), [](QWidget& box) {
+                         EXPECT_EQ(testing::EditText(box, 101), "2.5x");
+                         EXPECT_TRUE(box.findChild<QRadioButton*>("106")->isChecked());
+                         EXPECT_TRUE(box.findChild<QCheckBox*>("110")->isChecked());
+                         testing::Press(box, "OK");
+                     }}};
+    EXPECT_EQ(dialog.Run(nullptr), IdCancel);
+    EXPECT_EQ(dialog.Run(nullptr), IdOk);
+    EXPECT_TRUE(answers.AllTaken());
+}
+
+TEST(DialogTest, EnterAnswersOkAndEscapeCancel)
+{
+    Dialog dialog = Sample();
+    {
+        Answers answers{{Do({Typing(101, "4"), Keying(Qt::Key_Return)})}};
+        EXPECT_EQ(dialog.Run(nullptr), IdOk);
+        EXPECT_EQ(dialog.Real(101), 4);
+    }
+    Answers answers{{Keying(Qt::Key_Escape)}};
+    EXPECT_EQ(dialog.Run(nullptr), IdCancel);
+}
+
+TEST(DialogTest, RadioButtonsExcludeOneAnotherWithinTheirGroup)
+{
+    Dialog dialog = Sample();
+    Answers answers{{Do({Clicking(106), Clicking(108), Pressing("OK")})}};
+    dialog.Run(nullptr);
+    EXPECT_EQ(dialog.ChosenRadio(104), 106);
+    EXPECT_EQ(dialog.ChosenRadio(107), 108);
+    EXPECT_FALSE(dialog.Checked(105));
+    dialog.SetChecked(109);
+    EXPECT_EQ(dialog.ChosenRadio(107), 109);
+    EXPECT_EQ(dialog.ChosenRadio(104), 106);
+}
+
+TEST(DialogTest, AGreyedBoxStaysGreyedAndOthersToggle)
+{
+    Dialog dialog = Sample();
+    Answers answers{{Do({Clicking(111), Clicking(110), Pressing("OK")})}};
+    dialog.Run(nullptr);
+    EXPECT_EQ(dialog.State(111), CheckState::Greyed);
+    EXPECT_TRUE(dialog.Checked(110));
+}
+
+TEST(DialogTest, ListsGiveTheRowChosen)
+{
+    Dialog dialog = Sample();
+    Answers answers{{[](QWidget& box) {
+        box.findChild<QListWidget*>("112")->setCurrentRow(2);
+        testing::Press(box, "OK");
+    }}};
+    dialog.Run(nullptr);
+    EXPECT_EQ(dialog.Row(112), 2);
+    dialog.SetItems(112, {"Proton"});
+    EXPECT_EQ(dialog.Row(112), -1);
+}
+
+// What the scenario driver relies on: captions, control ids as object names, labels as the buddies of their edits,
+// and the tab order of the description.
+TEST(DialogTest, ControlsAreFoundByIdLabelAndCaption)
+{
+    Dialog dialog = Sample();
+    Answers answers{{[](QWidget& box) {
+        EXPECT_EQ(box.windowTitle(), "SAMPLE  DIALOG");
+        for (QLabel* label : box.findChildren<QLabel*>()) {
+            if (label->text() == "Tiny") {
+                EXPECT_EQ(label->buddy(), box.findChild<QLineEdit*>("102"));
+            }
+        }
+        EXPECT_EQ(box.findChild<QCheckBox*>("110")->text(), "Apply");
+        EXPECT_EQ(box.findChild<QPushButton*>("1")->text(), "OK");
+        EXPECT_TRUE(box.findChild<QPushButton*>("1")->isDefault());
+        EXPECT_EQ(box.focusWidget(), box.findChild<QLineEdit*>("101"));
+        testing::Key(box, Qt::Key_Tab);
+        EXPECT_EQ(box.focusWidget(), box.findChild<QLineEdit*>("102"));
+        testing::Key(box, Qt::Key_Tab);
+        EXPECT_EQ(box.focusWidget(), box.findChild<QLineEdit*>("103"));
+        testing::Press(box, "Cancel");
+    }}};
+    dialog.Run(nullptr);
+    EXPECT_TRUE(answers.AllTaken());
+}
+
+// Notices change other controls while the dialog is on show, and a button may open a dialog of its own.
+TEST(DialogTest, NoticesShowHideEnableAndOpenNestedDialogs)
+{
+    Dialog dialog{"Dialog_1",
+                  "OUTER",
+                  {Check{101, "Local"}, Edit{102, "Index", "5"}, Static{103, "Mass", "0.938"}, Button{104, "More..."},
+                   Button{105, "Close", true}},
+                  {OkButton, CancelButton}};
+    dialog.Disable(102);
+    dialog.OnChange(101, [](Dialog& d) { d.Enable(102, d.Checked(101)); });
+    dialog.OnChange(104, [](Dialog& d) {
+        Dialog inner{"Dialog_2", "INNER", {Edit{201, "Mass", d.Text(103)}}};
+        if (inner.Run(d) == IdOk) d.SetText(103, inner.Text(201));
+        d.Hide(101);
+    });
+    Answers answers{{[](QWidget& box) {
+                         EXPECT_FALSE(box.findChild<QLineEdit*>("102")->isEnabled());
+                         testing::Click(box, 101);
+                         EXPECT_TRUE(box.findChild<QLineEdit*>("102")->isEnabled());
+                         testing::Click(box, 104);  // returns once the inner dialog has closed
+                         EXPECT_EQ(box.findChild<QLabel*>("103")->text(), "1.5");
+                         EXPECT_FALSE(box.findChild<QCheckBox*>("101")->isVisible());
+                         testing::Press(box, "Close");
+                     },
+                     [](QWidget& box) {
+                         EXPECT_EQ(box.windowTitle(), "INNER");
+                         EXPECT_EQ(box.parentWidget()->windowTitle(), "OUTER");
+                         testing::Type(box, 201, "1.5");
+                         testing::Press(box, "OK");
+                     }}};
+    EXPECT_EQ(dialog.Run(nullptr), 105);
+    EXPECT_EQ(dialog.Text(103), "1.5");
+    EXPECT_TRUE(dialog.Checked(101));
+    EXPECT_TRUE(dialog.Enabled(102));
+    EXPECT_FALSE(dialog.Shown(101));
+}
+
+TEST(DialogTest, ADescriptionNamesEachControlOnce)
+{
+    EXPECT_THROW((Dialog{"Dialog_3", "", {Edit{101, "a"}, Check{101, "b"}}}), std::invalid_argument);
+    Dialog dialog = Sample();
+    EXPECT_THROW(dialog.Text(999), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace kesta::platform
