@@ -1,18 +1,244 @@
-// A top-level window of the program: a mode window or a graph window.
+// Top-level windows of the program, the panes inside them, their menus and scroll bars.
+//
+// A window is laid out on the program's screen, 1024 wide, and scales what it shows uniformly to its real size.
+// It keeps a surface that the program draws on at any time through `Draw`; `Invalidate` has `Paint` run soon,
+// outside any paint event. Every coordinate here is one of the program's screen.
 #pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/canvas.h"
 
 namespace kesta::platform {
 
+enum class MouseButton { None, Left, Right };
+enum class MouseAction { Press, Release, DoubleClick, Move };
+
+/// In the coordinates of the window or pane that gets it; negative left of it or above it, while it holds the mouse.
+struct MouseEvent {
+    MouseAction Action = MouseAction::Move;
+    MouseButton Button = MouseButton::None;  ///< the button that went down or up
+    int X = 0, Y = 0;
+    bool Control = false, Shift = false;
+};
+
+enum class Key {
+    Other,
+    Enter,
+    Escape,
+    Tab,
+    Backspace,
+    Delete,
+    Insert,
+    Left,
+    Right,
+    Up,
+    Down,
+    PageUp,
+    PageDown,
+    Home,
+    End,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
+};
+
+struct KeyEvent {
+    Key Code = Key::Other;
+    char Character = 0;  ///< the Windows-1252 character typed, if any
+    bool Control = false, Shift = false;
+};
+
+/// One entry of a menu. A popup has items and no command; an entry with neither is a separator.
+struct MenuItem {
+    int Command = 0;
+    std::string Text;  ///< as shown: "&" before the mnemonic, and the key's name after a tab
+    std::string Key;   ///< the key that chooses the command, by its name in Qt ("Ctrl+N", "F1"), or none
+    std::vector<MenuItem> Items;
+};
+
+inline MenuItem Popup(std::string text, std::vector<MenuItem> items)
+{
+    return {.Text = std::move(text), .Items = std::move(items)};
+}
+
+inline MenuItem Separator()
+{
+    return {};
+}
+
+namespace detail {
+class WindowWidget;
+class SurfaceWidget;
+struct PaneAccess;
+}  // namespace detail
+
+class Pane;
+class ScrollBar;
+
+/// A top-level window. A window with an owner (a graph window) blocks its owner while it is open.
+/// Windows are opened with `Open` or `RunModeWindow`, which keep them until they close.
 class Window {
 public:
-    Window() = default;
+    /// `height` is that of the area below the menu bar, in the program's screen.
+    Window(std::string_view title, int height, Window* owner = nullptr);
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
     virtual ~Window();
 
+    void SetTitle(std::string_view title);
+    std::string Title() const;
+    Window* Owner() const { return owner_; }
+    /// The area that the program lays out: 1024 wide and as high as asked for.
+    Rect Bounds() const;
+
+    /// Replaces the menu bar; every command starts enabled.
+    void SetMenu(const std::vector<MenuItem>& bar);
+    /// A greyed command can be chosen neither from the menu nor by its key.
+    void EnableCommand(int command, bool enabled);
+    bool IsCommandEnabled(int command) const;
+    /// The colour of the menu bar and of its texts.
+    void SetMenuColor(Color background, Color text);
+
+    /// Draws on the window's own area, under its panes.
+    Canvas Draw();
+    /// Has the window's own `Paint` and every pane's run soon.
+    void Invalidate();
+    void SetBackground(const Brush& brush);
+
+    void StartTimer(int id, int milliseconds);
+    void StopTimer(int id);
+
+    /// The window closes once the command that is running has ended; it is destroyed then, with the windows it owns.
+    void Close();
+    bool IsClosing() const { return closing_; }
+
+protected:
+    virtual void Paint(Canvas& /*canvas*/) {}
+    /// A menu command or its key.
+    virtual void Command(int /*command*/) {}
+    /// A key that chooses no command.
+    virtual void KeyDown(const KeyEvent& /*key*/) {}
+    /// Mouse actions outside the panes.
+    virtual void Mouse(const MouseEvent& /*event*/) {}
+    virtual void Timer(int /*id*/) {}
+    /// The close box of the title bar: a mode window answers it as Quit, a graph window as Back.
+    virtual void CloseBox() { Close(); }
+
 private:
+    friend class detail::WindowWidget;
+    friend class Pane;
+    friend class ScrollBar;
     friend struct WindowAccess;
-    void* native_ = nullptr;  // the QWidget behind the window, owned by the window
+
+    Window* owner_;
+    bool closing_ = false;
+    detail::WindowWidget* widget_;
+};
+
+/// A part of a window that paints itself and takes its own mouse actions, such as a table pane or a home-made
+/// button. Its canvas and its mouse positions have their origin at its top-left corner, inside its border.
+class Pane {
+public:
+    Pane(Window& window, const Rect& place, bool border = false);
+    Pane(const Pane&) = delete;
+    Pane& operator=(const Pane&) = delete;
+    virtual ~Pane();
+
+    Window& Parent() const { return window_; }
+    /// Where the pane lies in its window, border included.
+    const Rect& Place() const { return place_; }
+    /// The drawing area: (0, 0) to the pane's inner width and height.
+    Rect Bounds() const;
+
+    /// Draws on the pane at once, clipped to it.
+    Canvas Draw();
+    /// Has `Paint` run soon.
+    void Invalidate();
+
+    /// All mouse actions come to this pane until it lets go, wherever the mouse is. A button pressed on a pane
+    /// keeps its actions there until it is released in any case.
+    void CaptureMouse();
+    void ReleaseMouse();
+
+    void StartTimer(int id, int milliseconds);
+    void StopTimer(int id);
+
+protected:
+    virtual void Paint(Canvas& /*canvas*/) {}
+    virtual void Mouse(const MouseEvent& /*event*/) {}
+    virtual void Timer(int /*id*/) {}
+
+private:
+    friend class detail::WindowWidget;
+    friend struct detail::PaneAccess;
+    Window& window_;
+    Rect place_;
+    bool border_;
+};
+
+enum class Orientation { Horizontal, Vertical };
+enum class ScrollStep { LineBack, LineForward, PageBack, PageForward, First, Last };
+
+/// A real scroll bar, placed and scaled with its window. `changed` runs whenever the user moves it, also while
+/// the thumb is dragged, but not when the program sets its position.
+class ScrollBar {
+public:
+    ScrollBar(Window& window, Orientation orientation, const Rect& place, std::function<void()> changed);
+    ScrollBar(const ScrollBar&) = delete;
+    ScrollBar& operator=(const ScrollBar&) = delete;
+    ~ScrollBar();
+
+    void SetRange(int minimum, int maximum);
+    void SetSteps(int line, int page);
+    int Position() const;
+    void SetPosition(int position);
+    /// As a click on the bar's arrow or page area: moves within the range and then tells, as the user's move does.
+    void Step(ScrollStep step);
+
+private:
+    friend class detail::SurfaceWidget;
+    struct Control;
+    Window& window_;
+    Rect place_;
+    std::unique_ptr<Control> control_;
+};
+
+/// Shows a window and keeps it until it closes.
+void OpenWindow(std::unique_ptr<Window> window);
+
+template <class W>
+W& Open(std::unique_ptr<W> window)
+{
+    W& opened = *window;
+    OpenWindow(std::move(window));
+    return opened;
+}
+
+/// Shows a mode window where the last one stood, or as large as the screen allows, and runs the program's events
+/// until the window has closed. False when the program is to end at once.
+bool RunModeWindow(std::unique_ptr<Window> window);
+
+/// The hourglass for as long as it lives; long calculations hold one.
+class BusyCursor {
+public:
+    BusyCursor();
+    BusyCursor(const BusyCursor&) = delete;
+    BusyCursor& operator=(const BusyCursor&) = delete;
+    ~BusyCursor();
 };
 
 }  // namespace kesta::platform

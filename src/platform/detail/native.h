@@ -1,10 +1,16 @@
-// Only the platform's own sources include this: it reaches the Qt objects behind the layer's handles.
+// Only the platform's own sources and the scenario driver include this: it reaches the Qt objects behind the
+// layer's handles.
 #pragma once
 
+#include <QString>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-class QString;
+#include "platform/drawing.h"
+
 class QWidget;
 
 namespace kesta::platform {
@@ -20,5 +26,46 @@ QWidget* NativeWidget(const Window* window);
 QString FromWindows1252(std::string_view text);
 /// Characters outside Windows-1252 become "?".
 std::string ToWindows1252(const QString& text);
+
+/// A text painted on a window's surface and not painted over since, in the window's coordinates.
+struct PaintedText {
+    QString Text;
+    Rect Box;
+};
+
+/// The texts on show on a window's surface, in the order they were painted.
+std::vector<PaintedText> PaintedTexts(const Window& window);
+
+/// The windows that are open, in the order they were opened.
+std::vector<Window*> OpenWindows();
+
+/// The window behind a widget of the program, if it is one.
+Window* WindowOf(const QWidget* widget);
+
+/// Where a point of the program's screen lies in the window's widget, in its own pixels.
+struct WidgetPoint {
+    QWidget* Target = nullptr;  ///< the deepest widget at that point
+    int X = 0, Y = 0;           ///< in the coordinates of `Target`
+};
+WidgetPoint MapToWidget(const Window& window, Point point);
+
+/// Runs once the application exists, before the first window opens.
+void SetStartHook(std::function<void()> hook);
+void RunStartHook();
+
+/// Runs at every look of a long run for a stop request, with the number of the look in that run (from 1); it
+/// answers true when it has just put input into the queue that the look must see.
+void SetLookHook(std::function<bool(Window& window, int look)> hook);
+
+/// Ends the program as soon as control returns to the event loop, whatever is open.
+void EndProgram();
+bool EndRequested();
+
+/// `ClockSeed` gives this seed from now on.
+void FixClockSeed(std::uint32_t seed);
+
+/// Print jobs go to this PDF file from now on, in place of the default printer.
+void RedirectPrinting(const std::string& pdfPath);
+const std::string& PrintingRedirection();
 
 }  // namespace kesta::platform::detail

@@ -1,0 +1,109 @@
+#include "platform/application.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QIcon>
+#include <QPalette>
+#include <QStyleFactory>
+#include <cstdlib>
+
+#include "platform/detail/dispatch.h"
+#include "platform/detail/native.h"
+#include "platform/detail/surface.h"
+
+namespace kesta::platform {
+namespace {
+
+ColorScheme& Scheme()
+{
+    static ColorScheme scheme;
+    return scheme;
+}
+
+QPalette ToPalette(const ColorScheme& s)
+{
+    using detail::ToQColor;
+    QPalette palette;
+    for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Window, ToQColor(s.ButtonFace));
+        palette.setColor(group, QPalette::WindowText, ToQColor(s.WindowText));
+        palette.setColor(group, QPalette::Base, ToQColor(s.WindowBackground));
+        palette.setColor(group, QPalette::AlternateBase, ToQColor(s.Menu));
+        palette.setColor(group, QPalette::Text, ToQColor(s.WindowText));
+        palette.setColor(group, QPalette::Button, ToQColor(s.ButtonFace));
+        palette.setColor(group, QPalette::ButtonText, ToQColor(s.ButtonText));
+        palette.setColor(group, QPalette::Light, QColor(0xff, 0xff, 0xff));
+        palette.setColor(group, QPalette::Midlight, ToQColor(s.Menu));
+        palette.setColor(group, QPalette::Mid, ToQColor(s.ButtonShadow));
+        palette.setColor(group, QPalette::Dark, ToQColor(s.ButtonShadow));
+        palette.setColor(group, QPalette::Shadow, ToQColor(s.WindowFrame));
+        palette.setColor(group, QPalette::Highlight, ToQColor(s.Highlight));
+        palette.setColor(group, QPalette::HighlightedText, ToQColor(s.HighlightText));
+        palette.setColor(group, QPalette::ToolTipBase, ToQColor(s.WindowBackground));
+        palette.setColor(group, QPalette::ToolTipText, ToQColor(s.WindowText));
+        palette.setColor(group, QPalette::PlaceholderText, ToQColor(s.GreyText));
+    }
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText}) {
+        palette.setColor(QPalette::Disabled, role, ToQColor(s.GreyText));
+    }
+    return palette;
+}
+
+}  // namespace
+
+struct Application::Impl {
+    int& Count;
+    char** Values;
+    QApplication App;
+    Impl(int& argc, char** argv) : Count(argc), Values(argv), App(argc, argv) {}
+};
+
+bool Application::CanStart(std::string& problem)
+{
+    // Qt ends the process at once when it finds no display, so look first.
+    const auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value != nullptr && *value != 0;
+    };
+    if (set("QT_QPA_PLATFORM") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return true;
+    problem = "no display to show the windows on (DISPLAY is not set)";
+    return false;
+}
+
+Application::Application(int& argc, char** argv)
+{
+    QApplication::setApplicationName(QStringLiteral("KESTA"));
+    QApplication::setDesktopFileName(QStringLiteral("kesta"));
+    impl_ = std::make_unique<Impl>(argc, argv);
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(style);
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPointSize(9);
+    QApplication::setFont(font);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/kesta/kesta.png")));
+    detail::ResetEndRequest();
+    InstallColorScheme(Scheme());
+    detail::RunStartHook();
+}
+
+Application::~Application() = default;
+
+std::vector<std::string> Application::Arguments() const
+{
+    // Qt has taken out the options that were meant for it.
+    std::vector<std::string> arguments;
+    for (int i = 1; i < impl_->Count; ++i) arguments.emplace_back(impl_->Values[i]);
+    return arguments;
+}
+
+void InstallColorScheme(const ColorScheme& scheme)
+{
+    Scheme() = scheme;
+    QApplication::setPalette(ToPalette(scheme));
+}
+
+const ColorScheme& InstalledColorScheme()
+{
+    return Scheme();
+}
+
+}  // namespace kesta::platform

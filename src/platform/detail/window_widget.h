@@ -1,0 +1,140 @@
+// The Qt widgets behind a window: the top-level widget with its menu bar, and the surface that shows the
+// program's drawing, scaled to the widget's size.
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QWidget>
+#include <map>
+#include <vector>
+
+#include "platform/detail/surface.h"
+#include "platform/window.h"
+
+class QAction;
+class QMenuBar;
+class QScrollBar;
+class QTimer;
+
+namespace kesta::platform::detail {
+
+class SurfaceWidget;
+
+class WindowWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    WindowWidget(Window& window, int height, QWidget* ownerWidget);
+    ~WindowWidget() override;
+
+    Window& Owner() const { return window_; }
+    SurfaceWidget& Surface() const { return *surface_; }
+    int LogicalHeight() const { return height_; }
+
+    void SetMenu(const std::vector<MenuItem>& bar);
+    void EnableCommand(int command, bool enabled);
+    bool IsCommandEnabled(int command) const;
+    void SetMenuColor(Color background, Color text);
+    QMenuBar* MenuBar() const { return menuBar_; }
+
+    /// The size at which the program's screen fits best into `available`.
+    QSize FittingSize(const QRect& available) const;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void AddItems(QWidget* menu, const std::vector<MenuItem>& items);
+    void ScaleMenuBar();
+
+    Window& window_;
+    int height_;
+    QMenuBar* menuBar_ = nullptr;
+    SurfaceWidget* surface_ = nullptr;
+    std::multimap<int, QAction*> actions_;  // by command: its menu item and its key
+    QString menuStyle_;
+};
+
+/// Draws the program's surface and turns Qt's mouse, key and timer events into the window's and panes' own.
+class SurfaceWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    SurfaceWidget(Window& window, int height, QWidget* parent);
+    ~SurfaceWidget() override;
+
+    /// Device pixels per unit of the program's screen, and where its (0, 0) lies, in device pixels.
+    double Scale() const { return scale_; }
+    QPointF Origin() const { return origin_; }
+    double PixelRatio() const;
+    int LogicalHeight() const { return height_; }
+
+    Canvas MakeCanvas(const Rect& area, int dx, int dy);
+    void InvalidateAll();
+    void Invalidate(Pane* pane);
+    /// Runs the paints that are due.
+    void PaintDue();
+
+    void AddPane(Pane* pane);
+    void RemovePane(Pane* pane);
+    void Capture(Pane* pane) { capture_ = pane; }
+    void Release(Pane* pane);
+
+    void AddScrollBar(ScrollBar* bar, QScrollBar* control);
+    void RemoveScrollBar(ScrollBar* bar);
+
+    void StartTimer(void* target, int id, int milliseconds);
+    void StopTimer(void* target, int id);
+    void StopTimers(void* target);
+
+    const TextRecord& Texts() const { return texts_; }
+    /// The program's point under a widget position.
+    QPointF ToProgram(QPointF widgetPosition) const;
+    /// The widget position of a point of the program's screen.
+    QPointF ToWidget(Point point) const;
+    const std::vector<Pane*>& Panes() const { return panes_; }
+    void SetBackground(const Brush& brush)
+    {
+        background_ = brush;
+        InvalidateAll();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void Relayout();
+    void Mouse(QMouseEvent* event, MouseAction action);
+    void PaintPane(Pane* pane);
+    void SchedulePaint();
+    void BeginPainter();
+    void EndPainter(const QRect& touched);
+
+    Window& window_;
+    int height_;
+    QImage image_;
+    QPainter painter_;
+    int painters_ = 0;
+    double scale_ = 1;
+    QPointF origin_;
+    bool windowDue_ = true;
+    std::vector<Pane*> due_;
+    bool paintScheduled_ = false;
+    std::vector<Pane*> panes_;
+    std::vector<std::pair<ScrollBar*, QScrollBar*>> scrollBars_;
+    Pane* capture_ = nullptr;
+    Pane* pressed_ = nullptr;
+    bool pressedOnWindow_ = false;
+    std::map<std::pair<void*, int>, QTimer*> timers_;
+    TextRecord texts_;
+    Brush background_{.Colour = {0xc0, 0xc0, 0xc0}};
+};
+
+}  // namespace kesta::platform::detail

@@ -1,0 +1,118 @@
+#include "platform/long_run.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+#include <vector>
+
+#include "platform/detail/dispatch.h"
+#include "platform/detail/native.h"
+#include "platform/window.h"
+
+namespace kesta::platform {
+namespace {
+
+bool IsInput(QEvent::Type type)
+{
+    switch (type) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::Wheel:
+        case QEvent::Shortcut:
+        case QEvent::ShortcutOverride:
+        case QEvent::Close:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd: return true;
+        default: return false;
+    }
+}
+
+/// Keeps the user's input back while the run looks at the queue, and notes a press of the right button.
+class InputHold : public QObject {
+public:
+    explicit InputHold(Window& window) : window_(window) {}
+
+    ~InputHold() override
+    {
+        // What was held back goes to its receivers once the run has ended.
+        for (auto& [receiver, event] : held_) {
+            if (receiver) {
+                QCoreApplication::postEvent(receiver, event.release());
+            }
+        }
+    }
+
+    bool Stopped() const { return stopped_; }
+
+protected:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer) return true;  // timers tick again after the run
+        if (!IsInput(event->type())) return false;
+        if (event->type() == QEvent::MouseButtonPress &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::RightButton && InWindow(receiver)) {
+            stopped_ = true;
+        }
+        held_.emplace_back(receiver, std::unique_ptr<QEvent>(event->clone()));
+        return true;
+    }
+
+private:
+    bool InWindow(QObject* receiver) const
+    {
+        QWidget* own = detail::NativeWidget(&window_);
+        if (auto* widget = qobject_cast<QWidget*>(receiver)) return widget->window() == own;
+        if (auto* window = qobject_cast<QWindow*>(receiver)) return own != nullptr && own->windowHandle() == window;
+        return false;
+    }
+
+    Window& window_;
+    bool stopped_ = false;
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> held_;
+};
+
+}  // namespace
+
+struct LongRun::Impl {
+    Window& Running;
+    InputHold Hold;
+    QElapsedTimer SinceShown;
+    int Looks = 0;
+    explicit Impl(Window& window) : Running(window), Hold(window) {}
+};
+
+LongRun::LongRun(Window& window) : impl_(std::make_unique<Impl>(window))
+{
+    impl_->SinceShown.start();
+}
+
+LongRun::~LongRun() = default;
+
+bool LongRun::StopRequested()
+{
+    Impl& run = *impl_;
+    ++run.Looks;
+    const bool posted = detail::RunLookHook(run.Running, run.Looks);
+    if (run.Hold.Stopped()) return true;
+    if (!posted && run.SinceShown.elapsed() < 33) return false;
+    run.SinceShown.restart();
+    // Only the drawing is shown and the queue read; input is kept for later.
+    qApp->installEventFilter(&run.Hold);
+    {
+        detail::Dispatch dispatch;  // no window is destroyed meanwhile
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    qApp->removeEventFilter(&run.Hold);
+    return run.Hold.Stopped();
+}
+
+}  // namespace kesta::platform

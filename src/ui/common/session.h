@@ -1,0 +1,20 @@
+// What lives for the whole run beside the model: the command line, the run's folder for temporary files and
+// the flags that the mode windows hand on to each other.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/model/model.h"
+
+namespace kesta::ui {
+
+struct Session {
+    kesta::Model& Model;
+    std::vector<std::string> Arguments;  ///< the command line after the program's name
+    std::filesystem::path TemporaryFolder;
+    bool FirstStart = true;  ///< until the first main window has read the lattice named on the command line
+};
+
+}  // namespace kesta::ui

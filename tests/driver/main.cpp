@@ -1,0 +1,115 @@
+// kesta-drive [--times] [--screen WIDTHxHEIGHT] SCRIPT: runs the real program on Qt's offscreen platform and acts
+// on it as the script says. Status 0 when every step was done, 1 when one could not be, 2 for a bad command line.
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/detail/native.h"
+#include "runner.h"
+#include "script.h"
+#include "ui/shell/run_program.h"
+
+namespace {
+
+int Usage()
+{
+    std::fputs("usage: kesta-drive [--times] [--screen WIDTHxHEIGHT] SCRIPT\n", stderr);
+    return 2;
+}
+
+/// The offscreen platform's screen, which is 800 × 600 unless a configuration names another.
+std::string ScreenConfiguration(const std::string& size, const std::string& folder)
+{
+    const auto x = size.find('x');
+    if (x == std::string::npos) return {};
+    const std::string path = folder + "/screen.json";
+    FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) return {};
+    std::fprintf(file,
+                 R"({"screens": [{"name": "driven", "x": 0, "y": 0, "width": %s, "height": %s, "logicalDpi": 96}]})",
+                 size.substr(0, x).c_str(), size.substr(x + 1).c_str());
+    std::fclose(file);
+    return path;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    bool times = false;
+    std::string screen = "1366x768", script;
+    for (int i = 1; i < argc; ++i) {
+        const std::string argument = argv[i];
+        if (argument == "--times") {
+            times = true;
+        } else if (argument == "--screen" && i + 1 < argc) {
+            screen = argv[++i];
+        } else if (!argument.starts_with("--") && script.empty()) {
+            script = argument;
+        } else {
+            return Usage();
+        }
+    }
+    if (script.empty()) return Usage();
+
+    std::string error;
+    const auto steps = kesta::drive::ReadScript(script, error);
+    if (!steps) {
+        std::fprintf(stderr, "kesta-drive: %s\n", error.c_str());
+        return 2;
+    }
+    if (steps->empty() || steps->front().Verb != QLatin1String("start")) {
+        std::fprintf(stderr, "kesta-drive: %s: a script begins with start\n", script.c_str());
+        return 2;
+    }
+
+    char folderPattern[] = "/tmp/kesta-drive-XXXXXX";
+    const char* folder = mkdtemp(folderPattern);
+    const std::string configuration = folder ? ScreenConfiguration(screen, folder) : std::string();
+    if (configuration.empty()) {
+        std::fprintf(stderr, "kesta-drive: bad screen size %s\n", screen.c_str());
+        return 2;
+    }
+    setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + configuration).c_str(), 1);
+
+    std::size_t next = 0;
+    bool succeeded = true;
+    while (next < steps->size() && succeeded) {
+        // Each start runs the program anew with its command line, until its steps have been done.
+        const kesta::drive::Step& start = (*steps)[next++];
+        std::vector<std::string> arguments{"kesta"};
+        for (const QString& word : start.Rest.split(' ', Qt::SkipEmptyParts)) arguments.push_back(word.toStdString());
+        std::vector<char*> pointers;
+        for (std::string& argument : arguments) pointers.push_back(argument.data());
+        pointers.push_back(nullptr);
+
+        std::unique_ptr<kesta::drive::Runner> runner;
+        kesta::platform::detail::SetStartHook(
+            [&] { runner = std::make_unique<kesta::drive::Runner>(*steps, next, times); });
+        const int status = kesta::ui::RunProgram(static_cast<int>(arguments.size()), pointers.data());
+        kesta::platform::detail::SetStartHook({});
+        kesta::platform::detail::SetLookHook({});
+        if (runner == nullptr) {
+            std::fprintf(stderr, "line %d: %s\n  cannot be done: the program did not start (status %d)\n", start.Line,
+                         qPrintable(start.Text), status);
+            succeeded = false;
+        } else {
+            succeeded = runner->Succeeded();
+        }
+        runner.reset();
+        if (succeeded && next < steps->size() && (*steps)[next].Verb != QLatin1String("start")) {
+            const kesta::drive::Step& step = (*steps)[next];
+            std::fprintf(stderr, "line %d: %s\n  cannot be done: the program has ended\n", step.Line,
+                         qPrintable(step.Text));
+            succeeded = false;
+        }
+    }
+    std::remove(configuration.c_str());
+    std::remove(folder);
+    return succeeded ? 0 : 1;
+}

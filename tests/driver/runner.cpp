@@ -1,0 +1,744 @@
+#include "runner.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTest>
+#include <QTextBrowser>
+#include <QTextStream>
+#include <QTimer>
+#include <cstdio>
+#include <iostream>
+
+#include "platform/detail/native.h"
+#include "platform/window.h"
+
+namespace kesta::drive {
+
+using platform::Window;
+namespace detail = platform::detail;
+
+namespace {
+
+bool settling = false;
+
+/// Lets the program finish what the last step set going: posted events, paints, windows that close.
+void Settle()
+{
+    const bool outer = !settling;
+    settling = true;
+    for (int i = 0; i < 4; ++i) {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+    if (outer) settling = false;
+}
+
+bool IsBox(const QWidget* widget)
+{
+    return widget != nullptr && detail::WindowOf(widget) == nullptr;
+}
+
+QString MenuText(const QAction* action)
+{
+    return action->text().section('\t', 0, 0);
+}
+
+template <class T>
+QList<T*> Visible(QWidget* top)
+{
+    QList<T*> result;
+    for (T* child : top->findChildren<T*>()) {
+        if (child->isVisibleTo(top)) result.push_back(child);
+    }
+    return result;
+}
+
+/// The texts of a control, one a line.
+QStringList ControlTexts(QWidget* top)
+{
+    QStringList texts;
+    const auto add = [&texts](const QString& text) {
+        for (const QString& line : text.split('\n')) {
+            if (!line.trimmed().isEmpty()) texts << line;
+        }
+    };
+    for (QLabel* label : Visible<QLabel>(top)) add(label->text());
+    for (QAbstractButton* button : Visible<QAbstractButton>(top)) add(button->text());
+    for (QGroupBox* group : Visible<QGroupBox>(top)) add(group->title());
+    for (QLineEdit* edit : Visible<QLineEdit>(top)) add(edit->text());
+    for (QComboBox* combo : Visible<QComboBox>(top)) add(combo->currentText());
+    for (QListWidget* list : Visible<QListWidget>(top)) {
+        for (int i = 0; i < list->count(); ++i) add(list->item(i)->text());
+    }
+    for (QTextEdit* edit : Visible<QTextEdit>(top)) add(edit->toPlainText());
+    for (QPlainTextEdit* edit : Visible<QPlainTextEdit>(top)) add(edit->toPlainText());
+    return texts;
+}
+
+QWidget* Surface(Window& window)
+{
+    return detail::MapToWidget(window, platform::Point{0, 0}).Target;
+}
+
+void ClickWidget(QWidget* widget, QPoint at = {})
+{
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, at.isNull() ? widget->rect().center() : at);
+}
+
+QString Quoted(const QString& text)
+{
+    return '"' + text + '"';
+}
+
+}  // namespace
+
+void SendMouse(Window& window, QEvent::Type type, double x, double y, Qt::MouseButton button, Qt::MouseButtons held)
+{
+    const detail::WidgetPoint target = detail::MapToWidget(window, platform::Point{x, y});
+    // While a button is held the events go where it went down, as the window system's grab does.
+    static QPointer<QWidget> grabbed;
+    QWidget* receiver = type != QEvent::MouseButtonPress && grabbed ? grabbed.data() : target.Target;
+    if (type == QEvent::MouseButtonPress) grabbed = receiver;
+    const QPoint global = target.Target->mapToGlobal(QPoint(target.X, target.Y));
+    const QPoint local = receiver == target.Target ? QPoint(target.X, target.Y) : receiver->mapFromGlobal(global);
+    QMouseEvent event(type, QPointF(local), QPointF(global), button, held, Qt::NoModifier);
+    QApplication::sendEvent(receiver, &event);
+    if (type == QEvent::MouseButtonRelease && held == Qt::NoButton) grabbed = nullptr;
+}
+
+Runner::Runner(const std::vector<Step>& steps, std::size_t& next, bool times)
+    : steps_(steps), next_(next), times_(times)
+{
+    clock_.start();
+    Schedule();
+}
+
+Runner::~Runner() = default;
+
+void Runner::Schedule()
+{
+    QTimer::singleShot(0, this, [this] { Next(); });
+}
+
+void Runner::ReportTime()
+{
+    if (times_ && timed_ != nullptr) {
+        std::printf("%lld\t%s\n", static_cast<long long>(clock_.elapsed()), qPrintable(timed_->Text));
+        std::fflush(stdout);
+    }
+    timed_ = nullptr;
+}
+
+void Runner::Next()
+{
+    if (finished_) return;
+    // The next step waits while a step lets the program catch up; it comes at once when a box opened by the step
+    // waits for its answer.
+    if (settling) return Schedule();
+    Settle();
+    if (monkeyLeft_ > 0) {
+        --monkeyLeft_;
+        Schedule();
+        try {
+            MonkeyStep(monkey_);
+        } catch (const StepFailure&) {
+            // An action that cannot be done is left out.
+        }
+        return;
+    }
+    ReportTime();
+    if (next_ >= steps_.size()) {
+        finished_ = true;
+        detail::EndProgram();
+        return;
+    }
+    const Step& step = steps_[next_];
+    if (step.Verb == QLatin1String("start")) {
+        // The program that runs ends, and the driver starts the next one.
+        finished_ = true;
+        detail::EndProgram();
+        return;
+    }
+    ++next_;
+    timed_ = &step;
+    clock_.restart();
+    // The next step comes after this one, or while a box that it opened waits for an answer.
+    Schedule();
+    try {
+        Do(step);
+    } catch (const StepFailure& failure) {
+        Fail(step, failure.Reason);
+    }
+}
+
+void Runner::Fail(const Step& step, const QString& reason)
+{
+    if (finished_) return;
+    finished_ = true;
+    succeeded_ = false;
+    timed_ = nullptr;
+    std::cerr << "line " << step.Line << ": " << qPrintable(step.Text) << "\n  cannot be done: " << qPrintable(reason)
+              << "\n  on show:";
+    QWidget* top = TopWidget();
+    if (top != nullptr) std::cerr << " [" << qPrintable(top->windowTitle()) << "]";
+    std::cerr << "\n";
+    for (const QString& text : TextsOnShow()) std::cerr << "    " << qPrintable(text) << "\n";
+    detail::EndProgram();
+}
+
+void Runner::Do(const Step& step)
+{
+    const QString& verb = step.Verb;
+    const QString& rest = step.Rest;
+    if (verb == QLatin1String("menu")) return Menu(rest, true);
+    if (verb == QLatin1String("greyed")) return Menu(rest, false);
+    if (verb == QLatin1String("key")) return Key(rest);
+    if (verb == QLatin1String("dialog")) return Dialog(rest);
+    if (verb == QLatin1String("set")) return Set(rest);
+    if (verb == QLatin1String("check")) return Check(rest, true);
+    if (verb == QLatin1String("uncheck")) return Check(rest, false);
+    if (verb == QLatin1String("pick")) return Pick(rest);
+    if (verb == QLatin1String("press")) return Press(rest);
+    if (verb == QLatin1String("file")) return File(rest);
+    if (verb == QLatin1String("click") || verb == QLatin1String("doubleclick") || verb == QLatin1String("rightclick") ||
+        verb == QLatin1String("drag")) {
+        return Mouse(verb, rest);
+    }
+    if (verb == QLatin1String("stop")) return Stop(rest);
+    if (verb == QLatin1String("see")) return See(rest, true);
+    if (verb == QLatin1String("absent")) return See(rest, false);
+    if (verb == QLatin1String("shot")) return Shot(rest);
+    if (verb == QLatin1String("text")) return SaveTexts(rest);
+    if (verb == QLatin1String("clipboard")) return SaveClipboard(rest);
+    if (verb == QLatin1String("printer")) return Printer(rest);
+    if (verb == QLatin1String("seed")) return Seed(rest);
+    if (verb == QLatin1String("monkey")) return Monkey(rest);
+    throw StepFailure{"there is no step " + Quoted(verb)};
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+QWidget* Runner::TopBox() const
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    return IsBox(modal) ? modal : nullptr;
+}
+
+Window* Runner::TopWindow() const
+{
+    if (TopBox() != nullptr) return nullptr;
+    const auto open = detail::OpenWindows();
+    for (auto i = open.rbegin(); i != open.rend(); ++i) {
+        if (!(*i)->IsClosing() && detail::NativeWidget(*i)->isVisible()) return *i;
+    }
+    return nullptr;
+}
+
+QWidget* Runner::TopWidget() const
+{
+    if (QWidget* box = TopBox()) return box;
+    Window* window = TopWindow();
+    QWidget* top = window != nullptr ? detail::NativeWidget(window) : nullptr;
+    // A plain window that the top window opened, such as the help viewer, lies above it.
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isVisible() && widget->windowType() == Qt::Window && detail::WindowOf(widget) == nullptr &&
+            widget->parentWidget() == top && top != nullptr) {
+            return widget;
+        }
+    }
+    return top;
+}
+
+QStringList Runner::TextsOnShow() const
+{
+    QWidget* top = TopWidget();
+    if (top == nullptr) return {};
+    QStringList texts;
+    if (Window* window = detail::WindowOf(top); window != nullptr && TopBox() == nullptr) {
+        for (const auto& painted : detail::PaintedTexts(*window)) texts << painted.Text;
+    }
+    texts << ControlTexts(top);
+    return texts;
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+void Runner::Menu(const QString& path, bool choose)
+{
+    Window* window = TopWindow();
+    if (window == nullptr) throw StepFailure{"no window of the program is on top"};
+    QMenuBar* bar = detail::NativeWidget(window)->findChild<QMenuBar*>();
+    if (bar == nullptr || bar->isHidden()) throw StepFailure{"the window has no menu"};
+
+    // The items from the bar down to the one named: a path names each level; a single text is looked for anywhere.
+    const QStringList parts = path.split(QRegularExpression(QStringLiteral("\\s+>\\s+")));
+    std::vector<QAction*> chain;
+    const std::function<bool(QList<QAction*>, int)> find = [&](QList<QAction*> actions, int part) -> bool {
+        QStringList texts;
+        for (QAction* a : actions) texts << (a->isSeparator() ? QString() : MenuText(a));
+        if (parts.size() > 1 || part > 0) {
+            const int found = FindMatch(parts[part], texts);
+            if (found < 0) return false;
+            chain.push_back(actions[found]);
+            if (part + 1 == parts.size()) return true;
+            if (actions[found]->menu() != nullptr && find(actions[found]->menu()->actions(), part + 1)) return true;
+            chain.pop_back();
+            return false;
+        }
+        // One text: whole matches anywhere first, then beginnings.
+        for (bool whole : {true, false}) {
+            std::function<bool(QList<QAction*>)> search = [&](QList<QAction*> level) -> bool {
+                for (QAction* a : level) {
+                    if (a->isSeparator()) continue;
+                    const QString text = Normalised(MenuText(a));
+                    const QString key = Normalised(parts[0]);
+                    const bool match = a->menu() == nullptr && (whole ? text == key : text.startsWith(key));
+                    chain.push_back(a);
+                    if (match) return true;
+                    if (a->menu() != nullptr && search(a->menu()->actions())) return true;
+                    chain.pop_back();
+                }
+                return false;
+            };
+            if (search(actions)) return true;
+        }
+        return false;
+    };
+    if (!find(bar->actions(), 0) || chain.empty()) throw StepFailure{"the menu has no item " + Quoted(path)};
+    QAction* item = chain.back();
+    if (!choose) {
+        if (item->isEnabled()) throw StepFailure{Quoted(MenuText(item)) + " is not greyed"};
+        return;
+    }
+    for (QAction* a : chain) {
+        if (!a->isEnabled()) throw StepFailure{Quoted(MenuText(a)) + " is greyed"};
+    }
+    if (item->menu() != nullptr) throw StepFailure{Quoted(MenuText(item)) + " is a popup, not a command"};
+
+    // As the user does: open the popup on the bar, then each sub-menu, then release on the item.
+    ClickWidget(bar, bar->actionGeometry(chain.front()).center());
+    Settle();
+    QMenu* menu = chain.front()->menu();
+    for (std::size_t i = 1; i < chain.size(); ++i) {
+        if (menu == nullptr || !menu->isVisible()) throw StepFailure{"the menu did not open"};
+        const QRect place = menu->actionGeometry(chain[i]);
+        if (i + 1 < chain.size()) {
+            ClickWidget(menu, place.center());
+            Settle();
+            menu = chain[i]->menu();
+        } else {
+            ClickWidget(menu, place.center());
+        }
+    }
+}
+
+void Runner::Key(const QString& name)
+{
+    const QKeySequence sequence(name, QKeySequence::PortableText);
+    if (sequence.isEmpty()) throw StepFailure{"Qt knows no key " + Quoted(name)};
+    const QKeyCombination combination = sequence[0];
+    QWidget* top = TopWidget();
+    if (top == nullptr) throw StepFailure{"nothing is on show"};
+    QWidget* target = QApplication::focusWidget();
+    if (target == nullptr || target->window() != top->window()) target = top;
+    if (Window* window = detail::WindowOf(target); window != nullptr && target == top) target = Surface(*window);
+    QTest::keyClick(target, combination.key(), combination.keyboardModifiers());
+}
+
+void Runner::Dialog(const QString& caption)
+{
+    QWidget* box = TopBox();
+    if (box == nullptr) throw StepFailure{"no dialog is open"};
+    if (FindMatch(caption, {box->windowTitle()}) < 0) {
+        throw StepFailure{"the dialog on top is " + Quoted(box->windowTitle())};
+    }
+}
+
+namespace {
+
+QWidget* NeedBox(QWidget* box)
+{
+    if (box == nullptr) throw StepFailure{"no dialog is open"};
+    return box;
+}
+
+bool IsControlId(const QString& text)
+{
+    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    return digits.match(text).hasMatch();
+}
+
+}  // namespace
+
+void Runner::Set(const QString& rest)
+{
+    const qsizetype equals = rest.indexOf('=');
+    if (equals < 0) throw StepFailure{"a set step reads: set LABEL = TEXT"};
+    const QString name = rest.left(equals).trimmed();
+    QString value = rest.mid(equals + 1);
+    if (value.startsWith(' ')) value.remove(0, 1);
+    QWidget* box = NeedBox(TopBox());
+    QLineEdit* edit = nullptr;
+    if (IsControlId(name)) {
+        for (QLineEdit* candidate : Visible<QLineEdit>(box)) {
+            if (candidate->objectName() == name) edit = candidate;
+        }
+    } else {
+        QList<QLabel*> labels;
+        QStringList texts;
+        for (QLabel* label : Visible<QLabel>(box)) {
+            if (qobject_cast<QLineEdit*>(label->buddy()) != nullptr) {
+                labels << label;
+                texts << label->text();
+            }
+        }
+        const int found = FindMatch(name, texts);
+        if (found >= 0) edit = qobject_cast<QLineEdit*>(labels[found]->buddy());
+    }
+    if (edit == nullptr) throw StepFailure{"the dialog has no field " + Quoted(name)};
+    if (!edit->isEnabled() || edit->isReadOnly()) throw StepFailure{"the field " + Quoted(name) + " is not editable"};
+    ClickWidget(edit);
+    edit->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, value);
+}
+
+void Runner::Check(const QString& label, bool checked)
+{
+    QWidget* box = NeedBox(TopBox());
+    QList<QAbstractButton*> buttons;
+    QStringList texts;
+    for (QAbstractButton* button : Visible<QAbstractButton>(box)) {
+        if (qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button)) {
+            buttons << button;
+            texts << (IsControlId(label) ? button->objectName() : button->text());
+        }
+    }
+    const int found = FindMatch(label, texts);
+    if (found < 0) throw StepFailure{"the dialog has no check box or radio button " + Quoted(label)};
+    QAbstractButton* button = buttons[found];
+    if (!button->isEnabled()) throw StepFailure{Quoted(label) + " is greyed"};
+    auto* checkBox = qobject_cast<QCheckBox*>(button);
+    if (checkBox == nullptr && !checked) throw StepFailure{"a radio button is unchecked by checking another"};
+    const Qt::CheckState wanted = checked ? Qt::Checked : Qt::Unchecked;
+    for (int clicks = 0; clicks < 3; ++clicks) {
+        const bool done = checkBox != nullptr ? checkBox->checkState() == wanted : button->isChecked();
+        if (done) return;
+        ClickWidget(button);
+    }
+    throw StepFailure{Quoted(label) + " does not change"};
+}
+
+void Runner::Pick(const QString& text)
+{
+    QWidget* box = NeedBox(TopBox());
+    for (QListWidget* list : Visible<QListWidget>(box)) {
+        QStringList texts;
+        for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+        const int found = FindMatch(text, texts);
+        if (found < 0) continue;
+        list->scrollToItem(list->item(found));
+        ClickWidget(list->viewport(), list->visualItemRect(list->item(found)).center());
+        return;
+    }
+    for (QComboBox* combo : Visible<QComboBox>(box)) {
+        QStringList texts;
+        for (int i = 0; i < combo->count(); ++i) texts << combo->itemText(i);
+        const int found = FindMatch(text, texts);
+        if (found < 0) continue;
+        ClickWidget(combo);
+        Settle();
+        QAbstractItemView* view = combo->view();
+        const QModelIndex index = view->model()->index(found, 0);
+        view->scrollTo(index);
+        ClickWidget(view->viewport(), view->visualRect(index).center());
+        return;
+    }
+    for (QRadioButton* radio : Visible<QRadioButton>(box)) {
+        if (FindMatch(text, {radio->text()}) == 0) return ClickWidget(radio);
+    }
+    throw StepFailure{"no list of the dialog has a line " + Quoted(text)};
+}
+
+void Runner::Press(const QString& text)
+{
+    if (QWidget* box = TopBox()) {
+        QList<QAbstractButton*> buttons;
+        QStringList texts;
+        for (QAbstractButton* button : Visible<QAbstractButton>(box)) {
+            if (qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button)) continue;
+            buttons << button;
+            texts << (IsControlId(text) ? button->objectName() : button->text());
+        }
+        const int found = FindMatch(text, texts);
+        if (found < 0) throw StepFailure{"the dialog has no button " + Quoted(text)};
+        if (!buttons[found]->isEnabled()) throw StepFailure{"the button " + Quoted(text) + " is greyed"};
+        return ClickWidget(buttons[found]);
+    }
+    Window* window = TopWindow();
+    if (window == nullptr) throw StepFailure{"nothing is on show"};
+    // The program draws its own buttons: a click on the middle of the caption presses the button.
+    const auto painted = detail::PaintedTexts(*window);
+    QStringList texts;
+    for (const auto& entry : painted) texts << entry.Text;
+    const int found = FindMatch(text, texts);
+    if (found < 0) throw StepFailure{"the window shows no button " + Quoted(text)};
+    const platform::Rect& box = painted[found].Box;
+    const double x = (box.Left + box.Right) / 2.0, y = (box.Top + box.Bottom) / 2.0;
+    SendMouse(*window, QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton);
+    SendMouse(*window, QEvent::MouseButtonRelease, x, y, Qt::LeftButton, Qt::NoButton);
+}
+
+void Runner::File(const QString& path)
+{
+    auto* dialog = qobject_cast<QFileDialog*>(TopBox());
+    if (dialog == nullptr) throw StepFailure{"no file dialog is open"};
+    auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (name == nullptr) throw StepFailure{"the file dialog has no field for the name"};
+    ClickWidget(name);
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(name, Qt::Key_Delete);
+    QTest::keyClicks(name, QDir::current().absoluteFilePath(path));
+    QTest::keyClick(name, Qt::Key_Return);
+}
+
+void Runner::Mouse(const QString& verb, const QString& rest)
+{
+    Window* window = TopWindow();
+    if (window == nullptr) throw StepFailure{"no window of the program is on top"};
+    const QStringList numbers = rest.split(' ', Qt::SkipEmptyParts);
+    std::vector<double> at;
+    for (const QString& number : numbers) {
+        bool ok = false;
+        at.push_back(number.toDouble(&ok));
+        if (!ok) throw StepFailure{Quoted(number) + " is not a coordinate"};
+    }
+    const std::size_t wanted = verb == QLatin1String("drag") ? 4 : 2;
+    if (at.size() != wanted) throw StepFailure{QStringLiteral("%1 takes %2 coordinates").arg(verb).arg(wanted)};
+    for (std::size_t i = 0; i < at.size(); ++i) {
+        const double limit = i % 2 == 0 ? platform::ScreenWidth : window->Bounds().Bottom;
+        if (at[i] < 0 || at[i] >= limit) throw StepFailure{"the point lies outside the window"};
+    }
+    if (verb == QLatin1String("drag")) {
+        SendMouse(*window, QEvent::MouseButtonPress, at[0], at[1], Qt::LeftButton, Qt::LeftButton);
+        constexpr int moves = 8;
+        for (int i = 1; i <= moves; ++i) {
+            const double x = at[0] + (at[2] - at[0]) * i / moves, y = at[1] + (at[3] - at[1]) * i / moves;
+            SendMouse(*window, QEvent::MouseMove, x, y, Qt::NoButton, Qt::LeftButton);
+        }
+        SendMouse(*window, QEvent::MouseButtonRelease, at[2], at[3], Qt::LeftButton, Qt::NoButton);
+        return;
+    }
+    const Qt::MouseButton button = verb == QLatin1String("rightclick") ? Qt::RightButton : Qt::LeftButton;
+    SendMouse(*window, QEvent::MouseMove, at[0], at[1], Qt::NoButton, Qt::NoButton);
+    SendMouse(*window, QEvent::MouseButtonPress, at[0], at[1], button, button);
+    SendMouse(*window, QEvent::MouseButtonRelease, at[0], at[1], button, Qt::NoButton);
+    if (verb == QLatin1String("doubleclick")) {
+        SendMouse(*window, QEvent::MouseButtonDblClick, at[0], at[1], button, button);
+        SendMouse(*window, QEvent::MouseButtonRelease, at[0], at[1], button, Qt::NoButton);
+    }
+}
+
+void Runner::Stop(const QString& rest)
+{
+    bool ok = false;
+    const int look = rest.toInt(&ok);
+    if (!ok || look < 1) throw StepFailure{"stop takes the number of a look, from 1"};
+    // The next run that begins counts its looks from 1; the one that reaches `look` gets a right-button press.
+    auto armed = std::make_shared<bool>(true);
+    detail::SetLookHook([armed, look](Window& window, int count) {
+        if (!*armed || count != look) return false;
+        *armed = false;
+        const QPointF centre = Surface(window)->rect().center();
+        auto* press = new QMouseEvent(QEvent::MouseButtonPress, centre, Surface(window)->mapToGlobal(centre),
+                                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        auto* release = new QMouseEvent(QEvent::MouseButtonRelease, centre, Surface(window)->mapToGlobal(centre),
+                                        Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::postEvent(Surface(window), press);
+        QCoreApplication::postEvent(Surface(window), release);
+        return true;
+    });
+}
+
+void Runner::See(const QString& text, bool present)
+{
+    if (TopWidget() == nullptr) throw StepFailure{"nothing is on show"};
+    const bool found = FindMatch(text, TextsOnShow()) >= 0;
+    if (found && !present) throw StepFailure{Quoted(text) + " is on show"};
+    if (!found && present) throw StepFailure{Quoted(text) + " is not on show"};
+}
+
+void Runner::Shot(const QString& path)
+{
+    QWidget* top = TopWidget();
+    if (top == nullptr) throw StepFailure{"nothing is on show"};
+    if (!top->grab().save(path, "PNG")) throw StepFailure{"cannot write " + path};
+}
+
+void Runner::SaveTexts(const QString& path)
+{
+    if (TopWidget() == nullptr) throw StepFailure{"nothing is on show"};
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) throw StepFailure{"cannot write " + path};
+    QTextStream out(&file);
+    for (const QString& text : TextsOnShow()) out << text << '\n';
+}
+
+void Runner::SaveClipboard(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) throw StepFailure{"cannot write " + path};
+    file.write(QApplication::clipboard()->text().toUtf8());
+}
+
+void Runner::Printer(const QString& path)
+{
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive)) throw StepFailure{"printing goes to a .pdf file"};
+    detail::RedirectPrinting(QDir::current().absoluteFilePath(path).toStdString());
+}
+
+void Runner::Seed(const QString& rest)
+{
+    bool ok = false;
+    const uint seed = rest.toUInt(&ok);
+    if (!ok) throw StepFailure{"seed takes a whole number"};
+    detail::FixClockSeed(seed);
+}
+
+void Runner::Monkey(const QString& rest)
+{
+    const QStringList numbers = rest.split(' ', Qt::SkipEmptyParts);
+    bool seedOk = false, stepsOk = false;
+    if (numbers.size() != 2) throw StepFailure{"monkey takes a seed and a number of steps"};
+    const uint seed = numbers[0].toUInt(&seedOk);
+    const int count = numbers[1].toInt(&stepsOk);
+    if (!seedOk || !stepsOk || count < 0) throw StepFailure{"monkey takes a seed and a number of steps"};
+    monkey_.seed(seed);
+    monkeyLeft_ = count;
+}
+
+namespace {
+
+int Below(std::mt19937& random, int n)
+{
+    return n <= 1 ? 0 : std::uniform_int_distribution<int>(0, n - 1)(random);
+}
+
+/// Texts that a user might type: numbers fit and unfit, words, and nothing at all.
+QString MonkeyText(std::mt19937& random)
+{
+    static const QStringList texts = {QStringLiteral("0"),     QStringLiteral("1"),    QStringLiteral("-1"),
+                                      QStringLiteral("0.15"),  QStringLiteral("1e30"), QStringLiteral("-2.5e-3"),
+                                      QStringLiteral("abc"),   QStringLiteral(""),     QStringLiteral("12,5"),
+                                      QStringLiteral("99999"), QStringLiteral("1/0"),  QStringLiteral("  7  "),
+                                      QStringLiteral("nan"),   QStringLiteral("-0"),   QStringLiteral("QF")};
+    return texts[Below(random, static_cast<int>(texts.size()))];
+}
+
+void CollectCommands(const QList<QAction*>& actions, std::vector<QAction*>& commands)
+{
+    for (QAction* action : actions) {
+        if (action->isSeparator() || !action->isEnabled()) continue;
+        if (action->menu() != nullptr) {
+            CollectCommands(action->menu()->actions(), commands);
+        } else {
+            commands.push_back(action);
+        }
+    }
+}
+
+}  // namespace
+
+void Runner::MonkeyStep(std::mt19937& random)
+{
+    if (auto* files = qobject_cast<QFileDialog*>(TopBox())) {
+        // Files are named only in the working directory.
+        if (Below(random, 4) == 0) return Press(QStringLiteral("Cancel"));
+        static const QStringList names = {QStringLiteral("monkey.lat"), QStringLiteral("monkey.eps"),
+                                          QStringLiteral("monkey.kck"), QStringLiteral("missing.lat"),
+                                          QStringLiteral("monkey.dat")};
+        (void)files;
+        return File(names[Below(random, static_cast<int>(names.size()))]);
+    }
+    if (QWidget* box = TopBox()) {
+        const QList<QLineEdit*> edits = Visible<QLineEdit>(box);
+        const QList<QAbstractButton*> buttons = Visible<QAbstractButton>(box);
+        const int choice = Below(random, 10);
+        if (choice < 3 && !edits.isEmpty()) {
+            QLineEdit* edit = edits[Below(random, static_cast<int>(edits.size()))];
+            if (!edit->isEnabled() || edit->isReadOnly()) return;
+            ClickWidget(edit);
+            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClick(edit, Qt::Key_Delete);
+            QTest::keyClicks(edit, MonkeyText(random));
+            return;
+        }
+        if (choice == 3) return QTest::keyClick(box, Qt::Key_Escape);
+        if (!buttons.isEmpty()) {
+            QAbstractButton* button = buttons[Below(random, static_cast<int>(buttons.size()))];
+            if (button->isEnabled()) ClickWidget(button);
+        }
+        return;
+    }
+    Window* window = TopWindow();
+    if (window == nullptr) return;
+    const int choice = Below(random, 10);
+    if (choice < 5) {
+        QMenuBar* bar = detail::NativeWidget(window)->findChild<QMenuBar*>();
+        if (bar == nullptr) return;
+        std::vector<QAction*> commands;
+        CollectCommands(bar->actions(), commands);
+        // Quitting would end the run before its steps are done.
+        std::erase_if(commands, [](QAction* a) { return Normalised(MenuText(a)).startsWith(QLatin1String("Quit")); });
+        if (commands.empty()) return;
+        // The same path as a user's choice: through the menus.
+        QAction* command = commands[Below(random, static_cast<int>(commands.size()))];
+        QStringList path;
+        for (QObject* level = command; level != nullptr && !qobject_cast<QMenuBar*>(level); level = level->parent()) {
+            if (auto* action = qobject_cast<QAction*>(level)) path.prepend(MenuText(action));
+            if (auto* menu = qobject_cast<QMenu*>(level)) {
+                if (menu->menuAction() != nullptr) path.prepend(MenuText(menu->menuAction()));
+            }
+        }
+        path.removeDuplicates();
+        return Menu(path.join(QStringLiteral(" > ")), true);
+    }
+    const double x = Below(random, platform::ScreenWidth), y = Below(random, window->Bounds().Bottom);
+    if (choice < 8) {
+        const Qt::MouseButton button = Below(random, 4) == 0 ? Qt::RightButton : Qt::LeftButton;
+        SendMouse(*window, QEvent::MouseButtonPress, x, y, button, button);
+        SendMouse(*window, QEvent::MouseButtonRelease, x, y, button, Qt::NoButton);
+        return;
+    }
+    static const std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys = {
+        {Qt::Key_Up, Qt::NoModifier},        {Qt::Key_Down, Qt::NoModifier},     {Qt::Key_Left, Qt::NoModifier},
+        {Qt::Key_Right, Qt::NoModifier},     {Qt::Key_PageDown, Qt::NoModifier}, {Qt::Key_PageUp, Qt::NoModifier},
+        {Qt::Key_Home, Qt::ControlModifier}, {Qt::Key_End, Qt::ControlModifier}, {Qt::Key_Return, Qt::NoModifier},
+        {Qt::Key_F3, Qt::NoModifier},
+    };
+    const auto& [key, modifiers] = keys[Below(random, static_cast<int>(keys.size()))];
+    QTest::keyClick(Surface(*window), key, modifiers);
+}
+
+}  // namespace kesta::drive

@@ -1,0 +1,82 @@
+// Carries out the steps of a scenario inside the running program, through Qt's own events and controls.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <random>
+#include <vector>
+
+#include "script.h"
+
+namespace kesta::platform {
+class Window;
+}
+
+namespace kesta::drive {
+
+/// Why a step cannot be done.
+struct StepFailure {
+    QString Reason;
+};
+
+class Runner : public QObject {
+public:
+    /// Runs `steps` from `next` on, once the program's event loop runs.
+    Runner(const std::vector<Step>& steps, std::size_t& next, bool times);
+    ~Runner() override;
+
+    /// False once a step could not be done.
+    bool Succeeded() const { return succeeded_; }
+
+private:
+    void Schedule();
+    void Next();
+    void Do(const Step& step);
+    void ReportTime();
+    void Fail(const Step& step, const QString& reason);
+
+    // What is on top: a box (modal dialog, message box, file dialog), else a window of the program.
+    QWidget* TopWidget() const;
+    platform::Window* TopWindow() const;
+    QWidget* TopBox() const;
+    QStringList TextsOnShow() const;
+
+    void Menu(const QString& path, bool choose);
+    void Key(const QString& name);
+    void Dialog(const QString& caption);
+    void Set(const QString& rest);
+    void Check(const QString& label, bool checked);
+    void Pick(const QString& text);
+    void Press(const QString& text);
+    void File(const QString& path);
+    void Mouse(const QString& verb, const QString& rest);
+    void Stop(const QString& rest);
+    void See(const QString& text, bool present);
+    void Shot(const QString& path);
+    void SaveTexts(const QString& path);
+    void SaveClipboard(const QString& path);
+    void Printer(const QString& path);
+    void Seed(const QString& rest);
+    void Monkey(const QString& rest);
+    void MonkeyStep(std::mt19937& random);
+
+    const std::vector<Step>& steps_;
+    std::size_t& next_;
+    bool times_;
+    bool succeeded_ = true;
+    bool finished_ = false;
+    QElapsedTimer clock_;
+    std::mt19937 monkey_;
+    int monkeyLeft_ = 0;
+    const Step* timed_ = nullptr;
+};
+
+/// Sends a mouse action of the program's screen to the window, as the window system would.
+void SendMouse(platform::Window& window, QEvent::Type type, double x, double y, Qt::MouseButton button,
+               Qt::MouseButtons held);
+
+}  // namespace kesta::drive
