@@ -30,11 +30,27 @@ double NudgedOutwards(double value)
 
 constexpr int MostDecimals = 40;
 
+/// Room for any double in either notation.
+using NumberBuffer = char[320 + MostDecimals];
+
+char* FormatTo(NumberBuffer& buffer, double value, std::chars_format format, int decimals)
+{
+    return std::to_chars(buffer, std::end(buffer), value, format, std::clamp(decimals, 0, MostDecimals)).ptr;
+}
+
 std::string Format(double value, std::chars_format format, int decimals)
 {
-    char buffer[320 + MostDecimals];
-    const auto end = std::to_chars(buffer, std::end(buffer), value, format, std::clamp(decimals, 0, MostDecimals)).ptr;
-    return {buffer, end};
+    NumberBuffer buffer;
+    return {buffer, FormatTo(buffer, value, format, decimals)};
+}
+
+char* ScientificTo(NumberBuffer& buffer, double value, int decimals)
+{
+    if (std::abs(value) < 1e-99) value = 0;
+    if (decimals < 14 && std::abs(value) < 1e300) value = NudgedOutwards(value);
+    char* const end = FormatTo(buffer, value, std::chars_format::scientific, decimals);
+    std::replace(buffer, end, 'e', 'E');
+    return end;
 }
 
 }  // namespace
@@ -74,16 +90,24 @@ std::string Fixed(double value, int width, int decimals)
 
 std::string Scientific(double value, int decimals)
 {
-    if (std::abs(value) < 1e-99) value = 0;
-    if (decimals < 14 && std::abs(value) < 1e300) value = NudgedOutwards(value);
-    std::string text = Format(value, std::chars_format::scientific, decimals);
-    std::replace(text.begin(), text.end(), 'e', 'E');
-    return text;
+    NumberBuffer buffer;
+    return {buffer, ScientificTo(buffer, value, decimals)};
 }
 
 std::string FileReal(double value)
 {
-    return PadLeft(Scientific(value, 10), 17);
+    std::string text;
+    AppendFileReal(text, value);
+    return text;
+}
+
+void AppendFileReal(std::string& text, double value)
+{
+    constexpr std::ptrdiff_t Width = 17;
+    NumberBuffer buffer;
+    const std::string_view number{buffer, ScientificTo(buffer, value, 10)};
+    text.append(std::max<std::ptrdiff_t>(0, Width - std::ssize(number)), ' ');
+    text += number;
 }
 
 int ChooseDecimalPlaces(double value, int width, int decimals)

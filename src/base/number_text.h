@@ -28,6 +28,9 @@ std::string Scientific(double value, int decimals);
 /// The 17-character form of the program's files, such as " 1.2500000000E-01".
 std::string FileReal(double value);
 
+/// The same at the end of `text`, for writers of long files.
+void AppendFileReal(std::string& text, double value);
+
 /// The most decimals, `decimals` at most, with which `value` fits into `width` characters.
 int ChooseDecimalPlaces(double value, int width, int decimals);
 

@@ -58,7 +58,7 @@ public:
 
     void Real(double value)
     {
-        text_ += FileReal(value);
+        AppendFileReal(text_, value);
         text_ += separator_;
     }
     void Text(std::string_view field)

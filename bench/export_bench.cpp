@@ -1,0 +1,47 @@
+#include <sstream>
+
+#include <benchmark/benchmark.h>
+
+#include "core/export/export_file.h"
+#include "core/export/mad_file.h"
+#include "support/files.h"
+#include "support/lattices.h"
+#include "support/optics.h"
+
+namespace kesta {
+namespace {
+
+Model BigRing()
+{
+    Model model = test::LoadLattice(test::ExamplePath("big5000"));
+    test::ComputeRingOptics(model);
+    return model;
+}
+
+/// Every group but the separatrices, which go alone.
+void FullExport(benchmark::State& state)
+{
+    const Model model = BigRing();
+    ExportChoice choice{.Separator = '\t'};
+    for (int g = 1; g < ExportGroupCount; ++g) choice.Choose(static_cast<ExportGroup>(g));
+    for (auto _ : state) {
+        std::ostringstream out;
+        WriteExportFile(out, model, choice);
+        benchmark::DoNotOptimize(out.view().size());
+    }
+}
+BENCHMARK(FullExport)->Unit(benchmark::kMillisecond);
+
+void MadFile(benchmark::State& state)
+{
+    const Model model = BigRing();
+    for (auto _ : state) {
+        std::ostringstream out;
+        WriteMadFile(out, model, MadSigns::Strict);
+        benchmark::DoNotOptimize(out.view().size());
+    }
+}
+BENCHMARK(MadFile)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace kesta
