@@ -1,6 +1,7 @@
 #include "core/export/mad_file.h"
 
 #include <cmath>
+#include <complex>
 #include <map>
 #include <numbers>
 #include <regex>
@@ -12,6 +13,7 @@
 #include "base/number_text.h"
 #include "base/text.h"
 #include "core/optics/lattice_matrices.h"
+#include "core/tracking/tracking_unit.h"
 #include "support/lattices.h"
 
 namespace kesta {
@@ -355,6 +357,42 @@ TEST(MadFile, AnIndependentReaderGivesBackTheLatticesMatrixUnderBothSignChoices)
             EXPECT_LT((mad - expected).cwiseAbs().maxCoeff(), MatrixTolerance) << "MAD\n"
                                                                                << mad << "\nexpected\n"
                                                                                << expected;
+        }
+    }
+}
+
+/// MAD's thin kick of the multipole components of orders 2 and higher, each turned by its tilt:
+/// Δx' − iΔy' = −KnL/n! · (x + iy)ⁿ · e^(−i(n+1)Tn), a bare Tn standing for π/(2(n+1)).
+std::pair<double, double> MadNonlinearKick(const MadElement& e, double x, double y)
+{
+    std::complex<double> kick;
+    double factorial = 1;
+    for (int n = 2; n <= 4; ++n) {
+        factorial *= n;
+        const double tilt = e.Tilt(fmt::format("T{}", n), std::numbers::pi / (2 * (n + 1)));
+        kick -= e.Get(fmt::format("K{}L", n)) / factorial * std::pow(std::complex{x, y}, n) *
+                std::polar(1.0, -(n + 1) * tilt);
+    }
+    return {kick.real(), -kick.imag()};
+}
+
+TEST(MadFile, ThinMultipolesKickAsInTrackingUnderBothSignChoices)
+{
+    constexpr double x = 0.003, z = -0.002;
+    for (const int order : {3, 4, 5, -3, -4, -5}) {
+        Model model = test::ModelOf({Multipole("M", order, 7)});
+        Particle particle{.X = x, .Z = z};
+        TrackUnit(ResolveTrackingUnit(model, 1, {}), particle);
+        for (const MadSigns signs : {MadSigns::Normal, MadSigns::Strict}) {
+            SCOPED_TRACE(signs == MadSigns::Strict ? "strict" : "normal");
+            const MadLattice mad = ReadBack(model, signs);
+            const MadElement& element = mad.Reading.Elements.at(mad.Reading.Line.at(0));
+            // MAD sees the mirror of x under strict signs.
+            const double mirror = signs == MadSigns::Strict ? -1 : 1;
+            const auto [xp, yp] = MadNonlinearKick(element, mirror * x, z);
+            // The kernel's factors 1/6 and 1/24 have seven digits.
+            EXPECT_NEAR(xp, mirror * particle.Xp, 1e-6 * std::abs(particle.Xp)) << order;
+            EXPECT_NEAR(yp, particle.Zp, 1e-6 * std::abs(particle.Zp)) << order;
         }
     }
 }
