@@ -8,11 +8,14 @@
 #include <QTest>
 #include <QTimer>
 #include <stdexcept>
+#include <utility>
 
 namespace kesta::testing {
 namespace {
 
 constexpr const char* Answered = "kesta-answered";
+
+Answers* newest = nullptr;
 
 QString Plain(QString text)
 {
@@ -29,7 +32,8 @@ Widget& Find(QWidget& box, int id)
 
 }  // namespace
 
-Answers::Answers(std::vector<Step> steps) : steps_(steps.begin(), steps.end()), timer_{new QTimer}
+Answers::Answers(std::vector<Step> steps)
+    : steps_(steps.begin(), steps.end()), timer_{new QTimer}, previous_{std::exchange(newest, this)}
 {
     QObject::connect(timer_, &QTimer::timeout, [this] { Look(); });
     timer_->start(5);
@@ -37,12 +41,14 @@ Answers::Answers(std::vector<Step> steps) : steps_(steps.begin(), steps.end()), 
 
 Answers::~Answers()
 {
+    newest = previous_;
     delete timer_;
 }
 
 void Answers::Look()
 {
     QWidget* box = QApplication::activeModalWidget();
+    if (newest != this) return;
     if (box == nullptr || box->property(Answered).toBool() || !box->isVisible()) return;
     box->setProperty(Answered, true);
     captions_.push_back(box->windowTitle().toStdString());

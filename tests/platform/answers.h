@@ -13,7 +13,7 @@ namespace kesta::testing {
 using Step = std::function<void(QWidget& box)>;
 
 /// While it lives, each dialog or message box that opens gets the next step. A box that opens when no step is left
-/// is cancelled and counted, so a test can say that none was expected.
+/// is cancelled and counted, so a test can say that none was expected. Of several, the newest answers.
 class Answers {
 public:
     explicit Answers(std::vector<Step> steps);
@@ -36,6 +36,7 @@ private:
     std::vector<std::string> texts_;
     int unexpected_ = 0;
     class QTimer* timer_;
+    Answers* previous_;
 };
 
 // Steps and their parts.

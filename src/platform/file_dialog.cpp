@@ -1,0 +1,105 @@
+#include "platform/file_dialog.h"
+
+#include <QButtonGroup>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QLabel>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+#include "platform/detail/native.h"
+#include "platform/detail/owner_widget.h"
+
+namespace kesta::platform {
+namespace {
+
+QString FromPath(const std::filesystem::path& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
+}
+
+std::filesystem::path ToPath(const QString& text)
+{
+    return QFile::encodeName(text).toStdString();
+}
+
+/// "*.lat" as "*.[lL][aA][tT]", which the chooser matches whatever the file system's rule for case.
+QString AnyCase(const std::string& mask)
+{
+    QString pattern;
+    for (const QChar c : QString::fromStdString(mask)) {
+        if (c.isLetter() && c.toLower() != c.toUpper()) {
+            pattern += QString("[%1%2]").arg(c.toLower(), c.toUpper());
+        } else {
+            pattern += c;
+        }
+    }
+    return pattern;
+}
+
+bool HasWildCards(const std::filesystem::path& name)
+{
+    return name.native().find_first_of("*?") != std::string::npos;
+}
+
+}  // namespace
+
+std::optional<ChosenFile> ChooseFile(Owner owner, const FileChoice& choice)
+{
+    QFileDialog dialog(detail::OwnerWidget(owner), detail::FromWindows1252(choice.Caption));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setAcceptMode(choice.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(choice.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    if (!choice.Mask.empty()) {
+        const QString mask = QString::fromStdString(choice.Mask);
+        dialog.setNameFilters({QString("%1 (%2)").arg(mask, AnyCase(choice.Mask)), QString("* (*)")});
+    }
+    if (choice.DefaultExtension.size() > 1)
+        dialog.setDefaultSuffix(QString::fromStdString(choice.DefaultExtension.substr(1)));
+
+    std::error_code error;
+    const std::filesystem::path start = std::filesystem::absolute(choice.Start, error);
+    const std::filesystem::path folder = start.parent_path();
+    if (!error && std::filesystem::is_directory(folder, error)) {
+        dialog.setDirectory(FromPath(folder));
+        if (!HasWildCards(start.filename()) && !start.filename().empty()) dialog.selectFile(FromPath(start.filename()));
+    } else {
+        dialog.setDirectory(QDir::currentPath());
+    }
+
+    // The options go below the chooser's own controls.
+    QButtonGroup options;
+    if (!choice.Options.empty() || !choice.Notes.empty()) {
+        auto* box = new QGroupBox(detail::FromWindows1252(choice.OptionsCaption), &dialog);
+        auto* column = new QVBoxLayout(box);
+        for (const Radio& option : choice.Options) {
+            auto* button = new QRadioButton(detail::FromWindows1252(option.Label), box);
+            button->setObjectName(QString::number(option.Id));
+            button->setChecked(option.On);
+            options.addButton(button, option.Id);
+            column->addWidget(button);
+        }
+        for (const std::string& note : choice.Notes) {
+            auto* label = new QLabel(detail::FromWindows1252(note), box);
+            label->setWordWrap(true);
+            column->addWidget(label);
+        }
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+            grid->addWidget(box, grid->rowCount(), 0, 1, grid->columnCount());
+        } else {
+            dialog.layout()->addWidget(box);
+        }
+    }
+
+    // Room for the list of files above the options; on a screen of 768 lines it fits whole.
+    dialog.resize(820, choice.Options.empty() && choice.Notes.empty() ? 480 : 620);
+
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return ChosenFile{.Path = ToPath(dialog.selectedFiles().front()), .Option = std::max(options.checkedId(), 0)};
+}
+
+}  // namespace kesta::platform
