@@ -45,17 +45,31 @@ FieldPointer FieldOf(Unit& unit, UnitField field)
 
 CellValue FieldValue(const Lattice& lattice, UnitField field, int slot)
 {
-    Unit unit = GetUnit(lattice, slot);
-    return std::visit(
-        [](auto* member) -> CellValue {
-            using Field = std::remove_pointer_t<decltype(member)>;
-            if constexpr (std::is_same_v<Field, NameText> || std::is_same_v<Field, TypeKeyword>) {
-                return std::string{member->View()};
-            } else {
-                return *member;
-            }
-        },
-        FieldOf(unit, field));
+    switch (field) {
+        case UnitField::Name: return lattice.UnitName[slot].String();
+        case UnitField::Type: return std::string{lattice.UnitType[slot].View()};
+        case UnitField::Length: return lattice.UnitLength[slot];
+        case UnitField::BendAngleH: return lattice.BendAngleH[slot];
+        case UnitField::BendAngleV: return lattice.BendAngleV[slot];
+        case UnitField::EdgeAngle1: return lattice.EdgeAngle1[slot];
+        case UnitField::EdgeAngle2: return lattice.EdgeAngle2[slot];
+        case UnitField::QuadGradient: return lattice.QuadGradient[slot];
+        case UnitField::SextupoleStrength: return lattice.SextupoleStrength[slot];
+        case UnitField::ThinQuadStrength: return lattice.ThinQuadStrength[slot];
+        case UnitField::MultipoleStrength: return lattice.MultipoleStrength[slot];
+        case UnitField::MultipoleOrder: return lattice.MultipoleOrder[slot];
+        case UnitField::SkewQuadStrength: return lattice.SkewQuadStrength[slot];
+        case UnitField::SolenoidStrength: return lattice.SolenoidStrength[slot];
+        case UnitField::SolenoidEntryEnd: return lattice.SolenoidEntryEnd[slot];
+        case UnitField::SolenoidExitEnd: return lattice.SolenoidExitEnd[slot];
+        case UnitField::InnerWall: return lattice.ChamberWallsH[slot].Low;
+        case UnitField::OuterWall: return lattice.ChamberWallsH[slot].High;
+        case UnitField::LowerWall: return lattice.ChamberWallsV[slot].Low;
+        case UnitField::UpperWall: return lattice.ChamberWallsV[slot].High;
+        case UnitField::ApertureShape: return lattice.ApertureShape[slot];
+        case UnitField::MagnetGap: return lattice.MagnetGap[slot];
+    }
+    return {};
 }
 
 CellInput InputOf(UnitField field)

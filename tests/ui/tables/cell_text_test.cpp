@@ -13,16 +13,11 @@
 #include "support/lattices.h"
 #include "support/optics.h"
 #include "ui/tables/path_lengths.h"
+#include "ui/tables/table_models.h"
 #include "ui/tables/table_view.h"
 
 namespace kesta::ui {
 namespace {
-
-constexpr DisplayKind Kinds[] = {
-    DisplayKind::LatticeElements, DisplayKind::Matrices,          DisplayKind::Twiss,
-    DisplayKind::Geometry,        DisplayKind::CondensedMatrices, DisplayKind::CondensedTwiss,
-    DisplayKind::WVectors,        DisplayKind::SigmaMatrices,     DisplayKind::TengEdwards,
-};
 
 /// Decimals after the point of a number's text.
 int DecimalsOf(std::string_view text)
@@ -31,35 +26,14 @@ int DecimalsOf(std::string_view text)
     return point == std::string_view::npos ? 0 : static_cast<int>(Trim(text).size() - (Trim(text).find('.') + 1));
 }
 
-/// A ring with its optics, and with data in every array that some kind shows, so that no column is all zeros.
 Model RingWithEverything()
 {
-    Model model = test::LoadExample("fodo");
-    test::ComputeRingOptics(model);
-    const int n = model.Lattice.UnitCount;
-    for (int k = 1; k <= n + 2; ++k) {
-        model.Orbit.OrbitX[k] = {0.001 * k, -0.37 / k};
-        model.Orbit.OrbitZ[k] = {-2.5e-4 * k, 12.0 + k};
-        Matrix4& sigma = model.Sigma[k];
-        for (int i = 1; i <= 4; ++i) {
-            for (int j = 1; j <= 4; ++j) sigma(i, j) = (i == j ? 3.0 + k % 7 : 0.01 * (i + j)) * (i % 2 ? 1 : 0.2);
-        }
-    }
-    // A condensed lattice of three units behind the end slot, and its two products.
-    model.Condensed = {.CondensedFirstSlot = n + 4, .CondensedLastSlot = n + 6, .CondensedUnitCount = 3};
-    for (int k = n + 4; k <= n + 8; ++k) {
-        model.Lattice.UnitName[k] = "C" + std::to_string(k);
-        model.UnitMatrix[k] = model.UnitMatrix[k - n - 3];
-        model.Twiss.BetaX[k] = 10 + k % 5;
-        model.Twiss.BetaZ[k] = 3;
-        model.Twiss.Dx[k] = 0.5;
-    }
-    return model;
+    return test::TableModel();
 }
 
 class EveryKind : public testing::TestWithParam<DisplayKind> {};
 
-INSTANTIATE_TEST_SUITE_P(Tables, EveryKind, testing::ValuesIn(Kinds),
+INSTANTIATE_TEST_SUITE_P(Tables, EveryKind, testing::ValuesIn(test::DescribedKinds),
                          [](const auto& info) { return "Kind" + std::to_string(static_cast<int>(info.param)); });
 
 TEST_P(EveryKind, CellTextsCarryTheValuesAndThePaintedTextsAgree)

@@ -1,0 +1,34 @@
+#include "ui/tables/table_models.h"
+
+#include <string>
+
+#include "support/lattices.h"
+#include "support/optics.h"
+
+namespace kesta::test {
+
+Model TableModel()
+{
+    Model model = LoadExample("fodo");
+    ComputeRingOptics(model);
+    const int n = model.Lattice.UnitCount;
+    for (int k = 1; k <= n + 2; ++k) {
+        model.Orbit.OrbitX[k] = {0.001 * k, -0.37 / k};
+        model.Orbit.OrbitZ[k] = {-2.5e-4 * k, 12.0 + k};
+        Matrix4& sigma = model.Sigma[k];
+        for (int i = 1; i <= 4; ++i) {
+            for (int j = 1; j <= 4; ++j) sigma(i, j) = (i == j ? 3.0 + k % 7 : 0.01 * (i + j)) * (i % 2 ? 1 : 0.2);
+        }
+    }
+    model.Condensed = {.CondensedFirstSlot = n + 4, .CondensedLastSlot = n + 6, .CondensedUnitCount = 3};
+    for (int k = n + 4; k <= n + 8; ++k) {
+        model.Lattice.UnitName[k] = "C" + std::to_string(k);
+        model.UnitMatrix[k] = model.UnitMatrix[k - n - 3];
+        model.Twiss.BetaX[k] = 10 + k % 5;
+        model.Twiss.BetaZ[k] = 3;
+        model.Twiss.Dx[k] = 0.5;
+    }
+    return model;
+}
+
+}  // namespace kesta::test
