@@ -27,6 +27,7 @@ struct Orbit {
     int DisplayFirstTurn = 1;
     bool LinearOpticsOrbit = true;  ///< from linear optics rather than from tracking
     bool EnvelopeOnTrack = false;
+    bool KicksSaved = true;  ///< the kicks in memory are in a file, or there are none; apart from the lattice's state
     bool OrbitOnMomentum = true;  ///< the orbit or track in memory carries no momentum deviation
 
     bool operator==(const Orbit&) const = default;

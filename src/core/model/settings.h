@@ -32,6 +32,80 @@ struct PageMargins {
     int Left = 20, Right = 20, Top = 20, Bottom = 20;
 };
 
+// The parameters of the error generators, as last accepted. Random sigmas are magnitudes; systematic values keep
+// their sign. Kicks and shifts are in rad and m, integrated normalised gradients in 1/m.
+struct RandomDipoleErrors {
+    double SigmaCount = 2;  ///< the distributions are cut at ± this many sigma
+    double KickSigmaH = 0, KickSigmaV = 0;
+    double AxialShiftSigma = 0;
+    double TiltSigma = 0;
+    double QuadShiftSigmaH = 0, QuadShiftSigmaV = 0;
+    NameText SeriesName = BlankUnitName;
+    double SeriesKickSigmaH = 0, SeriesKickSigmaV = 0;
+
+    bool operator==(const RandomDipoleErrors&) const = default;
+};
+
+struct SystematicDipoleErrors {
+    double KickH = 0, KickV = 0;
+    double AxialShift = 0;
+    double Tilt = 0;
+    double QuadShiftH = 0, QuadShiftV = 0;
+    NameText SeriesName = BlankUnitName;
+    double SeriesKickH = 0, SeriesKickV = 0;
+
+    bool operator==(const SystematicDipoleErrors&) const = default;
+};
+
+struct RandomQuadrupoleErrors {
+    double SigmaCount = 2;
+    double DipoleSigma = 0, QuadrupoleSigma = 0;
+    NameText SeriesName = BlankUnitName;
+    double SeriesSigma = 0;
+
+    bool operator==(const RandomQuadrupoleErrors&) const = default;
+};
+
+struct SystematicQuadrupoleErrors {
+    double InDipoles = 0, InQuadrupoles = 0;
+    NameText SeriesName = BlankUnitName;
+    double InSeries = 0;
+
+    bool operator==(const SystematicQuadrupoleErrors&) const = default;
+};
+
+struct RandomSkewErrors {
+    double SigmaCount = 2;
+    double QuadTiltSigma = 0;        ///< of every unit with a quadrupole gradient [rad]
+    double SextupoleShiftSigma = 0;  ///< vertical, of every unit with a sextupole strength [m]
+    double DipoleSigma = 0, QuadrupoleSigma = 0;
+    NameText SeriesName = BlankUnitName;
+    double SeriesSigma = 0;
+
+    bool operator==(const RandomSkewErrors&) const = default;
+};
+
+struct SystematicSkewErrors {
+    double QuadTilt = 0;
+    double SextupoleShift = 0;
+    double InDipoles = 0, InQuadrupoles = 0;
+    NameText SeriesName = BlankUnitName;
+    double InSeries = 0;
+
+    bool operator==(const SystematicSkewErrors&) const = default;
+};
+
+struct KickErrorSettings {
+    RandomDipoleErrors RandomDipole;
+    SystematicDipoleErrors SystematicDipole;
+    RandomQuadrupoleErrors RandomQuadrupole;
+    SystematicQuadrupoleErrors SystematicQuadrupole;
+    RandomSkewErrors RandomSkew;
+    SystematicSkewErrors SystematicSkew;
+
+    bool operator==(const KickErrorSettings&) const = default;
+};
+
 /// Defaults and preferences. They outlive a reset of the memory, but not the run.
 struct ProgramSettings {
     kesta::FilePaths FilePaths;
@@ -39,6 +113,7 @@ struct ProgramSettings {
     TrackStart DefaultTrackStart;
     Beam DefaultBeam;
     Walls DefaultChamberWallsH, DefaultChamberWallsV;
+    kesta::KickErrorSettings KickErrorSettings;
     double DefaultMagnetGap = 0;
     char DefaultApertureShape = 'R';
 
