@@ -179,7 +179,7 @@ struct Dialog::Body {
                         Add(item.Id, {.kind = Kind::Group, .text = item.Caption});
                         Register(item.Controls, item.Id != 0 ? item.Id : --anonymousGroups);
                     } else {
-                        Register(item.Controls, group);
+                        for (const std::vector<Control>& column : item.Controls) Register(column, group);
                     }
                 },
                 control.Item);
@@ -333,10 +333,10 @@ struct Dialog::Body {
                     } else {
                         auto* row = new QHBoxLayout;
                         row->setSpacing(12);
-                        for (const Control& column : item.Controls) {
+                        for (const std::vector<Control>& column : item.Controls) {
                             auto* inner = new QGridLayout;
                             inner->setColumnStretch(2, 1);
-                            Build(inner, parent, {column}, radios);
+                            Build(inner, parent, column, radios);
                             inner->setRowStretch(inner->rowCount(), 1);
                             row->addLayout(inner, 1);
                         }

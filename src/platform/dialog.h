@@ -122,9 +122,10 @@ struct Group {
     std::vector<Control> Controls;
 };
 
-/// Controls side by side, each a column, such as two groups.
+/// Columns of controls side by side, such as two groups: `Columns{{{a, b}, {c, d}}}`. They belong to the group that
+/// holds them.
 struct Columns {
-    std::vector<Control> Controls;
+    std::vector<std::vector<Control>> Controls;
 };
 
 struct Control {
