@@ -99,6 +99,12 @@ bool PrintJob::End()
     return impl_->Painter.end();
 }
 
+Rect PrinterPageBounds()
+{
+    const QRect page = Printer().pageLayout().paintRectPixels(PrinterDpi);
+    return {0, 0, page.width(), page.height()};
+}
+
 bool RunPrinterSetup(Window& owner)
 {
     QPrintDialog dialog(&Printer(), detail::NativeWidget(&owner));

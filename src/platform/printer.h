@@ -41,6 +41,9 @@ private:
     std::unique_ptr<Impl> impl_;
 };
 
+/// The printable area of a page of the printer that the next job will use, found without starting one.
+Rect PrinterPageBounds();
+
 /// The printer set-up, Qt's own dialog, which can also choose a PDF file. False when it was cancelled.
 bool RunPrinterSetup(Window& owner);
 

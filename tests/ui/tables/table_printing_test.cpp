@@ -1,0 +1,159 @@
+// Printed tables, read back from the PDF file by Ghostscript.
+#include "ui/tables/table_printing.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include <gtest/gtest.h>
+
+#include "core/model/unit_search.h"
+#include "platform/answers.h"
+#include "platform/detail/native.h"
+#include "support/files.h"
+#include "support/lattices.h"
+#include "support/optics.h"
+
+namespace kesta::ui {
+namespace {
+
+/// The text of each page, as Ghostscript extracts it into a file for each page.
+std::vector<std::string> PageTexts(const std::filesystem::path& pdf)
+{
+    namespace fs = std::filesystem;
+    const fs::path folder = pdf.parent_path() / "pages";
+    fs::remove_all(folder);
+    fs::create_directory(folder);
+    const std::string command = fmt::format("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile='{}' '{}'",
+                                            (folder / "%03d.txt").string(), pdf.string());
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::vector<std::string> pages;
+    for (int page = 1; fs::exists(folder / fmt::format("{:03}.txt", page)); ++page) {
+        std::ifstream file{folder / fmt::format("{:03}.txt", page)};
+        pages.emplace_back(std::istreambuf_iterator<char>{file}, std::istreambuf_iterator<char>{});
+    }
+    return pages;
+}
+
+/// The numbers of the table lines on a page: the lines of text that begin with a number and the unit's name.
+std::vector<int> PrintedLineNumbers(const std::string& page, const Model& model)
+{
+    std::vector<int> numbers;
+    std::istringstream lines{page};
+    static const std::regex row{R"(^\s*(\d+)\s+(\S+)\s+([A-Z]+)\s)"};
+    for (std::string line; std::getline(lines, line);) {
+        std::smatch match;
+        if (!std::regex_search(line, match, row)) continue;
+        const int number = std::stoi(match[1]);
+        if (number < 1 || number > model.Lattice.UnitCount) continue;
+        EXPECT_EQ(match[2].str(), model.Lattice.UnitName[number].View()) << line;
+        EXPECT_EQ(match[3].str(), model.Lattice.UnitType[number].View()) << line;
+        numbers.push_back(number);
+    }
+    return numbers;
+}
+
+struct Printout {
+    std::vector<std::string> Pages;
+    int LinesPerPage = 0;
+};
+
+Printout Print(const Model& model, const TableKind& table, const PrintChoice& choice, const test::ScratchFolder& folder)
+{
+    const std::filesystem::path pdf = folder / "table.pdf";
+    platform::detail::RedirectPrinting(pdf.string());
+    const PrinterMetrics metrics = PreparePrinterPage(platform::PrinterPageBounds(), PageMargins{}, "PD");
+    std::unique_ptr<PrintedPages> pages = PrintedPages::Begin(nullptr, "PrintTable");
+    EXPECT_TRUE(pages);
+    if (!pages) return {};
+    EXPECT_TRUE(PrintTablePages(*pages, metrics, model, table, choice));
+    EXPECT_TRUE(pages->End());
+    platform::detail::RedirectPrinting("");
+    return {PageTexts(pdf), PrintedLinesPerPage(metrics)};
+}
+
+Model SolvedFodo()
+{
+    Model model = test::LoadExample("fodo");
+    test::ComputeRingOptics(model);
+    SetResultValid(model, Result::Matrices);
+    SetResultValid(model, Result::Geometry);
+    SetResultValid(model, Result::Twiss);
+    return model;
+}
+
+TEST(TablePrinting, EachChosenLineStandsOnceOnEachColumnPageInOrderWithAndWithoutAFilter)
+{
+    const Model model = SolvedFodo();
+    const std::optional<TableKind> table = DescribeTable(model, DisplayKind::Twiss);
+    ASSERT_TRUE(table);
+    test::ScratchFolder folder;
+    UnitKindFilter quadrupoles{.AllUnitsShown = false, .Quadrupoles = true};
+    for (const UnitKindFilter& filter : {UnitKindFilter{}, quadrupoles}) {
+        SCOPED_TRACE(filter.AllUnitsShown ? "all units" : "quadrupoles");
+        PrintChoice choice{.FirstLine = 3, .LastLine = 300, .ColumnPages = {true, false, true, true}, .Filter = filter};
+        const Printout printout = Print(model, *table, choice, folder);
+        ASSERT_GT(printout.LinesPerPage, 2);
+
+        std::vector<int> expected;
+        for (int line = choice.FirstLine; line <= choice.LastLine; ++line) {
+            if (!LineLeftOut(model, *table, choice, line)) expected.push_back(line);
+        }
+        // Blocks of one line less than a page holds, then of a whole page; three column pages each (the kind has no
+        // page D), and no page more.
+        const int lp = printout.LinesPerPage;
+        const int count = static_cast<int>(expected.size());
+        const int blocks = count < lp ? 1 : 1 + (count - (lp - 1) + lp - 1) / lp;
+        ASSERT_EQ(printout.Pages.size(), 2u * blocks);
+        std::vector<int> seen;
+        for (int block = 0; block < blocks; ++block) {
+            const std::vector<int> a = PrintedLineNumbers(printout.Pages[2 * block], model);
+            EXPECT_EQ(PrintedLineNumbers(printout.Pages[2 * block + 1], model), a);
+            EXPECT_NE(printout.Pages[2 * block].find(fmt::format("{}A", block + 1)), std::string::npos);
+            EXPECT_NE(printout.Pages[2 * block + 1].find(fmt::format("{}C", block + 1)), std::string::npos);
+            EXPECT_NE(printout.Pages[2 * block].find("Beta-x"), std::string::npos);
+            EXPECT_NE(printout.Pages[2 * block + 1].find("dDz/ds"), std::string::npos);
+            EXPECT_LE(static_cast<int>(a.size()), block == 0 ? lp - 1 : lp);
+            seen.insert(seen.end(), a.begin(), a.end());
+        }
+        EXPECT_EQ(seen, expected);
+    }
+}
+
+TEST(TablePrinting, AJobThatCannotStartIsReported)
+{
+    test::ScratchFolder folder;
+    platform::detail::RedirectPrinting((folder / "no such folder" / "table.pdf").string());
+    const testing::Answers answers{{testing::Pressing("OK")}};
+    EXPECT_FALSE(PrintedPages::Begin(nullptr, "PrintTable"));
+    platform::detail::RedirectPrinting("");
+    EXPECT_EQ(answers.Captions(), std::vector<std::string>{"NO ACTION!"});
+}
+
+TEST(TablePrinting, MarginsThatLeaveNoRoomAreRefused)
+{
+    const platform::Rect page{0, 0, 2480, 3508};  // A4 at 300 dpi
+    EXPECT_TRUE(LeavesRoomForTable(PreparePrinterPage(page, PageMargins{}, "PD")));
+    const PageMargins tooWide{.Left = 105, .Right = 104}, tooHigh{.Top = 140, .Bottom = 140};
+    EXPECT_FALSE(LeavesRoomForTable(PreparePrinterPage(page, tooWide, "PD")));
+    EXPECT_FALSE(LeavesRoomForTable(PreparePrinterPage(page, tooHigh, "PD")));
+    // 20 mm margins on A4: about 2008 pixels of printed width and table lines of about 40 pixels.
+    const PrinterMetrics metrics = PreparePrinterPage(page, PageMargins{}, "PD");
+    EXPECT_NEAR(metrics.PrintWidth, 2008, 2);
+    EXPECT_EQ(metrics.Step100, 20);
+}
+
+TEST(TablePrinting, AGraphTooHighForItsPageIsNarrowedAboutTheCentre)
+{
+    const platform::Rect landscape{0, 0, 3508, 2480};
+    const PrinterMetrics table = PreparePrinterPage(landscape, PageMargins{}, "PD");
+    const PrinterMetrics graph = PreparePrinterPage(landscape, PageMargins{}, "GT");
+    EXPECT_LT(graph.PrintWidth, table.PrintWidth);
+    EXPECT_NEAR(graph.MarginLeftPx - table.MarginLeftPx, graph.MarginRightPx - table.MarginRightPx, 1);
+    // The plot, 0.87 of its width high, now fills the printable height.
+    EXPECT_NEAR(0.87 * graph.PrintWidth, 2480 - table.MarginTopPx - table.MarginBottomPx, 2);
+}
+
+}  // namespace
+}  // namespace kesta::ui
