@@ -83,6 +83,9 @@ struct BeamAlongLine {
 struct Coupling {
     UnitArray<double> CouplingAngle;
     UnitArray<Matrix2> CouplingMatrix;
+    /// The harmonics p of the resonances Qx − Qz = p and Qx + Qz = p, and whether their coefficients are summed.
+    int DifferenceHarmonic = 0, SumHarmonic = 0;
+    bool SummedCoupling = false, SummedSumCoupling = false;
 };
 
 /// A place in the hall: X and Y span the plan view, Z is the height.

@@ -87,8 +87,9 @@ inline constexpr int MaxEquilibriumOrbits = 9;
 struct OrbitRecord {
     double MomentumDeviation = 0;
     Coordinate X, Z;
-    Coordinate ClosureX, ClosureZ;  ///< difference between unit 1 and the end slot
-    SurveyPoint Place;              ///< the orbit's point in the hall
+    Coordinate ClosureX, ClosureZ;                ///< difference between unit 1 and the end slot
+    SurveyPoint Place;                            ///< the orbit's point in the hall
+    double PhaseAdvanceX = 0, PhaseAdvanceZ = 0;  ///< the total phase advances of its optics [rad]
 };
 
 /// The stored off-axis runs; record 1 is the central orbit.

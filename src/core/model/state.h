@@ -52,6 +52,9 @@ enum class DisplayKind {
     EditPage = -14,
     MatchingPage = -16,
     Calculating = -19,
+    MagnetCostPage = -23,
+    EddyCurrentPage = -26,
+    AnalyticInputPage = -30,
 };
 
 constexpr bool IsTable(DisplayKind kind)
