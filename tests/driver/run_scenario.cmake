@@ -1,13 +1,27 @@
-# Runs one scenario in a fresh folder that holds a link to the examples, and checks the driver's status.
+# Runs one scenario in a fresh folder that holds a link to the examples, and checks the driver's status and, for
+# a scenario that must fail, the reason given in its line "# fails with: TEXT".
 file(REMOVE_RECURSE ${FOLDER})
 file(MAKE_DIRECTORY ${FOLDER})
 file(CREATE_LINK ${EXAMPLES} ${FOLDER}/examples SYMBOLIC)
-execute_process(COMMAND ${DRIVER} ${SCRIPT} WORKING_DIRECTORY ${FOLDER} RESULT_VARIABLE status
+set(options)
+if(SCREEN)
+  set(options --screen ${SCREEN})
+endif()
+execute_process(COMMAND ${DRIVER} ${options} ${SCRIPT} WORKING_DIRECTORY ${FOLDER} RESULT_VARIABLE status
                 ERROR_VARIABLE errors)
 message("${errors}")
 if(NOT "${status}" STREQUAL "${EXPECTED}")
   message(FATAL_ERROR "kesta-drive ended with status ${status}, not ${EXPECTED}")
 endif()
-if(EXPECTED EQUAL 1 AND NOT errors MATCHES "cannot be done")
-  message(FATAL_ERROR "the scenario failed without saying which step cannot be done")
+if(EXPECTED EQUAL 1)
+  file(STRINGS ${SCRIPT} reasons REGEX "^# fails with: ")
+  set(reason "cannot be done")
+  if(reasons)
+    list(GET reasons 0 reason)
+    string(REPLACE "# fails with: " "" reason "${reason}")
+  endif()
+  string(FIND "${errors}" "${reason}" found)
+  if(found EQUAL -1)
+    message(FATAL_ERROR "the scenario did not fail with \"${reason}\"")
+  endif()
 endif()

@@ -130,6 +130,7 @@ Runner::Runner(const std::vector<Step>& steps, std::size_t& next, bool times)
     : steps_(steps), next_(next), times_(times)
 {
     clock_.start();
+    idle_.start();
     Schedule();
 }
 
@@ -156,6 +157,12 @@ void Runner::Next()
     // waits for its answer.
     if (settling) return Schedule();
     Settle();
+    // Between two modes, and while the program ends, no window is on show: the steps wait for the next one.
+    if (TopWidget() == nullptr && idle_.elapsed() < 5000) {
+        QTimer::singleShot(5, this, [this] { Next(); });
+        return;
+    }
+    idle_.restart();
     if (monkeyLeft_ > 0) {
         --monkeyLeft_;
         Schedule();

@@ -70,6 +70,7 @@ private:
     bool succeeded_ = true;
     bool finished_ = false;
     QElapsedTimer clock_;
+    QElapsedTimer idle_;  ///< since a window was last on show
     std::mt19937 monkey_;
     int monkeyLeft_ = 0;
     const Step* timed_ = nullptr;
