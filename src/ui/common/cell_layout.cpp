@@ -59,22 +59,4 @@ void GetTableCellRects(int row, CellRects& rects, int layout, const PrinterSteps
     }
 }
 
-bool IsCellInSummaryArea(const Model& model, int topRow, int column, int screenRow)
-{
-    switch (model.State.DisplayKind) {
-        case DisplayKind::Twiss:
-        case DisplayKind::Trajectory:
-        case DisplayKind::ClosedOrbit:
-        case DisplayKind::Envelopes:
-        case DisplayKind::DifferenceCoupling:
-        case DisplayKind::MeasuredOrbit:
-        case DisplayKind::TengEdwards: break;
-        default: return false;
-    }
-    const int n = model.Lattice.UnitCount;
-    const int row = topRow + screenRow - 1;
-    const int first = model.Orbit.MultiTurnDisplay ? n * model.Orbit.DisplayTurnCount + 3 : n + 3;
-    return first <= row && row <= first + 15 && column >= 5 && column <= 9;
-}
-
 }  // namespace kesta::ui

@@ -3,7 +3,6 @@
 
 #include <array>
 
-#include "core/model/model.h"
 #include "platform/drawing.h"
 
 namespace kesta::ui {
@@ -26,8 +25,5 @@ struct PrinterSteps {
 ///  3, 10, 17, 24, 31, 38  a printed row of three blocks and seven value columns.
 /// Cells that the layout does not name are left as they were; any other layout changes nothing.
 void GetTableCellRects(int row, CellRects& rects, int layout, const PrinterSteps& printer = {});
-
-/// Whether a screen cell lies in the block of results that some tables show under their last unit.
-bool IsCellInSummaryArea(const Model& model, int topRow, int column, int screenRow);
 
 }  // namespace kesta::ui

@@ -1,0 +1,85 @@
+// The run's temporary folder, the printer sent to a PDF file, and the clipboard.
+#include <QApplication>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "platform/clipboard.h"
+#include "platform/detail/native.h"
+#include "platform/printer.h"
+#include "platform/temporary_folder.h"
+
+namespace kesta::platform {
+namespace {
+
+TEST(TemporaryFolder, IsPrivateToTheRunAndGoesWithIt)
+{
+    std::string error;
+    std::filesystem::path path;
+    {
+        auto first = TemporaryFolder::Create(error);
+        auto second = TemporaryFolder::Create(error);
+        ASSERT_TRUE(first && second) << error;
+        EXPECT_NE(first->Path(), second->Path()) << "every run has a folder of its own";
+        path = first->Path();
+        struct stat status {};
+        ASSERT_EQ(stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0700) << "only this user may enter it";
+        EXPECT_EQ(first->FilePath(191), path / "KS191.tmp");
+        std::ofstream(first->FilePath(101)) << "a snapshot";
+    }
+    EXPECT_FALSE(std::filesystem::exists(path)) << "removed with what it held";
+}
+
+TEST(Printer, SendsItsPagesToThePdfFileNamed)
+{
+    std::string error;
+    auto folder = TemporaryFolder::Create(error);
+    ASSERT_TRUE(folder) << error;
+    const std::filesystem::path pdf = folder->Path() / "printed.pdf";
+    detail::RedirectPrinting(pdf.string());
+    {
+        auto job = PrintJob::Begin("KESTA", error);
+        ASSERT_TRUE(job) << error;
+        // An A4 or letter page is about 8 inches wide inside its margins: some 2400 pixels at 300 dpi.
+        const Rect page = job->PageBounds();
+        EXPECT_GT(page.Width(), 2000);
+        EXPECT_LT(page.Width(), 2600);
+        {
+            Canvas canvas = job->Page();
+            canvas.Select(Font{Typeface::Arial, 60});
+            canvas.Text(Point{300, 300}, "TWISS PARAMETERS");
+        }
+        ASSERT_TRUE(job->NewPage());
+        {
+            Canvas canvas = job->Page();
+            canvas.Select(Font{Typeface::Arial, 60});
+            canvas.Text(Point{300, 300}, "SECOND PAGE");
+        }
+        EXPECT_TRUE(job->End());
+    }
+    detail::RedirectPrinting("");
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    // pdftotext reads the file independently of Qt.
+    const std::string text = (folder->Path() / "printed.txt").string();
+    ASSERT_EQ(std::system(("pdftotext '" + pdf.string() + "' '" + text + "'").c_str()), 0);
+    std::ifstream in(text);
+    const std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(content.find("TWISS PARAMETERS"), std::string::npos);
+    EXPECT_NE(content.find("SECOND PAGE"), std::string::npos);
+    EXPECT_NE(content.find('\f'), std::string::npos) << "two pages";
+}
+
+TEST(Clipboard, KeepsWindows1252Text)
+{
+    SetClipboardText("Beta-x [m]\t\xB5m");
+    EXPECT_EQ(ClipboardText(), "Beta-x [m]\t\xB5m");
+}
+
+}  // namespace
+}  // namespace kesta::platform

@@ -1,0 +1,247 @@
+// Windows scale the program's screen to their size sharply, map the mouse back, grey keys with their items,
+// close after the command that closed them, and keep input back during a long run.
+#include "platform/window.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QTest>
+#include <QWidget>
+#include <chrono>
+#include <cmath>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/canvas.h"
+#include "platform/detail/native.h"
+#include "platform/long_run.h"
+
+namespace kesta::platform {
+namespace {
+
+constexpr int Height = 690;
+
+struct Recorder : Pane {
+    using Pane::Pane;
+    std::vector<MouseEvent> Events;
+    void Mouse(const MouseEvent& event) override { Events.push_back(event); }
+};
+
+class TestWindow : public Window {
+public:
+    TestWindow() : Window("TEST", Height), pane(*this, PlaceAt(100, 200, 300, 100)) {}
+    ~TestWindow() override { *destroyed = true; }
+
+    Recorder pane;
+    std::vector<int> commands;
+    std::vector<KeyEvent> keys;
+    int closeBoxes = 0;
+    std::shared_ptr<bool> destroyed = std::make_shared<bool>(false);
+    bool closeOnCommand = false;
+    bool aliveAfterClose = false;
+
+protected:
+    void Command(int command) override
+    {
+        commands.push_back(command);
+        if (closeOnCommand) {
+            Close();
+            aliveAfterClose = !*destroyed;
+        }
+    }
+    void KeyDown(const KeyEvent& key) override { keys.push_back(key); }
+    void CloseBox() override { ++closeBoxes; }
+};
+
+QWidget* Widget(Window& window)
+{
+    return detail::NativeWidget(&window);
+}
+
+QWidget* Surface(Window& window)
+{
+    return detail::MapToWidget(window, Point{0, 0}).Target;
+}
+
+/// Shows the window at a size and lets it paint.
+void ShowAt(Window& window, int width, int height)
+{
+    Widget(window)->setGeometry(0, 0, width, height);
+    Widget(window)->show();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+TEST(Window, MapsTheMouseBackAtEverySize)
+{
+    TestWindow window;
+    const QSize sizes[] = {{1366, 768}, {1920, 1080}, {3840, 2160}, {1024, 690}, {500, 900}, {1111, 333}};
+    for (const QSize size : sizes) {
+        ShowAt(window, size.width(), size.height());
+        // The program's screen fills the window as far as it can without distortion, centred in it.
+        const double scale = std::min(size.width() / 1024.0, size.height() / double(Height));
+        const double left = std::floor((size.width() - 1024 * scale) / 2);
+        const double top = std::floor((size.height() - Height * scale) / 2);
+        window.pane.Events.clear();
+        const QPointF at(left + 150.5 * scale, top + 250.5 * scale);
+        QMouseEvent press(QEvent::MouseButtonPress, at, Surface(window)->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Surface(window), &press);
+        ASSERT_EQ(window.pane.Events.size(), 1U) << size.width() << "x" << size.height();
+        EXPECT_EQ(window.pane.Events[0].X, 50) << size.width() << "x" << size.height();
+        EXPECT_EQ(window.pane.Events[0].Y, 50) << size.width() << "x" << size.height();
+        QMouseEvent release(QEvent::MouseButtonRelease, at, Surface(window)->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(Surface(window), &release);
+    }
+}
+
+TEST(Window, KeepsThePressedPaneUntilTheButtonIsReleased)
+{
+    TestWindow window;
+    ShowAt(window, 1024, Height);
+    const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButtons held) {
+        QMouseEvent event(type, at, Surface(window)->mapToGlobal(at), Qt::LeftButton, held, Qt::NoModifier);
+        QApplication::sendEvent(Surface(window), &event);
+    };
+    send(QEvent::MouseButtonPress, {110, 210}, Qt::LeftButton);
+    send(QEvent::MouseMove, {50, 150}, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, {50, 150}, Qt::NoButton);
+    ASSERT_EQ(window.pane.Events.size(), 3U);
+    EXPECT_EQ(window.pane.Events[1].X, -50) << "left of the pane while it holds the mouse";
+    EXPECT_EQ(window.pane.Events[2].Action, MouseAction::Release);
+}
+
+TEST(Window, DrawsSharplyAtTheRealResolution)
+{
+    TestWindow window;
+    for (const QSize size : {QSize(1366, 768), QSize(3840, 2160)}) {
+        ShowAt(window, size.width(), size.height());
+        {
+            Canvas canvas = window.Draw();
+            canvas.Fill(window.Bounds(), Brush{Rgb(0xffffff)});
+            canvas.Select(Pen{Rgb(0x000000)});
+            canvas.Line(Point{0, 300}, Point{1024, 300});
+        }
+        QCoreApplication::processEvents();
+        const QImage shot = Widget(window)->grab().toImage();
+        ASSERT_EQ(shot.size(), size) << "shown pixel for pixel";
+        // A line one pixel of the program's screen wide is a band of whole device pixels: black or white, no grey.
+        const double scale = std::min(size.width() / 1024.0, size.height() / double(Height));
+        const int top = static_cast<int>(std::floor((size.height() - Height * scale) / 2));
+        const int x = size.width() / 2;
+        int black = 0;
+        for (int y = top + static_cast<int>(295 * scale); y < top + static_cast<int>(305 * scale); ++y) {
+            const QRgb pixel = shot.pixel(x, y);
+            EXPECT_TRUE(pixel == qRgb(0, 0, 0) || pixel == qRgb(255, 255, 255)) << "grey at y " << y;
+            black += pixel == qRgb(0, 0, 0);
+        }
+        EXPECT_EQ(black, std::max(1L, std::lround(scale)));
+    }
+}
+
+TEST(Window, NarrowsATextUntilItFitsItsBox)
+{
+    TestWindow window;
+    ShowAt(window, 2048, 2 * Height);
+    const Rect box = PlaceAt(100, 100, 60, 20);
+    {
+        Canvas canvas = window.Draw();
+        canvas.Fill(window.Bounds(), Brush{Rgb(0xffffff)});
+        canvas.Select(Font{Typeface::Times, 18});
+        ASSERT_GT(canvas.TextWidth("A rather long caption"), 60);
+        canvas.SetTextColor(Rgb(0x000000));
+        canvas.Text(box, "A rather long caption", Align::Centre);
+    }
+    QCoreApplication::processEvents();
+    const QImage shot = Widget(window)->grab().toImage();
+    int left = shot.width(), right = -1;
+    for (int y = 0; y < shot.height(); ++y) {
+        for (int x = 0; x < shot.width(); ++x) {
+            if (qGray(shot.pixel(x, y)) < 128) left = std::min(left, x), right = std::max(right, x);
+        }
+    }
+    // At scale 2 the box runs from 200 to 320 device pixels: the ink stays inside and nearly fills it.
+    EXPECT_GE(left, 200);
+    EXPECT_LT(right, 320);
+    EXPECT_GT(right - left, 100);
+    const auto texts = detail::PaintedTexts(window);
+    ASSERT_EQ(texts.size(), 1U);
+    EXPECT_EQ(texts[0].Text.toStdString(), "A rather long caption");
+}
+
+TEST(Window, ForgetsTextsThatArePaintedOver)
+{
+    TestWindow window;
+    ShowAt(window, 1024, Height);
+    Canvas canvas = window.Draw();
+    canvas.Select(Font{});
+    canvas.Text(PlaceAt(10, 10, 100, 20), "first");
+    canvas.Text(PlaceAt(10, 40, 100, 20), "second");
+    canvas.Fill(PlaceAt(0, 0, 200, 35), Brush{Rgb(0xc0c0c0)});
+    const auto texts = detail::PaintedTexts(window);
+    ASSERT_EQ(texts.size(), 1U);
+    EXPECT_EQ(texts[0].Text.toStdString(), "second");
+}
+
+TEST(Window, AGreyedItemsKeyDoesNothing)
+{
+    TestWindow window;
+    window.SetMenu({Popup("&File", {MenuItem{.Command = 7, .Text = "&Open\tCtrl+K", .Key = "Ctrl+K"}})});
+    ShowAt(window, 1024, Height + 20);
+    Widget(window)->activateWindow();
+    QTest::keyClick(Surface(window), Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(window.commands, std::vector<int>{7});
+    window.EnableCommand(7, false);
+    EXPECT_FALSE(window.IsCommandEnabled(7));
+    QTest::keyClick(Surface(window), Qt::Key_K, Qt::ControlModifier);
+    EXPECT_EQ(window.commands, std::vector<int>{7});
+}
+
+TEST(Window, ClosesOnlyOnceTheCommandHasEnded)
+{
+    auto owned = std::make_unique<TestWindow>();
+    TestWindow& window = *owned;
+    const auto destroyed = window.destroyed;
+    window.closeOnCommand = true;
+    window.SetMenu({Popup("&File", {MenuItem{.Command = 9, .Text = "&Close\tCtrl+W", .Key = "Ctrl+W"}})});
+    OpenWindow(std::move(owned));
+    QCoreApplication::processEvents();
+    QTest::keyClick(Surface(window), Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(window.aliveAfterClose);
+    for (int i = 0; i < 3 && !*destroyed; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(*destroyed);
+}
+
+TEST(Window, TheCloseBoxAsksTheWindow)
+{
+    TestWindow window;
+    ShowAt(window, 1024, Height);
+    Widget(window)->close();
+    EXPECT_EQ(window.closeBoxes, 1);
+    EXPECT_TRUE(Widget(window)->isVisible()) << "the window decides what the close box does";
+}
+
+TEST(LongRun, StopsAtARightButtonPressAndKeepsOtherInputForLater)
+{
+    TestWindow window;
+    ShowAt(window, 1024, Height);
+    {
+        LongRun run(window);
+        EXPECT_FALSE(run.StopRequested());
+        QCoreApplication::postEvent(Surface(window), new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+        const QPointF at(500, 300);
+        QCoreApplication::postEvent(Surface(window),
+                                    new QMouseEvent(QEvent::MouseButtonPress, at, Surface(window)->mapToGlobal(at),
+                                                    Qt::RightButton, Qt::RightButton, Qt::NoModifier));
+        std::this_thread::sleep_for(std::chrono::milliseconds(40));  // the look reads the queue 30 times a second
+        EXPECT_TRUE(run.StopRequested());
+        EXPECT_TRUE(window.keys.empty()) << "no input is handled during the run";
+    }
+    QCoreApplication::processEvents();
+    ASSERT_EQ(window.keys.size(), 1U);
+    EXPECT_EQ(window.keys[0].Code, Key::Down);
+}
+
+}  // namespace
+}  // namespace kesta::platform
