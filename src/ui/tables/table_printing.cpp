@@ -98,9 +98,9 @@ platform::Dialog PrintDialog(const TableKind& table, bool withFilter, int first,
     std::vector<Control> pageBoxes;
     for (int k = 0; k < ColumnPageCount; ++k) {
         const std::string_view label = pages && !pages->Labels[k].empty() ? pages->Labels[k] : "**";
-        pageBoxes.push_back(Columns{{Check{201 + k, fmt::format("Page {}", char('A' + k)),
-                                           k == 0 ? CheckState::Checked : CheckState::Unchecked},
-                                     Static{301 + k, "", std::string{label}}}});
+        pageBoxes.push_back(Columns{{{Check{201 + k, fmt::format("Page {}", char('A' + k)),
+                                            k == 0 ? CheckState::Checked : CheckState::Unchecked}},
+                                     {Static{301 + k, "", std::string{label}}}}});
     }
     if (withFilter) pageBoxes.push_back(Check{SummaryBox, "Print summary chart if one exists.", CheckState::Checked});
     pageBoxes.push_back(Note{"Default is page A.  All pages list the Index, Name and Type on the lefthand side."});
@@ -116,10 +116,9 @@ platform::Dialog PrintDialog(const TableKind& table, bool withFilter, int first,
 
     std::vector<Control> kinds = {Check{AllUnitsBox, "ALL ELEMENTS (dflt)", CheckState::Checked}, Note{"OR ONLY"}};
     for (const KindBox& box : KindBoxes) kinds.push_back(Check{box.Id, std::string{box.Label}});
-    Dialog dialog{
-        "Dialog_50",
-        "CUSTOMISE  PRINTING  OF  CURRENT  DISPLAY  TABLE",
-        {Columns{{Group{0, "", std::move(left)}, Group{399, "SELECT TYPES OF ELEMENTS:", std::move(kinds)}}}}};
+    Dialog dialog{"Dialog_50",
+                  "CUSTOMISE  PRINTING  OF  CURRENT  DISPLAY  TABLE",
+                  {Columns{{std::move(left), {Group{399, "SELECT TYPES OF ELEMENTS:", std::move(kinds)}}}}}};
     dialog.Disable(405);  // the program knows no cavities
     dialog.OnChange(AllUnitsBox, [](Dialog& d) {
         if (!d.Checked(AllUnitsBox)) return;
