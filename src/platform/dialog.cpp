@@ -179,7 +179,7 @@ struct Dialog::Body {
                         Add(item.Id, {.kind = Kind::Group, .text = item.Caption});
                         Register(item.Controls, item.Id != 0 ? item.Id : --anonymousGroups);
                     } else {
-                        Register(item.Controls, group);
+                        for (const std::vector<Control>& column : item.Controls) Register(column, group);
                     }
                 },
                 control.Item);
@@ -330,17 +330,13 @@ struct Dialog::Body {
                         Build(inner, frame, item.Controls, own);
                         Place(frame, item.Id);
                         AddWide(grid, frame);
-                    } else if constexpr (std::is_same_v<T, Column>) {
-                        Build(grid, parent, item.Controls, radios);
                     } else {
                         auto* row = new QHBoxLayout;
                         row->setSpacing(12);
-                        for (const Control& column : item.Controls) {
+                        for (const std::vector<Control>& column : item.Controls) {
                             auto* inner = new QGridLayout;
                             inner->setColumnStretch(2, 1);
-                            const auto* stack = std::get_if<Column>(&column.Item);
-                            Build(inner, parent, stack != nullptr ? stack->Controls : std::vector<Control>{column},
-                                  radios);
+                            Build(inner, parent, column, radios);
                             inner->setRowStretch(inner->rowCount(), 1);
                             row->addLayout(inner, 1);
                         }

@@ -122,15 +122,10 @@ struct Group {
     std::vector<Control> Controls;
 };
 
-/// Controls side by side, each a column, such as two groups.
+/// Columns of controls side by side, such as two groups: `Columns{{{a, b}, {c, d}}}`. They belong to the group that
+/// holds them.
 struct Columns {
-    std::vector<Control> Controls;
-};
-
-/// Controls one below the other, as a column of `Columns`; unlike a group, they stay in the group that holds them,
-/// so radio buttons may stand in two columns and still exclude one another.
-struct Column {
-    std::vector<Control> Controls;
+    std::vector<std::vector<Control>> Controls;
 };
 
 struct Control {
@@ -138,7 +133,7 @@ struct Control {
     Control(Kind kind) : Item{std::move(kind)}
     {
     }
-    std::variant<Edit, MaskedEdit, Static, Note, Check, Radio, List, Button, Group, Columns, Column> Item;
+    std::variant<Edit, MaskedEdit, Static, Note, Check, Radio, List, Button, Group, Columns> Item;
 };
 
 inline const Button OkButton{IdOk, "OK", true};

@@ -34,20 +34,18 @@ bool AskPointCoordinates(Owner owner, TrackStart& point, Color& colour)
     std::vector<Control> buttons;
     for (const ColourButton& button : Colours) buttons.push_back(Radio{button.Id, button.Label, button.Id == 107});
 
-    Dialog dialog{
-        "Dialog_40",
-        "ENTER  COORDINATES OF A POINT/PARTICLE",
-        {Note{"If Window is in \"normalised\" mode, enter normalised values.  If Window is in "
-              "\"unnormalised\" mode, enter real space values."},
-         Edit{101, "Position on x-axis (horiz.)", AsFixed(point.X.Position, 4)},
-         Edit{102, "Position on x'-axis (vert.)", AsFixed(point.X.Angle, 4)},
-         Edit{103, "Position on z-axis (horiz.)", AsFixed(point.Z.Position, 4)},
-         Edit{104, "Position on z'-axis (vert.)", AsFixed(point.Z.Angle, 4)},
-         Edit{105, "Momentum deviation", AsFixed(point.MomentumDeviation, 4)},
-         Group{
-             106,
-             "Particle colour",
-             {Columns{{Column{{buttons[0], buttons[1], buttons[2]}}, Column{{buttons[3], buttons[4], buttons[5]}}}}}}}};
+    Dialog dialog{"Dialog_40",
+                  "ENTER  COORDINATES OF A POINT/PARTICLE",
+                  {Note{"If Window is in \"normalised\" mode, enter normalised values.  If Window is in "
+                        "\"unnormalised\" mode, enter real space values."},
+                   Edit{101, "Position on x-axis (horiz.)", AsFixed(point.X.Position, 4)},
+                   Edit{102, "Position on x'-axis (vert.)", AsFixed(point.X.Angle, 4)},
+                   Edit{103, "Position on z-axis (horiz.)", AsFixed(point.Z.Position, 4)},
+                   Edit{104, "Position on z'-axis (vert.)", AsFixed(point.Z.Angle, 4)},
+                   Edit{105, "Momentum deviation", AsFixed(point.MomentumDeviation, 4)},
+                   Group{106,
+                         "Particle colour",
+                         {Columns{{{buttons[0], buttons[1], buttons[2]}, {buttons[3], buttons[4], buttons[5]}}}}}}};
 
     const auto entry = AskUntilValid(owner, dialog, [](Input& in) {
         const InputFault unreadable{.Caption = "NO ACTION",

@@ -62,9 +62,9 @@ std::optional<ResonancePair> AskSumDiffResonances(Owner owner, double tuneX, dou
     const int sum = Nearest(tuneX + tuneZ);
     Dialog dialog{"Dialog_123",
                   "2ND ORDER SUM AND DIFF. COUPLING RESONANCES",
-                  {Columns{{Group{105, "DIFFERENCE RESONANCE",
-                                  FamilyControls(DifferenceIds, "Qx - Qz =", difference, "difference", false)},
-                            Group{106, "SUM RESONANCE", FamilyControls(SumIds, "Qx +Qz =", sum, "sum", false)}}}}};
+                  {Columns{{{Group{105, "DIFFERENCE RESONANCE",
+                                   FamilyControls(DifferenceIds, "Qx - Qz =", difference, "difference", false)}},
+                            {Group{106, "SUM RESONANCE", FamilyControls(SumIds, "Qx +Qz =", sum, "sum", false)}}}}}};
     return AskUntilValid(owner, dialog, [&](Input& in) {
         return ResonancePair{ReadFamily(in, DifferenceIds, difference), ReadFamily(in, SumIds, sum)};
     });
