@@ -7,6 +7,7 @@
 #include "support/files.h"
 #include "support/lattices.h"
 #include "support/optics.h"
+#include "ui/tables/clipboard_text.h"
 
 namespace kesta {
 namespace {
@@ -42,6 +43,17 @@ void MadFile(benchmark::State& state)
     }
 }
 BENCHMARK(MadFile)->Unit(benchmark::kMillisecond);
+
+/// A line selection of the whole Twiss table: every unit and the end, with all 21 columns.
+void TwissTableToClipboard(benchmark::State& state)
+{
+    Model model = BigRing();
+    SetResultValid(model, Result::Twiss);
+    const ui::TableKind table = ui::DescribeTable(model, DisplayKind::Twiss).value();
+    const TableView view{.SelectedFirstLine = 1, .SelectedLastLine = table.LastLine};
+    for (auto _ : state) benchmark::DoNotOptimize(ui::ComposeClipboardText(model, table, view).size());
+}
+BENCHMARK(TwissTableToClipboard)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kesta
