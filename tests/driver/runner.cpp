@@ -53,9 +53,12 @@ void Settle()
     if (outer) settling = false;
 }
 
+/// A dialog or message box, which may be owned by a window of the program but is none itself.
 bool IsBox(const QWidget* widget)
 {
-    return widget != nullptr && detail::WindowOf(widget) == nullptr;
+    if (widget == nullptr) return false;
+    const Window* owner = detail::WindowOf(widget);
+    return owner == nullptr || detail::NativeWidget(owner) != widget;
 }
 
 QString MenuText(const QAction* action)

@@ -3,10 +3,12 @@
 #include <fmt/format.h>
 
 #include "platform/help.h"
+#include "platform/message_box.h"
 #include "ui/common/commands.h"
 #include "ui/common/drawing_objects.h"
 #include "ui/common/drawing_routines.h"
 #include "ui/common/layout_steps.h"
+#include "ui/modes/main/fringe_field_dialog.h"
 
 namespace kesta::ui {
 
@@ -90,7 +92,8 @@ const MenuTable<TMainWindow>& TMainWindow::Menu()
                      T::Item(C::SelectBeamParticle, "Select Beam Particle...", "", nullptr),
                      T::Item(C::ChangeKineticEnergy, "Change kinetic energy/momentum...", "", nullptr),
                      T::Item(C::ChromaticityFormula, "Chromaticity formula...", "", nullptr),
-                     T::Item(C::FringeFieldCorrections, "Fringe field corrections...", "", nullptr),
+                     T::Item(C::FringeFieldCorrections, "Fringe field corrections...", "",
+                             &TMainWindow::CMFringeFieldCorrections),
                      T::Separator(),
                      T::Item(C::Quit, "&Quit KESTA\tCtrl+Q", "Ctrl+Q", &TMainWindow::CMQuit),
                  }),
@@ -188,6 +191,30 @@ void TMainWindow::Command(int command)
 void TMainWindow::CloseBox()
 {
     if (IsCommandEnabled(static_cast<int>(ui::Command::Quit))) Command(static_cast<int>(ui::Command::Quit));
+}
+
+void TMainWindow::CMFringeFieldCorrections()
+{
+    OpticsOptions& options = session_.Model.Options;
+    const auto choice = RunFringeFieldDialog(this, options.FringeFieldIntegral);
+    if (!choice) return;
+    options.FringeFieldModel = choice->Model;
+    options.FringeFieldIntegral = choice->Integral;
+
+    // The dipole model needs the magnets' gaps.
+    const Lattice& lattice = session_.Model.Lattice;
+    bool gaps = false;
+    for (int unit = 1; unit <= lattice.UnitCount; ++unit) {
+        gaps = gaps || (IsBend(lattice.Kind(unit)) && lattice.MagnetGap[unit] != 0);
+    }
+    if (Includes(options.FringeFieldModel, FringeFieldModel::Dipole) && !gaps) {
+        platform::ShowMessage(this, "NO ACTION", "Lattice file has no data for the dipole magnet (half) gaps.",
+                              platform::Icon::Information);
+        options.FringeFieldModel = Includes(options.FringeFieldModel, FringeFieldModel::Quadrupole)
+                                       ? FringeFieldModel::Quadrupole
+                                       : FringeFieldModel::None;
+    }
+    SetResultValid(session_.Model, Result::Matrices, false);
 }
 
 void TMainWindow::CMQuit()

@@ -14,6 +14,7 @@ public:
     TMainWindow(Session& session, std::string_view title);
     ~TMainWindow() override;
 
+    void CMFringeFieldCorrections();
     void CMQuit();
     void CMHelpContents();
 
