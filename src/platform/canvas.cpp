@@ -132,9 +132,10 @@ QBrush ToQBrush(const Brush& brush)
 QPainter& Prepare(CanvasState& s, bool antialiased)
 {
     QPainter& painter = *s.Painter;
+    // The transform first: a clip is taken in the coordinates of the transform in force, and a text leaves its own.
+    painter.setTransform(QTransform());
     painter.setClipRect(s.DeviceClip);
     painter.setRenderHint(QPainter::Antialiasing, antialiased);
-    painter.setTransform(QTransform());
     return painter;
 }
 
