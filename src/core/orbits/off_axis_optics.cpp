@@ -1,0 +1,204 @@
+#include "core/orbits/off_axis_optics.h"
+
+#include "core/files/graph_store.h"
+#include "core/files/snapshots.h"
+#include "core/model/kicks.h"
+#include "core/model/points.h"
+#include "core/optics/chromaticity.h"
+#include "core/optics/lattice_matrices.h"
+#include "core/optics/orbit_point.h"
+#include "core/optics/survey.h"
+#include "core/optics/transition_gamma.h"
+#include "core/optics/twiss.h"
+#include "core/orbits/closed_orbit.h"
+#include "core/orbits/distorted_orbit_lattice.h"
+#include "core/orbits/off_momentum_orbit.h"
+#include "core/studies/central_optics.h"
+
+namespace kesta {
+namespace {
+
+bool IsRing(const Model& model)
+{
+    return model.State.ModeName == Mode::Ring;
+}
+
+/// The record that the run in progress fills.
+OrbitRecord& RunRecord(Model& model, bool distortedOrbit)
+{
+    if (distortedOrbit) return model.OffAxis.DistortedOrbitSummary;
+    return model.OffAxis.EquilibriumOrbitStore[std::min(model.Snapshots.RunRecordCount + 1, MaxEquilibriumOrbits)];
+}
+
+SurveyPoint PlaceOf(const OrbitPoint& point)
+{
+    return {.X = {point.Position.X, point.HorizontalAngle},
+            .Y = {point.Position.Y, 0},
+            .Z = {point.Position.Z, point.Elevation}};
+}
+
+/// The lattice has just been read or rebuilt: checked, with nothing computed from it.
+void AdoptLattice(Model& model)
+{
+    SetResultValid(model, Result::Lattice);
+    model.State.LatticeCheckedOk = true;
+    model.State.LatticeCompressed = false;
+    BuildAllUnitMatrices(model);
+    SetResultValid(model, Result::Matrices);
+}
+
+/// The survey from the orbit's place. An off-axis lattice no longer closes on itself, so the classification of the
+/// ring is kept.
+void SurveyAlongOrbit(Model& model, const SurveyPoint& place)
+{
+    model.State.ResultValid[Result::OffAxisOrbit] = true;
+    ComputeSurveyGeometry(model, model.Options.GeometryOverrideMode, place);
+    SetResultValid(model, Result::Geometry);
+}
+
+void FinishRingOptics(Model& model)
+{
+    PropagateTwiss(model);
+    ComputeChromaticity(model);
+    if (model.Survey.IsCircularMachine) model.Twiss.TransitionGamma = ComputeTransitionGamma(model);
+    SetResultValid(model, Result::Twiss);
+}
+
+}  // namespace
+
+bool IsRunStoreFull(const Model& model)
+{
+    return model.Snapshots.RunRecordCount >= MaxEquilibriumOrbits;
+}
+
+void DropLastRun(Model& model)
+{
+    if (model.Snapshots.RunRecordCount <= 1) return;
+    --model.Snapshots.RunRecordCount;
+    model.OffAxis.EquilibriumOrbitCount = std::max(1, model.OffAxis.EquilibriumOrbitCount - 1);
+    model.OffAxis.EquilibriumOrbitCurrent = model.OffAxis.EquilibriumOrbitCount;
+}
+
+OffAxisStatus BeginOffAxisRun(Model& model, double dpp, bool distortedOrbit)
+{
+    if (!distortedOrbit && model.SpaceCharge.IncoherentSpaceChargeOn) {
+        for (int run = 2; run <= model.Snapshots.RunRecordCount; ++run) EraseTempLattice(model, RunSnapshot(run));
+        model.Snapshots.RunRecordCount = model.OffAxis.EquilibriumOrbitCount = model.OffAxis.EquilibriumOrbitCurrent =
+            1;
+    }
+    (distortedOrbit ? model.Options.DistortedOrbitOn : model.Options.OffAxisOpticsOn) = true;
+    if (InsertOrbitPseudoUnits(model, distortedOrbit) != InsertionStatus::Done) return OffAxisStatus::NoRoom;
+
+    // The kick units bend the reference path, so the ring keeps the classification it had.
+    const bool circular = model.Survey.IsCircularMachine;
+    BuildAllUnitMatrices(model);
+    SetResultValid(model, Result::Matrices);
+    ComputeSurveyGeometry(model);
+    model.Survey.IsCircularMachine = circular;
+    SetResultValid(model, Result::Geometry);
+    if (!ComputePeriodicTwiss(model).Stable) return OffAxisStatus::Unstable;
+    PropagateTwiss(model);
+    SetResultValid(model, Result::Twiss);
+    StoreReferenceTwiss(model);
+
+    PurgeKicks(model.Orbit);
+    SetResultValid(model, Result::DipoleKicks);
+    model.Orbit.MultiTurnDisplay = false;
+    model.Orbit.DisplayTurnCount = 1;
+    SeedOrbitFromDispersion(model, dpp);
+    // The kicks, now in their units, would leave a search from there far off.
+    if (distortedOrbit) SeedOrbitFromLinearTurn(model);
+    return OffAxisStatus::Ok;
+}
+
+TurnClosure SearchOffAxisOrbit(Model& model, bool distortedOrbit)
+{
+    const TurnClosure closure = SearchOrbitAtMomentum(model);
+    OrbitRecord& record = RunRecord(model, distortedOrbit);
+    record.MomentumDeviation = model.Beam.MomentumDeviation;
+    record.X = model.Orbit.OrbitX[1];
+    record.Z = model.Orbit.OrbitZ[1];
+    record.ClosureX = closure.X;
+    record.ClosureZ = closure.Z;
+    return closure;
+}
+
+OffAxisOptics CompleteOffAxisRun(Model& model, bool distortedOrbit)
+{
+    OrbitRecord& record = RunRecord(model, distortedOrbit);
+    record.Place = PlaceOf(ComputeOrbitPointInSpace(model, 1));
+    const bool circular = model.Survey.IsCircularMachine;
+    BuildDistortedOrbitLattice(model);
+    AdoptLattice(model);
+    model.Survey.IsCircularMachine = circular;
+    SurveyAlongOrbit(model, record.Place);
+    if (distortedOrbit) model.State.ResultValid[Result::OffAxisOrbit] = false;
+    (distortedOrbit ? model.Options.DistortedOrbitOn : model.Options.OffAxisOpticsOn) = true;
+
+    const PeriodicSolution periodic = ComputePeriodicTwiss(model);
+    if (!periodic.Stable) {
+        return {.Status = OffAxisStatus::Unstable, .TraceX = 2 * periodic.CosMuX, .TraceZ = 2 * periodic.CosMuZ};
+    }
+    FinishRingOptics(model);
+    ShiftChamberWallsToOrbit(model);
+    const int n = model.Lattice.UnitCount;
+    record.PhaseAdvanceX = model.Twiss.MuX[n + 1];
+    record.PhaseAdvanceZ = model.Twiss.MuZ[n + 1];
+    if (distortedOrbit) {
+        SetResultValid(model, Result::DistortedOrbit);
+        SetResultValid(model, Result::ClosedOrbit);
+        return {};
+    }
+    model.State.ResultValid[Result::OffAxisOrbit] = true;
+    const int run = ++model.Snapshots.RunRecordCount;
+    model.OffAxis.EquilibriumOrbitCount = std::min(model.OffAxis.EquilibriumOrbitCount + 1, MaxEquilibriumOrbits);
+    model.OffAxis.EquilibriumOrbitCurrent = model.OffAxis.EquilibriumOrbitCount;
+    SaveTempLattice(model, RunSnapshot(run));
+    return {};
+}
+
+Status ResetCentralOrbit(Model& model)
+{
+    const Snapshot central =
+        model.Options.EddyCurrentsOn && IsRing(model) ? Snapshot::BeforeEddyCurrents : Snapshot::Study;
+    if (!LoadTempLattice(model, central)) return Status::Incomplete;
+    model.Options.OffAxisOpticsOn = model.Options.DistortedOrbitOn = false;
+    SetResultValid(model, Result::Lattice);
+    model.State.LatticeCheckedOk = true;
+    model.State.LatticeCompressed = false;
+    model.OffAxis.EquilibriumOrbitCurrent = 1;
+    if (IsRing(model)) {
+        if (const Status status = RecomputeOptics(model); status != Status::Ok) return status;
+    } else {
+        // From the start values at their own unit: the arrays still hold the off-axis functions.
+        BuildAllUnitMatrices(model);
+        ComputeSurveyGeometry(model);
+        PutTwissPoint(model.Twiss, model.Start.TwissStartUnit, model.Start.TwissStartValues);
+        if (const Status status = PropagateTwiss(model, model.Start.TwissStartUnit, 1); status != Status::Ok)
+            return status;
+        ComputeChromaticity(model);
+    }
+    SetResultValid(model, Result::Matrices);
+    SetResultValid(model, Result::Geometry);
+    SetResultValid(model, Result::Twiss);
+    return Status::Ok;
+}
+
+Status ResetStoredRun(Model& model, int run)
+{
+    if (run < 2 || run > model.OffAxis.EquilibriumOrbitCount) return Status::Incomplete;
+    const bool circular = model.Survey.IsCircularMachine;
+    if (!LoadTempLattice(model, RunSnapshot(run))) return Status::Incomplete;
+    model.Options.OffAxisOpticsOn = true;  // the matrices follow the orbit kept with the lattice
+    AdoptLattice(model);
+    model.Survey.IsCircularMachine = circular;
+    SurveyAlongOrbit(model, model.OffAxis.EquilibriumOrbitStore[run].Place);
+    model.OffAxis.EquilibriumOrbitCurrent = run;
+    if (!IsRing(model)) return Status::Ok;
+    if (!ComputePeriodicTwiss(model).Stable) return Status::Unstable;
+    FinishRingOptics(model);
+    model.State.ResultValid[Result::OffAxisOrbit] = true;
+    return Status::Ok;
+}
+
+}  // namespace kesta

@@ -1,0 +1,53 @@
+// The linear optics about an off-momentum closed orbit (or trajectory of a line), or about an orbit distorted by the
+// dipole kicks: the orbit is found, the lattice rebuilt along it, its optics worked out, and an off-axis run is kept
+// as one of up to nine stored equilibrium orbits, the first being the central one. A command that abandons a run after
+// it has changed the lattice returns to the central orbit.
+#pragma once
+
+#include "core/orbits/closed_orbit_search.h"
+
+namespace kesta {
+
+enum class OffAxisStatus {
+    Ok,
+    NoRoom,    ///< the pseudo-units do not fit into the arrays
+    Unstable,  ///< the optics along the orbit has no periodic solution
+};
+
+/// Whether a new off-axis run would have to take the place of the last one.
+bool IsRunStoreFull(const Model& model);
+
+/// Gives the place of the last stored run to the next one; for a full store, once its momentum deviation is accepted.
+void DropLastRun(Model& model);
+
+/// Prepares a ring's search at momentum deviation `dpp`: with incoherent space charge only the central run stays;
+/// pseudo-units are inserted (with `distortedOrbit` also the kick units, for the orbit of the kicks), the optics of
+/// that lattice is worked out, and the orbit search starts from the dispersion times dp/p, for a distorted orbit from
+/// the fixed point of the linear one-turn map. The kicks are then zero, those of a distorted orbit having moved into
+/// their units.
+OffAxisStatus BeginOffAxisRun(Model& model, double dpp, bool distortedOrbit);
+
+/// The orbit search of a run, at the beam's momentum deviation from the start in slot 1; it may be repeated from the
+/// improved start or from a start put there by hand. Fills the run's record (or the distorted-orbit summary) with the
+/// start and closure.
+TurnClosure SearchOffAxisOrbit(Model& model, bool distortedOrbit);
+
+/// The optics along the orbit found: the rebuilt lattice, its matrices, survey from the orbit's place, periodic Twiss
+/// functions, chromaticity, transition gamma and walls. An off-axis run is then stored with its lattice; a distorted
+/// one fills the summary.
+struct OffAxisOptics {
+    OffAxisStatus Status = OffAxisStatus::Ok;
+    double TraceX = 0, TraceZ = 0;  ///< 2·cos μ of the one-turn matrix, for an unstable lattice
+};
+OffAxisOptics CompleteOffAxisRun(Model& model, bool distortedOrbit);
+
+/// Puts back the central lattice of the ring or line window and works out its optics, a line's from its Twiss start
+/// values at their unit. `Status::Incomplete` if no central lattice is kept, `Status::Unstable` without a periodic
+/// solution. The stored runs stay.
+Status ResetCentralOrbit(Model& model);
+
+/// Puts back the lattice of stored run `run` (2 or more) and its survey from the orbit's place, keeping the ring's
+/// classification; a ring's Twiss functions are worked out too, a line's wait for their start values.
+Status ResetStoredRun(Model& model, int run);
+
+}  // namespace kesta

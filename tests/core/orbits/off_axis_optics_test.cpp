@@ -1,0 +1,117 @@
+#include "core/orbits/off_axis_optics.h"
+
+#include <stdexcept>
+
+#include <gtest/gtest.h>
+
+#include "core/studies/central_optics.h"
+#include "support/lattices.h"
+#include "support/optics.h"
+
+namespace kesta {
+namespace {
+
+/// The example ring as the ring window holds it on entry.
+Model EnteredRing()
+{
+    Model model = test::LoadExample("fodo");
+    SetMode(model.State, Mode::Ring);
+    if (RecomputeOptics(model) != Status::Ok) throw std::runtime_error{"the ring is unstable"};
+    AdoptAsCentralLattice(model);
+    return model;
+}
+
+TEST(OffAxisOptics, ARunShiftsTheTunesByTheChromaticityAndTheResetPutsTheCentralLatticeBack)
+{
+    Model model = EnteredRing();
+    const std::vector<Unit> central = GetUnits(model.Lattice);
+    const Twiss twiss = model.Twiss;
+    constexpr double Dpp = 1e-3;
+
+    ASSERT_EQ(BeginOffAxisRun(model, Dpp, false), OffAxisStatus::Ok);
+    const TurnClosure closure = SearchOffAxisOrbit(model, false);
+    ASSERT_TRUE(IsHorizontalOrbitClosed(closure) && IsVerticalOrbitClosed(closure));
+    ASSERT_EQ(CompleteOffAxisRun(model, false).Status, OffAxisStatus::Ok);
+    EXPECT_TRUE(model.Options.OffAxisOpticsOn);
+    EXPECT_TRUE(model.Survey.IsCircularMachine);
+    EXPECT_EQ(model.Snapshots.RunRecordCount, 2);
+    EXPECT_EQ(model.OffAxis.EquilibriumOrbitCurrent, 2);
+    EXPECT_EQ(model.OffAxis.EquilibriumOrbitStore[2].MomentumDeviation, Dpp);
+    // To first order in dp/p the tunes move by the chromaticity, which includes the sextupoles.
+    EXPECT_NEAR(model.Twiss.TuneX - twiss.TuneX, twiss.ChromaticityX * Dpp, 0.05 * std::abs(twiss.ChromaticityX * Dpp));
+    EXPECT_NEAR(model.Twiss.TuneZ - twiss.TuneZ, twiss.ChromaticityZ * Dpp, 0.05 * std::abs(twiss.ChromaticityZ * Dpp));
+    const double offAxisTuneX = model.Twiss.TuneX;
+
+    ASSERT_EQ(ResetCentralOrbit(model), Status::Ok);
+    EXPECT_EQ(GetUnits(model.Lattice), central);
+    EXPECT_FALSE(model.Options.OffAxisOpticsOn);
+    EXPECT_NEAR(model.Twiss.TuneX, twiss.TuneX, 1e-12);
+    EXPECT_EQ(model.OffAxis.EquilibriumOrbitCurrent, 1);
+
+    // The stored run comes back, still a closed ring.
+    ASSERT_EQ(ResetStoredRun(model, 2), Status::Ok);
+    EXPECT_TRUE(model.Survey.IsCircularMachine);
+    EXPECT_NEAR(model.Twiss.TuneX, offAxisTuneX, 1e-12);
+    ASSERT_EQ(ResetCentralOrbit(model), Status::Ok);
+    EXPECT_EQ(GetUnits(model.Lattice), central);
+}
+
+TEST(OffAxisOptics, AnAbandonedRunLeavesTheCentralLatticeAfterTheReset)
+{
+    for (const bool distorted : {false, true}) {
+        for (const int stage : {0, 1}) {  // cancelled after the insertion, or after a search that did not close
+            SCOPED_TRACE(testing::Message() << distorted << stage);
+            Model model = EnteredRing();
+            model.Orbit.KickArray[17] = {1e-4, 0};
+            const std::vector<Unit> central = GetUnits(model.Lattice);
+            const double tune = model.Twiss.TuneX;
+            ASSERT_EQ(BeginOffAxisRun(model, 2e-3, distorted), OffAxisStatus::Ok);
+            EXPECT_GE(model.Lattice.UnitCount, static_cast<int>(central.size()) + (distorted ? 2 : 0));
+            if (stage == 1) {
+                model.Orbit.OrbitX[1] = {0.05, 0.01};  // a start far off, which one search cannot close
+                SearchOffAxisOrbit(model, distorted);
+            }
+            ASSERT_EQ(ResetCentralOrbit(model), Status::Ok);
+            EXPECT_EQ(GetUnits(model.Lattice), central);
+            EXPECT_FALSE(model.Options.OffAxisOpticsOn || model.Options.DistortedOrbitOn);
+            EXPECT_NEAR(model.Twiss.TuneX, tune, 1e-12);
+            EXPECT_EQ(model.Snapshots.RunRecordCount, 1);
+        }
+    }
+}
+
+TEST(OffAxisOptics, ADistortedOrbitRunFollowsTheKicks)
+{
+    Model model = EnteredRing();
+    model.Orbit.KickArray[17] = {2e-4, -1e-4};
+    const int units = model.Lattice.UnitCount;
+    ASSERT_EQ(BeginOffAxisRun(model, 0, true), OffAxisStatus::Ok);
+    EXPECT_GE(model.Lattice.UnitCount, units + 2);
+    EXPECT_EQ(model.Lattice.UnitName[17].View().substr(5), "HK");
+    // As the user asks for a better closure until it is good.
+    TurnClosure closure = SearchOffAxisOrbit(model, true);
+    for (int again = 0; again < 10 && !(IsHorizontalOrbitClosed(closure) && IsVerticalOrbitClosed(closure)); ++again) {
+        closure = SearchOffAxisOrbit(model, true);
+    }
+    ASSERT_TRUE(IsHorizontalOrbitClosed(closure) && IsVerticalOrbitClosed(closure));
+    EXPECT_GT(std::abs(model.OffAxis.DistortedOrbitSummary.X.Position), 1e-5);
+    ASSERT_EQ(CompleteOffAxisRun(model, true).Status, OffAxisStatus::Ok);
+    EXPECT_TRUE(model.Options.DistortedOrbitOn);
+    EXPECT_TRUE(model.Survey.IsCircularMachine);
+    EXPECT_TRUE(model.State.ResultValid[Result::DistortedOrbit]);
+    EXPECT_EQ(model.Snapshots.RunRecordCount, 1);  // not a stored run
+}
+
+TEST(OffAxisOptics, AFullStoreGivesUpItsLastRunOnlyWhenAsked)
+{
+    Model model = EnteredRing();
+    model.Snapshots.RunRecordCount = model.OffAxis.EquilibriumOrbitCount = MaxEquilibriumOrbits;
+    EXPECT_TRUE(IsRunStoreFull(model));
+    DropLastRun(model);
+    EXPECT_FALSE(IsRunStoreFull(model));
+    EXPECT_EQ(model.Snapshots.RunRecordCount, 8);
+    EXPECT_EQ(model.OffAxis.EquilibriumOrbitCurrent, 8);
+}
+
+}  // namespace
+}  // namespace kesta
