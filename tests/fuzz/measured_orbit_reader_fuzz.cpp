@@ -44,14 +44,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     using namespace kesta;
     const std::string_view bytes{reinterpret_cast<const char*>(data), size};
+    // One model for all inputs, whose orbit and flags are put back after each; a whole model is too large to copy.
+    Model& model = MonitorModel();
+    static const Orbit kept = model.Orbit;
+    static const ResultFlags flags = model.State.ResultValid;
     for (const Plane plane : BothPlanes) {
-        Model model = MonitorModel();
         const MeasuredOrbit read = ReadMeasuredOrbit(model, plane, bytes);
         if (read.Fault != MeasuredOrbitFault::None) {
-            if (!(model.Orbit == MonitorModel().Orbit) ||
-                !(model.State.ResultValid == MonitorModel().State.ResultValid)) {
-                Fail("a refused file changed the orbit");
-            }
+            if (!(model.Orbit == kept) || !(model.State.ResultValid == flags)) Fail("a refused file changed the orbit");
             continue;
         }
         const std::size_t monitors = plane == Plane::Horizontal ? 3 : 2;
@@ -66,6 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (ParseMeasuredOrbit(model.Lattice, plane, written).Readings != read.Readings) {
             Fail("the readings do not read back");
         }
+        model.Orbit = kept;
+        model.State.ResultValid = flags;
     }
     return 0;
 }
