@@ -1,127 +1,112 @@
 #include "ui/modes/main/main_window.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include <fmt/format.h>
 
-#include "platform/help.h"
+#include "base/number_text.h"
+#include "core/files/lattice_file.h"
+#include "core/optics/lattice_matrices.h"
+#include "platform/dialog.h"
 #include "platform/message_box.h"
-#include "ui/common/commands.h"
-#include "ui/common/drawing_objects.h"
-#include "ui/common/drawing_routines.h"
-#include "ui/common/layout_steps.h"
+#include "ui/common/file_dialog.h"
+#include "ui/common/messages.h"
 #include "ui/modes/main/fringe_field_dialog.h"
 
 namespace kesta::ui {
-
-using platform::PlaceAt;
-
 namespace {
 
-/// A push button drawn by the program: its face goes down on the press and up on the release, which runs the
-/// action wherever the mouse is then.
-class FaceButton : public platform::Pane {
-public:
-    FaceButton(platform::Window& window, const platform::Rect& place, std::string caption, platform::Color textColour,
-               std::function<void()> action)
-        : Pane(window, place, true), caption_(std::move(caption)), textColour_(textColour), action_(std::move(action))
-    {
+using platform::Answer;
+using platform::Buttons;
+using platform::Dialog;
+using platform::Icon;
+using platform::ShowMessage;
+
+/// The default particle takes the place of one that a file describes incompletely.
+bool IsIncomplete(const BeamParticle& particle)
+{
+    return !(particle.RestMass > 0) || !(particle.KineticEnergy > 0) || particle.ChargeState == 0 ||
+           particle.ParticleItem < 1 || particle.ParticleItem > 102;
+}
+
+void InstallDefaultParticle(Model& model)
+{
+    const BeamParticle& fallback = model.Settings.DefaultBeam.Particle;
+    BeamParticle& particle = model.Beam.Particle;
+    particle.RestMass = fallback.RestMass;
+    particle.KineticEnergy = fallback.KineticEnergy;
+    particle.ChargeState = fallback.ChargeState;
+    particle.NeutronNumber = fallback.NeutronNumber;
+    particle.ParticleName = fallback.ParticleName;
+    particle.ParticleItem = fallback.ParticleItem;
+}
+
+bool HasLatExtension(const std::string& path)
+{
+    if (path.size() < 3) return false;
+    std::string last = path.substr(path.size() - 3);
+    std::ranges::transform(last, last.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return last == "LAT";
+}
+
+bool AnyDipoleGap(const Lattice& lattice)
+{
+    for (int k = 1; k <= lattice.UnitCount; ++k) {
+        if (IsBend(lattice.Kind(k)) && lattice.MagnetGap[k] != 0) return true;
     }
-
-protected:
-    void Paint(platform::Canvas& canvas) override { DrawFace(canvas, true); }
-
-    void Mouse(const platform::MouseEvent& event) override
-    {
-        if (event.Button != platform::MouseButton::Left) return;
-        if (event.Action == platform::MouseAction::Press || event.Action == platform::MouseAction::DoubleClick) {
-            CaptureMouse();
-            platform::Canvas canvas = Draw();
-            DrawFace(canvas, false);
-        } else if (event.Action == platform::MouseAction::Release) {
-            ReleaseMouse();
-            {
-                platform::Canvas canvas = Draw();
-                DrawFace(canvas, true);
-            }
-            action_();
-        }
-    }
-
-private:
-    void DrawFace(platform::Canvas& canvas, bool released)
-    {
-        const platform::Rect face = canvas.Bounds();
-        canvas.Fill(face, SilverBrush);
-        DrawBevel(canvas, 0, 0, face.Width(), face.Height(), released);
-        canvas.Select(ScreenFont1);
-        canvas.SetTextColor(textColour_);
-        canvas.SetTransparentText();
-        const platform::Rect text = released ? face : platform::Rect{LayoutStep4, LayoutStep4, face.Right, face.Bottom};
-        canvas.Text(text, caption_, platform::Align::Centre);
-    }
-
-    std::string caption_;
-    platform::Color textColour_;
-    std::function<void()> action_;
-};
+    return false;
+}
 
 }  // namespace
-
-/// The version and Quit buttons, which every mode window carries.
-struct TMainWindow::Panes {
-    FaceButton Version;
-    FaceButton Quit;
-
-    explicit Panes(TMainWindow& window)
-        : Version(window,
-                  PlaceAt(LayoutStep40 + LayoutStep50, 3 * LayoutStep200 + LayoutStep50 + LayoutStep20, LayoutStep200,
-                          LayoutStep20),
-                  fmt::format("KESTA Version No. {:4.1f}", 3.5), Rgb(0x000000), [] {}),
-          Quit(window, PlaceAt(0, LayoutStep100 - LayoutStep10, LayoutStep40, LayoutStep60), "Quit", Rgb(0xff0000),
-               [&window] { window.Command(static_cast<int>(ui::Command::Quit)); })
-    {
-    }
-};
 
 const MenuTable<TMainWindow>& TMainWindow::Menu()
 {
     using T = MenuTable<TMainWindow>;
     using C = ui::Command;
+    using W = TMainWindow;
+    // Items without a handler belong to windows and calculations that are not part of the program yet; they stay
+    // greyed until they are.
     static const T table{{
-        T::Popup("&Options",
-                 {
-                     T::Item(C::SelectBeamParticle, "Select Beam Particle...", "", nullptr),
-                     T::Item(C::ChangeKineticEnergy, "Change kinetic energy/momentum...", "", nullptr),
-                     T::Item(C::ChromaticityFormula, "Chromaticity formula...", "", nullptr),
-                     T::Item(C::FringeFieldCorrections, "Fringe field corrections...", "",
-                             &TMainWindow::CMFringeFieldCorrections),
-                     T::Separator(),
-                     T::Item(C::Quit, "&Quit KESTA\tCtrl+Q", "Ctrl+Q", &TMainWindow::CMQuit),
-                 }),
+        T::Popup(
+            "&Options",
+            {
+                T::Item(C::SelectBeamParticle, "Select Beam Particle...", "", &W::CMSelectBeamParticle),
+                T::Item(C::ChangeKineticEnergy, "Change kinetic energy/momentum...", "", &W::CMChangeKineticEnergy),
+                T::Item(C::ChromaticityFormula, "Chromaticity formula...", "", &W::CMChromaticityFormula),
+                T::Item(C::FringeFieldCorrections, "Fringe field corrections...", "", &W::CMFringeFieldCorrections),
+                T::Separator(),
+                T::Item(C::Quit, "&Quit KESTA\tCtrl+Q", "Ctrl+Q", &W::CMQuit),
+            }),
         T::Popup("&File",
                  {
-                     T::Item(C::New, "&New...\tCtrl+N", "Ctrl+N", nullptr),
-                     T::Item(C::Open, "&Open...\tCtrl+O", "Ctrl+O", nullptr),
-                     T::Item(C::EditMode, "&Edit...\tCtrl+E", "Ctrl+E", nullptr),
-                     T::Item(C::Save, "&Save", "", nullptr),
-                     T::Item(C::SaveAs, "Save&As...\tCrtl+A", "Ctrl+A", nullptr),
-                     T::Item(C::XPurge, "&X-purge\tCtrl+X", "", nullptr),
+                     T::Item(C::New, "&New...\tCtrl+N", "Ctrl+N", nullptr),  // with the lattice editor
+                     T::Item(C::Open, "&Open...\tCtrl+O", "Ctrl+O", &W::CMOpen),
+                     T::Item(C::EditMode, "&Edit...\tCtrl+E", "Ctrl+E", nullptr),  // the lattice editor
+                     T::Item(C::Save, "&Save", "", &W::CMSave),
+                     T::Item(C::SaveAs, "Save&As...\tCrtl+A", "Ctrl+A", &W::CMSaveAs),
+                     T::Item(C::XPurge, "&X-purge\tCtrl+X", "", &W::CMXPurge),
                      T::Separator(),
                      T::Popup("Edit and enter kicks",
                               {
+                                  // The kick window.
                                   T::Item(C::EditDipoleKicks, "Dipole...", "", nullptr),
                                   T::Item(C::EditQuadrupoleKicks, "Quadrupole...", "", nullptr),
                                   T::Item(C::EditSkewQuadrupoleKicks, "Skew quadrupole...", "", nullptr),
                               }),
+                     // The editors of the lattice's tables.
                      T::Item(C::EditScatterers, "Edit and enter scatterers...", "", nullptr),
                      T::Item(C::EditRotationPlanes, "Edit and enter rotation planes...", "", nullptr),
                  }),
         T::Popup("&Calculations",
                  {
+                     // The ring and line windows.
                      T::Item(C::RingMode, "&Ring or matched section\tCtrl+R", "Ctrl+R", nullptr),
                      T::Item(C::LineMode, "Transfer &Line...\tCtrl+L", "Ctrl+L", nullptr),
                      T::Item(C::GeometryAndFitting, "&Geometry and fitting...\tCtrl+G", "Ctrl+G", nullptr),
-                     T::Item(C::Matrices, "&Matrices\tCtrl+M", "Ctrl+M", nullptr),
+                     T::Item(C::Matrices, "&Matrices\tCtrl+M", "Ctrl+M", &W::CMMatrices),
                      T::Separator(),
+                     // The design aids.
                      T::Item(C::MagnetDesignAid, "Conventional magnet design aid", "", nullptr),
                      T::Item(C::MagnetCostAid, "Conventional magnet cost aid", "", nullptr),
                      T::Item(C::CoilDesignAid, "Water-cooled coil design aid...", "", nullptr),
@@ -133,20 +118,21 @@ const MenuTable<TMainWindow>& TMainWindow::Menu()
                  }),
         T::Popup("&Tables",
                  {
-                     T::Item(C::TableLatticeElements, "Lattice elements", "", nullptr),
-                     T::Item(C::TableMatrices, "Matrices", "", nullptr),
-                     T::Item(C::TableGeometry, "Geometry", "", nullptr),
-                     T::Item(C::TableDipoleKicks, "Dipole kicks", "", nullptr),
-                     T::Item(C::TableQuadrupoleKicks, "Quadrupole kicks", "", nullptr),
-                     T::Item(C::TableSkewQuadrupoleKicks, "Skew quadrupole kicks", "", nullptr),
-                     T::Item(C::RelativisticData, "Relativistic data...", "", nullptr),
+                     T::Item(C::TableLatticeElements, "Lattice elements", "", &W::CMTableLatticeElements),
+                     T::Item(C::TableMatrices, "Matrices", "", &W::CMTableMatrices),
+                     T::Item(C::TableGeometry, "Geometry", "", &W::CMTableGeometry),
+                     T::Item(C::TableDipoleKicks, "Dipole kicks", "", &W::CMTableDipoleKicks),
+                     T::Item(C::TableQuadrupoleKicks, "Quadrupole kicks", "", &W::CMTableQuadrupoleKicks),
+                     T::Item(C::TableSkewQuadrupoleKicks, "Skew quadrupole kicks", "", &W::CMTableSkewQuadrupoleKicks),
+                     T::Item(C::RelativisticData, "Relativistic data...", "", &W::CMRelativisticData),
                      T::Separator(),
-                     T::Item(C::Inventories, "&Inventories...", "", nullptr),
-                     T::Item(C::GoToLine, "Go to line...\tF3", "F3", nullptr),
-                     T::Item(C::FindAndCount, "Find and count...", "", nullptr),
+                     T::Item(C::Inventories, "&Inventories...", "", &W::CMInventories),
+                     T::Item(C::GoToLine, "Go to line...\tF3", "F3", &W::CMGoToLine),
+                     T::Item(C::FindAndCount, "Find and count...", "", &W::CMFindAndCount),
                  }),
         T::Popup("&Graphs",
                  {
+                     // The graph windows.
                      T::Item(C::PlanView, "Plan view geometry (X,Y)\tCtrl+Y", "Ctrl+Y", nullptr),
                      T::Item(C::ElevationView, "Elevation view geometry (X,Z)", "", nullptr),
                      T::Item(C::SideElevationView, "Side-elevation view geometry (Y,Z)", "", nullptr),
@@ -154,10 +140,11 @@ const MenuTable<TMainWindow>& TMainWindow::Menu()
                  }),
         T::Popup("O&utput",
                  {
+                     // Printing, export and the clipboard.
                      T::Item(C::PrintDisplay, "&Print display\tCtrl+P", "Ctrl+P", nullptr),
                      T::Item(C::PrinterSetup, "Printer setup...", "", nullptr),
                      T::Item(C::PageSetup, "Page setup...", "", nullptr),
-                     T::Item(C::EpsEditor, "EPS editor...", "", nullptr),
+                     T::Item(C::EpsEditor, "EPS editor...", "", &W::CMEpsEditor),
                      T::Separator(),
                      T::Item(C::WriteExportFile, "&Write export file...\tCtrl+W", "Ctrl+W", nullptr),
                      T::Item(C::WriteMadFile, "Write MAD(ver 8) lattice file...", "", nullptr),
@@ -165,68 +152,178 @@ const MenuTable<TMainWindow>& TMainWindow::Menu()
                  }),
         T::Popup("&Help",
                  {
-                     T::Item(C::HelpContents, "Contents\tF1", "F1", &TMainWindow::CMHelpContents),
-                     T::Item(C::References, "References", "", nullptr),
-                     T::Item(C::About, "About KESTA", "", nullptr),
+                     T::Item(C::HelpContents, "Contents\tF1", "F1", &W::CMHelpContents),
+                     T::Item(C::References, "References", "", &W::CMReferences),
+                     T::Item(C::About, "About KESTA", "", &W::CMAbout),
                  }),
     }};
     return table;
 }
 
-TMainWindow::TMainWindow(Session& session, std::string_view title)
-    : Window(title, ModeWindowHeight), session_(session), panes_(std::make_unique<Panes>(*this))
+TMainWindow::TMainWindow(Session& session, std::string_view title) : TModeWindow(session, title)
 {
-    SetBackground(SilverBrush);
     Menu().Install(*this);
-    session_.FirstStart = false;
+    ReadCommandLineFile();
+    EnableMainMenu();
 }
-
-TMainWindow::~TMainWindow() = default;
 
 void TMainWindow::Command(int command)
 {
     Menu().Run(*this, command);
+    if (!IsClosing()) EnableMainMenu();
 }
 
-void TMainWindow::CloseBox()
+void TMainWindow::EnableMainMenu()
 {
-    if (IsCommandEnabled(static_cast<int>(ui::Command::Quit))) Command(static_cast<int>(ui::Command::Quit));
+    using C = ui::Command;
+    const Model& m = model();
+    const ResultFlags& valid = m.State.ResultValid;
+    const auto enable = [&](std::initializer_list<C> commands, bool on) {
+        for (const C command : commands) Menu().Enable(*this, command, on);
+    };
+    enable({C::EditMode, C::Save, C::SaveAs, C::TableLatticeElements, C::PrintDisplay, C::GoToLine, C::FindAndCount,
+            C::WriteExportFile, C::RingMode, C::LineMode, C::GeometryAndFitting, C::Matrices, C::EditDipoleKicks,
+            C::EditQuadrupoleKicks},
+           valid[Result::Lattice]);
+    enable({C::Inventories, C::MagnetDesignAid, C::EddyCurrents, C::EditScatterers, C::EditRotationPlanes,
+            C::WriteMadFile},
+           m.State.LatticeCheckedOk);
+    enable({C::TableMatrices}, valid[Result::Matrices]);
+    enable({C::TableGeometry, C::PlanView, C::ElevationView, C::SideElevationView}, valid[Result::Geometry]);
+    enable({C::TableDipoleKicks}, valid[Result::DipoleKicks]);
+    enable({C::TableQuadrupoleKicks}, valid[Result::QuadrupoleKicks]);
+    enable({C::TableSkewQuadrupoleKicks}, valid[Result::SkewKicks]);
+    RedrawStatus();
+    RedrawUnitCount();
+}
+
+void TMainWindow::ReadCommandLineFile()
+{
+    Session& s = session();
+    if (!s.FirstStart) return;
+    s.FirstStart = false;
+    if (s.Arguments.empty()) return;
+    const std::string path = s.Arguments.front();
+    if (!HasLatExtension(path) &&
+        ShowMessage(*this, "",
+                    "The argument does not have the expected lattice file  extension  \"LAT\".  Try to read file "
+                    "anyway?",
+                    Icon::Warning, Buttons::YesNo) != Answer::Yes) {
+        return;
+    }
+    OpenLatticeFile(path);
+}
+
+void TMainWindow::OpenLatticeFile(const std::filesystem::path& path)
+{
+    Model& m = model();
+    const LatticeReadResult read = ReadLatticeFile(m, path);
+    if (read.NewerVersion) ShowMessageCode(*this, MessageCode::NewerFileVersion);
+    if (read.Result != IoResult::Ok) {
+        // The reader has left the memory as it was: empty.
+        ShowFileError(*this, read.Result);
+        return;
+    }
+    if (IsIncomplete(m.Beam.Particle)) InstallDefaultParticle(m);
+    ComputeRelativisticData(m);
+    m.Settings.FilePaths[FileKind::Lattice] = path;
+    m.Header.LatticeName = path.stem().string().substr(0, 8);
+    SetActionCode(m.State, "O");
+    m.View.TopRow = 0;
+    Perform(ui::Command::TableLatticeElements);
+}
+
+void TMainWindow::CMOpen()
+{
+    if (!SaveBeforeDiscard(DiscardReason::Open)) return;
+    std::filesystem::path path = model().Settings.FilePaths[FileKind::Lattice];
+    TFileDialog files{FileTemplate::LatticeOpen, path};
+    if (!files.Run(*this)) return;
+    OpenLatticeFile(path);
+}
+
+void TMainWindow::CMXPurge()
+{
+    if (!SaveBeforeDiscard(DiscardReason::Purge)) return;
+    SetActionCode(model().State, "X");
+}
+
+void TMainWindow::CMChromaticityFormula()
+{
+    Model& m = model();
+    const bool thinLens = m.Options.ChromaticityFormula == ChromaticityFormula::ThinLens;
+    Dialog dialog{"Dialog_63",
+                  "CHROMATICITY",
+                  {platform::Group{101,
+                                   "Formula",
+                                   {platform::Radio{102, "Thin-lens chromaticity", thinLens},
+                                    platform::Radio{103, "KPW chromaticity formula", !thinLens}}}}};
+    if (dialog.Run(*this) != platform::IdOk) return;
+    m.Options.ChromaticityFormula = dialog.Checked(102) ? ChromaticityFormula::ThinLens : ChromaticityFormula::Kpw;
+    m.State.ResultValid[Result::Twiss] = false;
+    EnableMainMenu();
+    if (m.State.DisplayKind != DisplayKind::WelcomePage) Perform(ui::Command::TableLatticeElements);
 }
 
 void TMainWindow::CMFringeFieldCorrections()
 {
-    OpticsOptions& options = session_.Model.Options;
-    const auto choice = RunFringeFieldDialog(this, options.FringeFieldIntegral);
-    if (!choice) return;
-    options.FringeFieldModel = choice->Model;
-    options.FringeFieldIntegral = choice->Integral;
-
-    // The dipole model needs the magnets' gaps.
-    const Lattice& lattice = session_.Model.Lattice;
-    bool gaps = false;
-    for (int unit = 1; unit <= lattice.UnitCount; ++unit) {
-        gaps = gaps || (IsBend(lattice.Kind(unit)) && lattice.MagnetGap[unit] != 0);
+    Model& m = model();
+    const std::optional<FringeFieldChoice> chosen = RunFringeFieldDialog(*this, m.Options.FringeFieldIntegral);
+    if (!chosen) return;
+    FringeFieldModel fringe = chosen->Model;
+    m.Options.FringeFieldIntegral = chosen->Integral;
+    if (Includes(fringe, FringeFieldModel::Dipole) && !AnyDipoleGap(m.Lattice)) {
+        ShowMessage(*this, "NO ACTION", "Lattice file has no data for the dipole magnet (half) gaps.",
+                    Icon::Information);
+        fringe = Includes(fringe, FringeFieldModel::Quadrupole) ? FringeFieldModel::Quadrupole : FringeFieldModel::None;
     }
-    if (Includes(options.FringeFieldModel, FringeFieldModel::Dipole) && !gaps) {
-        platform::ShowMessage(this, "NO ACTION", "Lattice file has no data for the dipole magnet (half) gaps.",
-                              platform::Icon::Information);
-        options.FringeFieldModel = Includes(options.FringeFieldModel, FringeFieldModel::Quadrupole)
-                                       ? FringeFieldModel::Quadrupole
-                                       : FringeFieldModel::None;
-    }
-    SetResultValid(session_.Model, Result::Matrices, false);
+    m.Options.FringeFieldModel = fringe;
+    SetResultValid(m, Result::Matrices, false);
+    EnableMainMenu();
+    if (m.State.DisplayKind != DisplayKind::WelcomePage) Perform(ui::Command::TableLatticeElements);
 }
 
-void TMainWindow::CMQuit()
+void TMainWindow::CMMatrices()
 {
-    // The run's temporary files go with its folder when the program ends.
-    session_.Model.State.ModeName = Mode::Quit;
-    Close();
+    Model& m = model();
+    if (!m.State.LatticeCheckedOk) {
+        ShowLatticeMayHaveErrors(*this);
+        return;
+    }
+    m.SpaceCharge.IncoherentSpaceChargeOn = false;
+    SetLatticeDate(m.Header);
+    SetLatticeTime(m.Header);
+    BuildAllUnitMatrices(m);
+    SetResultValid(m, Result::Matrices);
+    EnableMainMenu();
+    SetActionCode(m.State, "M");
+    m.View.TopRow = 0;
+    Perform(ui::Command::TableMatrices);
 }
 
-void TMainWindow::CMHelpContents()
+void TMainWindow::CMReferences()
 {
-    platform::ShowHelp(*this);
+    using platform::Note;
+    Dialog dialog{
+        "Dialog_3",
+        "REFERENCES",
+        {Note{"E.D. Courant and H.S. Snyder, Theory of the alternating-gradient synchrotron, Annals of Physics 3 "
+              "(1958) 1-48."},
+         Note{"D.A. Edwards and L.C. Teng, Parametrization of linear coupled motion in periodic systems, IEEE Trans. "
+              "Nucl. Sci. NS-20 (1973) 885."},
+         Note{"K.L. Brown, A first- and second-order matrix theory for the design of beam transport systems and "
+              "charged particle spectrometers, SLAC Report 75 (1982)."},
+         Note{"M. Sands, The physics of electron storage rings: an introduction, SLAC Report 121 (1970)."},
+         Note{"CERN Accelerator School, General accelerator physics, CERN 85-19 (1985)."},
+         Note{"D.A. Edwards and M.J. Syphers, An Introduction to the Physics of High Energy Accelerators, Wiley "
+              "(1993)."},
+         Note{"P.J. Bryant and K. Johnsen, The Principles of Circular Accelerators and Storage Rings, Cambridge "
+              "University Press (1993)."},
+         Note{"S.Y. Lee, Accelerator Physics, World Scientific."},
+         Note{"H. Wiedemann, Particle Accelerator Physics, Springer."},
+         Note{"H. Grote and F.C. Iselin, The MAD program, user's reference manual, CERN/SL/90-13 (AP)."}},
+        {platform::OkButton}};
+    dialog.Run(*this);
 }
 
 }  // namespace kesta::ui

@@ -1,33 +1,40 @@
-// The window of the main mode, which the program opens first and to which every other mode returns.
+// The window of the main mode, which the program opens first and to which every other mode returns: it loads and
+// purges lattices, holds the options of the lattice as a whole and starts the other modes.
 #pragma once
 
-#include <memory>
+#include <filesystem>
+#include <string_view>
 
-#include "platform/window.h"
 #include "ui/common/menu_table.h"
-#include "ui/common/session.h"
+#include "ui/windows/mode_window.h"
 
 namespace kesta::ui {
 
-class TMainWindow : public platform::Window {
+class TMainWindow : public TModeWindow {
 public:
     TMainWindow(Session& session, std::string_view title);
-    ~TMainWindow() override;
 
+    void CMOpen();
+    void CMXPurge();
+    void CMChromaticityFormula();
     void CMFringeFieldCorrections();
-    void CMQuit();
-    void CMHelpContents();
+    void CMMatrices();
+    void CMReferences();
+
+    /// Greys and enables the menu by the state of the lattice, and shows that state in the status panel.
+    void EnableMainMenu();
 
 protected:
     void Command(int command) override;
-    void CloseBox() override;
+    void UpdateMenu() override { EnableMainMenu(); }
 
 private:
     static const MenuTable<TMainWindow>& Menu();
 
-    Session& session_;
-    struct Panes;
-    std::unique_ptr<Panes> panes_;
+    /// Reads a lattice into the memory, which holds none, as Open and the command line do.
+    void OpenLatticeFile(const std::filesystem::path& path);
+    /// The lattice named on the command line, the first time that a main window opens.
+    void ReadCommandLineFile();
 };
 
 }  // namespace kesta::ui

@@ -1,0 +1,139 @@
+// The base of every mode's window: the status strip, the title block, the table of up to 5002 lines shown 24 lines
+// and seven value columns at a time, two scroll bars and a column of small buttons; the keys and the mouse in the
+// table; and the commands that every mode shares.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/owner.h"
+#include "platform/window.h"
+#include "ui/common/commands.h"
+#include "ui/common/session.h"
+#include "ui/windows/mode_panes.h"
+#include "ui/windows/table_controller.h"
+
+namespace kesta::ui {
+
+/// The lattice must have passed the editor's check for this command: the way there.
+void ShowLatticeMayHaveErrors(platform::Owner owner);
+
+/// Why the lattice is about to be discarded, which the question names.
+enum class DiscardReason { Open = 'O', New = 'N', Purge = 'X' };
+
+class TModeWindow : public platform::Window, protected TableWindow {
+public:
+    /// A mode window is as wide as the program's screen, with a client area below its menu of this height.
+    static constexpr int ClientHeight = 690;
+
+    TModeWindow(Session& session, std::string_view title);
+    ~TModeWindow() override;
+
+    Model& model() const { return session_.Model; }
+    Session& session() const { return session_; }
+
+    // The operations that the modes may extend.
+    /// Repaints the panes from the model: all of them, or only the table when `partial` (and the column headings
+    /// only if the columns moved).
+    virtual void RedrawPanes(bool partial) override;
+    /// Offers to save the lattice and then clears the memory. False when the user cancelled; nothing changed then.
+    virtual bool SaveBeforeDiscard(DiscardReason reason);
+    virtual void ShowChromaticTable() {}
+    virtual void ShowChromaticGraph() {}
+    virtual void ShowSurveyTrajectoryGraph() {}
+    /// Whether the program may end: an unsaved lattice is offered for saving first.
+    bool CanClose();
+
+    /// Moves the cursor cell and leaves one cell selected.
+    void MoveCursor(int deltaColumn, int deltaRow) { controller_.MoveCursor(deltaColumn, deltaRow); }
+    /// The message form of "Go to line...": shows a line with the cursor on an absolute column, as the Top and End
+    /// buttons and the search do.
+    void GoToLine(int line, int column);
+    /// The cursor cell's text into the selection box.
+    void ShowCurrentCell() override;
+    /// The graph of the table on show.
+    void ShowTableGraph();
+
+    // Commands that every mode shares.
+    void CMSave();
+    void CMSaveAs();
+    void CMAbout();
+    void CMQuit();
+    void CMHelpContents();
+    void CMSelectBeamParticle();
+    void CMChangeKineticEnergy();
+    void CMEpsEditor();
+    void CMTableLatticeElements();
+    void CMTableMatrices();
+    void CMTableGeometry();
+    void CMTableDipoleKicks();
+    void CMTableQuadrupoleKicks();
+    void CMTableSkewQuadrupoleKicks();
+    void CMRelativisticData();
+    void CMInventories();
+    void CMGoToLine();
+    void CMFindAndCount();
+
+    /// Runs a command as if the user had chosen it.
+    void Perform(ui::Command command) { this->Command(static_cast<int>(command)); }
+
+    /// Edits the cursor cell in place, where the mode lets the user.
+    void EditCell();
+    /// The user's title of the lattice.
+    void EditTitle();
+    /// The unit counter shows the unit count again.
+    void RedrawUnitCount();
+    void RedrawStatus();
+    void RedrawTitle();
+    /// A change to a lattice in memory that a save has not yet kept, such as a new title, particle or energy.
+    void MarkLatticeChanged(ActionText code);
+
+protected:
+    void KeyDown(const platform::KeyEvent& key) override;
+    void CloseBox() override { Perform(Command::Quit); }
+    /// After every command: the menu's greying and the status panel follow the model.
+    virtual void UpdateMenu() {}
+
+    /// What Save As writes the tables as: empty while an off-axis optics or eddy-current multipoles are in force.
+    bool SaveAs();
+    /// Shows a table kind, keeping the view where it was if that is still on the table.
+    void ShowTable(DisplayKind kind, std::string_view actionCode);
+
+    // TableWindow
+    void PaintCell(int row, int column, bool highlight, bool framed) override;
+    void PaintLines(int first, int last, bool highlight) override;
+    void Scrolled(bool columnsMoved) override;
+    void DoubleClick(TablePane pane, bool right) override;
+    void StartAutoScroll(TablePane pane) override;
+    void StopAutoScroll(TablePane pane) override;
+
+private:
+    friend class ModePanes;
+
+    ModePane::Behaviour StatusBehaviour();
+    ModePane::Behaviour TitleBehaviour();
+    ModePane::Behaviour CornerBehaviour();
+    ModePane::Behaviour TableBehaviour(TablePane pane);
+    std::vector<ButtonFace> ButtonFaces();
+    void ColumnBarMoved();
+    void RowBarMoved();
+
+    void PaintTablePane(platform::Canvas& canvas, TablePane pane);
+    void TableMouse(TablePane pane, const platform::MouseEvent& event);
+    std::string CursorCellText() const;
+    void TitlePressed(int x, int y);
+    void TopOrEnd(bool end);
+    void SelectAllLines();
+    void AskAccessCode();
+    void ShowDebugWatches();
+
+    Session& session_;
+    TableController controller_;
+    std::unique_ptr<ModePanes> panes_;
+    std::string cellText_;
+};
+
+}  // namespace kesta::ui

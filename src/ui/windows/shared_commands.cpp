@@ -1,0 +1,273 @@
+// The commands that every mode window answers alike: saving, quitting, help, the beam, the tables and the search.
+#include <fmt/format.h>
+
+#include "core/files/lattice_file.h"
+#include "core/model/reset.h"
+#include "core/model/table_navigation.h"
+#include "platform/dialog.h"
+#include "platform/help.h"
+#include "platform/message_box.h"
+#include "ui/common/beam_dialogs.h"
+#include "ui/common/file_dialog.h"
+#include "ui/common/input.h"
+#include "ui/common/messages.h"
+#include "ui/tables/table_view.h"
+#include "ui/windows/inventory_window.h"
+#include "ui/windows/mode_window.h"
+
+namespace kesta::ui {
+namespace {
+
+using platform::Answer;
+using platform::Buttons;
+using platform::Dialog;
+using platform::Icon;
+using platform::ShowMessage;
+
+/// A path that still holds a mask, such as "*.lat", names no file to save to.
+bool IsMask(const std::filesystem::path& path)
+{
+    return path.empty() || path.filename().string().find('*') != std::string::npos;
+}
+
+}  // namespace
+
+// Saving and quitting.
+
+bool TModeWindow::SaveAs()
+{
+    Model& m = model();
+    std::filesystem::path path = m.Settings.FilePaths[FileKind::Lattice];
+    TFileDialog files{FileTemplate::LatticeSaveAs, path};
+    files.LoadedFileVersion = m.Header.LoadedFileVersion;
+    if (!files.Run(*this)) return false;
+    const auto layout = static_cast<FileLayout>(files.FormatOption().value_or(FileOption::V35));
+    // Lattices rebuilt with pseudo-units have shifted the units that the tables refer to.
+    const bool tablesEmpty = m.Options.EddyCurrentsOn || m.Options.OffAxisOpticsOn || m.Options.DistortedOrbitOn;
+    const IoResult result = WriteLatticeFile(m, path, layout, tablesEmpty);
+    if (result != IoResult::Ok) {
+        ShowFileError(*this, result);
+        return false;
+    }
+    m.Settings.FilePaths[FileKind::Lattice] = path;
+    m.Header.LatticeName = path.stem().string().substr(0, 8);
+    SetActionCode(m.State, "S");
+    RedrawTitle();
+    return true;
+}
+
+void TModeWindow::CMSaveAs()
+{
+    SaveAs();
+}
+
+void TModeWindow::CMSave()
+{
+    Model& m = model();
+    const std::filesystem::path path = m.Settings.FilePaths[FileKind::Lattice];
+    if (IsMask(path)) {
+        SaveAs();
+        return;
+    }
+    const IoResult result = WriteLatticeFile(m, path, FileLayout::V35, false);
+    if (result != IoResult::Ok) {
+        ShowFileError(*this, result);
+        return;
+    }
+    SetActionCode(m.State, "S");
+}
+
+bool TModeWindow::CanClose()
+{
+    const ProgramState& state = model().State;
+    if (!state.ResultValid[Result::Lattice] || IsLatticeSaved(state)) return true;
+    const Answer answer =
+        ShowMessage(*this, "SAVE FIRST", "Before purging the memory, would you like to save the existing lattice?",
+                    Icon::Question, Buttons::YesNoCancel);
+    if (answer == Answer::No) return true;
+    if (answer != Answer::Yes) return false;
+    if (SaveAs()) return true;
+    return ShowMessage(*this, "NOT COMPLETED", "Save was not completed.  Purge memory anyway?", Icon::Question,
+                       Buttons::YesNoCancel) == Answer::Yes;
+}
+
+bool TModeWindow::SaveBeforeDiscard(DiscardReason reason)
+{
+    Model& m = model();
+    if (!IsLatticeSaved(m.State)) {
+        const char* question = reason == DiscardReason::Open  ? "opening a new file"
+                               : reason == DiscardReason::New ? "creating a new file"
+                                                              : "purging the memory";
+        const Answer answer = ShowMessage(
+            *this, "SAVE FIRST", fmt::format("Before {}, would you like to save the existing lattice?", question),
+            Icon::Question, Buttons::YesNoCancel);
+        if (answer == Answer::Cancel) return false;
+        if (answer == Answer::Yes && !SaveAs()) {
+            const char* then = reason == DiscardReason::Open  ? "Input new lattice file anyway?"
+                               : reason == DiscardReason::New ? "Create new lattice file anyway?"
+                                                              : "Purge memory anyway?";
+            if (ShowMessage(*this, "NOT COMPLETED", fmt::format("Save was not completed.  {}", then), Icon::Question,
+                            Buttons::YesNoCancel) != Answer::Yes) {
+                return false;
+            }
+        }
+    }
+    if (m.State.ActionCode != "X") {
+        ResetMemory(m);
+        m.State.DisplayKind = DisplayKind::Cleared;
+        RedrawPanes(false);
+        SetActionCode(m.State, "X");
+    }
+    return true;
+}
+
+void TModeWindow::CMQuit()
+{
+    if (!CanClose()) return;
+    // Snapshots and stored graphs live in memory and go with it; the run's folder goes when the program ends.
+    model().State.ModeName = Mode::Quit;
+    Close();
+}
+
+// Help.
+
+void TModeWindow::CMHelpContents()
+{
+    platform::ShowHelp(*this);
+}
+
+void TModeWindow::CMAbout()
+{
+    using platform::Note;
+    Dialog dialog{"Dialog_1",
+                  "ABOUT KESTA",
+                  {Note{fmt::format("KESTA  Version {:.1f}", 3.5)},
+                   Note{"For the interactive design of rings, matched sections and transfer lines."},
+                   Note{"Users should note that :"}, Note{"No guarantees can be given for its accuracy and"},
+                   Note{"no responsibility can be taken for the consequences of its use. The user is asked to check "
+                        "every result that matters by an independent calculation."},
+                   Note{"KESTA is distributed with its source code, its user's guide (F1) and example lattices."}},
+                  {platform::OkButton}};
+    dialog.Run(*this);
+}
+
+void ShowLatticeMayHaveErrors(platform::Owner owner)
+{
+    ShowMessage(owner, "LATTICE  DATA  MAY  HAVE  ERRORS !",
+                "Select 'Edit' in the 'File Menu' and then 'Check Data and Decompress' in the 'Data_Check Menu'.",
+                Icon::Information);
+}
+
+void TModeWindow::CMEpsEditor()
+{
+    ShowMessage(*this, "INFO", "Sorry, this routine is not available.");
+}
+
+// The beam.
+
+void TModeWindow::CMSelectBeamParticle()
+{
+    if (RunSelectParticleDialog(*this, model())) MarkLatticeChanged("BP");
+    UpdateMenu();
+}
+
+void TModeWindow::CMChangeKineticEnergy()
+{
+    if (RunChangeKineticEnergyDialog(*this, model())) MarkLatticeChanged("BE");
+    UpdateMenu();
+}
+
+void TModeWindow::CMRelativisticData()
+{
+    RunRelativisticDataDialog(*this, model());
+    SetActionCode(model().State, "SR");
+    UpdateMenu();
+}
+
+// Tables.
+
+void TModeWindow::ShowTable(DisplayKind kind, std::string_view actionCode)
+{
+    Model& m = model();
+    ResetViewUnlessShown(m.View, m.Lattice.UnitCount);
+    m.State.DisplayKind = kind;
+    RedrawPanes(false);
+    if (!actionCode.empty()) SetActionCode(m.State, actionCode);
+}
+
+void TModeWindow::CMTableLatticeElements()
+{
+    ShowTable(DisplayKind::LatticeElements, "SU");
+}
+
+void TModeWindow::CMTableMatrices()
+{
+    ShowTable(DisplayKind::Matrices, "SM");
+}
+
+void TModeWindow::CMTableGeometry()
+{
+    ShowTable(DisplayKind::Geometry, "SG");
+}
+
+void TModeWindow::CMTableDipoleKicks()
+{
+    ShowTable(DisplayKind::DipoleKicks, "DK");
+}
+
+void TModeWindow::CMTableQuadrupoleKicks()
+{
+    ShowTable(DisplayKind::QuadrupoleKicks, "QK");
+}
+
+void TModeWindow::CMTableSkewQuadrupoleKicks()
+{
+    ShowTable(DisplayKind::SkewKicks, "SK");
+}
+
+// The search.
+
+void TModeWindow::CMGoToLine()
+{
+    Dialog dialog{"Dialog_6", "GO  TO  LINE / ELEMENT", {platform::Edit{101, "Enter line/element number", "1", 6, 5}}};
+    dialog.Focus(101);
+    const auto line = AskUntilValid(*this, dialog, [](Input& in) { return in.Integer("line #", 101); });
+    if (!line) return;
+    GoToSelectedLine(model().View, *line);
+    RedrawPanes(true);
+    ShowCurrentCell();
+}
+
+void TModeWindow::CMFindAndCount()
+{
+    Model& m = model();
+    const int unit = UnitAtCursor(m.View, m.Lattice, m.Orbit);
+    const std::string name = unit > 0 ? m.Lattice.UnitName[unit].String() : "";
+    Dialog dialog{"Dialog_12",
+                  "FIND  NAMED  ELEMENTS",
+                  {platform::Edit{101, "Name of element(s) to be found [max. 12 chars]", name, 13, 12},
+                   platform::Note{"The wild card \"?\" can be used, and the search is case-sensitive."}}};
+    dialog.Focus(101);
+    if (dialog.Run(*this) != platform::IdOk) return;
+    const std::string pattern = dialog.Text(101).substr(0, 12);
+
+    int count = 0;
+    for (int line = FindNamedUnit(m.Lattice, m.Orbit, pattern, 1); line > 0;
+         line = FindNamedUnit(m.Lattice, m.Orbit, pattern, line + 1)) {
+        GoToLine(line, 0);
+        RedrawPanes(true);
+        ++count;
+        if (ShowMessage(*this, "FIND NEXT " + pattern, fmt::format("# so far ={:5}", count), Icon::Question,
+                        Buttons::YesNo) != Answer::Yes) {
+            return;
+        }
+    }
+    ShowMessage(*this, "UNITS WITH NAME: " + pattern, fmt::format("# found = {:5}", count), Icon::Information);
+}
+
+void TModeWindow::CMInventories()
+{
+    OpenInventoryWindow(*this, model());
+}
+
+}  // namespace kesta::ui
