@@ -192,6 +192,20 @@ TEST(DialogTest, NoticesShowHideEnableAndOpenNestedDialogs)
     EXPECT_FALSE(dialog.Shown(101));
 }
 
+// The access code's field shows stars and takes no more than its characters.
+TEST(DialogTest, AMaskedEditHidesWhatIsTyped)
+{
+    Dialog dialog{"Dialog_171", "", {MaskedEdit{101, "", "", 6}}};
+    testing::Answers answers{{[](QWidget& box) {
+        auto* edit = box.findChild<QLineEdit*>("101");
+        EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
+        testing::Type(box, 101, "12345678");
+        testing::Press(box, "OK");
+    }}};
+    ASSERT_EQ(dialog.Run(nullptr), IdOk);
+    EXPECT_EQ(dialog.Text(101), "123456");
+}
+
 TEST(DialogTest, ADescriptionNamesEachControlOnce)
 {
     EXPECT_THROW((Dialog{"Dialog_3", "", {Edit{101, "a"}, Check{101, "b"}}}), std::invalid_argument);
