@@ -289,11 +289,17 @@ MadLabels MakeMadLabels(const Lattice& lattice, std::string_view latticeName)
     return result;
 }
 
+std::optional<ExportNotice> RefuseMadFile(const Lattice& lattice)
+{
+    if (lattice.UnitCount < 1) return ExportNotice{"NO ACTION!", "There are no units in the lattice."};
+    return std::nullopt;
+}
+
 ExportOutcome WriteMadFile(std::ostream& out, const Model& model, MadSigns signs)
 {
     const Lattice& lattice = model.Lattice;
     const int n = lattice.UnitCount;
-    if (n < 1) return {.Refused = true, .Notices = {{"NO ACTION!", "There are no units in the lattice."}}};
+    if (const auto refusal = RefuseMadFile(lattice)) return {.Refused = true, .Notices = {*refusal}};
 
     const std::string_view latticeName = model.Header.LatticeName;
     const MadLabels labels = MakeMadLabels(lattice, latticeName);

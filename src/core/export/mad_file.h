@@ -1,6 +1,7 @@
 // The lattice as an input file of the outside design program MAD, version 8.
 #pragma once
 
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -26,6 +27,9 @@ struct MadLabels {
 };
 
 MadLabels MakeMadLabels(const Lattice& lattice, std::string_view latticeName);
+
+/// Why a lattice cannot be written, if it cannot: it has no units.
+std::optional<ExportNotice> RefuseMadFile(const Lattice& lattice);
 
 /// Writes the title, one definition for each family, the beam line of all units and the commands of a Twiss run.
 /// Lines end in CR LF and are continued with "&" before they pass the 80 characters that MAD reads. Refuses a lattice

@@ -44,6 +44,7 @@ struct Model {
     CorrectionEquipment Correction;
     OffAxisRuns OffAxis;
     AuxiliaryRows Condensed;
+    kesta::Separatrices Separatrices;
 
     // Kept for later in the run.
     SnapshotStore Snapshots;

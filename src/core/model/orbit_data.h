@@ -33,6 +33,14 @@ struct Orbit {
     bool operator==(const Orbit&) const = default;
 };
 
+inline constexpr int MaxSeparatrixPoints = 2000;
+
+/// The separatrices of a resonance, as phase-space maps find them: the points (x, x') of the particles on and off
+/// the resonance, and (z, z') of the latter. Points beyond those found hold the end marker (9999, 9999).
+struct Separatrices {
+    Array1<Coordinate, MaxSeparatrixPoints> SeparatrixPoints1, SeparatrixPoints2, SeparatrixPoints3;
+};
+
 /// A particle's transverse coordinates and its momentum deviation.
 struct TrackStart {
     Coordinate X;

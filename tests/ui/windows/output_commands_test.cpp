@@ -1,0 +1,131 @@
+#include "ui/windows/output_commands.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <csignal>
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include "base/text_file.h"
+#include "platform/answers.h"
+#include "support/files.h"
+#include "support/lattices.h"
+#include "support/optics.h"
+
+namespace kesta::ui {
+namespace {
+
+/// Types a path into the file chooser and accepts it.
+testing::Step ChoosingFile(std::filesystem::path path)
+{
+    return [path = std::move(path)](QWidget& box) {
+        auto* name = box.findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, QString::fromStdString(path.string()));
+        QTest::keyClick(name, Qt::Key_Return);
+    };
+}
+
+Model SolvedFodo()
+{
+    Model model = test::LoadExample("fodo");
+    test::ComputeRingOptics(model);
+    for (const Result result : {Result::Matrices, Result::Geometry, Result::Twiss}) SetResultValid(model, result);
+    return model;
+}
+
+TEST(OutputCommands, TheExportFileHoldsTheChosenGroupsWithTheChosenSeparator)
+{
+    const test::ScratchFolder folder;
+    Model model = SolvedFodo();
+    const std::filesystem::path path = folder / "fodo.dat";
+    testing::Answers answers{
+        {testing::Do({testing::Clicking(104), testing::Clicking(202), testing::Pressing("OK")}), ChoosingFile(path)}};
+    WriteExportFile(nullptr, model);
+    EXPECT_EQ(answers.Captions().at(0), "WRITE  DATA  FILE");
+    const std::string text = ReadWholeFile(path).Bytes;
+    EXPECT_TRUE(text.starts_with("\"Element Name\"     ,\"Element Type\"     ,\"   Beta-x   \"     ,"))
+        << text.substr(0, 80);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), model.Lattice.UnitCount + 2);
+    EXPECT_EQ(model.Settings.FilePaths[FileKind::Export], path);
+    EXPECT_EQ(model.State.ActionCode, "WF");
+}
+
+TEST(OutputCommands, AFailedExportIsReportedAndLeavesTheOldFileWhole)
+{
+    const test::ScratchFolder folder;
+    Model model = SolvedFodo();
+    const std::filesystem::path path = folder / "fodo.dat";
+    ASSERT_EQ(WriteWholeFile(path, "old"), IoResult::Ok);
+    const std::filesystem::path kept = model.Settings.FilePaths[FileKind::Export];
+
+    rlimit usual{};
+    getrlimit(RLIMIT_FSIZE, &usual);
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{1000, usual.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+    testing::Answers answers{
+        {testing::Pressing("OK"), ChoosingFile(path), testing::Pressing("Yes"), testing::Pressing("OK")}};
+    WriteExportFile(nullptr, model);
+    setrlimit(RLIMIT_FSIZE, &usual);
+
+    EXPECT_EQ(answers.Captions().back(), "FAULT");
+    EXPECT_EQ(answers.Texts().back(), "Disk write error.");
+    EXPECT_EQ(ReadWholeFile(path).Bytes, "old");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator{folder.Path()}, {}), 1);
+    EXPECT_EQ(model.Settings.FilePaths[FileKind::Export], kept);
+    EXPECT_NE(model.State.ActionCode, "WF");
+}
+
+TEST(OutputCommands, TheMadFileAsksForTheSignsOnlyWhenAllBendsArePositive)
+{
+    const test::ScratchFolder folder;
+    Model model = SolvedFodo();
+    testing::Answers normal{{testing::Pressing("Normal signs"), ChoosingFile(folder / "fodo.mad")}};
+    WriteMadFile(nullptr, model);
+    EXPECT_EQ(normal.Captions().at(0), "CHOICE OF SIGN CONVENTION IN MAD LATTICE FILE");
+    EXPECT_EQ(normal.Captions().size(), 2u) << "no notice for this lattice";
+    EXPECT_NE(ReadWholeFile(folder / "fodo.mad").Bytes.find("Use, FODO"), std::string::npos);
+    EXPECT_EQ(model.Settings.FilePaths[FileKind::Mad], folder / "fodo.mad");
+
+    model.Lattice.BendAngleH[5] = -0.01;
+    testing::Answers strict{{ChoosingFile(folder / "negative.mad")}};
+    WriteMadFile(nullptr, model);
+    EXPECT_EQ(strict.Captions().size(), 1u);
+
+    model.State.LatticeCompressed = true;
+    testing::Answers compressed{{testing::Pressing("OK")}};
+    WriteMadFile(nullptr, model);
+    EXPECT_EQ(compressed.Captions(), std::vector<std::string>{"INFORMATION"});
+}
+
+TEST(OutputCommands, PageSetupRefusesMarginsThatAreNotPositiveAndRoundsToMillimetres)
+{
+    Model model;
+    testing::Answers answers{{testing::Do({testing::Typing(103, "0"), testing::Pressing("OK")}),
+                              testing::Pressing("Retry"), [](QWidget& box) {
+                                  EXPECT_EQ(testing::EditText(box, 103), "0");
+                                  testing::Type(box, 103, "1.25");
+                                  testing::Click(box, 106);
+                                  testing::Press(box, "OK");
+                              }}};
+    PageSetup(nullptr, model);
+    EXPECT_EQ(answers.Texts().at(1), "Margins value(s) must be >0");
+    EXPECT_EQ(model.Settings.PageMargins.Top, 13);
+    EXPECT_EQ(model.Settings.PageMargins.Left, 20);
+    EXPECT_FALSE(model.Settings.GraphMonochrome);
+}
+
+TEST(OutputCommands, NothingIsPrintedWithoutATable)
+{
+    Model model;
+    testing::Answers answers{{testing::Pressing("OK")}};
+    PrintDisplay(nullptr, model);
+    EXPECT_EQ(answers.Texts(), std::vector<std::string>{"There is no data for printing."});
+}
+
+}  // namespace
+}  // namespace kesta::ui
