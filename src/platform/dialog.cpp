@@ -218,7 +218,11 @@ struct Dialog::Body {
         grid->addWidget(field, row, label.empty() ? 0 : 1, 1, label.empty() ? 2 : 1, Qt::AlignLeft | Qt::AlignVCenter);
     }
 
-    void AddWide(QGridLayout* grid, QWidget* widget) { grid->addWidget(widget, grid->rowCount(), 0, 1, 3); }
+    /// Across the columns; a box or button keeps its own width, so a click on its middle lands on its text.
+    void AddWide(QGridLayout* grid, QWidget* widget, Qt::Alignment alignment = {})
+    {
+        grid->addWidget(widget, grid->rowCount(), 0, 1, 3, alignment);
+    }
 
     void ConnectButtonNotice(QAbstractButton* button, int id)
     {
@@ -280,7 +284,7 @@ struct Dialog::Body {
                         box->setCheckState(NativeState(At(item.Id).check));
                         ConnectButtonNotice(box, item.Id);
                         Place(box, item.Id);
-                        AddWide(grid, box);
+                        AddWide(grid, box, Qt::AlignLeft);
                     } else if constexpr (std::is_same_v<T, Radio>) {
                         auto* radio = new QRadioButton(detail::FromWindows1252(item.Label), parent);
                         if (radios == nullptr) radios = new QButtonGroup(parent);
@@ -288,7 +292,7 @@ struct Dialog::Body {
                         radio->setChecked(At(item.Id).check == CheckState::Checked);
                         ConnectButtonNotice(radio, item.Id);
                         Place(radio, item.Id);
-                        AddWide(grid, radio);
+                        AddWide(grid, radio, Qt::AlignLeft);
                     } else if constexpr (std::is_same_v<T, List>) {
                         const Field& field = At(item.Id);
                         auto* list = new QListWidget(parent);

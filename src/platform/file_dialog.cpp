@@ -81,7 +81,7 @@ std::optional<ChosenFile> ChooseFile(Owner owner, const FileChoice& choice)
             button->setObjectName(QString::number(option.Id));
             button->setChecked(option.On);
             options.addButton(button, option.Id);
-            column->addWidget(button);
+            column->addWidget(button, 0, Qt::AlignLeft);  // a click on its middle lands on its text
         }
         for (const std::string& note : choice.Notes) {
             auto* label = new QLabel(detail::FromWindows1252(note), box);
