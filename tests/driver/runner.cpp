@@ -22,6 +22,8 @@
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextStream>
@@ -452,10 +454,16 @@ void Runner::Check(const QString& label, bool checked)
     auto* checkBox = qobject_cast<QCheckBox*>(button);
     if (checkBox == nullptr && !checked) throw StepFailure{"a radio button is unchecked by checking another"};
     const Qt::CheckState wanted = checked ? Qt::Checked : Qt::Unchecked;
+    // Where a click takes: a box wider than its label does not answer on its empty right.
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = button->text();
+    const QRect hit = button->style()->subElementRect(
+        checkBox != nullptr ? QStyle::SE_CheckBoxClickRect : QStyle::SE_RadioButtonClickRect, &option, button);
     for (int clicks = 0; clicks < 3; ++clicks) {
         const bool done = checkBox != nullptr ? checkBox->checkState() == wanted : button->isChecked();
         if (done) return;
-        ClickWidget(button);
+        ClickWidget(button, hit.isValid() ? hit.center() : QPoint{});
     }
     throw StepFailure{Quoted(label) + " does not change"};
 }

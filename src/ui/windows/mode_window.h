@@ -66,6 +66,12 @@ public:
     void CMSelectBeamParticle();
     void CMChangeKineticEnergy();
     void CMEpsEditor();
+    void CMPrintDisplay();
+    void CMPrinterSetup();
+    void CMPageSetup();
+    void CMWriteExportFile();
+    void CMWriteMadFile();
+    void CMCopyToClipboard();
     void CMTableLatticeElements();
     void CMTableMatrices();
     void CMTableGeometry();

@@ -17,6 +17,7 @@
 #include "ui/common/printer_pages.h"
 #include "ui/tables/clipboard_text.h"
 #include "ui/tables/table_printing.h"
+#include "ui/windows/mode_window.h"
 
 namespace kesta::ui {
 namespace {
@@ -202,11 +203,6 @@ void PageSetup(platform::Owner owner, Model& model)
     }
 }
 
-void EpsEditor(platform::Owner owner)
-{
-    platform::ShowMessage(owner, "INFO", "Sorry, this routine is not available.");
-}
-
 void WriteExportFile(platform::Owner owner, Model& model)
 {
     const std::optional<ExportChoice> choice = AskExportColumns(owner, model);
@@ -294,6 +290,38 @@ void WritePeltraDataFile(platform::Owner owner, Model& model)
     if (!SaveComposed(owner, *path, text)) return;
     model.Settings.FilePaths[FileKind::Peltra] = *path;
     ShowNotices(owner, outcome.Notices);
+}
+
+// The Output menu of the mode windows.
+
+void TModeWindow::CMPrintDisplay()
+{
+    PrintDisplay(*this, model());
+}
+
+void TModeWindow::CMPrinterSetup()
+{
+    PrinterSetup(*this);
+}
+
+void TModeWindow::CMPageSetup()
+{
+    PageSetup(*this, model());
+}
+
+void TModeWindow::CMWriteExportFile()
+{
+    WriteExportFile(*this, model());
+}
+
+void TModeWindow::CMWriteMadFile()
+{
+    WriteMadFile(*this, model());
+}
+
+void TModeWindow::CMCopyToClipboard()
+{
+    CopySelectionToClipboard(*this, model());
 }
 
 }  // namespace kesta::ui

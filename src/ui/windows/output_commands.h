@@ -20,9 +20,6 @@ void PrinterSetup(platform::Window& window);
 /// "Page setup...": the margins and colour of printed pages.
 void PageSetup(platform::Owner owner, Model& model);
 
-/// "EPS editor...": not available.
-void EpsEditor(platform::Owner owner);
-
 /// "&Write export file...": the chosen column groups of the lattice and its results.
 void WriteExportFile(platform::Owner owner, Model& model);
 

@@ -138,18 +138,19 @@ const MenuTable<TMainWindow>& TMainWindow::Menu()
                      T::Item(C::SideElevationView, "Side-elevation view geometry (Y,Z)", "", nullptr),
                      T::Item(C::TuneDiagram, "Blank tune diagrams  and resonance pattern", "", nullptr),
                  }),
-        T::Popup("O&utput",
-                 {
-                     // Printing, export and the clipboard.
-                     T::Item(C::PrintDisplay, "&Print display\tCtrl+P", "Ctrl+P", nullptr),
-                     T::Item(C::PrinterSetup, "Printer setup...", "", nullptr),
-                     T::Item(C::PageSetup, "Page setup...", "", nullptr),
-                     T::Item(C::EpsEditor, "EPS editor...", "", &W::CMEpsEditor),
-                     T::Separator(),
-                     T::Item(C::WriteExportFile, "&Write export file...\tCtrl+W", "Ctrl+W", nullptr),
-                     T::Item(C::WriteMadFile, "Write MAD(ver 8) lattice file...", "", nullptr),
-                     T::Item(C::CopyToClipboard, "Copy selection to Clipboard\tCtrl+C", "Ctrl+C", nullptr),
-                 }),
+        T::Popup(
+            "O&utput",
+            {
+                // Printing, export and the clipboard.
+                T::Item(C::PrintDisplay, "&Print display\tCtrl+P", "Ctrl+P", &W::CMPrintDisplay),
+                T::Item(C::PrinterSetup, "Printer setup...", "", &W::CMPrinterSetup),
+                T::Item(C::PageSetup, "Page setup...", "", &W::CMPageSetup),
+                T::Item(C::EpsEditor, "EPS editor...", "", &W::CMEpsEditor),
+                T::Separator(),
+                T::Item(C::WriteExportFile, "&Write export file...\tCtrl+W", "Ctrl+W", &W::CMWriteExportFile),
+                T::Item(C::WriteMadFile, "Write MAD(ver 8) lattice file...", "", &W::CMWriteMadFile),
+                T::Item(C::CopyToClipboard, "Copy selection to Clipboard\tCtrl+C", "Ctrl+C", &W::CMCopyToClipboard),
+            }),
         T::Popup("&Help",
                  {
                      T::Item(C::HelpContents, "Contents\tF1", "F1", &W::CMHelpContents),
