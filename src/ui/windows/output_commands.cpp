@@ -18,6 +18,7 @@
 #include "ui/tables/clipboard_text.h"
 #include "ui/tables/table_printing.h"
 #include "ui/windows/mode_window.h"
+#include "ui/windows/results_summary.h"
 
 namespace kesta::ui {
 namespace {
@@ -124,6 +125,26 @@ std::optional<ExportChoice> AskExportColumns(platform::Owner owner, const Model&
     return choice;
 }
 
+/// The results summary on a page of its own, for the kinds that have one.
+void PrintResultsSummary(PrintedPages& pages, const PrinterMetrics& metrics, const Model& model)
+{
+    using K = DisplayKind;
+    constexpr K kinds[] = {K::Twiss,       K::Trajectory,   K::ClosedOrbit, K::Envelopes, K::DifferenceCoupling,
+                           K::SumCoupling, K::MeasuredOrbit};
+    if (std::ranges::find(kinds, model.State.DisplayKind) == std::end(kinds)) return;
+    const SummaryContent content = ComposeResultsSummary(model, true);
+    if (std::ranges::none_of(content, [](const auto& text) { return text.has_value(); })) return;
+    std::optional<platform::Canvas> canvas = pages.NextPage();
+    if (!canvas) return;
+    canvas->SetTextColor(platform::Rgb(0x000000));
+    canvas->Select(metrics.TableFont);
+    canvas->Select(metrics.GraphPens[0]);
+    canvas->SetTransparentText();
+    SummaryBoxes boxes{};
+    LayoutSummaryRects(metrics.Steps(), boxes);
+    DrawSummaryTexts(*canvas, boxes, content, false);
+}
+
 // The page set-up.
 
 std::optional<PageMargins> AskPageSetup(platform::Owner owner, ProgramSettings& settings)
@@ -179,7 +200,9 @@ void PrintDisplay(platform::Owner owner, Model& model)
     if (!pages) return;
     SetActionCode(model.State, "PD");
     platform::BusyCursor busy;
-    PrintTablePages(*pages, metrics, model, *table, *choice);
+    if (PrintTablePages(*pages, metrics, model, *table, *choice) && choice->Summary) {
+        PrintResultsSummary(*pages, metrics, model);
+    }
     pages->End();
 }
 

@@ -9,6 +9,7 @@
 
 #include "base/text_file.h"
 #include "platform/answers.h"
+#include "platform/detail/native.h"
 #include "support/files.h"
 #include "support/lattices.h"
 #include "support/optics.h"
@@ -117,6 +118,27 @@ TEST(OutputCommands, PageSetupRefusesMarginsThatAreNotPositiveAndRoundsToMillime
     EXPECT_EQ(model.Settings.PageMargins.Top, 13);
     EXPECT_EQ(model.Settings.PageMargins.Left, 20);
     EXPECT_FALSE(model.Settings.GraphMonochrome);
+}
+
+TEST(OutputCommands, TheTwissTableIsFollowedByItsSummaryOnAPageOfItsOwn)
+{
+    const test::ScratchFolder folder;
+    Model model = SolvedFodo();
+    model.State.DisplayKind = DisplayKind::Twiss;
+    platform::detail::RedirectPrinting((folder / "twiss.pdf").string());
+    testing::Answers answers{{testing::Do({testing::Typing(102, "10"), testing::Pressing("OK")})}};
+    PrintDisplay(nullptr, model);
+    platform::detail::RedirectPrinting("");
+    EXPECT_EQ(model.State.ActionCode, "PD");
+    const std::string pages = folder.Path() / "page-%d.txt";
+    const std::string command = fmt::format("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile='{}' '{}'",
+                                            pages, (folder / "twiss.pdf").string());
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_TRUE(std::filesystem::exists(folder / "page-2.txt"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "page-3.txt"));
+    const std::string summary = ReadWholeFile(folder / "page-2.txt").Bytes;
+    EXPECT_NE(summary.find("Horizontal"), std::string::npos) << summary;
+    EXPECT_EQ(summary.find("Page"), std::string::npos) << summary;
 }
 
 TEST(OutputCommands, NothingIsPrintedWithoutATable)
