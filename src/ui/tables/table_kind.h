@@ -121,7 +121,8 @@ struct TableKind {
 /// A table kind's description as it stands for the model; none for a page or a kind without a table.
 using TableDescriber = TableKind (*)(const Model& model);
 
-/// The description of the table that the model shows, or of `kind`.
+/// The description of the table that the model shows, or of `kind`. It reads the model that it was made from
+/// whenever a cell is asked for, so it must not outlive that model; make one for each paint or command.
 std::optional<TableKind> DescribeTable(const Model& model);
 std::optional<TableKind> DescribeTable(const Model& model, DisplayKind kind);
 
