@@ -2,11 +2,15 @@
 
 #include "core/files/graph_store.h"
 #include "core/files/snapshots.h"
+#include "core/model/points.h"
 #include "core/optics/chromaticity.h"
 #include "core/optics/lattice_matrices.h"
+#include "core/optics/sigma_matrix.h"
 #include "core/optics/survey.h"
 #include "core/optics/transition_gamma.h"
 #include "core/optics/twiss.h"
+#include "core/studies/space_charge_study.h"
+#include "core/studies/study_entry.h"
 
 namespace kesta {
 
@@ -17,9 +21,14 @@ Status RecomputeOptics(Model& model)
     ComputeSurveyGeometry(model);
     if (isRing && !ComputePeriodicTwiss(model).Stable) return Status::Unstable;
     if (const Status status = PropagateTwiss(model); status != Status::Ok) return status;
-    ComputeChromaticity(model);
-    if (isRing) model.Twiss.TransitionGamma = ComputeTransitionGamma(model);
+    ComputeChromaticityAndTransition(model);
     return Status::Ok;
+}
+
+void ComputeChromaticityAndTransition(Model& model)
+{
+    ComputeChromaticity(model);
+    if (IsClosedRing(model)) model.Twiss.TransitionGamma = ComputeTransitionGamma(model);
 }
 
 void AdoptAsCentralLattice(Model& model)
@@ -28,7 +37,93 @@ void AdoptAsCentralLattice(Model& model)
     SaveTempLattice(model, Snapshot::Study);
     model.Snapshots.RunRecordCount = 1;
     model.OffAxis.EquilibriumOrbitCount = model.OffAxis.EquilibriumOrbitCurrent = 1;
+    RecordCentralPhaseAdvances(model);
     StoreReferenceTwiss(model);
+}
+
+void RecordCentralPhaseAdvances(Model& model)
+{
+    OrbitRecord& central = model.OffAxis.EquilibriumOrbitStore[1];
+    central.PhaseAdvanceX = model.Twiss.MuX[model.Lattice.EndSlot()];
+    central.PhaseAdvanceZ = model.Twiss.MuZ[model.Lattice.EndSlot()];
+}
+
+void SetSigmaMatrixFromTwiss(Model& model)
+{
+    PropagateSigmaMatrixFromTwiss(model);
+}
+
+StudyOutcome RenewGeometry(Model& model)
+{
+    ComputeSurveyGeometry(model);
+    SetLatticeDate(model.Header);
+    SetLatticeTime(model.Header);
+    SetResultValid(model, Result::Geometry);
+    SetActionCode(model.State, "G");
+    model.View.TopRow = 0;
+    return StudyOutcome::ShowGeometryTable;
+}
+
+void ClearResultsDirectly(Model& model, int first, int last)
+{
+    for (int index = first; index <= last; ++index) model.State.ResultValid[static_cast<Result>(index)] = false;
+}
+
+StudyOutcome ReturnToCentralOrbit(Model& model, StudyDialogs& dialogs)
+{
+    OpticsOptions& options = model.Options;
+    if (!options.OffAxisOpticsOn && !options.DistortedOrbitOn) {
+        dialogs.Tell(StudyMessage::CentralOrbitAlreadySet);
+        return StudyOutcome::Unchanged;
+    }
+    const bool isRing = model.State.ModeName == Mode::Ring;
+    const Snapshot central = isRing && options.EddyCurrentsOn ? Snapshot::BeforeEddyCurrents : Snapshot::Study;
+    if (!LoadTempLattice(model, central)) dialogs.Tell(StudyMessage::StudyLatticeUnreadable);
+
+    SetResultValid(model, Result::Lattice);
+    model.State.LatticeCheckedOk = true;
+    model.State.LatticeCompressed = false;
+    options.OffAxisOpticsOn = options.DistortedOrbitOn = false;
+    BuildAllUnitMatrices(model);
+    SetResultValid(model, Result::Matrices);
+    ComputeSurveyGeometry(model);
+    SetResultValid(model, Result::Geometry);
+    if (!isRing) {
+        model.State.TwissSolutionValid = true;
+        PutTwissPoint(model.Twiss, model.Start.TwissStartUnit, model.Start.TwissStartValues);
+    }
+
+    if (model.SpaceCharge.IncoherentSpaceChargeOn) {
+        if (RunSpaceChargeConvergence(model, dialogs) == ConvergenceAnswer::Reset) {
+            return SwitchSpaceChargeOff(model, SpaceChargeKind::Incoherent, dialogs);
+        }
+    } else if (isRing) {
+        ComputePeriodicTwiss(model);
+    }
+    if (isRing && !model.State.TwissSolutionValid) {
+        dialogs.Tell(StudyMessage::UnstableReturningToMain);
+        return ReturnToMainWindow(model, dialogs);
+    }
+    // A line starts again from the values just put back; those at its input unit are the off-axis ones.
+    if (isRing) {
+        PropagateTwiss(model);
+    } else if (!model.SpaceCharge.IncoherentSpaceChargeOn) {
+        PropagateTwiss(model, model.Start.TwissStartUnit, 1);
+    }
+    ComputeChromaticityAndTransition(model);
+    SetResultValid(model, Result::Twiss);
+
+    model.OffAxis.EquilibriumOrbitCurrent = 1;
+    SetActionCode(model.State, isRing ? "R" : "L");
+    SetLatticeDate(model.Header);
+    SetLatticeTime(model.Header);
+    model.Header.MachineKind = MachineKindOf(model);
+    for (const GraphFamily family :
+         {GraphFamily::Trajectories, GraphFamily::ClosedOrbits, GraphFamily::CorrectionOrbits, GraphFamily::Twiss,
+          GraphFamily::Envelopes, GraphFamily::WVectors}) {
+        model.Graphs[family].clear();
+    }
+    return StudyOutcome::ShowTwissTable;
 }
 
 }  // namespace kesta

@@ -1,0 +1,223 @@
+#include "core/studies/space_charge_study.h"
+
+#include "core/files/graph_store.h"
+#include "core/files/snapshots.h"
+#include "core/model/points.h"
+#include "core/optics/lattice_matrices.h"
+#include "core/optics/space_charge.h"
+#include "core/optics/twiss.h"
+#include "core/studies/central_optics.h"
+#include "core/studies/study_entry.h"
+
+namespace kesta {
+namespace {
+
+constexpr BeamDistribution Distributions[] = {
+    {.FormFactor = 1.0, .EdgeSigmas = 2.0},
+    {.FormFactor = 1.2, .EdgeSigmas = 2.236},
+    {.FormFactor = 1.33, .EdgeSigmas = 2.449},
+    {.FormFactor = 2.0, .EdgeSigmas = 2.5},
+};
+
+bool& IsOn(SpaceCharge& spaceCharge, SpaceChargeKind kind)
+{
+    return kind == SpaceChargeKind::Incoherent ? spaceCharge.IncoherentSpaceChargeOn
+                                               : spaceCharge.CoherentSpaceChargeOn;
+}
+
+void SwitchImagesOff(SpaceCharge& spaceCharge)
+{
+    spaceCharge.SpaceChargeImageForces = spaceCharge.SpaceChargeRFCage = spaceCharge.RFCageClearanceScaled = false;
+}
+
+void SetCage(SpaceCharge& spaceCharge, bool cage, bool scaled, double clearance)
+{
+    spaceCharge.SpaceChargeRFCage = cage;
+    if (!cage) return;
+    spaceCharge.RFCageClearanceScaled = scaled;
+    spaceCharge.RFCageClearance = clearance;
+}
+
+std::optional<StudyMessage> InstabilityMessage(const SpaceChargeConvergence& run)
+{
+    if (!run.Unstable) return std::nullopt;
+    const bool x = !(std::abs(run.Unstable->CosMuX) < 1), z = !(std::abs(run.Unstable->CosMuZ) < 1);
+    if (x && z) return StudyMessage::UnstableInBothPlanes;
+    return x ? StudyMessage::UnstableHorizontally : StudyMessage::UnstableVertically;
+}
+
+/// Off an off-axis lattice, incoherent space charge goes back to the central one: otherwise the lattice rebuilt
+/// round the orbit would stay in memory with nothing to show it, and Save would write it.
+void RestoreCentralLattice(Model& model, StudyDialogs& dialogs)
+{
+    if (!LoadTempLattice(model, Snapshot::Study)) dialogs.Tell(StudyMessage::StudyLatticeUnreadable);
+    model.Options.OffAxisOpticsOn = false;
+    model.State.ResultValid[Result::OffAxisOrbit] = false;
+    model.OffAxis.EquilibriumOrbitCurrent = 1;
+    if (model.State.ModeName != Mode::Ring) {
+        PutTwissPoint(model.Twiss, model.Start.TwissStartUnit, model.Start.TwissStartValues);
+    }
+}
+
+}  // namespace
+
+std::span<const BeamDistribution> BeamDistributions()
+{
+    return Distributions;
+}
+
+std::optional<BeamDistribution> FindBeamDistribution(double formFactor)
+{
+    for (const BeamDistribution& distribution : Distributions) {
+        if (distribution.FormFactor == formFactor) return distribution;
+    }
+    return std::nullopt;
+}
+
+void ApplyIncoherentSpaceChargeInput(Model& model, const IncoherentSpaceChargeInput& input)
+{
+    Beam& beam = model.Beam;
+    beam.BeamCurrent = input.BeamCurrent;
+    beam.EmittanceH = input.EmittanceH;
+    beam.EmittanceV = input.EmittanceV;
+    beam.MomentumSpread = input.MomentumSpread;
+    model.SpaceCharge.SpaceChargeImageForces = input.ImageForces;
+    SetCage(model.SpaceCharge, input.RFCage, input.RFCageClearanceScaled, input.RFCageClearance);
+    beam.MomentumDeviation = 0;
+    if (const auto distribution = FindBeamDistribution(beam.DistributionFormFactor)) {
+        beam.EnvelopeSigmasH = beam.EnvelopeSigmasV = distribution->EdgeSigmas;
+    }
+}
+
+void ApplyCoherentSpaceChargeInput(Model& model, const CoherentSpaceChargeInput& input)
+{
+    Beam& beam = model.Beam;
+    beam.BeamCurrent = input.BeamCurrent;
+    model.SpaceCharge.SpaceChargeImageForces = true;
+    SetCage(model.SpaceCharge, input.RFCage, input.RFCageClearanceScaled, input.RFCageClearance);
+    if (!input.RFCage) return;
+    beam.EmittanceH = input.Beam.EmittanceH;
+    beam.EmittanceV = input.Beam.EmittanceV;
+    beam.EnvelopeSigmasH = input.Beam.EnvelopeSigmasH;
+    beam.EnvelopeSigmasV = input.Beam.EnvelopeSigmasV;
+    beam.MomentumSpread = input.MomentumSpread;
+}
+
+void RunMoreSpaceChargeCycles(Model& model, SpaceChargeConvergence& run, int passes)
+{
+    const bool isRing = model.State.ModeName == Mode::Ring;
+    const int end = model.Lattice.EndSlot();
+    run.CycleCount += passes;
+    run.Unstable.reset();
+    run.ImagesMissing = false;
+    TwissPoint before;
+    for (int pass = 1; pass <= passes; ++pass) {
+        before = GetTwissPoint(model.Twiss, end);
+        if (ComputeSpaceChargeMatrices(model) != Status::Ok) {
+            run.ImagesMissing = true;
+            return;
+        }
+        if (isRing) {
+            const PeriodicSolution solution = ComputePeriodicTwiss(model);
+            if (!solution.Stable) {
+                run.Unstable = solution;
+                run.Factor = UnstableFactor;
+                return;
+            }
+        }
+        PropagateTwiss(model);
+    }
+    run.Factor = TwissPointMismatch(before, GetTwissPoint(model.Twiss, end));
+}
+
+void ChangeSpaceChargeCurrent(Model& model, SpaceChargeConvergence& run, double current)
+{
+    model.Beam.BeamCurrent = current;
+    RunMoreSpaceChargeCycles(model, run);
+}
+
+ConvergenceAnswer RunSpaceChargeConvergence(Model& model, StudyDialogs& dialogs)
+{
+    SpaceChargeConvergence run;
+    RunMoreSpaceChargeCycles(model, run);
+    if (run.ImagesMissing) {
+        dialogs.Tell(StudyMessage::ImagesNeedApertures);
+        return ConvergenceAnswer::Reset;
+    }
+    if (const auto message = InstabilityMessage(run)) dialogs.Tell(*message);
+    const ConvergenceAnswer answer = dialogs.ReviewConvergence(run);
+    // The last pass left the functions of the one before, which no longer match the matrices.
+    if (run.Unstable || run.ImagesMissing) return ConvergenceAnswer::Reset;
+    return answer;
+}
+
+StudyOutcome SwitchSpaceChargeOn(Model& model, SpaceChargeKind kind, StudyDialogs& dialogs)
+{
+    constexpr int Electron = 2;
+    SpaceCharge& spaceCharge = model.SpaceCharge;
+    if (kind == SpaceChargeKind::Incoherent && model.Beam.Particle.ParticleItem == Electron) {
+        dialogs.Tell(StudyMessage::ElectronSpaceCharge);
+    }
+    spaceCharge.UnitCountAtSpaceCharge = model.Lattice.UnitCount;
+    if (!dialogs.Subdivide(kind)) return StudyOutcome::Unchanged;
+
+    IsOn(spaceCharge, kind) = true;
+    if (!dialogs.EditSpaceChargeData(kind)) {
+        IsOn(spaceCharge, kind) = false;
+        SwitchImagesOff(spaceCharge);
+        return StudyOutcome::Done;  // a sub-division, once accepted, stays
+    }
+    if (RunSpaceChargeConvergence(model, dialogs) == ConvergenceAnswer::Reset) {
+        return SwitchSpaceChargeOff(model, kind, dialogs);
+    }
+
+    ComputeChromaticityAndTransition(model);
+    StoreReferenceTwiss(model);
+    SetResultValid(model, Result::Twiss);
+    SetLatticeDate(model.Header);
+    SetLatticeTime(model.Header);
+    model.View.TopRow = 0;
+    return StudyOutcome::ShowTwissTable;
+}
+
+StudyOutcome SwitchSpaceChargeOff(Model& model, SpaceChargeKind kind, StudyDialogs& dialogs)
+{
+    SpaceCharge& spaceCharge = model.SpaceCharge;
+    if (!IsOn(spaceCharge, kind)) return StudyOutcome::Unchanged;
+    const bool isRing = model.State.ModeName == Mode::Ring;
+    if (kind == SpaceChargeKind::Incoherent && model.Options.OffAxisOpticsOn) RestoreCentralLattice(model, dialogs);
+
+    if (model.Lattice.UnitCount != spaceCharge.UnitCountAtSpaceCharge && dialogs.Ask(StudyQuestion::UndoSubdivision)) {
+        if (LoadTempLattice(model, Snapshot::Undivided)) {
+            SaveTempLattice(model, Snapshot::Study);
+            // Orbits and kicks of the sliced lattice belong to units that no longer exist.
+            SetResultValid(model, Result::Lattice);
+            SetResultValid(model, Result::Matrices);
+        } else {
+            dialogs.Tell(StudyMessage::SubdivisionNotUndone);
+        }
+    }
+
+    BuildAllUnitMatrices(model);
+    if (isRing && !ComputePeriodicTwiss(model).Stable) {
+        dialogs.Tell(StudyMessage::UnstableReturningToMain);
+        return ReturnToMainWindow(model, dialogs);
+    }
+    PropagateTwiss(model);
+    ComputeChromaticityAndTransition(model);
+    RenewGeometry(model);
+    StoreReferenceTwiss(model);
+
+    IsOn(spaceCharge, kind) = false;
+    SwitchImagesOff(spaceCharge);
+    SetResultValid(model, Result::Twiss);
+    SetLatticeDate(model.Header);
+    SetLatticeTime(model.Header);
+    if (!isRing) {
+        dialogs.Tell(kind == SpaceChargeKind::Incoherent ? StudyMessage::IncoherentOffCheckInput
+                                                         : StudyMessage::CoherentOffCheckInput);
+    }
+    return StudyOutcome::ShowTwissTable;
+}
+
+}  // namespace kesta

@@ -1,0 +1,397 @@
+#include "core/studies/study_entry.h"
+
+#include <gtest/gtest.h>
+
+#include "base/numbers.h"
+#include "core/files/snapshots.h"
+#include "core/model/points.h"
+#include "core/optics/lattice_matrices.h"
+#include "core/optics/matrix_algebra.h"
+#include "core/optics/matrix_products.h"
+#include "core/studies/line_studies.h"
+#include "scripted_dialogs.h"
+#include "support/lattices.h"
+#include "support/reference.h"
+
+namespace kesta {
+namespace {
+
+using test::ScriptedDialogs;
+
+// The expected files hold 11 digits.
+constexpr double BetaTolerance = 1e-7, TuneTolerance = 1e-7, ChromaticityTolerance = 1e-5;
+
+StudyOutcome Enter(Model& model, Mode mode, ScriptedDialogs& dialogs)
+{
+    return mode == Mode::Ring ? EnterRingMode(model, dialogs) : EnterLineMode(model, dialogs);
+}
+
+Model EnteredReference(const test::Reference& reference, CouplingTreatment coupling)
+{
+    Model model = test::LoadLattice(reference.LatticePath);
+    model.Options.ChromaticityFormula = ChromaticityFormula::Kpw;
+    ScriptedDialogs dialogs{model};
+    dialogs.Coupling = coupling;
+    EXPECT_EQ(Enter(model, reference.IsRing() ? Mode::Ring : Mode::Line, dialogs), StudyOutcome::Entered);
+    return model;
+}
+
+TEST(StudyEntry, FindsTheReferenceOpticsOfEveryLattice)
+{
+    for (const test::Reference& reference : test::AllReferences()) {
+        SCOPED_TRACE(reference.Name);
+        const test::NamedValues& expected = reference.Summary;
+        const bool ring = reference.IsRing();
+        const Model model = EnteredReference(reference, CouplingTreatment::Perturbation);
+        const Twiss& twiss = model.Twiss;
+        EXPECT_EQ(model.State.ModeName, ring ? Mode::Ring : Mode::Line);
+        EXPECT_EQ(model.State.ActionCode, ring ? "R" : "L");
+        EXPECT_EQ(model.Header.MachineKind, ring ? "circular machine" : "transfer line");
+        EXPECT_TRUE(model.State.ResultValid[Result::Twiss]);
+        EXPECT_NEAR(twiss.TuneX, expected.at(ring ? "tune_x" : "phase_x"), TuneTolerance);
+        EXPECT_NEAR(twiss.TuneZ, expected.at(ring ? "tune_z" : "phase_z"), TuneTolerance);
+        if (ring) {
+            EXPECT_NEAR(twiss.ChromaticityX, expected.at("chrom_x"), ChromaticityTolerance);
+            EXPECT_NEAR(twiss.ChromaticityZ, expected.at("chrom_z"), ChromaticityTolerance);
+            EXPECT_NEAR(twiss.TransitionGamma / expected.at("gamma_tr"), 1, BetaTolerance);
+        }
+        for (const test::NamedValues& row : reference.Rows) {
+            const int k = static_cast<int>(row.at("index"));
+            ASSERT_NEAR(twiss.BetaX[k] / row.at("betx"), 1, BetaTolerance) << k;
+            ASSERT_NEAR(twiss.BetaZ[k] / row.at("betz"), 1, BetaTolerance) << k;
+        }
+
+        // What the window relies on: the central lattice, the one run stored, and its phase advances.
+        EXPECT_TRUE(model.Snapshots.Snapshots.contains(Snapshot::MainWindow));
+        EXPECT_TRUE(model.Snapshots.Snapshots.contains(Snapshot::Study));
+        EXPECT_EQ(model.Snapshots.RunRecordCount, 1);
+        EXPECT_EQ(model.OffAxis.EquilibriumOrbitCurrent, 1);
+        EXPECT_EQ(model.OffAxis.EquilibriumOrbitStore[1].PhaseAdvanceX, twiss.MuX[model.Lattice.EndSlot()]);
+        EXPECT_EQ(model.Graphs[GraphFamily::ReferenceTwiss].size(), 1);
+        EXPECT_EQ(model.Start.TwissStartValues, GetTwissPoint(twiss, 1));
+    }
+}
+
+TEST(StudyEntry, TheExactTreatmentOfACoupledRingGivesItsNormalModes)
+{
+    int coupled = 0;
+    for (const test::Reference& reference : test::AllReferences()) {
+        const test::NamedValues& expected = reference.Summary;
+        if (!expected.contains("eigen_tune_1")) continue;
+        SCOPED_TRACE(reference.Name);
+        ++coupled;
+        const Model model = EnteredReference(reference, CouplingTreatment::Exact);
+        const Twiss& twiss = model.Twiss;
+        EXPECT_TRUE(model.Options.CoupledOpticsOn);
+        EXPECT_EQ(model.State.DisplayKind, DisplayKind::SigmaMatrices);
+        EXPECT_TRUE(model.State.ResultValid[Result::TengEdwards]);
+        EXPECT_FALSE(model.State.ResultValid[Result::Twiss]);
+        EXPECT_NEAR(twiss.NormalModeTune1, expected.at("eigen_tune_1"), TuneTolerance);
+        EXPECT_NEAR(twiss.NormalModeTune2, expected.at("eigen_tune_2"), TuneTolerance);
+        EXPECT_NEAR(twiss.BetaX[1] / expected.at("eigen_beta_1"), 1, BetaTolerance);
+        // The beam that repeats after one turn has the four-dimensional emittance asked for, εH·εV = 1·1.
+        for (const int k : {1, 40, model.Lattice.EndSlot()}) EXPECT_NEAR(Determinant(model.Sigma[k]), 1, 1e-9) << k;
+
+        const Model perturbed = EnteredReference(reference, CouplingTreatment::Perturbation);
+        EXPECT_FALSE(perturbed.Options.CoupledOpticsOn);
+        EXPECT_EQ(perturbed.State.DisplayKind, DisplayKind::Twiss);
+        EXPECT_FALSE(perturbed.State.ResultValid[Result::TengEdwards]);
+    }
+    EXPECT_GT(coupled, 0);
+}
+
+/// A FODO ring of 12 cells; quadrupoles of `strength` [1/m] make it unstable above 4/L = 0.8.
+Model FodoRing(double strength)
+{
+    const Unit f = test::ThinLens("F", -strength), d = test::ThinLens("D", strength);
+    const Unit bend = test::SectorBend("B", 5, TwoPi / 24);
+    return test::ModelOf(test::Repeat({f, bend, d, bend}, 12));
+}
+
+TEST(StudyEntry, AnUnstableRingStaysInTheMainWindowWithItsTraces)
+{
+    Model model = FodoRing(0.9);
+    model.State.DisplayKind = DisplayKind::LatticeElements;
+    ScriptedDialogs dialogs{model};
+    EXPECT_EQ(EnterRingMode(model, dialogs), StudyOutcome::Abandoned);
+    EXPECT_EQ(model.State.ModeName, Mode::Main);
+    EXPECT_EQ(model.State.ActionCode, "M");
+    EXPECT_EQ(model.State.DisplayKind, DisplayKind::LatticeElements);
+    EXPECT_FALSE(model.State.TwissSolutionValid);
+    EXPECT_TRUE(model.State.ResultValid[Result::Matrices] && model.State.ResultValid[Result::Geometry]);
+    EXPECT_TRUE(model.Snapshots.Snapshots.empty());
+
+    ASSERT_TRUE(dialogs.UnstableRingShown);
+    const Matrix6 turn = MultiplyUnitMatrices(model, 1, model.Lattice.UnitCount);
+    EXPECT_NEAR(2 * dialogs.UnstableRingShown->CosMuX, turn(1, 1) + turn(2, 2), 1e-9);
+    EXPECT_NEAR(2 * dialogs.UnstableRingShown->CosMuZ, turn(3, 3) + turn(4, 4), 1e-9);
+    EXPECT_FALSE(std::abs(dialogs.UnstableRingShown->CosMuX) < 1 && std::abs(dialogs.UnstableRingShown->CosMuZ) < 1);
+}
+
+TEST(StudyEntry, RefusalsAndCancelsChangeNothing)
+{
+    struct Case {
+        const char* name;
+        Mode mode;
+        void (*prepare)(Model&, ScriptedDialogs&);
+        std::optional<StudyMessage> message;
+    };
+    const Case cases[] = {
+        {"unchecked", Mode::Ring, [](Model& m, ScriptedDialogs&) { m.State.LatticeCheckedOk = false; },
+         StudyMessage::LatticeMayHaveErrors},
+        {"compressed", Mode::Line, [](Model& m, ScriptedDialogs&) { m.State.LatticeCompressed = true; },
+         StudyMessage::LatticeIsCompressed},
+        {"was a line", Mode::Ring,
+         [](Model& m, ScriptedDialogs& d) {
+             m.Header.MachineKind = "transfer line";
+             d.MachineKindChange = false;
+         },
+         std::nullopt},
+        {"was a ring", Mode::Line,
+         [](Model& m, ScriptedDialogs& d) {
+             m.Header.MachineKind = "matched section";
+             d.MachineKindChange = false;
+         },
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model model = FodoRing(0.3);
+        ScriptedDialogs dialogs{model};
+        c.prepare(model, dialogs);
+        const ProgramState before = model.State;
+        EXPECT_EQ(Enter(model, c.mode, dialogs), StudyOutcome::Unchanged);
+        EXPECT_EQ(model.State.ResultValid, before.ResultValid);
+        EXPECT_EQ(model.State.ModeName, Mode::Main);
+        EXPECT_EQ(model.State.ActionCode, before.ActionCode);
+        EXPECT_EQ(dialogs.ClosureReports, 0);
+        EXPECT_EQ(dialogs.Told, c.message ? std::vector{*c.message} : std::vector<StudyMessage>{});
+    }
+}
+
+TEST(StudyEntry, ARingEntryAfterALineRenewsTheSurveyAndAnOpenRingIsAMatchedSection)
+{
+    Model model = FodoRing(0.3);
+    std::vector<Unit> half = GetUnits(model.Lattice);
+    half.resize(24);
+    model = test::ModelOf(half);
+    ScriptedDialogs dialogs{model};
+    ASSERT_EQ(EnterRingMode(model, dialogs), StudyOutcome::Entered);
+    EXPECT_EQ(model.Header.MachineKind, "matched section");
+    EXPECT_EQ(model.Survey.PeriodsPerRing, 2);
+    EXPECT_EQ(model.Twiss.TransitionGamma, 0);  // only a closed ring has one
+
+    ReturnToMainWindow(model, dialogs);
+    ASSERT_EQ(EnterLineMode(model, dialogs), StudyOutcome::Entered);
+    ReturnToMainWindow(model, dialogs);
+    model.Survey.SurveyClosure = {};  // a survey that the ring entry must not trust
+    model.State.ResultValid[Result::Geometry] = true;
+    dialogs.MachineKindChange = true;
+    ASSERT_EQ(EnterRingMode(model, dialogs), StudyOutcome::Entered);
+    EXPECT_NE(model.Survey.SurveyClosure, ClosureErrors{});
+}
+
+TEST(StudyEntry, CouplingUnitsArePoweredOnesOfAnyType)
+{
+    struct Case {
+        Unit unit;
+        bool powered;
+    };
+    const Case cases[] = {
+        {{.UnitType = UnitKind::SkewQuadrupole, .UnitLength = 1}, false},
+        {{.UnitType = UnitKind::SkewQuadrupole, .UnitLength = 1, .SkewQuadStrength = 0.1}, true},
+        {{.UnitType = UnitKind::Multipole, .MultipoleStrength = 0.1, .MultipoleOrder = -2}, true},
+        {{.UnitType = UnitKind::Multipole, .MultipoleStrength = 0.1, .MultipoleOrder = 2}, false},
+        {{.UnitType = UnitKind::Multipole, .MultipoleOrder = -2}, false},
+        {{.UnitType = UnitKind::Solenoid, .UnitLength = 1, .SolenoidStrength = 0.2}, true},
+        {{.UnitType = UnitKind::Drift, .UnitLength = 1, .SolenoidStrength = 0.2}, true},
+    };
+    for (const Case& c : cases) {
+        const Model model = test::ModelOf({test::Drift("D", 1), c.unit});
+        EXPECT_EQ(IsPoweredCouplingUnit(model.Lattice, 2), c.powered) << c.unit.UnitType.View();
+        EXPECT_EQ(HasPoweredCouplingUnits(model.Lattice), c.powered);
+    }
+}
+
+/// The example line, with water in the drift spaces called `name`.
+Model LineWithScatterer(std::string_view name)
+{
+    Model model = test::LoadExample("line");
+    const Lattice& lattice = model.Lattice;
+    int unit = 1;
+    while (lattice.UnitName[unit] != NameText{name}) ++unit;
+    model.Tables.ScattererTable[1] = {.UnitIndex = unit,
+                                      .UnitName = lattice.UnitName[unit],
+                                      .UnitType = UnitKind::Drift,
+                                      .MaterialName = "Water",
+                                      .AtomicNumber = 3,
+                                      .AtomicMass = 5.68,
+                                      .Density = 1,
+                                      .RadiationLength = 36.08,
+                                      .CollisionLength = 61.1,
+                                      .InelasticLength = 84.9,
+                                      .RadiationLengthMetres = 0.3608};
+    return model;
+}
+
+std::string_view FirstDriftName(const Lattice& lattice)
+{
+    for (int k = 1; k <= lattice.UnitCount; ++k) {
+        if (lattice.Kind(k) == UnitKind::Drift && lattice.UnitLength[k] > 0) return lattice.UnitName[k].View();
+    }
+    return {};
+}
+
+TEST(StudyEntry, AnAbandonedLineLeavesNoScatterersForTheNextRing)
+{
+    const std::string name{FirstDriftName(test::LoadExample("line").Lattice)};
+    const auto ringAfter = [&](bool electrons) {
+        Model model = LineWithScatterer(name);
+        const std::vector<Unit> units = GetUnits(model.Lattice);
+        if (electrons) model.Beam.Particle = {.ParticleName = "electron", .ParticleItem = 2, .RestMass = 0.000511004};
+        ComputeRelativisticData(model);
+        ScriptedDialogs dialogs{model};
+        dialogs.CancelLineStart = true;
+        EXPECT_EQ(EnterLineMode(model, dialogs), StudyOutcome::Abandoned);
+        EXPECT_EQ(dialogs.WasTold(StudyMessage::ScatterersNeedHeavyParticles), electrons);
+        EXPECT_EQ(dialogs.LineStartsAsked,
+                  electrons ? std::vector<LineStartKind>{} : std::vector{LineStartKind::Scattering});
+        EXPECT_FALSE(model.Options.ScatterersInBeam);
+        EXPECT_FALSE(model.State.ResultValid[Result::Geometry]);
+        EXPECT_TRUE(GetUnits(model.Lattice) == units);  // no "SCATR" is left behind
+
+        // The line is no ring, but its periodic optics is what the scatterer must not touch.
+        ScriptedDialogs ringDialogs{model};
+        model.Header.MachineKind = "";
+        EnterRingMode(model, ringDialogs);
+        return model;
+    };
+    for (const bool electrons : {false, true}) {
+        SCOPED_TRACE(electrons);
+        const Model scattered = ringAfter(electrons);
+        Model plain = test::LoadExample("line");
+        plain.Beam.Particle = scattered.Beam.Particle;
+        ScriptedDialogs dialogs{plain};
+        EnterRingMode(plain, dialogs);
+        ASSERT_EQ(scattered.State.TwissSolutionValid, plain.State.TwissSolutionValid);
+        for (int k = 1; k <= plain.Lattice.EndSlot(); ++k) {
+            ASSERT_EQ(scattered.Twiss.BetaX[k], plain.Twiss.BetaX[k]) << k;
+            ASSERT_EQ(scattered.Sigma[k], plain.Sigma[k]) << k;
+        }
+    }
+}
+
+TEST(StudyEntry, AScatteringLineMarksItsScatterersUntilItGoesBack)
+{
+    Model model = LineWithScatterer(FirstDriftName(test::LoadExample("line").Lattice));
+    const std::vector<Unit> units = GetUnits(model.Lattice);
+    const NameText name = model.Tables.ScattererTable[1].UnitName;
+    model.Beam.MomentumSpread = 0.01;
+    ScriptedDialogs dialogs{model};
+    ASSERT_EQ(EnterLineMode(model, dialogs), StudyOutcome::Entered);
+    EXPECT_TRUE(model.Options.ScatterersInBeam);
+    EXPECT_EQ(model.Beam.MomentumSpread, 0);
+    int marked = 0;
+    for (int k = 1; k <= model.Lattice.UnitCount; ++k) {
+        EXPECT_EQ(model.Lattice.Kind(k) == UnitKind::Scatterer, model.Lattice.UnitName[k] == name) << k;
+        marked += model.Lattice.Kind(k) == UnitKind::Scatterer;
+    }
+    EXPECT_GT(marked, 0);
+    EXPECT_LT(model.Scattered.ScatteredEmittanceX[model.Lattice.EndSlot()], 1e9);
+    EXPECT_GT(model.Scattered.ScatteredEmittanceX[model.Lattice.EndSlot()], model.Beam.EmittanceH);
+
+    EXPECT_EQ(ReturnToMainWindow(model, dialogs), StudyOutcome::LeftForMain);
+    EXPECT_FALSE(model.Options.ScatterersInBeam);
+    EXPECT_TRUE(GetUnits(model.Lattice) == units);
+}
+
+TEST(StudyEntry, ALineStartedFromItsExitValuesBackwardsReturnsToItsStart)
+{
+    Model forward = test::LoadExample("line");
+    ScriptedDialogs forwardDialogs{forward};
+    ASSERT_EQ(EnterLineMode(forward, forwardDialogs), StudyOutcome::Entered);
+    const int exit = forward.Lattice.EndSlot();
+
+    Model backward = test::LoadExample("line");
+    ScriptedDialogs backwardDialogs{backward};
+    backwardDialogs.LineStart = std::pair{exit, GetTwissPoint(forward.Twiss, exit)};
+    ASSERT_EQ(EnterLineMode(backward, backwardDialogs), StudyOutcome::Entered);
+    EXPECT_LT(TwissPointMismatch(backward.Start.TwissStartValues, forward.Start.TwissStartValues), 1e-12);
+    EXPECT_EQ(backward.Start.TwissStartUnit, 1);
+    for (int k = 1; k <= exit; ++k) {
+        ASSERT_LT(TwissPointMismatch(GetTwissPoint(backward.Twiss, k), GetTwissPoint(forward.Twiss, k)), 1e-12) << k;
+    }
+    EXPECT_NEAR(backward.Twiss.TuneX, forward.Twiss.TuneX, 1e-12);
+
+    // The same through "Change Twiss input for line...", which then opens with the values at unit 1.
+    backwardDialogs.LineStart = std::pair{exit, GetTwissPoint(forward.Twiss, exit)};
+    backward.Twiss.BetaX[1] = 1;
+    EXPECT_EQ(ChangeLineTwissInput(backward, backwardDialogs), StudyOutcome::ShowTwissTable);
+    EXPECT_LT(TwissPointMismatch(backward.Start.TwissStartValues, forward.Start.TwissStartValues), 1e-12);
+}
+
+/// det Σ of each plane's block at every unit end: the emittance squared, since the matrices are symplectic.
+void ExpectBlocksHoldTheEmittances(const Model& model, double emittanceH, double emittanceV)
+{
+    for (int k = 1; k <= model.Lattice.EndSlot(); ++k) {
+        ASSERT_NEAR(Determinant(Block<2>(model.Sigma[k], 1, 1)) / Square(emittanceH), 1, 1e-9) << k;
+        ASSERT_NEAR(Determinant(Block<2>(model.Sigma[k], 3, 3)) / Square(emittanceV), 1, 1e-9) << k;
+    }
+}
+
+TEST(StudyEntry, EachSigmaBlockHoldsItsEmittance)
+{
+    Model ring = test::LoadExample("dba");
+    ring.Beam.EmittanceH = 0.03;
+    ring.Beam.EmittanceV = 0.002;
+    ScriptedDialogs ringDialogs{ring};
+    ASSERT_EQ(EnterRingMode(ring, ringDialogs), StudyOutcome::Entered);
+    ExpectBlocksHoldTheEmittances(ring, 0.03, 0.002);
+
+    Model line = test::LoadExample("line");
+    line.Beam.EmittanceH = 2.5;
+    line.Beam.EmittanceV = 7;
+    ScriptedDialogs lineDialogs{line};
+    ASSERT_EQ(EnterLineMode(line, lineDialogs), StudyOutcome::Entered);
+    ExpectBlocksHoldTheEmittances(line, 2.5, 7);
+    EXPECT_EQ(line.Settings.DefaultBeam.EmittanceV, 7);
+}
+
+TEST(StudyEntry, GoingBackPutsTheLatticeOfTheMainWindowBack)
+{
+    Model model = test::LoadExample("fodo");
+    const std::vector<Unit> units = GetUnits(model.Lattice);
+    ScriptedDialogs dialogs{model};
+    ASSERT_EQ(EnterRingMode(model, dialogs), StudyOutcome::Entered);
+    model.Lattice.QuadGradient[2] *= 1.1;  // as a rebuilt lattice would be
+    model.Options.OffAxisOpticsOn = model.SpaceCharge.IncoherentSpaceChargeOn = true;
+
+    EXPECT_EQ(ReturnToMainWindow(model, dialogs), StudyOutcome::LeftForMain);
+    EXPECT_TRUE(GetUnits(model.Lattice) == units);
+    EXPECT_EQ(model.State.ModeName, Mode::Main);
+    EXPECT_EQ(model.State.PreviousModeName, Mode::Ring);
+    EXPECT_EQ(model.State.DisplayKind, DisplayKind::LatticeElements);
+    EXPECT_TRUE(model.State.LatticeCheckedOk);
+    EXPECT_FALSE(model.Options.OffAxisOpticsOn || model.SpaceCharge.IncoherentSpaceChargeOn);
+    EXPECT_FALSE(model.State.ResultValid[Result::Twiss]);
+    EXPECT_TRUE(model.Graphs[GraphFamily::ReferenceTwiss].empty());
+    EXPECT_EQ(model.Snapshots.RunRecordCount, 0);
+    EXPECT_TRUE(dialogs.Told.empty());
+}
+
+TEST(StudyEntry, ALatticeThatCannotBeReadBackIsLeftUnchecked)
+{
+    Model model = test::LoadExample("fodo");
+    ScriptedDialogs dialogs{model};
+    ASSERT_EQ(EnterRingMode(model, dialogs), StudyOutcome::Entered);
+    EraseTempLattice(model, Snapshot::Study);
+    EXPECT_EQ(ReturnToMainWindow(model, dialogs), StudyOutcome::LeftForMain);
+    EXPECT_EQ(dialogs.Told, std::vector{StudyMessage::StudyLatticeUnreadable});
+    EXPECT_FALSE(model.State.LatticeCheckedOk);
+    EXPECT_EQ(model.State.ModeName, Mode::Main);
+    ScriptedDialogs again{model};
+    EXPECT_EQ(EnterRingMode(model, again), StudyOutcome::Unchanged);
+}
+
+}  // namespace
+}  // namespace kesta
