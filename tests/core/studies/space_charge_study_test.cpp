@@ -1,0 +1,243 @@
+#include "core/studies/space_charge_study.h"
+
+#include <gtest/gtest.h>
+
+#include "base/numbers.h"
+#include "core/editor/subdivision.h"
+#include "core/files/snapshots.h"
+#include "core/model/points.h"
+#include "core/studies/central_optics.h"
+#include "core/studies/study_entry.h"
+#include "scripted_dialogs.h"
+#include "support/lattices.h"
+
+namespace kesta {
+namespace {
+
+using test::ScriptedDialogs;
+
+constexpr double ProtonRadius = 1.534698e-18;  // e²/(4πε₀·m·c²) [m]
+
+Model EnteredRing(Model model)
+{
+    ScriptedDialogs dialogs{model};
+    EXPECT_EQ(EnterRingMode(model, dialogs), StudyOutcome::Entered);
+    return model;
+}
+
+/// Gives the data dialog the answer `input`, and lets the convergence dialog iterate until the optics agree.
+void Script(ScriptedDialogs& dialogs, Model& model, const IncoherentSpaceChargeInput& input)
+{
+    dialogs.OnSpaceChargeData = [&model, input](SpaceChargeKind) {
+        ApplyIncoherentSpaceChargeInput(model, input);
+        return true;
+    };
+    dialogs.OnConvergence = [&model](SpaceChargeConvergence& run) {
+        while (!run.Unstable && run.Factor > 1e-14 && run.CycleCount < 60) RunMoreSpaceChargeCycles(model, run);
+        return ConvergenceAnswer::Accept;
+    };
+}
+
+TEST(SpaceChargeStudy, AWeakRoundBeamShiftsTheTunesAsTheFirstOrderFormulaSays)
+{
+    // With a field index of ½ both planes have β = R·√2 everywhere, so a beam of equal emittances is round.
+    constexpr double Radius = 5, Emittance = 10, Current = 0.05;
+    Model model = EnteredRing(
+        test::ModelOf(test::Repeat({test::SectorBend("B", Radius * Pi / 2, Pi / 2, 0.5 / Square(Radius))}, 4)));
+    model.Beam.Particle.KineticEnergy = 0.1;
+    ComputeRelativisticData(model);
+    const double tuneX = model.Twiss.TuneX, tuneZ = model.Twiss.TuneZ;
+
+    ScriptedDialogs dialogs{model};
+    Script(dialogs, model, {.BeamCurrent = Current, .EmittanceH = Emittance, .EmittanceV = Emittance});
+    ASSERT_EQ(SwitchSpaceChargeOn(model, SpaceChargeKind::Incoherent, dialogs), StudyOutcome::ShowTwissTable);
+    ASSERT_TRUE(model.SpaceCharge.IncoherentSpaceChargeOn);
+
+    // ΔQ = −N·r0/(2π·β²·γ³·ε) for N particles in the ring and the emittance ε = a²/β of the uniform beam's edge a,
+    // which lies at two sigma.
+    const BeamParticle& proton = model.Beam.Particle;
+    const double particles =
+        Current * model.Lattice.TotalLength() / (1.602189e-19 * proton.RelativisticBeta * SpeedOfLight);
+    const double edgeEmittance = 4 * Emittance * 1e-6;
+    const double expected =
+        particles * ProtonRadius /
+        (TwoPi * Square(proton.RelativisticBeta) * std::pow(proton.RelativisticGamma, 3) * edgeEmittance);
+    ASSERT_GT(expected, 1e-3);  // large enough to mean something, small enough to be first order
+    ASSERT_LT(expected, 5e-3);
+    EXPECT_NEAR((tuneX - model.Twiss.TuneX) / expected, 1, 0.02);
+    EXPECT_NEAR((tuneZ - model.Twiss.TuneZ) / expected, 1, 0.02);
+}
+
+struct SpaceChargeRun {
+    const char* name;
+    IncoherentSpaceChargeInput input;
+    void (*prepare)(Model&, ScriptedDialogs&);
+    bool on;  ///< whether space charge is on afterwards
+    std::vector<StudyMessage> told;
+};
+
+/// Whatever happens, space charge OFF, and then Back, leave the lattice and its optics as they were.
+TEST(SpaceChargeStudy, OnAndOffLeaveTheLatticeAsItWas)
+{
+    const IncoherentSpaceChargeInput weak{.BeamCurrent = 0.01}, strong{.BeamCurrent = 300};
+    const SpaceChargeRun runs[] = {
+        {"success", weak, [](Model&, ScriptedDialogs&) {}, true, {}},
+        {"no sub-division",
+         weak,
+         [](Model&, ScriptedDialogs& d) { d.OnSubdivide = [](SpaceChargeKind) { return false; }; },
+         false,
+         {}},
+        {"no data",
+         weak,
+         [](Model&, ScriptedDialogs& d) { d.OnSpaceChargeData = [](SpaceChargeKind) { return false; }; },
+         false,
+         {}},
+        {"reset",
+         weak,
+         [](Model&, ScriptedDialogs& d) {
+             d.OnConvergence = [](SpaceChargeConvergence&) { return ConvergenceAnswer::Reset; };
+         },
+         false,
+         {}},
+        {"no images",
+         {.BeamCurrent = 0.01, .ImageForces = true},
+         [](Model& m, ScriptedDialogs&) {
+             m.Lattice.ChamberWallsV.Fill({0, 0}, 1);
+         },
+         false,
+         {StudyMessage::ImagesNeedApertures}},
+        // Accepting a pass without a periodic solution would flag stale Twiss functions valid.
+        {"unstable", strong, [](Model&, ScriptedDialogs&) {}, false, {StudyMessage::UnstableInBothPlanes}},
+    };
+    for (const SpaceChargeRun& run : runs) {
+        SCOPED_TRACE(run.name);
+        Model model = EnteredRing(test::LoadExample("fodo"));
+        const Model original = model;
+        ScriptedDialogs dialogs{model};
+        Script(dialogs, model, run.input);
+        run.prepare(model, dialogs);
+        SaveTempLattice(model, Snapshot::Study);  // with what `prepare` did to the walls
+        const Lattice prepared = model.Lattice;
+
+        SwitchSpaceChargeOn(model, SpaceChargeKind::Incoherent, dialogs);
+        EXPECT_EQ(model.SpaceCharge.IncoherentSpaceChargeOn, run.on);
+        EXPECT_EQ(model.State.TwissSolutionValid, true);
+        if (run.on) {
+            EXPECT_NE(model.Twiss.TuneX, original.Twiss.TuneX);
+            EXPECT_EQ(SwitchSpaceChargeOff(model, SpaceChargeKind::Incoherent, dialogs), StudyOutcome::ShowTwissTable);
+        }
+        EXPECT_EQ(dialogs.Told, run.told);
+        EXPECT_FALSE(model.SpaceCharge.IncoherentSpaceChargeOn || model.SpaceCharge.SpaceChargeImageForces);
+        EXPECT_TRUE(model.Lattice == prepared);
+        EXPECT_TRUE(model.State.ResultValid[Result::Twiss]);
+        for (int k = 1; k <= model.Lattice.EndSlot() + 1; ++k) {
+            ASSERT_EQ(model.UnitMatrix[k], original.UnitMatrix[k]) << k;
+            ASSERT_NEAR(model.Twiss.BetaX[k], original.Twiss.BetaX[k], 1e-12) << k;
+            ASSERT_NEAR(model.Twiss.BetaZ[k], original.Twiss.BetaZ[k], 1e-12) << k;
+        }
+        EXPECT_NEAR(model.Twiss.TuneX, original.Twiss.TuneX, 1e-12);
+
+        EXPECT_EQ(ReturnToMainWindow(model, dialogs), StudyOutcome::LeftForMain);
+        EXPECT_TRUE(GetUnits(model.Lattice) == GetUnits(prepared));
+    }
+}
+
+TEST(SpaceChargeStudy, OffMayUndoTheSubdivisionThatOnMade)
+{
+    for (const bool undo : {true, false}) {
+        SCOPED_TRACE(undo);
+        Model model = EnteredRing(test::LoadExample("fodo"));
+        const std::vector<Unit> units = GetUnits(model.Lattice);
+        ScriptedDialogs dialogs{model};
+        Script(dialogs, model, {.BeamCurrent = 0.01});
+        dialogs.OnSubdivide = [&model](SpaceChargeKind) {
+            SaveTempLattice(model, Snapshot::Undivided);
+            EXPECT_EQ(SubdivideUnits(model, 0.15), SubdivisionResult::Ok);
+            EXPECT_EQ(RecomputeOptics(model), Status::Ok);
+            AdoptAsCentralLattice(model);
+            return true;
+        };
+        dialogs.Answers[StudyQuestion::UndoSubdivision] = undo;
+        ASSERT_EQ(SwitchSpaceChargeOn(model, SpaceChargeKind::Incoherent, dialogs), StudyOutcome::ShowTwissTable);
+        const int sliced = model.Lattice.UnitCount;
+        ASSERT_GT(sliced, std::ssize(units));
+
+        SwitchSpaceChargeOff(model, SpaceChargeKind::Incoherent, dialogs);
+        EXPECT_EQ(dialogs.Asked, std::vector{StudyQuestion::UndoSubdivision});
+        EXPECT_EQ(model.Lattice.UnitCount, undo ? std::ssize(units) : sliced);
+        EXPECT_EQ(GetUnits(model.Lattice) == units, undo);
+        ReturnToMainWindow(model, dialogs);  // the lattice of the window, as OFF left it
+        EXPECT_EQ(model.Lattice.UnitCount, undo ? std::ssize(units) : sliced);
+    }
+}
+
+TEST(SpaceChargeStudy, IncoherentOffLeavesAnOffAxisLatticeForTheCentralOne)
+{
+    Model model = EnteredRing(test::LoadExample("fodo"));
+    const std::vector<Unit> central = GetUnits(model.Lattice);
+    ScriptedDialogs dialogs{model};
+    Script(dialogs, model, {.BeamCurrent = 0.01});
+    ASSERT_EQ(SwitchSpaceChargeOn(model, SpaceChargeKind::Incoherent, dialogs), StudyOutcome::ShowTwissTable);
+    model.Lattice.QuadGradient[2] *= 1.01;  // as the lattice rebuilt round an off-axis orbit would be
+    model.Options.OffAxisOpticsOn = true;
+    model.State.ResultValid[Result::OffAxisOrbit] = true;
+    model.OffAxis.EquilibriumOrbitCurrent = 2;
+
+    SwitchSpaceChargeOff(model, SpaceChargeKind::Incoherent, dialogs);
+    EXPECT_TRUE(GetUnits(model.Lattice) == central);
+    EXPECT_FALSE(model.Options.OffAxisOpticsOn || model.State.ResultValid[Result::OffAxisOrbit]);
+    EXPECT_EQ(model.OffAxis.EquilibriumOrbitCurrent, 1);
+}
+
+TEST(SpaceChargeStudy, TheIncoherentBeamEdgeFollowsTheDistribution)
+{
+    Model model;
+    for (const BeamDistribution& distribution : BeamDistributions()) {
+        model.Beam.DistributionFormFactor = distribution.FormFactor;
+        model.Beam.MomentumDeviation = 0.001;
+        ApplyIncoherentSpaceChargeInput(model, {.BeamCurrent = 0.1, .RFCage = true, .RFCageClearance = 0.03});
+        EXPECT_EQ(model.Beam.EnvelopeSigmasH, distribution.EdgeSigmas);
+        EXPECT_EQ(model.Beam.EnvelopeSigmasV, distribution.EdgeSigmas);
+        EXPECT_EQ(model.Beam.MomentumDeviation, 0);
+        EXPECT_EQ(model.SpaceCharge.RFCageClearance, 0.03);
+    }
+    model.Beam.DistributionFormFactor = 4.5;  // a value of a file that the dialog does not offer
+    ApplyIncoherentSpaceChargeInput(model, {});
+    EXPECT_EQ(model.Beam.EnvelopeSigmasH, 2.5);
+
+    // Without a cage the coherent images come from the walls, and the beam's size does not matter.
+    ApplyCoherentSpaceChargeInput(model, {.BeamCurrent = 0.2, .Beam = {7, 7, 3, 3}});
+    EXPECT_TRUE(model.SpaceCharge.SpaceChargeImageForces);
+    EXPECT_FALSE(model.SpaceCharge.SpaceChargeRFCage);
+    EXPECT_NE(model.Beam.EmittanceH, 7);
+    ApplyCoherentSpaceChargeInput(model, {.BeamCurrent = 0.2, .RFCage = true, .Beam = {7, 7, 3, 3}});
+    EXPECT_EQ(model.Beam.EmittanceH, 7);
+    EXPECT_EQ(model.Beam.EnvelopeSigmasV, 3);
+}
+
+TEST(SpaceChargeStudy, ALineConvergesAndNeverReportsInstability)
+{
+    Model model = test::LoadExample("line");
+    ScriptedDialogs entry{model};
+    ASSERT_EQ(EnterLineMode(model, entry), StudyOutcome::Entered);
+    const TwissPoint start = GetTwissPoint(model.Twiss, 1);
+    ScriptedDialogs dialogs{model};
+    std::vector<double> factors;
+    Script(dialogs, model, {.BeamCurrent = 0.5});
+    dialogs.OnConvergence = [&](SpaceChargeConvergence& run) {
+        for (int round = 0; round < 4; ++round) {
+            factors.push_back(run.Factor);
+            RunMoreSpaceChargeCycles(model, run);
+        }
+        return ConvergenceAnswer::Accept;
+    };
+    ASSERT_EQ(SwitchSpaceChargeOn(model, SpaceChargeKind::Incoherent, dialogs), StudyOutcome::ShowTwissTable);
+    EXPECT_EQ(GetTwissPoint(model.Twiss, 1), start);
+    ASSERT_EQ(factors.size(), 4);
+    EXPECT_LT(factors.back(), factors.front());
+    SwitchSpaceChargeOff(model, SpaceChargeKind::Incoherent, dialogs);
+    EXPECT_EQ(dialogs.Told, std::vector{StudyMessage::IncoherentOffCheckInput});
+}
+
+}  // namespace
+}  // namespace kesta
