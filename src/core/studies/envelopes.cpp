@@ -2,7 +2,6 @@
 
 #include "core/model/beam_sizes.h"
 #include "core/model/points.h"
-#include "core/model/unit_search.h"
 #include "core/optics/sigma_matrix.h"
 #include "core/optics/twiss.h"
 #include "core/studies/central_optics.h"
@@ -20,7 +19,7 @@ std::optional<EnvelopeBeam> AskEnvelopeBeam(Model& model, StudyDialogs& dialogs)
         orbit.EnvelopeOnTrack = dialogs.Ask(StudyQuestion::AddEnvelopeToTrack);
         withMeanDeviation = !orbit.EnvelopeOnTrack || orbit.LinearOpticsOrbit;
     } else {
-        orbit.LinearOpticsOrbit = true;
+        orbit.LinearOpticsOrbit = orbit.OrbitOnMomentum = true;
         orbit.EnvelopeOnTrack = false;
     }
     const Beam& defaults = model.Settings.DefaultBeam;
@@ -83,24 +82,6 @@ StudyOutcome ComputeEnvelopes(Model& model, StudyDialogs& dialogs)
     SetLatticeTime(model.Header);
     model.View.TopRow = 0;
     return StudyOutcome::ShowEnvelopes;
-}
-
-double EnvelopeCentre(const Model& model, Plane plane, int point)
-{
-    const int unit = model.Orbit.MultiTurnDisplay ? UnitOfPoint(point, model.Lattice.UnitCount) : point;
-    const double dispersion = InPlane(plane, model.Twiss.Dx, model.Twiss.Dz)[unit];
-    const double track = InPlane(plane, model.Orbit.OrbitX, model.Orbit.OrbitZ)[point].Position;
-    if (model.Options.ScatterersInBeam) return dispersion * model.Scattered.AverageDpp[unit];
-    if (!model.Orbit.EnvelopeOnTrack) return dispersion * model.Beam.MomentumDeviation;
-    // An orbit of linear optics carries no momentum deviation of its own.
-    if (model.Orbit.LinearOpticsOrbit) return dispersion * model.Beam.MomentumDeviation + track;
-    return track;
-}
-
-BeamWidth EnvelopeHalfWidths(const Model& model, Plane plane, int point)
-{
-    const int unit = model.Orbit.MultiTurnDisplay ? UnitOfPoint(point, model.Lattice.UnitCount) : point;
-    return {GetScaledBeamHalfSize(model, plane, unit), GetDispersionSize(model, plane, unit)};
 }
 
 }  // namespace kesta

@@ -8,8 +8,8 @@
 #include "core/model/points.h"
 #include "core/studies/central_optics.h"
 #include "core/studies/study_entry.h"
-#include "scripted_dialogs.h"
 #include "support/lattices.h"
+#include "support/scripted_dialogs.h"
 
 namespace kesta {
 namespace {

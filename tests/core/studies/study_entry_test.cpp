@@ -9,9 +9,9 @@
 #include "core/optics/matrix_algebra.h"
 #include "core/optics/matrix_products.h"
 #include "core/studies/line_studies.h"
-#include "scripted_dialogs.h"
 #include "support/lattices.h"
 #include "support/reference.h"
+#include "support/scripted_dialogs.h"
 
 namespace kesta {
 namespace {
