@@ -121,6 +121,34 @@ TEST(TablePrinting, EachChosenLineStandsOnceOnEachColumnPageInOrderWithAndWithou
     }
 }
 
+TEST(TablePrinting, ATableOfMoreLinesThanUnitsPrintsThemAllWithoutNames)
+{
+    // As the separatrix table: 665 lines of points, which belong to no unit.
+    const Model model = test::ModelOf(std::vector<Unit>(10, test::Drift("D", 1)));
+    std::vector<double> values(700);
+    for (int k = 0; k < 700; ++k) values[k] = 1000.0 + k;
+    TableKind table{
+        .DisplayKind = DisplayKind::Separatrices, .Title = "SEPARATRICES", .LastLine = 665, .LastPaintedLine = 665};
+    table.Columns.push_back({.Heading = {"x1", "[m]"}, .Decimals = 1, .Value = [&values](const CellPlace& place) {
+                                 return CellValue{values[place.Line - 1]};
+                             }});
+    test::ScratchFolder folder;
+    const Printout printout = Print(model, table, PrintChoice{.FirstLine = 1, .LastLine = 665}, folder);
+    std::vector<int> numbers;
+    for (const std::string& page : printout.Pages) {
+        std::istringstream lines{page};
+        static const std::regex row{R"(^\s*(\d+)\s+(\d+)\.0\s*$)"};
+        for (std::string line; std::getline(lines, line);) {
+            std::smatch match;
+            if (!std::regex_search(line, match, row)) continue;
+            EXPECT_EQ(std::stoi(match[2]), 999 + std::stoi(match[1])) << line;
+            numbers.push_back(std::stoi(match[1]));
+        }
+    }
+    ASSERT_EQ(numbers.size(), 665u);
+    for (int k = 1; k <= 665; ++k) EXPECT_EQ(numbers[k - 1], k);
+}
+
 TEST(TablePrinting, AJobThatCannotStartIsReported)
 {
     test::ScratchFolder folder;

@@ -141,6 +141,26 @@ TEST(OutputCommands, TheTwissTableIsFollowedByItsSummaryOnAPageOfItsOwn)
     EXPECT_EQ(summary.find("Page"), std::string::npos) << summary;
 }
 
+TEST(OutputCommands, ThePeltraFileIsOnlyForARingAndTellsWhatIsLeftToDo)
+{
+    const test::ScratchFolder folder;
+    Model model = SolvedFodo();
+    ASSERT_TRUE(model.Survey.IsCircularMachine);
+    const Lattice lattice = model.Lattice;
+    testing::Answers answers{{testing::Pressing("OK"), ChoosingFile(folder / "fodo.sed"), testing::Pressing("OK")}};
+    WritePeltraDataFile(nullptr, model);
+    const std::vector<std::string> captions = {"INFORMATION", "SAVE data file for PELTRA", "WARNING"};
+    EXPECT_EQ(answers.Captions(), captions);
+    EXPECT_TRUE(ReadWholeFile(folder / "fodo.sed").Bytes.starts_with("320,"));
+    EXPECT_EQ(model.Settings.FilePaths[FileKind::Peltra], folder / "fodo.sed");
+    EXPECT_EQ(model.Lattice, lattice);
+
+    model.Survey.IsCircularMachine = false;
+    testing::Answers line{{testing::Pressing("OK")}};
+    WritePeltraDataFile(nullptr, model);
+    EXPECT_EQ(line.Texts(), std::vector<std::string>{"The lattice must be closed ring for this routine."});
+}
+
 TEST(OutputCommands, NothingIsPrintedWithoutATable)
 {
     Model model;
