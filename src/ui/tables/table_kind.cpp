@@ -55,9 +55,9 @@ CellPlace TableKind::PlaceOf(int line) const
 
 std::string_view TableKind::NameOf(const Model& model, int line) const
 {
+    if (line < 1 || line > LastNamedLine) return {};
     const auto end = std::ranges::find(EndRows, line, &EndRow::Line);
     if (end != EndRows.end()) return end->Label;
-    if (line < 1 || line > LastNamedLine) return {};
     return model.Lattice.UnitName[PlaceOf(line).Slot].View();
 }
 
@@ -66,8 +66,9 @@ std::optional<TableKind> DescribeTable(const Model& model, DisplayKind kind)
     const auto entry = std::ranges::find(Describers, kind, &std::pair<DisplayKind, TableDescriber>::first);
     if (entry == std::end(Describers)) return std::nullopt;
     TableKind table = entry->second(model);
-    // No line may reach past the arrays, whatever the counts say.
-    const int lastLine = std::max(0, LastSlot - table.SlotOffset);
+    // No line may reach past the arrays, whatever the counts say, nor before them: a block behind the lattice that
+    // was never built has no lines.
+    const int lastLine = table.SlotOffset < 0 ? 0 : std::max(0, LastSlot - table.SlotOffset);
     table.LastLine = std::min(table.LastLine, lastLine);
     table.LastPaintedLine = std::min(table.LastPaintedLine, table.LastLine);
     table.LastNamedLine = std::min(table.LastNamedLine, table.LastLine);

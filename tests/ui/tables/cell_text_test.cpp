@@ -211,6 +211,18 @@ TEST(TableLines, CondensedTablesShowTheSlotsBehindTheLattice)
     EXPECT_EQ(twiss.ColumnAt(4)->Heading.Top, "Length");
 }
 
+TEST(TableLines, ACondensedLatticeThatWasNeverBuiltHasNoLines)
+{
+    Model model = test::LoadExample("fodo");
+    for (const DisplayKind kind : {DisplayKind::CondensedMatrices, DisplayKind::CondensedTwiss}) {
+        const TableKind table = *DescribeTable(model, kind);
+        EXPECT_EQ(table.LastLine, 0);
+        EXPECT_EQ(table.LastDetailLine, 0);
+        EXPECT_EQ(CellText(model, table, 1, 4), NoDataText);
+        EXPECT_EQ(CellText(model, table, 1, NameColumn), EmptyText);
+    }
+}
+
 TEST(MatrixTable, ColumnsRunRowByRowThroughTheBlocks)
 {
     const Model model = RingWithEverything();
