@@ -134,6 +134,8 @@ void SendMouse(Window& window, QEvent::Type type, double x, double y, Qt::MouseB
 Runner::Runner(const std::vector<Step>& steps, std::size_t& next, bool times)
     : steps_(steps), next_(next), times_(times)
 {
+    // The start is timed from here, as the program begins, until its first window has settled.
+    if (next > 0) timed_ = &steps[next - 1];
     clock_.start();
     idle_.start();
     Schedule();
@@ -371,6 +373,9 @@ void Runner::Key(const QString& name)
     const QKeyCombination combination = sequence[0];
     QWidget* top = TopWidget();
     if (top == nullptr) throw StepFailure{"nothing is on show"};
+    // The offscreen platform does not give the activation back when a dialog closes, as a window manager does;
+    // without it the window's keys would not reach its menu.
+    if (QApplication::activeWindow() != top->window()) QApplication::setActiveWindow(top->window());
     QWidget* target = QApplication::focusWidget();
     if (target == nullptr || target->window() != top->window()) target = top;
     if (Window* window = detail::WindowOf(target); window != nullptr && target == top) target = Surface(*window);

@@ -195,7 +195,7 @@ bool RunRelativisticDataDialog(platform::Owner owner, Model& model)
                              {Radio{102, "Kinetic energy [GeV/u]", true}, Radio{103, "Momentum [GeV/c/u]"}}},
                        Columns{{{Edit{Value, "Value", platform::AsFixed(particle.KineticEnergy, 8), 15, 14}},
                                 {Button{Compute, "(Re) Compute"}}}},
-                       Group{0,
+                       Group{116,
                              "Results",
                              {Static{106, "Average K.E.  [GeV/u]", "empty"},
                               Static{107, "Average momentum [GeV/c/u]", "empty"}, Static{108, "Beta = v/c", "empty"},

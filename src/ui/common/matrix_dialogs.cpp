@@ -27,7 +27,8 @@ Control MatrixGrid(const Matrix<N>& matrix, const char* const (&coordinates)[N])
 {
     std::vector<std::vector<Control>> columns;
     for (int c = 1; c <= N; ++c) {
-        std::vector<Control> elements{Static{0, c == 1 ? "" : "", coordinates[c - 1]}};
+        // The columns' headings take ids that no element has.
+        std::vector<Control> elements{Static{200 + c, "", coordinates[c - 1]}};
         for (int r = 1; r <= N; ++r) {
             elements.push_back(
                 Static{100 + N * (r - 1) + c, c == 1 ? coordinates[r - 1] : "", MatrixElementText(matrix(r, c))});
@@ -75,8 +76,8 @@ void RunPointToPointMatrixDialog(platform::Owner owner, const Model& model, int 
 {
     Dialog dialog{"Dialog_18",
                   "POINT-TO-POINT MATRIX",
-                  {Group{0, "From entry of:", {UnitLine(100, 99, model, entry)}},
-                   Group{0, "To exit of:", {UnitLine(98, 97, model, exit)}}, MatrixGrid(matrix, Coordinates6)},
+                  {Group{95, "From entry of:", {UnitLine(100, 99, model, entry)}},
+                   Group{96, "To exit of:", {UnitLine(98, 97, model, exit)}}, MatrixGrid(matrix, Coordinates6)},
                   {platform::Button{platform::IdOk, "Finished", true}}};
     dialog.Run(owner);
 }

@@ -95,7 +95,7 @@ std::array<std::string, 12> StatusTexts(const Model& model)
 
 void PaintStatusPanel(platform::Canvas& canvas, const Model& model)
 {
-    if (model.State.DisplayKind == DisplayKind::Cleared) return;
+    // Also while the other panes are cleared: the cells follow the state, and never show a lattice that has gone.
     const std::array<std::string, 12> texts = StatusTexts(model);
     canvas.Select(ScreenFont2);
     canvas.SetTextColor(Rgb(0xffffff));

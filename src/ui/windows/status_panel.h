@@ -16,7 +16,7 @@ void PaintSelectionCaptions(platform::Canvas& canvas, const Model& model);
 /// The texts of the status cells, row after row: empty for a cell that shows nothing.
 std::array<std::string, 12> StatusTexts(const Model& model);
 
-/// The status cells; nothing while the panes are cleared.
+/// The status cells.
 void PaintStatusPanel(platform::Canvas& canvas, const Model& model);
 
 /// What the selection box shows, given the text of the cursor cell.
