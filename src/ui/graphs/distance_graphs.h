@@ -1,0 +1,84 @@
+// The driver of the windows that show a pair of plots against the distance along the lattice: the upper plot for
+// the horizontal plane (or the betatron functions), the lower one for the vertical plane (or the dispersion), with
+// grids, axis texts, legend boxes, the sketch of the lattice and the graph selector. A window says what its figure
+// holds and draws its curves; the driver lays both out on the screen and on the printed page.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/graphs/graph_window.h"
+#include "ui/graphs/plotting.h"
+
+namespace kesta::ui {
+
+/// The four curves of a stored Twiss graph.
+struct TwissCurves {
+    Series BetaX, BetaZ, Dx, Dz;
+};
+TwissCurves MakeTwissCurves(const StoredGraph& graph);
+
+/// Where the two plots stand on a canvas. The upper plot either rises from its zero line (`UpperFromZero`, the
+/// Twiss layout) or extends as far above as below it; the lower plot is always signed.
+struct DistanceLayout {
+    bool Printed = false;
+    bool Monochrome = false;  ///< printing in black and white
+    int Left = 0, Width = 0;
+    int UpperBase = 0, UpperHeight = 0;
+    bool UpperFromZero = false;
+    int LowerBase = 0, LowerHeight = 0;
+    int TextWidth = 0, Step = 0;  ///< of the axis texts
+    int SymbolHeight = 0;
+    int DashUnit = 0;  ///< dashes of printed curves
+    int PageStep10 = 0;
+    platform::Font LabelFont, TitleFont;
+    platform::Pen GridPen, AxisPen, BarPen;
+    platform::Brush BarBrush;
+    platform::Color TextColour;
+    std::array<platform::Pen, 9> PrinterPens;
+
+    PlotFrame UpperFrame(const PlotRecord& record) const;
+    PlotFrame LowerFrame(const PlotRecord& record) const;
+};
+
+DistanceLayout ScreenDistanceLayout(bool twissLayout);
+DistanceLayout PrintedDistanceLayout(const PrinterMetrics& metrics, bool twissLayout, bool monochrome);
+
+/// What a window's figure holds besides its curves.
+struct DistanceFigure {
+    bool TwissLayout = false;
+    bool UpperShown = true, LowerShown = true;
+    /// Left of the vertical axes: the unit, the top value and the middle (Twiss) or bottom value.
+    std::array<std::string, 3> UpperTexts, LowerTexts;
+    /// The titles of the printed page.
+    std::string_view UpperTitle, LowerTitle;
+    std::string_view SelectorLabel;
+    int SelectorStyle = 1;
+    struct Legend {
+        std::vector<std::string_view> Lines;
+        int Y = 0;
+    };
+    std::vector<Legend> Legends;  ///< grey boxes left of the plots, on the screen
+    ShownUnitKinds UpperKinds, LowerKinds;
+    bool PrintedPlaneLegend = false;
+};
+
+class TDistanceGraphWindow : public TGraphWindow {
+public:
+    using TGraphWindow::TGraphWindow;
+
+protected:
+    virtual DistanceFigure Describe() const = 0;
+    /// The curves of one stored graph on the canvas of the layout.
+    virtual void DrawCurves(platform::Canvas& canvas, const DistanceLayout& layout, const DistanceAxis& axis,
+                            const ShownGraph& graph) = 0;
+
+    void Paint(platform::Canvas& canvas) override;
+    void DrawGraph(platform::Canvas& page, const PrinterMetrics& metrics) override;
+
+private:
+    void DrawFigure(platform::Canvas& canvas, const DistanceLayout& layout, const DistanceFigure& figure);
+};
+
+}  // namespace kesta::ui

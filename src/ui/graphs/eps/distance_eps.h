@@ -1,0 +1,36 @@
+// The bodies of the graphs against distance, and the emitters they share: grids, the labels of both axes, the sketch
+// of the lattice and the chamber walls. The frame is 440 points wide; the upper plot lies between y 220 and 396
+// (440 for the Twiss functions), the lower one between 0 and 176.
+#pragma once
+
+#include "ui/graphs/eps/eps_writer.h"
+#include "ui/graphs/plotting.h"
+
+namespace kesta::ui {
+
+/// The EPS frames of a distance plot, mapped as the screen maps its own.
+PlotFrame EpsUpperFrame(const DistanceAxis& axis, double scale, bool twissLayout);
+PlotFrame EpsLowerFrame(const DistanceAxis& axis, double scale);
+
+/// The grid: thin lines, with the one of each family whose index is given drawn thick.
+void WriteGridEps(EpsDocument& eps, int upperAxisRow, int lowerAxisRow, int upperAxisColumn, int lowerAxisColumn,
+                  bool upperShown, bool lowerShown, bool twissLowerShown, bool twissLayout);
+
+/// The symbol of one unit between x1 and x2 about the height y; `shade` odd draws it in grey.
+void WriteLatticeBarEps(EpsDocument& eps, const Lattice& lattice, int x1, int x2, int y, int unit, int shade,
+                        const ShownUnitKinds& shown);
+
+/// The distances at both ends of the axis, below the upper and the lower plot.
+void WriteDistanceLabelsEps(EpsDocument& eps, const DistanceAxis& axis, bool upperShown, bool lowerShown);
+
+/// The values at the top and bottom of both vertical axes.
+void WriteScaleLabelsEps(EpsDocument& eps, double upperTop, double upperBottom, double lowerTop, double lowerBottom,
+                         bool upperShown, bool lowerShown);
+
+/// A number in a field of `width` characters with as many of `decimals` as fit.
+std::string EpsNumber(double value, int width, int decimals);
+
+/// "GT", "TE": the betatron functions above, the dispersion below.
+void WriteTwissEps(const EpsGraph& graph, EpsDocument& eps);
+
+}  // namespace kesta::ui

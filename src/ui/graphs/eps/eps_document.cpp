@@ -1,0 +1,70 @@
+#include "ui/graphs/eps/eps_document.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "base/number_text.h"
+
+namespace kesta::ui {
+
+std::optional<int> NearestPoint(double v)
+{
+    if (!std::isfinite(v)) return std::nullopt;
+    return static_cast<int>(std::lround(std::clamp(v, -30000.0, 30000.0)));
+}
+
+void EpsDocument::Line(std::string_view statement)
+{
+    text_ += statement;
+    text_ += "\r\n";
+}
+
+void EpsDocument::Point(int x, int y, std::string_view op)
+{
+    fmt::format_to(std::back_inserter(text_), "{} {}{}\r\n", x, y, op);
+}
+
+void EpsDocument::RealPoint(double x, double y, std::string_view op)
+{
+    AppendFileReal(text_, std::clamp(x, -30000.0, 30000.0));
+    text_ += ' ';
+    AppendFileReal(text_, std::clamp(y, -30000.0, 30000.0));
+    text_ += op;
+    text_ += "\r\n";
+}
+
+void EpsDocument::Segment(std::optional<platform::Point> from, std::optional<platform::Point> to)
+{
+    if (!from || !to) return;
+    const auto x1 = NearestPoint(from->X), y1 = NearestPoint(from->Y);
+    const auto x2 = NearestPoint(to->X), y2 = NearestPoint(to->Y);
+    if (!x1 || !y1 || !x2 || !y2) return;
+    M(*x1, *y1);
+    S(*x2, *y2);
+}
+
+void EpsDocument::Show(std::string_view text)
+{
+    text_ += '(';
+    for (const char c : text) {
+        if (c == '(' || c == ')' || c == '\\') text_ += '\\';
+        text_ += c;
+    }
+    text_ += ") show\r\n";
+}
+
+void EpsDocument::Label(int x, int y, std::string_view text)
+{
+    M(x, y);
+    Show(text);
+}
+
+void EpsDocument::LabelReal(double x, double y, std::string_view text)
+{
+    MReal(x, y);
+    Show(text);
+}
+
+}  // namespace kesta::ui

@@ -1,0 +1,48 @@
+// The text of an EPS file as it is composed: one PostScript statement a line, ended by CR LF, with primitive
+// operators and literal operands only.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/drawing.h"
+
+namespace kesta::ui {
+
+/// The nearest whole point, halves away from zero; none for what is not finite. Far-off values are brought within
+/// ±30000 points, which any interpreter takes.
+std::optional<int> NearestPoint(double v);
+
+class EpsDocument {
+public:
+    void Line(std::string_view statement);
+
+    /// "x y moveto", "x y lineto" and "x y lineto stroke" (M, L and S).
+    void M(int x, int y) { Point(x, y, " moveto"); }
+    void L(int x, int y) { Point(x, y, " lineto"); }
+    void S(int x, int y) { Point(x, y, " lineto stroke"); }
+    /// The same with both numbers in the 17-character form of reals.
+    void MReal(double x, double y) { RealPoint(x, y, " moveto"); }
+    void LReal(double x, double y) { RealPoint(x, y, " lineto"); }
+    void SReal(double x, double y) { RealPoint(x, y, " lineto stroke"); }
+
+    /// A line from one point to the next; nothing if either is missing.
+    void Segment(std::optional<platform::Point> from, std::optional<platform::Point> to);
+
+    /// A text at (x, y), with its parentheses and backslashes escaped.
+    void Label(int x, int y, std::string_view text);
+    /// The same at a point written as reals.
+    void LabelReal(double x, double y, std::string_view text);
+
+    const std::string& Text() const { return text_; }
+
+private:
+    void Point(int x, int y, std::string_view op);
+    void RealPoint(double x, double y, std::string_view op);
+    void Show(std::string_view text);
+
+    std::string text_;
+};
+
+}  // namespace kesta::ui

@@ -1,0 +1,76 @@
+#include "ui/graphs/eps/eps_writer.h"
+
+#include <algorithm>
+
+#include "ui/graphs/eps/distance_eps.h"
+
+namespace kesta::ui {
+
+namespace {
+
+std::string Box(int left, int bottom, int right, int top)
+{
+    return "%%BoundingBox: " + std::to_string(left) + " " + std::to_string(bottom) + " " + std::to_string(right) + " " +
+           std::to_string(top);
+}
+
+std::vector<std::string> TwissBox(const EpsGraph& g)
+{
+    return {g.PlotFlag(3) ? Box(60, 80, 520, 570) : Box(60, 300, 520, 570)};
+}
+
+}  // namespace
+
+const std::vector<EpsForm>& EpsForms()
+{
+    static const std::vector<EpsForm> forms{
+        {{"GT", "TE"}, TwissBox, WriteTwissEps},
+    };
+    return forms;
+}
+
+const EpsForm* FindEpsForm(std::string_view code)
+{
+    for (const EpsForm& form : EpsForms()) {
+        if (std::ranges::find(form.Codes, code) != form.Codes.end()) return &form;
+    }
+    return nullptr;
+}
+
+std::optional<std::string> ComposeGraphEps(const EpsGraph& graph)
+{
+    const EpsForm* form = FindEpsForm(graph.Code.View());
+    if (form == nullptr) return std::nullopt;
+    EpsDocument eps;
+    eps.Line("%!PS-Adobe-2.0 EPSF-2.0");
+    for (const std::string& line : form->Box(graph)) eps.Line(line);
+    eps.Line("%%EndComments");
+    eps.Line("newpath");
+    eps.Line("/Helvetica findfont 11 scalefont setfont");
+    eps.Line("70 110 translate");
+    form->Body(graph, eps);
+    eps.Line("showpage");
+    eps.Line("%%EOF");
+    return eps.Text();
+}
+
+EpsResult WriteGraphEps(const EpsGraph& graph, const std::filesystem::path& path)
+{
+    if (FindEpsForm(graph.Code.View()) == nullptr) return {EpsOutcome::NoEpsForm};
+    if ((graph.NeedsGraphs && graph.Graphs.empty()) || std::ranges::find(graph.Graphs, nullptr) != graph.Graphs.end()) {
+        return {EpsOutcome::GraphMissing};
+    }
+    const std::optional<std::string> text = ComposeGraphEps(graph);
+    const IoResult io = WriteWholeFile(path, *text);
+    return {io == IoResult::Ok ? EpsOutcome::Written : EpsOutcome::WriteFailed, io};
+}
+
+std::string_view EpsColourLine(int graph)
+{
+    static constexpr std::array<std::string_view, 8> lines{
+        "0 0 1 setrgbcolor",   "1 0 0 setrgbcolor", "0 1 0 setrgbcolor",       "1 0 1 setrgbcolor",
+        "1 0.5 0 setrgbcolor", "0 1 1 setrgbcolor", "0.7 0.7 0.7 setrgbcolor", "0 0 0 setrgbcolor"};
+    return lines[std::clamp(graph, 1, 8) - 1];
+}
+
+}  // namespace kesta::ui

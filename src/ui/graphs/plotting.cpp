@@ -1,0 +1,314 @@
+#include "ui/graphs/plotting.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/number_text.h"
+#include "core/model/unit_search.h"
+#include "ui/common/drawing_objects.h"
+#include "ui/common/drawing_routines.h"
+
+namespace kesta::ui {
+
+using platform::Canvas;
+using platform::Point;
+using platform::Rect;
+
+namespace {
+
+constexpr double DeviceLimit = 30000;
+
+double Clamped(double v)
+{
+    return std::clamp(v, -DeviceLimit, DeviceLimit);
+}
+
+int Round(double x)
+{
+    return static_cast<int>(std::lround(x));
+}
+
+}  // namespace
+
+std::optional<Point> PlotFrame::Map(double s, double y) const
+{
+    const double x = Left + Width * (s - RangeLow) / (RangeHigh - RangeLow);
+    const double v = Base - Height * y / Scale;
+    if (!std::isfinite(x) || !std::isfinite(v)) return std::nullopt;
+    return Point{Clamped(x), Clamped(v)};
+}
+
+void WidenRange(double& low, double& high)
+{
+    // A millimetre, or a millionth of a long distance: enough to divide by, too little to be seen.
+    const double span = std::max(1e-3, 1e-6 * std::abs(low));
+    if (!(high - low >= span)) high = low + span;
+}
+
+DistanceAxis MakeDistanceAxis(const Lattice& lattice, int first, int last, double start)
+{
+    DistanceAxis axis{first, last, {}};
+    axis.S.reserve(std::max(0, last - first + 2));
+    double s = start;
+    axis.S.push_back(s);
+    for (int i = first; i <= last; ++i) {
+        s += lattice.UnitLength[i];
+        axis.S.push_back(s);
+    }
+    return axis;
+}
+
+void DrawDistanceCurve(Canvas& canvas, const DistanceAxis& axis, const Series& series, const Clip& clip,
+                       const PlotFrame& frame, int dashUnit)
+{
+    if (dashUnit <= 0) {
+        // Runs of joined segments go out as one polyline each, which the canvas strokes segment by segment.
+        std::vector<Point> run;
+        int next = -1;
+        const auto flush = [&] {
+            if (run.size() >= 2) canvas.Polyline(run);
+            run.clear();
+        };
+        ForEachSegment(axis, series, clip, frame, [&](int i, Point from, Point to) {
+            if (i != next) {
+                flush();
+                run.push_back(from);
+            }
+            run.push_back(to);
+            next = i + 1;
+        });
+        flush();
+        return;
+    }
+    const int firstDash = Round(0.4 * dashUnit), firstGap = Round(0.6 * dashUnit);
+    const int dash = Round(0.5 * dashUnit), gap = Round(0.8 * dashUnit);
+    ForEachSegment(axis, series, clip, frame, [&](int, Point from, Point to) {
+        const double dx = to.X - from.X, dy = to.Y - from.Y;
+        const double length = std::hypot(dx, dy);
+        if (length == 0) return;
+        const Point unit{dx / length, dy / length};
+        const int n = Round(length);
+        const auto at = [&](int d) { return Point{from.X + Round(d * unit.X), from.Y + Round(d * unit.Y)}; };
+        int a = firstDash, b = firstDash + firstGap;
+        canvas.MoveTo(from);
+        while (true) {
+            if (a >= n) {
+                canvas.LineTo(to);
+                break;
+            }
+            canvas.LineTo(at(a));
+            if (b >= n) break;
+            canvas.MoveTo(at(b));
+            a = b + dash;
+            b = a + gap;
+        }
+    });
+}
+
+std::vector<SymbolPart> UnitSymbol(const Lattice& lattice, int unit, const ShownUnitKinds& shown)
+{
+    using K = PartKind;
+    const auto box = [](double bottom, double top, K kind = K::Filled) {
+        return SymbolPart{kind, {{0, bottom}, {1, bottom}, {1, top}, {0, top}}};
+    };
+    const auto line = [](double x1, double y1, double x2, double y2) {
+        return SymbolPart{K::Line, {{x1, y1}, {x2, y2}}};
+    };
+    const std::vector<SymbolPart> monitor{line(0, 0.5, 1, 0.5), line(0, -0.5, 1, -0.5), line(0.5, 0.5, 0.5, 1),
+                                          line(0.5, -0.5, 0.5, -1)};
+    const SymbolPart corrector = box(-0.5, 0.5);
+    switch (lattice.Kind(unit)) {
+        case UnitKind::Quadrupole: return {lattice.QuadGradient[unit] > 0 ? box(-1, 0) : box(0, 1)};
+        case UnitKind::SectorBend:
+        case UnitKind::RectangularBend: return {box(-1, 1)};
+        case UnitKind::ThinQuadrupole:
+            return {lattice.ThinQuadStrength[unit] > 0 ? line(0, 0, 0, -1) : line(0, 0, 0, 1)};
+        case UnitKind::SkewQuadrupole: {
+            const double sign = lattice.SkewQuadStrength[unit] > 0 ? -1 : 1;
+            return {{K::Filled, {{0, 0}, {0, sign}, {0.5, sign / 2}, {1, sign}, {1, 0}}}};
+        }
+        case UnitKind::Sextupole:
+            if (!shown.Sextupoles) return {};
+            return {{K::Filled, {{0, 0}, {0.5, -1}, {1, 0}, {0.5, 1}}}};
+        case UnitKind::Multipole:
+            if (!shown.Multipoles) return {};
+            return {line(0, 1, 0, -1)};
+        case UnitKind::Solenoid:
+            if (!shown.Solenoids) return {};
+            return {box(0.5, 1), box(-1, -0.5)};
+        case UnitKind::HPickup: return shown.HMonitors ? monitor : std::vector<SymbolPart>{};
+        case UnitKind::VPickup: return shown.VMonitors ? monitor : std::vector<SymbolPart>{};
+        case UnitKind::HVPickup: return shown.HMonitors || shown.VMonitors ? monitor : std::vector<SymbolPart>{};
+        case UnitKind::HCorrector: return shown.HCorrectors ? std::vector{corrector} : std::vector<SymbolPart>{};
+        case UnitKind::VCorrector: return shown.VCorrectors ? std::vector{corrector} : std::vector<SymbolPart>{};
+        case UnitKind::HVCorrector:
+            return shown.HCorrectors || shown.VCorrectors ? std::vector{corrector} : std::vector<SymbolPart>{};
+        case UnitKind::Scatterer: return {box(-1, 1, K::Patterned)};
+        case UnitKind::Unknown:
+            // No calculation knows cavities, yet the sketch shows them: two brackets open towards the axis.
+            if (lattice.UnitType[unit].View() == "CAVRF" && shown.Cavities) {
+                return {{K::Line, {{0, 0.5}, {0, 1}, {1, 1}, {1, 0.5}}},
+                        {K::Line, {{0, -0.5}, {0, -1}, {1, -1}, {1, -0.5}}}};
+            }
+            return {};
+        default: return {};
+    }
+}
+
+void DrawLatticeBar(Canvas& canvas, const Lattice& lattice, const DistanceAxis& axis, const PlotFrame& frame, double y,
+                    double symbolHeight, const ShownUnitKinds& shown)
+{
+    std::vector<Point> points;
+    for (int i = axis.First; i <= axis.Last; ++i) {
+        const std::vector<SymbolPart> parts = UnitSymbol(lattice, i, shown);
+        if (parts.empty()) continue;
+        const auto left = frame.Map(axis.At(i), 0), right = frame.Map(axis.At(i + 1), 0);
+        if (!left || !right) continue;
+        for (const SymbolPart& part : parts) {
+            points.clear();
+            for (const Point& p : part.Points) {
+                points.push_back({left->X + p.X * (right->X - left->X), y - p.Y * symbolHeight});
+            }
+            if (part.Kind == PartKind::Line) {
+                canvas.Polyline(points);
+            } else if (part.Kind == PartKind::Filled) {
+                canvas.Polygon(points);
+            } else {
+                const platform::Brush brush = canvas.SelectedBrush();
+                canvas.Select(PatternBrush);
+                canvas.Polygon(points);
+                canvas.Select(brush);
+            }
+        }
+    }
+}
+
+void DrawButtonFace(Canvas& canvas, bool released, std::string_view caption, int height)
+{
+    const Rect face{0, 0, LayoutStep50, height};
+    canvas.Fill(face, SilverBrush);
+    DrawBevel(canvas, 0, 0, LayoutStep50, height, released);
+    canvas.SetTextColor(Rgb(0x000000));
+    canvas.SetTransparentText();
+    canvas.Select(ScreenFont4);
+    canvas.Text(released ? face : Rect{LayoutStep4, LayoutStep4, LayoutStep50, height}, caption,
+                platform::Align::Centre);
+}
+
+void DrawCaptionBox(Canvas& canvas, std::span<const std::string_view> lines, int x, int y, int kind)
+{
+    canvas.Select(ScreenFont2);
+    canvas.SetTextColor(Rgb(0xffffff));
+    canvas.SetTransparentText();
+    Rect box;
+    if (kind == 1) {
+        box = {x - LayoutStep100, y + LayoutStep60, x - LayoutStep10, y + 2 * LayoutStep60};
+    } else if (kind == 2) {
+        box = {x - LayoutStep100, y - LayoutStep40, x + LayoutStep100, y};
+    } else {
+        return;
+    }
+    canvas.Fill(box, GreyBrush);
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const int top = box.Top + static_cast<int>(k) * LayoutStep20;
+        canvas.Text(Rect{box.Left, top, box.Right, top + LayoutStep20}, lines[k], platform::Align::Centre);
+    }
+}
+
+const platform::Pen& SingleCurvePen(int graph)
+{
+    static const std::array<platform::Pen, 8> pens{ThinPens.Yellow, ThinPens.Cyan, ThinPens.Magenta, ThinPens.White,
+                                                   ThinPens.Green,  ThinPens.Red,  ThinPens.Silver,  ThinPens.Lavender};
+    return pens[std::clamp(graph, 1, 8) - 1];
+}
+
+const platform::Pen& HorizontalCurvePen(int graph)
+{
+    static const std::array<platform::Pen, 4> pens{ThinPens.Yellow, ThinPens.Magenta, ThinPens.Green, ThinPens.Silver};
+    return pens[std::clamp(graph, 1, 4) - 1];
+}
+
+const platform::Pen& VerticalCurvePen(int graph)
+{
+    static const std::array<platform::Pen, 4> pens{ThinPens.Cyan, ThinPens.White, ThinPens.Red, ThinPens.Lavender};
+    return pens[std::clamp(graph, 1, 4) - 1];
+}
+
+void DrawSelectorBoxes(Canvas& canvas, const SelectorStrip& strip)
+{
+    const int top = strip.Y + LayoutStep50 - LayoutStep4;
+    const Rect row{0, top, 0, top + LayoutStep20};
+    const auto x = [](double fraction) { return Round(ScreenWidth * fraction); };
+    const auto frame = [&](const platform::Pen& pen, int x1, int x2, bool inner, int innerBottom) {
+        canvas.Select(pen);
+        canvas.Rectangle({x1, top, x2, top + LayoutStep20});
+        if (inner) canvas.Rectangle({x1 + LayoutStep2, top + LayoutStep2, x2 - LayoutStep2, innerBottom});
+    };
+    canvas.Select(ScreenFont2);
+    canvas.SetTextColor(Rgb(0xffffff));
+    canvas.SetTransparentText();
+    canvas.Select(platform::HollowBrush);
+    int labelEnd = 0;
+    const auto label = [&](int i, int from, int width) {
+        const std::string text = std::string(strip.Label) + Fixed(i, 2, 0);
+        canvas.Text(Rect{from, row.Top, from + width, row.Bottom}, text);
+        labelEnd = from + width;
+    };
+    if (strip.Style == 1) {
+        for (int i = 1; i <= 8; ++i) {
+            const int x1 = x(0.08 * i + 0.03), x2 = x(0.08 * i + 0.04);
+            if (strip.All || i == strip.Current)
+                frame(SingleCurvePen(i), x1, x2, true, top + LayoutStep20 - LayoutStep4);
+            label(i, x2 + LayoutStep2, LayoutStep60 + LayoutStep4);
+        }
+    } else {
+        for (int i = 1; i <= 4; ++i) {
+            const int x1 = x(0.15 * i + 0.03), x2 = x(0.15 * i + 0.04);
+            if (strip.All || i == strip.Current) {
+                frame(HorizontalCurvePen(i), x1, x2, true, top + LayoutStep20 - LayoutStep4);
+            }
+        }
+        for (int i = 1; i <= 4; ++i) {
+            const int x1 = x(0.15 * i + 0.05), x2 = x(0.15 * i + 0.06);
+            if (strip.All || i == strip.Current)
+                frame(VerticalCurvePen(i), x1, x2, true, top + LayoutStep20 - LayoutStep4);
+            label(i, x2 + LayoutStep2, LayoutStep60 + LayoutStep10 + LayoutStep2);
+        }
+    }
+    const int above = labelEnd + LayoutStep4;
+    canvas.Text(Rect{above, row.Top, above + LayoutStep100 - LayoutStep10, row.Bottom}, "and above.");
+    const int stored = strip.Saved ? strip.Count : strip.Count - 1;
+    const int from = std::max(strip.X + LayoutStep20 + LayoutStep10, above + LayoutStep100);
+    canvas.Text(Rect{from, row.Top, ScreenWidth - LayoutStep10, row.Bottom},
+                "No. of graphs stored =" + Fixed(std::max(stored, 0), 3, 0));
+}
+
+void DrawRotationPlaneBands(Canvas& canvas, const Model& model, int first, int last, int x0, int y, int width,
+                            double rangeLow, double rangeHigh)
+{
+    const auto& table = model.Tables.RotationPlaneTable;
+    const int planes = CountEntries(table);
+    if (planes == 0 || !(rangeHigh > rangeLow)) return;
+    const Lattice& lattice = model.Lattice;
+    const double sFirst = PathLengthBetweenUnits(lattice, 1, first);
+    const double sLast = PathLengthBetweenUnits(lattice, 1, last);
+    const auto px = [&](double s) { return x0 + Round(width * (s - rangeLow) / (rangeHigh - rangeLow)); };
+    for (int i = 1; i <= planes; ++i) {
+        double a = PathLengthBetweenUnits(lattice, 1, table[i].UnitIndex);
+        double b = i == planes ? rangeHigh : PathLengthBetweenUnits(lattice, 1, table[i + 1].UnitIndex);
+        if (b < sFirst) continue;  // ends before the range
+        if (a > sLast) break;      // begins beyond it: no band backwards outside the frame
+        if (a < sFirst) a = rangeLow;
+        if (b > sLast) b = rangeHigh;
+        canvas.Fill(Rect{px(a), y - LayoutStep10, px(b), y + LayoutStep10}, i % 2 == 1 ? GreenBrush : SilverBrush);
+        if (b >= rangeHigh) break;
+    }
+}
+
+std::string AxisNumber(double value, int width, int decimals)
+{
+    if (!std::isfinite(value)) return std::string(width, ' ');
+    return Fixed(value, width, decimals);
+}
+
+}  // namespace kesta::ui

@@ -1,0 +1,119 @@
+// The drawing shared by every graph window, on the screen and on the printed page: the mapping of values into a
+// plot frame, curves along the distance, the sketch of the lattice, walls, texts, the graph selector strip and the
+// faces of the bar buttons. The geometry here is also what the EPS writer draws from.
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/model/model.h"
+#include "platform/canvas.h"
+
+namespace kesta::ui {
+
+/// A plot: in a distance plot `Left` is the left edge, `Base` the zero line and `Height` the extent that `Scale`
+/// reaches, upwards on a canvas (y grows downwards) and downwards when `Height` is negative, as on a PostScript page.
+/// In a square plot `Left` and `Base` are the centre and `Width` and `Height` the half sides.
+struct PlotFrame {
+    double Left = 0, Width = 1, Base = 0, Height = 1;
+    double RangeLow = 0, RangeHigh = 1, Scale = 1;
+
+    /// The point of (s, y); none if either is not finite. Points far outside are brought within ±30000, so that
+    /// no device or interpreter is given a number it cannot take.
+    std::optional<platform::Point> Map(double s, double y) const;
+};
+
+/// A range of zero length, or a reversed one, widened to a small span about its start [m].
+void WidenRange(double& low, double& high);
+
+/// The distance [m] at every point of a displayed range: `S[i − First]` at the entry of point i, for i = `First` to
+/// `Last` + 1. The points are units of one turn.
+struct DistanceAxis {
+    int First = 1, Last = 0;
+    std::vector<double> S;
+
+    double At(int point) const { return S[point - First]; }
+};
+
+DistanceAxis MakeDistanceAxis(const Lattice& lattice, int first, int last, double start);
+
+/// The points of a stored graph that are drawn: segment i runs from point i to point i + 1.
+struct Clip {
+    int First = 1, Last = 0;
+    bool Holds(int i) const { return i >= First && i <= Last; }
+};
+
+/// One curve of a graph at points 1 to n, element 0 being point 1.
+struct Series {
+    std::vector<double> Values;
+    double At(int point) const { return point >= 1 && point <= std::ssize(Values) ? Values[point - 1] : NAN; }
+};
+
+/// Calls `segment(i, from, to)` for every unit i of the axis whose segment is drawn: inside the clip, with both ends
+/// finite. `from` and `to` are the mapped points.
+template <class F>
+void ForEachSegment(const DistanceAxis& axis, const Series& series, const Clip& clip, const PlotFrame& frame,
+                    F&& segment)
+{
+    for (int i = axis.First; i <= axis.Last; ++i) {
+        if (!clip.Holds(i)) continue;
+        const auto from = frame.Map(axis.At(i), series.At(i));
+        const auto to = frame.Map(axis.At(i + 1), series.At(i + 1));
+        if (from && to) segment(i, *from, *to);
+    }
+}
+
+/// A curve along the distance, in the selected pen: solid, or dashed with the pattern restarting at each segment
+/// (`dashUnit` is the hundredth of the printed width).
+void DrawDistanceCurve(platform::Canvas& canvas, const DistanceAxis& axis, const Series& series, const Clip& clip,
+                       const PlotFrame& frame, int dashUnit = 0);
+
+/// One part of a lattice element's symbol. x runs from 0 at the unit's entry to 1 at its exit; y is in symbol
+/// heights, positive above the axis.
+enum class PartKind { Line, Filled, Patterned };
+struct SymbolPart {
+    PartKind Kind = PartKind::Line;
+    std::vector<platform::Point> Points;
+};
+
+/// The symbol of a unit in the sketch of the lattice, by its type; none for drifts, markers and hidden kinds.
+std::vector<SymbolPart> UnitSymbol(const Lattice& lattice, int unit, const ShownUnitKinds& shown);
+
+/// The sketch of the units of the axis along `frame`'s distance, at height `y`, in the selected pen and brush.
+void DrawLatticeBar(platform::Canvas& canvas, const Lattice& lattice, const DistanceAxis& axis, const PlotFrame& frame,
+                    double y, double symbolHeight, const ShownUnitKinds& shown);
+
+/// The face of a bar button in a pane of that height: raised, or sunken with its caption moved down and right.
+void DrawButtonFace(platform::Canvas& canvas, bool released, std::string_view caption, int height);
+
+/// The grey legend box of one to three lines (kind 1, left of x) or two (kind 2, above y).
+void DrawCaptionBox(platform::Canvas& canvas, std::span<const std::string_view> lines, int x, int y, int kind);
+
+/// The strip that tells which stored graph is drawn in which pen, and how many are stored.
+struct SelectorStrip {
+    bool All = false, Saved = false;
+    std::string_view Label;
+    int Style = 1;  ///< 1: a pen per graph; 2: a pen per plane and graph
+    int Y = 0;
+    int Current = 1, Count = 0;
+    int X = 0;
+};
+void DrawSelectorBoxes(platform::Canvas& canvas, const SelectorStrip& strip);
+
+/// The pens of the screen's curves by graph number, from 1: one curve per graph, and the two planes.
+const platform::Pen& SingleCurvePen(int graph);
+const platform::Pen& HorizontalCurvePen(int graph);
+const platform::Pen& VerticalCurvePen(int graph);
+
+/// The bands between successive rotation planes along a distance strip at height y; none before the first plane
+/// and none beyond the range.
+void DrawRotationPlaneBands(platform::Canvas& canvas, const Model& model, int first, int last, int x0, int y, int width,
+                            double rangeLow, double rangeHigh);
+
+/// A number as the axes show it: Str(value:width:decimals).
+std::string AxisNumber(double value, int width = 8, int decimals = 4);
+
+}  // namespace kesta::ui

@@ -1,0 +1,151 @@
+#include "ui/graphs/twiss_graph.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/model/plot_limits.h"
+
+namespace kesta::ui {
+
+namespace {
+
+/// The largest magnitude of finite values over points 1 to n.
+double LargestMagnitude(const Series& series)
+{
+    double largest = 0;
+    for (const double v : series.Values) {
+        if (std::isfinite(v)) largest = std::max(largest, std::abs(v));
+    }
+    return largest;
+}
+
+}  // namespace
+
+TTwissGraphWindow::TTwissGraphWindow(platform::Window& owner, Model& model, std::string_view title, ActionText code,
+                                     std::optional<GraphFamily> family)
+    : TDistanceGraphWindow(owner, model, title, code, family)
+{
+    // The Twiss arrays hold one turn, whatever the orbits show.
+    OneTurn = true;
+}
+
+void TTwissGraphWindow::Setup()
+{
+    TGraphWindow::Setup();
+    SetCaption(GraphButton::B3, "Off(V)");
+    SetCaption(GraphButton::B4, "Off(D)");
+    SetCaption(GraphButton::B11, "");
+    const auto shown = ShownGraphs();
+    if (shown.empty()) return;
+    const TwissCurves curves = MakeTwissCurves(*shown.back().Graph);
+    Upper.Scale = NiceScaleLimit(std::max(LargestMagnitude(curves.BetaX), LargestMagnitude(curves.BetaZ)));
+    Lower.Scale = NiceScaleLimit(std::max(LargestMagnitude(curves.Dx), LargestMagnitude(curves.Dz)));
+    Upper.RangeLow = Lower.RangeLow = 0;
+    Upper.RangeHigh = Lower.RangeHigh = model_.Lattice.TotalLength();
+}
+
+void TTwissGraphWindow::Respond(GraphButton button)
+{
+    switch (button) {
+        case GraphButton::B3: return CyclePlanes();
+        case GraphButton::B4: return SwitchDispersion();
+        case GraphButton::B11: return;  // no walls in this window
+        default: return TGraphWindow::Respond(button);
+    }
+}
+
+void TTwissGraphWindow::CyclePlanes()
+{
+    bool& horizontal = PlotFlag(1);
+    bool& vertical = PlotFlag(2);
+    if (horizontal && vertical) {
+        vertical = false;
+        SetCaption(GraphButton::B3, "On V");
+    } else if (horizontal) {
+        horizontal = false;
+        vertical = true;
+        SetCaption(GraphButton::B3, "On HV");
+    } else {
+        horizontal = vertical = true;
+        SetCaption(GraphButton::B3, "Off(V)");
+    }
+    Invalidate();
+}
+
+void TTwissGraphWindow::SwitchDispersion()
+{
+    const bool on = !PlotFlag(3);
+    PlotFlag(3) = PlotFlag(5) = on;
+    SetCaption(GraphButton::B4, on ? "Off(D)" : "On (D)");
+    Invalidate();
+}
+
+DistanceFigure TTwissGraphWindow::Describe() const
+{
+    const bool coupled = Code() == "TE";
+    const bool dispersion = PlotFlag(3) && PlotFlag(5);
+    DistanceFigure f;
+    f.TwissLayout = true;
+    f.UpperShown = PlotFlag(4) && PlotFlag(6);
+    f.LowerShown = dispersion && PlotFlag(7);
+    f.UpperTexts = {"[m]", AxisNumber(Upper.Scale), AxisNumber(0.5 * Upper.Scale)};
+    f.LowerTexts = {"[m]", AxisNumber(Lower.Scale), AxisNumber(-Lower.Scale)};
+    f.UpperTitle = coupled ? "Teng-Edwards betatron amplitude functions" : "Betatron amplitude functions";
+    f.LowerTitle = coupled ? "Coupled dispersion functions" : "Dispersion functions";
+    f.SelectorLabel = "H,V Twiss ";
+    f.SelectorStyle = 2;
+    const std::string_view first = coupled ? "Coupled 1" : "Horizontal";
+    const std::string_view second = coupled ? "Coupled 2" : "Vertical";
+    const GraphLayout& g = Layout;
+    if (PlotFlag(1)) {
+        f.Legends.push_back({{first, "betatron", "function"}, g.UpperCentreY - g.PlotHalfHeight});
+        if (dispersion) f.Legends.push_back({{first, "dispersion", "function"}, g.LowerCentreY - g.PlotHalfHeight});
+    }
+    if (PlotFlag(2)) {
+        f.Legends.push_back({{second, "betatron", "function"}, g.UpperCentreY - LayoutStep10});
+        if (dispersion) f.Legends.push_back({{second, "dispersion", "function"}, g.LowerCentreY - LayoutStep10});
+    }
+    f.UpperKinds = f.LowerKinds = model_.Display.ShowCurveFlags;
+    f.PrintedPlaneLegend = true;
+    return f;
+}
+
+void TTwissGraphWindow::DrawCurves(platform::Canvas& canvas, const DistanceLayout& layout, const DistanceAxis& axis,
+                                   const ShownGraph& graph)
+{
+    const TwissCurves curves = MakeTwissCurves(*graph.Graph);
+    const Clip clip{graph.Graph->ClipFirst, graph.Graph->ClipLast};
+    const PlotFrame upper = layout.UpperFrame(Upper), lower = layout.LowerFrame(Lower);
+    const bool dispersion = PlotFlag(3);
+    const int n = std::clamp(graph.Number, 1, 4);
+    static constexpr int printedHorizontal[] = {1, 8, 2, 3}, printedVertical[] = {4, 5, 7, 0};
+    const auto pen = [&](bool horizontal) {
+        if (!layout.Printed) return horizontal ? HorizontalCurvePen(n) : VerticalCurvePen(n);
+        if (layout.Monochrome) return layout.PrinterPens[0];
+        return layout.PrinterPens[horizontal ? printedHorizontal[n - 1] : printedVertical[n - 1]];
+    };
+    if (PlotFlag(1)) {
+        canvas.Select(pen(true));
+        DrawDistanceCurve(canvas, axis, curves.BetaX, clip, upper);
+        if (dispersion) DrawDistanceCurve(canvas, axis, curves.Dx, clip, lower);
+    }
+    if (PlotFlag(2)) {
+        // Printed in black and white, the vertical plane is dashed.
+        const int dash = layout.Printed && layout.Monochrome ? layout.DashUnit : 0;
+        canvas.Select(pen(false));
+        DrawDistanceCurve(canvas, axis, curves.BetaZ, clip, upper, dash);
+        if (dispersion) DrawDistanceCurve(canvas, axis, curves.Dz, clip, lower, dash);
+    }
+}
+
+void OpenTwissGraph(platform::Window& owner, Model& model)
+{
+    OpenGraphWindow<TTwissGraphWindow>(owner, model, "TWISS PLOTS", "GT", GraphFamily::Twiss);
+}
+
+void OpenTengEdwardsGraph(platform::Window& owner, Model& model)
+{
+    OpenGraphWindow<TTwissGraphWindow>(owner, model, "TENG-EDWARDS (TWISS) PLOTS", "TE", GraphFamily::Twiss);
+}
+
+}  // namespace kesta::ui

@@ -1,0 +1,84 @@
+#include "graph_fixtures.h"
+
+#include <array>
+#include <cstdio>
+#include <sstream>
+
+#include "support/files.h"
+#include "support/lattices.h"
+#include "support/optics.h"
+
+namespace kesta::ui::test {
+
+Model SolvedRing(std::string_view example)
+{
+    Model model = kesta::test::LoadExample(example);
+    kesta::test::ComputeRingOptics(model);
+    return model;
+}
+
+std::optional<Model> SolvedMachine()
+{
+    // The folder of further machines that the build was told of.
+    const std::filesystem::path folder = KESTA_MACHINE_REFERENCES;
+    const std::filesystem::path machine = folder / "esrfdba.lat";
+    if (!std::filesystem::exists(machine)) return std::nullopt;
+    Model model = kesta::test::LoadLattice(machine);
+    kesta::test::ComputeRingOptics(model);
+    return model;
+}
+
+Model DriftFromWaist(double length, int slices, double beta0)
+{
+    Model model = kesta::test::ModelOf(kesta::test::Repeat({kesta::test::Drift("D", length / slices)}, slices));
+    model.Start.TwissStartValues = TwissPoint{.BetaX = beta0, .AlphaX = 0, .BetaZ = beta0, .AlphaZ = 0};
+    kesta::test::ComputeLineOptics(model);
+    return model;
+}
+
+EpsGraph AllStored(const Model& model, ActionText code, GraphFamily family)
+{
+    EpsGraph eps{.Code = code, .Model = &model};
+    const std::vector<StoredGraph>& graphs = model.Graphs[family];
+    eps.FirstUnit = 1;
+    eps.LastUnit = model.Lattice.UnitCount;
+    eps.PointCount = model.Lattice.UnitCount;
+    eps.UpperRangeHigh = eps.LowerRangeHigh = model.Lattice.TotalLength();
+    eps.AllGraphs = true;
+    eps.LastGraph = static_cast<int>(graphs.size());
+    for (int j = 1; j <= eps.LastGraph; ++j) {
+        eps.Numbers.push_back(j);
+        eps.Graphs.push_back(&graphs[j - 1]);
+    }
+    return eps;
+}
+
+std::optional<InkBox> GhostscriptInk(const std::filesystem::path& eps, std::string& log)
+{
+    const std::string command = "gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=bbox \"" + eps.string() + "\" 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return std::nullopt;
+    std::array<char, 4096> buffer{};
+    log.clear();
+    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) log += buffer.data();
+    const int status = pclose(pipe);
+    if (status != 0 || log.find("Error") != std::string::npos) return std::nullopt;
+    const auto at = log.find("%%HiResBoundingBox:");
+    if (at == std::string::npos) return InkBox{};  // no ink at all
+    std::istringstream in(log.substr(at + 19));
+    InkBox box;
+    in >> box.Left >> box.Bottom >> box.Right >> box.Top;
+    return box;
+}
+
+std::optional<InkBox> DeclaredBox(const std::string& eps)
+{
+    const auto at = eps.find("%%BoundingBox:");
+    if (at == std::string::npos) return std::nullopt;
+    std::istringstream in(eps.substr(at + 14));
+    InkBox box;
+    if (!(in >> box.Left >> box.Bottom >> box.Right >> box.Top)) return std::nullopt;
+    return box;
+}
+
+}  // namespace kesta::ui::test

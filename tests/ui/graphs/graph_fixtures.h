@@ -1,0 +1,35 @@
+// Models with their optics, stored graphs made from them, and Ghostscript as the judge of EPS files.
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/model/model.h"
+#include "ui/graphs/eps/eps_writer.h"
+
+namespace kesta::ui::test {
+
+/// An example ring with its periodic optics.
+Model SolvedRing(std::string_view example);
+
+/// A real machine from the shared references, or none where they are not beside the project.
+std::optional<Model> SolvedMachine();
+
+/// A straight drift of `slices` equal units from a waist of β0 in both planes.
+Model DriftFromWaist(double length, int slices, double beta0);
+
+/// What a window of that code hands the writer for graphs 1 to n of the model's store, all drawn.
+EpsGraph AllStored(const Model& model, ActionText code, GraphFamily family);
+
+/// The box of the ink that Ghostscript finds, or none after a PostScript error.
+struct InkBox {
+    double Left = 0, Bottom = 0, Right = 0, Top = 0;
+};
+std::optional<InkBox> GhostscriptInk(const std::filesystem::path& eps, std::string& log);
+
+/// The box declared by the file's "%%BoundingBox:" line.
+std::optional<InkBox> DeclaredBox(const std::string& eps);
+
+}  // namespace kesta::ui::test

@@ -1,0 +1,203 @@
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "core/files/graph_store.h"
+#include "graph_fixtures.h"
+#include "platform/answers.h"
+#include "platform/detail/native.h"
+#include "support/files.h"
+#include "ui/common/layout_steps.h"
+#include "ui/graphs/twiss_graph.h"
+
+namespace kesta::ui {
+namespace {
+
+using B = GraphButton;
+
+class OwnerWindow : public platform::Window {
+public:
+    OwnerWindow() : Window("OWNER", ModeWindowHeight) {}
+};
+
+/// A Twiss window as its opener makes it, kept by the test rather than shown.
+std::unique_ptr<TTwissGraphWindow> TwissWindow(platform::Window& owner, Model& model, ActionText code = "GT")
+{
+    SetActionCode(model.State, code);
+    auto window = std::make_unique<TTwissGraphWindow>(owner, model, "TWISS PLOTS", code, GraphFamily::Twiss);
+    window->Setup();
+    return window;
+}
+
+/// Types a name into the file chooser's own field and accepts it, as a user would.
+testing::Step ChooseFile(std::string typed)
+{
+    return [typed = std::move(typed)](QWidget& box) {
+        auto* name = box.findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, QString::fromStdString(typed));
+        QTest::keyClick(name, Qt::Key_Return);
+    };
+}
+
+int Stored(const Model& model)
+{
+    return static_cast<int>(model.Graphs[GraphFamily::Twiss].size());
+}
+
+TEST(GraphButtons, TwentyThreeInSixteenColumnsWithoutOverlap)
+{
+    EXPECT_EQ(GraphButtonTable.size(), 23U);
+    for (const GraphButtonSpec& a : GraphButtonTable) {
+        const platform::Rect ra = GraphButtonPlace(a);
+        EXPECT_GE(ra.Top, GraphButtonBarTop());
+        EXPECT_LE(ra.Bottom, GraphButtonBarTop() + LayoutStep40);
+        for (const GraphButtonSpec& b : GraphButtonTable) {
+            if (&a == &b) continue;
+            const platform::Rect rb = GraphButtonPlace(b);
+            const bool apart = ra.Right <= rb.Left || rb.Right <= ra.Left || ra.Bottom <= rb.Top || rb.Bottom <= ra.Top;
+            EXPECT_TRUE(apart) << a.Column << " and " << b.Column;
+        }
+    }
+    EXPECT_EQ(GraphButtonPlace(SpecOf(B::B16)).Right, LayoutStep25 + 15 * LayoutStep60 + LayoutStep50);
+}
+
+/// Opening stores the present optics as the newest graph; Back without Save takes it out again, with Save keeps it.
+TEST(GraphMemory, OpeningAddsTheNewGraphAndBackWithoutSaveTakesItOut)
+{
+    Model model = test::SolvedRing("fodo");
+    OwnerWindow owner;
+    {
+        auto window = TwissWindow(owner, model);
+        EXPECT_EQ(Stored(model), 1);
+        EXPECT_EQ(window->CurrentGraph(), 1);
+        window->Respond(B::B16);
+    }
+    EXPECT_EQ(Stored(model), 0);
+    for (int k = 1; k <= 2; ++k) {
+        auto window = TwissWindow(owner, model);
+        window->Respond(B::B14);
+        window->Respond(B::B16);
+    }
+    EXPECT_EQ(Stored(model), 2);
+}
+
+/// The store holds 25 graphs of a family: the 26th opening says so, drops the oldest and keeps the newest 25.
+TEST(GraphMemory, TheTwentySixthGraphLeavesTheNewestTwentyFive)
+{
+    Model model = test::SolvedRing("fodo");
+    OwnerWindow owner;
+    for (int k = 1; k <= 26; ++k) {
+        model.Twiss.BetaX[1] = k;  // tells the graphs apart
+        testing::Answers answers{k == 26 ? std::vector<testing::Step>{testing::Pressing("OK")}
+                                         : std::vector<testing::Step>{}};
+        auto window = TwissWindow(owner, model);
+        window->Respond(B::B14);
+        window->Respond(B::B16);
+        EXPECT_EQ(answers.Unexpected(), 0);
+        if (k == 26) {
+            ASSERT_EQ(answers.Texts().size(), 1U);
+            EXPECT_EQ(answers.Texts()[0],
+                      "The graph storage memory is full (25 graphs).  The oldest graph will be erased to make space.");
+        }
+    }
+    const auto& graphs = model.Graphs[GraphFamily::Twiss];
+    ASSERT_EQ(graphs.size(), 25U);
+    for (int k = 0; k < 25; ++k) EXPECT_EQ(graphs[k].Twiss[0].BetaX, k + 2);
+}
+
+TEST(GraphMemory, StepsEraseAndAllMoveWithinTheStore)
+{
+    Model model = test::SolvedRing("fodo");
+    for (int k = 1; k <= 3; ++k) {
+        model.Twiss.BetaX[1] = k;
+        StoreGraph(model.Graphs, GraphFamily::Twiss, k,
+                   CaptureGraph(model, GraphFamily::Twiss, model.Lattice.EndSlot()));
+    }
+    model.Twiss.BetaX[1] = 4;
+    OwnerWindow owner;
+    auto window = TwissWindow(owner, model);
+    EXPECT_EQ(window->CurrentGraph(), 4);
+    window->Respond(B::B8);  // Grph+ stops at the newest
+    EXPECT_EQ(window->CurrentGraph(), 4);
+    window->Respond(B::B9);
+    window->Respond(B::B9);
+    EXPECT_EQ(window->CurrentGraph(), 2);
+    window->Respond(B::B13);  // Erase graph 2: 3 and 4 move down
+    EXPECT_EQ(Stored(model), 3);
+    EXPECT_EQ(window->CurrentGraph(), 1);
+    EXPECT_EQ(model.Graphs[GraphFamily::Twiss][1].Twiss[0].BetaX, 3);
+    window->Respond(B::B7);
+    EXPECT_TRUE(window->AllGraphs());
+    EXPECT_EQ(window->Caption(B::B7), "Single");
+    window->Respond(B::B13);  // Erase in All mode empties the family
+    EXPECT_EQ(Stored(model), 0);
+    window->Respond(B::B16);
+    EXPECT_EQ(Stored(model), 0);
+}
+
+TEST(GraphWindow, TheButtonsOfTheTwissWindowChangeTheirCaptions)
+{
+    Model model = test::SolvedRing("fodo");
+    OwnerWindow owner;
+    auto window = TwissWindow(owner, model);
+    EXPECT_EQ(window->Caption(B::B3), "Off(V)");
+    window->Respond(B::B3);
+    EXPECT_EQ(window->Caption(B::B3), "On V");
+    EXPECT_FALSE(window->PlotFlag(2));
+    window->Respond(B::B3);
+    EXPECT_EQ(window->Caption(B::B3), "On HV");
+    window->Respond(B::B3);
+    EXPECT_EQ(window->Caption(B::B3), "Off(V)");
+    EXPECT_TRUE(window->PlotFlag(1) && window->PlotFlag(2));
+    window->Respond(B::B4);
+    EXPECT_EQ(window->Caption(B::B4), "On (D)");
+    EXPECT_FALSE(window->PlotFlag(3) || window->PlotFlag(5));
+    EXPECT_EQ(window->Caption(B::B14L), "Color");
+    window->Respond(B::B14L);
+    EXPECT_EQ(window->Caption(B::B14L), "B/W");
+    EXPECT_FALSE(model.Settings.GraphMonochrome);
+    window->Respond(B::B11);  // no walls here
+    EXPECT_EQ(window->Caption(B::B11), "");
+    EXPECT_FALSE(window->WallsShown);
+}
+
+/// Printing, writing, All, Erase and Back draw from the stored copies only: the lattice and its optics stay bit for
+/// bit as they were, whatever the store holds.
+TEST(GraphWindow, LeavesTheLatticeAndItsOpticsAsTheyWere)
+{
+    Model model = test::SolvedRing("fodo");
+    Model older = test::SolvedRing("dba");  // graphs of another lattice in the store
+    StoreGraph(model.Graphs, GraphFamily::Twiss, 1, CaptureGraph(older, GraphFamily::Twiss, older.Lattice.EndSlot()));
+    const Lattice lattice = model.Lattice;
+    const Twiss twiss = model.Twiss;
+    const Survey survey = model.Survey;
+    const kesta::test::ScratchFolder folder;
+    model.Settings.FilePaths[FileKind::Eps] = folder / "*.eps";
+    OwnerWindow owner;
+    auto window = TwissWindow(owner, model);
+    platform::detail::RedirectPrinting((folder / "twiss.pdf").string());
+    window->Respond(B::B7);
+    window->Respond(B::B15);
+    platform::detail::RedirectPrinting("");
+    {
+        const testing::Answers answers{{ChooseFile("twiss")}};
+        window->Respond(B::B15L);
+        EXPECT_EQ(answers.Captions(), std::vector<std::string>{"SAVE  EPS  FILE"});
+    }
+    window->Respond(B::B13);
+    window->Respond(B::B16);
+    EXPECT_TRUE(model.Lattice == lattice);
+    EXPECT_TRUE(model.Twiss == twiss);
+    EXPECT_TRUE(model.Survey == survey);
+    EXPECT_GT(std::filesystem::file_size(folder / "twiss.pdf"), 1000U);
+    EXPECT_TRUE(ReadWholeFile(folder / "twiss.eps").Bytes.ends_with("%%EOF\r\n"));
+}
+
+}  // namespace
+}  // namespace kesta::ui
