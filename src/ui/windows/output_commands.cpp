@@ -2,8 +2,6 @@
 
 #include <sstream>
 
-#include <fmt/format.h>
-
 #include "base/text_file.h"
 #include "core/export/export_file.h"
 #include "core/export/mad_file.h"
@@ -28,8 +26,9 @@ using platform::Icon;
 
 void ShowNotices(platform::Owner owner, const std::vector<ExportNotice>& notices)
 {
-    for (const ExportNotice& notice : notices)
+    for (const ExportNotice& notice : notices) {
         platform::ShowMessage(owner, notice.Caption, notice.Text, Icon::Information);
+    }
 }
 
 /// Puts the composed file beside its target and over it once complete, so that a failure leaves an old file whole.
