@@ -15,6 +15,7 @@
 #include "platform/window.h"
 #include "ui/common/session.h"
 #include "ui/modes/main/main_window.h"
+#include "ui/modes/studies/study_window.h"
 
 namespace kesta::ui {
 namespace {
@@ -38,8 +39,8 @@ struct ModeEntry {
 constexpr ModeEntry Modes[] = {
     {Mode::Main, "MAIN WINDOW", platform::Rgb(0x400080), &Make<TMainWindow>},
     {Mode::Edit, "LATTICE EDITING", platform::Rgb(0xff8000), nullptr},
-    {Mode::Ring, "RINGS AND MATCHED SECTIONS", platform::Rgb(0x800080), nullptr},
-    {Mode::Line, "TRANSFER LINES", platform::Rgb(0x800000), nullptr},
+    {Mode::Ring, "RINGS AND MATCHED SECTIONS", platform::Rgb(0x800080), &Make<TStudyWindow>},
+    {Mode::Line, "TRANSFER LINES", platform::Rgb(0x800000), &Make<TStudyWindow>},
     {Mode::Kick, "KICK FILE EDITING", platform::Rgb(0x008000), nullptr},
     {Mode::NumericalMatching, "NUMERICAL MATCHING", platform::Rgb(0x000080), nullptr},
     {Mode::AnalyticMatching, "ANALYTIC MATCHING", platform::Rgb(0x008080), nullptr},

@@ -8,11 +8,13 @@
 #include "base/number_text.h"
 #include "core/files/lattice_file.h"
 #include "core/optics/lattice_matrices.h"
+#include "core/studies/study_entry.h"
 #include "platform/dialog.h"
 #include "platform/message_box.h"
 #include "ui/common/file_dialog.h"
 #include "ui/common/messages.h"
 #include "ui/modes/main/fringe_field_dialog.h"
+#include "ui/modes/studies/study_answers.h"
 
 namespace kesta::ui {
 namespace {
@@ -101,8 +103,8 @@ const MenuTable<TMainWindow>& TMainWindow::Menu()
         T::Popup("&Calculations",
                  {
                      // The ring and line windows.
-                     T::Item(C::RingMode, "&Ring or matched section\tCtrl+R", "Ctrl+R", nullptr),
-                     T::Item(C::LineMode, "Transfer &Line...\tCtrl+L", "Ctrl+L", nullptr),
+                     T::Item(C::RingMode, "&Ring or matched section\tCtrl+R", "Ctrl+R", &W::CMRingMode),
+                     T::Item(C::LineMode, "Transfer &Line...\tCtrl+L", "Ctrl+L", &W::CMLineMode),
                      T::Item(C::GeometryAndFitting, "&Geometry and fitting...\tCtrl+G", "Ctrl+G", nullptr),
                      T::Item(C::Matrices, "&Matrices\tCtrl+M", "Ctrl+M", &W::CMMatrices),
                      T::Separator(),
@@ -325,6 +327,18 @@ void TMainWindow::CMReferences()
          Note{"H. Grote and F.C. Iselin, The MAD program, user's reference manual, CERN/SL/90-13 (AP)."}},
         {platform::OkButton}};
     dialog.Run(*this);
+}
+
+void TMainWindow::CMRingMode()
+{
+    WindowStudyDialogs dialogs{*this, model(), [this] { RedrawPanes(false); }};
+    if (EnterRingMode(model(), dialogs) == StudyOutcome::Entered) Close();
+}
+
+void TMainWindow::CMLineMode()
+{
+    WindowStudyDialogs dialogs{*this, model(), [this] { RedrawPanes(false); }};
+    if (EnterLineMode(model(), dialogs) == StudyOutcome::Entered) Close();
 }
 
 }  // namespace kesta::ui

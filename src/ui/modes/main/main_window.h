@@ -19,6 +19,8 @@ public:
     void CMChromaticityFormula();
     void CMFringeFieldCorrections();
     void CMMatrices();
+    void CMRingMode();
+    void CMLineMode();
     void CMReferences();
 
     /// Greys and enables the menu by the state of the lattice, and shows that state in the status panel.

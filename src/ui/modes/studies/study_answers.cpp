@@ -1,0 +1,553 @@
+#include "ui/modes/studies/study_answers.h"
+
+#include <tuple>
+
+#include <fmt/format.h>
+
+#include "base/number_text.h"
+#include "core/files/snapshots.h"
+#include "core/model/points.h"
+#include "core/studies/central_optics.h"
+#include "core/studies/particle_current.h"
+#include "core/studies/space_charge_study.h"
+#include "platform/dialog.h"
+#include "platform/message_box.h"
+#include "ui/common/beam_dialogs.h"
+#include "ui/common/input.h"
+#include "ui/windows/mode_window.h"
+
+namespace kesta::ui {
+namespace {
+
+using namespace platform;
+
+struct Notice {
+    StudyMessage Message;
+    const char* Caption;
+    const char* Text;
+    Icon Mark;
+};
+
+constexpr const char* TryLess = "  Try reducing current or increasing emittance or changing tune.";
+
+// clang-format off
+constexpr Notice Notices[] = {
+    {StudyMessage::LatticeIsCompressed, "LATTICE  IS  IN  COMPRESSED  FORM",
+     "The lattice is in compressed form.  Decompress it in the editor ('Check Data and Decompress') first.",
+     Icon::Information},
+    {StudyMessage::SigmaMatrixDiverging, "NO ACTION!",
+     "SIGMA matrix is diverging strongly.  Machine is unstable.  Reduce strength of coupling or shift tunes.",
+     Icon::Information},
+    {StudyMessage::SigmaMatrixNotClosed, "NO ACTION!",
+     "Unable to establish the sigma matrix that closes in one turn; - possibly unstable, and/or non-symplectic.",
+     Icon::Information},
+    {StudyMessage::TengEdwardsUnstable, "NO ACTION!",
+     "Teng-Edwards normal-mode matrix appears to be unstable at the point to be fitted.  Try changing tune and/or "
+     "reducing step sizes.", Icon::Information},
+    {StudyMessage::ScatterersNeedHeavyParticles, "NO ACTION",
+     "There are scatterers in the line. and the scattering routine cannot deal with electrons, H minus ions or H2 "
+     "plus ions.", Icon::Stop},
+    {StudyMessage::CoupledLine, "INFORMATION",
+     "There are powered coupling units in the lattice.  The lines will be analysed using the sigma matrix "
+     "formalism.- See HELP.  ", Icon::Information},
+    {StudyMessage::BeamStoppedInScatterer, "WARNING",
+     "The beam stops in a scatterer.  The line is shown up to that unit.", Icon::Warning},
+    {StudyMessage::ImagesNeedApertures, "WARNING",
+     "Cannot calculate images.  Chamber aperture(s) and/or dipole gap(s) are zero!", Icon::Warning},
+    {StudyMessage::IncoherentOffCheckInput, "CONFIRMATION",
+     "Incoherent space charge is switched off, but check that input Twiss values are still okay.", Icon::None},
+    {StudyMessage::CoherentOffCheckInput, "CONFIRMATION",
+     "Coherent space charge is switched off, but check that input Twiss values are still okay. ", Icon::None},
+    {StudyMessage::NoRotationPlanes, "INFORMATION",
+     "There are no rotation angles in the data file.  Rotation planes and angles can be defined in the File Menu.",
+     Icon::Information},
+    {StudyMessage::RotationPlanesCouple, "INFORMATION",
+     "Rotating sections of the line will introduce coupling.  The line will be analysed using the sigma matrix "
+     "formalism.  See HELP.", Icon::None},
+};
+// clang-format on
+
+bool IsRing(const Model& model)
+{
+    return model.State.ModeName == Mode::Ring;
+}
+
+/// A real in the fixed form of the fields that show start values and emittances.
+NumberText Long(double value)
+{
+    return AsFixed(value, 10);
+}
+
+std::vector<Control> TwissFields(const TwissPoint& start)
+{
+    return {Edit{102, "Beta-x [m]", Long(start.BetaX), 17, 16},
+            Edit{103, "Alpha-x", Long(start.AlphaX), 17, 16},
+            Edit{104, "Beta-z [m]", Long(start.BetaZ), 17, 16},
+            Edit{105, "Alpha-z", Long(start.AlphaZ), 17, 16},
+            Edit{106, "Horizontal dispersion Dx [m]", Long(start.Dx), 17, 16},
+            Edit{107, "dDx/ds", Long(start.DDx), 17, 16},
+            Edit{108, "Vertical dispersion Dz [m]", Long(start.Dz), 17, 16},
+            Edit{109, "dDz/ds", Long(start.DDz), 17, 16}};
+}
+
+TwissPoint ReadTwiss(Input& in, std::string_view dispersionWord)
+{
+    TwissPoint point;
+    const auto [betaX, alphaX, betaZ, alphaZ] = in.Reals("Twiss parameter", 102, 103, 104, 105);
+    const auto [dx, ddx, dz, ddz] = in.Reals(dispersionWord, 106, 107, 108, 109);
+    in.RequirePositive("Beta-x,-z", betaX, betaZ);
+    point = {betaX, alphaX, betaZ, alphaZ, dx, ddx, dz, ddz};
+    return point;
+}
+
+struct StartWithBeam {
+    TwissPoint Point;
+    EmittanceInput Beam;
+};
+
+/// "TWISS  INPUT": start values at any unit of an uncoupled line without scatterers.
+bool RunTwissInputDialog(Owner owner, Model& model)
+{
+    const int exit = model.Lattice.EndSlot();
+    std::vector<Control> controls{Edit{101, "At entry to element number", AsInteger(model.Start.TwissStartUnit), 5, 4},
+                                  Static{110, "[for Exit use", fmt::format("{} ]", exit)}};
+    for (Control& field : TwissFields(model.Start.TwissStartValues)) controls.push_back(std::move(field));
+    Dialog dialog{"Dialog_19", "TWISS  INPUT", std::move(controls)};
+    const auto start = AskUntilValid(owner, dialog, [exit](Input& in) {
+        const int unit = in.Integer("starting index", 101);
+        in.RequireIndex("Starting", unit, 1, exit);
+        return std::pair{unit, ReadTwiss(in, "dispersion")};
+    });
+    if (!start) return false;
+    model.Orbit.TrajectoryStartUnit = start->first;
+    PutTwissPoint(model.Twiss, start->first, start->second);
+    return true;
+}
+
+/// The start values at the line's entry, with the beam: "Dialog_49" for coupling, "Dialog_138" for scattering.
+bool RunBeamTwissInputDialog(Owner owner, Model& model, bool scattering)
+{
+    const Beam& defaults = model.Settings.DefaultBeam;
+    std::vector<Control> controls = TwissFields(model.Start.TwissStartValues);
+    controls.push_back(Edit{110, "Horiz. 1-sigma emittance, Ex [Pi mm mrad]", Long(defaults.EmittanceH), 17, 16});
+    controls.push_back(Edit{111, "Vert. 1-sigma emittance, Ez [Pi mm mrad]", Long(defaults.EmittanceV), 17, 16});
+    controls.push_back(
+        Edit{112, "# of sigma in horiz. halfwidth", Fixed(defaults.EnvelopeSigmasH, 4).substr(0, 6), 7, 6});
+    controls.push_back(
+        Edit{113, "# of sigma in vert. halfwidth", Fixed(defaults.EnvelopeSigmasV, 4).substr(0, 6), 7, 6});
+    Dialog dialog{scattering ? "Dialog_138" : "Dialog_49",
+                  scattering ? "TWISS  INPUT  (UNCOUPLED)  TO  A  LINE  WITH  SCATTERING/COUPLING"
+                             : "TWISS  INPUT  (UNCOUPLED)  TO  A  LINE WITH  COUPLING",
+                  std::move(controls)};
+    const auto start = AskUntilValid(owner, dialog, [](Input& in) {
+        const TwissPoint point = ReadTwiss(in, "Dispersion");
+        const auto [ex, ez] = in.Reals("Emittance", 110, 111);
+        const auto [nx, nz] = in.Reals("# of sigma", 112, 113);
+        in.RequirePositive("Emittance", ex, ez);
+        in.RequirePositive("# of sigma", nx, nz);
+        return StartWithBeam{point, {ex, ez, nx, nz}};
+    });
+    if (!start) return false;
+    model.Orbit.TrajectoryStartUnit = 1;
+    PutTwissPoint(model.Twiss, 1, start->Point);
+    Beam& beam = model.Beam;
+    beam.EmittanceH = start->Beam.EmittanceH;
+    beam.EmittanceV = start->Beam.EmittanceV;
+    beam.EnvelopeSigmasH = start->Beam.EnvelopeSigmasH;
+    beam.EnvelopeSigmasV = start->Beam.EnvelopeSigmasV;
+    return true;
+}
+
+std::string UnstableText(StudyMessage message)
+{
+    const char* planes = message == StudyMessage::UnstableHorizontally ? "UNSTABLE HORIZONTALLY!"
+                         : message == StudyMessage::UnstableVertically ? "UNSTABLE VERTICALLY!"
+                                                                       : "UNSTABLE IN BOTH PLANES!";
+    return std::string{planes} + TryLess;
+}
+
+std::string FactorText(const SpaceChargeConvergence& run)
+{
+    return run.Unstable ? "Unstable!" : Fixed(run.Factor, 14, 8);
+}
+
+}  // namespace
+
+void WindowStudyDialogs::Tell(StudyMessage message)
+{
+    switch (message) {
+        case StudyMessage::LatticeMayHaveErrors: ShowLatticeMayHaveErrors(owner_); return;
+        case StudyMessage::UnstableReturningToMain:
+            ShowMessageCode(owner_, MessageCode::ReturningToMainWindow, "Unstable.");
+            return;
+        case StudyMessage::CentralOrbitAlreadySet:
+            ShowMessageCode(owner_, MessageCode::OrbitAlreadySet, "Central");
+            return;
+        case StudyMessage::StudyLatticeUnreadable:
+            ShowMessageCode(owner_, MessageCode::DataCorrupted, "Lattice");
+            return;
+        case StudyMessage::UnstableHorizontally:
+        case StudyMessage::UnstableVertically:
+        case StudyMessage::UnstableInBothPlanes: ShowMessage(owner_, "WARNING", UnstableText(message)); return;
+        case StudyMessage::ElectronSpaceCharge:
+            ShowMessage(owner_, "WARNING",
+                        "Except at low energies, synchrotron radiation will invalidate incoherent ,space-charge "
+                        "routine.",
+                        IsRing(model_) ? Icon::None : Icon::Information);
+            return;
+        case StudyMessage::SubdivisionNotUndone:
+            ShowMessage(owner_, "WARNING", "Cannot retrieve lattice file.  Will continue with sub-divided lattice.",
+                        IsRing(model_) ? Icon::Information : Icon::None);
+            return;
+        default: break;
+    }
+    for (const Notice& notice : Notices) {
+        if (notice.Message == message) ShowMessage(owner_, notice.Caption, notice.Text, notice.Mark);
+    }
+}
+
+bool WindowStudyDialogs::Ask(StudyQuestion question)
+{
+    switch (question) {
+        case StudyQuestion::ContinueWithPoorSigmaClosure:
+            return ShowMessage(owner_, "WARNING",
+                               "Poor closure of the sigma matrix.  Lattice maybe close to resonance or is "
+                               "non-sympletic. Continue anyway?",
+                               Icon::Question, Buttons::YesNo) == Answer::Yes;
+        case StudyQuestion::AddEnvelopeToTrack:
+            return ShowMessage(owner_, "OPTION",
+                               "There is a track, closed orbit, bump or steering track in memory.  Do you wish to add "
+                               "the envelope to this track?",
+                               Icon::Question, Buttons::YesNo) == Answer::Yes;
+        case StudyQuestion::UndoSubdivision: {
+            Dialog dialog{"Dialog_174",
+                          "REVERSE SUB-DIVISION",
+                          {Note{"IF DESIRED THE LAST SUB-DIVISION PERFORMED ON THE LATTICE CAN BE UNDONE"}},
+                          {Button{IdOk, "UNDO", true}, Button{IdCancel, "LEAVE", true}}};
+            return dialog.Run(owner_) == IdOk;
+        }
+    }
+    return false;
+}
+
+bool WindowStudyDialogs::ConfirmMachineKindChange(std::string_view previousKind, Mode mode)
+{
+    Dialog dialog{
+        "Dialog_21",
+        "WARNING",
+        {Static{201, "This lattice was previously processed as a :", std::string{previousKind}},
+         Static{202, "The current request is for a :", mode == Mode::Ring ? "* ring or cell *" : "* transfer line *"},
+         Note{"Only Lattice, Matrix, Geometry and Kick data will be conserved.  Other data will be purged."},
+         Note{"Please confirm this change"}}};
+    return dialog.Run(owner_) == IdOk;
+}
+
+void WindowStudyDialogs::ShowClosureReport(const Survey& survey, bool overrideMode)
+{
+    const ClosureErrors& closure = survey.SurveyClosure;
+    std::array<std::string, 3> notes;
+    if (!survey.IsCircularMachine) {
+        if (survey.PeriodsPerRing != 0) {
+            notes[0] = Fixed(survey.PeriodsPerRing, 4, 0) + " repeats of the structure would make a ring.";
+        } else {
+            notes = {"If you are computing a cell or superperiod of a larger structure, then",
+                     "ignore this message, but if you have a ring and wish to close it",
+                     "return to the MAIN WINDOW and use either EDIT or GEOMETRY."};
+        }
+    }
+    Dialog dialog{"Dialog_14",
+                  "GEOMETRY  MESSAGE",
+                  {Group{100,
+                         "Closure of the survey (end minus start)",
+                         {Static{101, "Offset in X [m]", Fixed(closure.X, 11, 5)},
+                          Static{102, "Offset in Y [m]", Fixed(closure.Y, 11, 5)},
+                          Static{103, "Offset in Z [m]", Fixed(closure.Z, 11, 5)},
+                          Static{104, "Offset in horizontal angle [rad]", Fixed(closure.HorizontalAngle, 11, 5)},
+                          Static{105, "Offset in elevation angle [rad]", Fixed(closure.Elevation, 11, 5)}}},
+                   Note{overrideMode ? "[Calculated in override mode]" : "[Calculated in standard mode]", 106},
+                   Note{survey.IsCircularMachine ? "Lattice is a closed ring" : "Lattice is not closed   ", 107},
+                   Note{notes[0], 108}, Note{notes[1], 109}, Note{notes[2], 110}},
+                  {OkButton}};
+    dialog.Run(owner_);
+}
+
+void WindowStudyDialogs::ShowUnstableRing(const PeriodicSolution& solution)
+{
+    Dialog dialog{"Dialog_16",
+                  "LATTICE  UNSTABLE",
+                  {Note{"Both traces must be in range |Trace|<=2."},
+                   Static{111, "Horiz. trace of single-turn matrix", Fixed(2 * solution.CosMuX, 11, 5)},
+                   Static{112, "Vertical trace of single-turn matrix", Fixed(2 * solution.CosMuZ, 11, 5)}},
+                  {OkButton}};
+    dialog.Run(owner_);
+}
+
+CouplingTreatment WindowStudyDialogs::ChooseCouplingTreatment()
+{
+    constexpr int Perturbation = 101, Exact = 102;
+    Dialog dialog{"Dialog_172",
+                  "LATTICE HAS POWERED COUPLING ELEMENTS",
+                  {Note{"The coupling can be treated as a perturbation of the uncoupled lattice, or exactly with the "
+                        "sigma-matrix and Teng-Edwards formalisms."},
+                   Note{"Tracking and maps always use the full coupled matrices."}},
+                  {Button{Perturbation, "Perturbation", true}, Button{Exact, "Exact", true}}};
+    // Escape and the close box choose neither, so that a heavy calculation is never started by mistake.
+    switch (dialog.Run(owner_)) {
+        case Perturbation: return CouplingTreatment::Perturbation;
+        case Exact: return CouplingTreatment::Exact;
+        default: return CouplingTreatment::Neither;
+    }
+}
+
+std::optional<EmittanceInput> WindowStudyDialogs::EditEmittances(const EmittanceInput&)
+{
+    const Beam& defaults = model_.Settings.DefaultBeam;
+    Dialog dialog{
+        "Dialog_173",
+        "INPUT EMITTANCE DATA",
+        {Edit{101, "Horiz., geometric, 1-sigma emittance, Ex [pi mm mrad]", Long(defaults.EmittanceH), 17, 16},
+         Edit{102, "Vert., geometric, 1-sigma emittance, Ez [pi mm mrad]", Long(defaults.EmittanceV), 17, 16},
+         Edit{103, "Number of sigma in horiz. envelope halfwidth (nsigma-x) ", AsFixed(defaults.EnvelopeSigmasH, 4), 7,
+              6},
+         Edit{104, "Number of sigma in vert. envelope halfwidth (nsigma-z)", AsFixed(defaults.EnvelopeSigmasV, 4), 7,
+              6},
+         Note{"The sigma matrix will be established with the four-dimensional, 1-sigma emittance equal to "
+              "Ex*Ez [pi mm mrad]^2.  This is equivalent to the coupling being applied adiabatically to an "
+              "uncoupled beam with the above emittances."},
+         Note{"If the sigma matrix closure is bad, check the ends of any solenoids in the lattice.  The "
+              "ends of type \"-999\" should only be used between internal subdivisions."}}};
+    return AskUntilValid(owner_, dialog, [](Input& in) {
+        const auto [ex, ez] = in.Reals("Emittance", 101, 102);
+        in.RequirePositive("Emittance", ex, ez);
+        const auto [nx, nz] = in.Reals("# of sigma", 103, 104);
+        in.RequirePositive("# of sigma", nx, nz);
+        return EmittanceInput{ex, ez, nx, nz};
+    });
+}
+
+bool WindowStudyDialogs::EditLineStart(LineStartKind kind)
+{
+    switch (kind) {
+        case LineStartKind::Uncoupled: return RunTwissInputDialog(owner_, model_);
+        case LineStartKind::Coupled: return RunBeamTwissInputDialog(owner_, model_, false);
+        case LineStartKind::Scattering:
+        case LineStartKind::ScatteringCoupled:
+            return RunScatteringBeamDialog(owner_, model_, kind == LineStartKind::ScatteringCoupled) &&
+                   RunBeamTwissInputDialog(owner_, model_, true);
+    }
+    return false;
+}
+
+bool WindowStudyDialogs::Subdivide(SpaceChargeKind)
+{
+    // The lattice as it is: its optics is worked out anew and it becomes the central one, as after a sub-division.
+    SaveTempLattice(model_, Snapshot::Undivided);
+    RecomputeOptics(model_);
+    AdoptAsCentralLattice(model_);
+    return true;
+}
+
+bool WindowStudyDialogs::EditSpaceChargeData(SpaceChargeKind kind)
+{
+    const Beam& beam = model_.Beam;
+    const BeamParticle& particle = beam.Particle;
+    const bool incoherent = kind == SpaceChargeKind::Incoherent;
+    std::vector<Control> controls{
+        Static{101, "Current beam particle is a", particle.ParticleName.String()},
+        Static{103, "Av. K.E./nucleon [GeV/u]", Fixed(particle.KineticEnergy, 12, 7)},
+        Static{104, "Av. momentum/nucleon [GeV/c/u]", Fixed(particle.Momentum, 12, 7)},
+        Edit{106, "Beam current (if bunched, enter peak )  [A]=", AsFixed(beam.BeamCurrent, 7), 13, 14},
+        Edit{107, "Hor. 1-sigma geom. emit., Ex [Pi mm mrad] =", AsFixed(beam.EmittanceH, incoherent ? 7 : 5), 11, 10},
+        Edit{108, "Vert. 1-sigma geom.emit., Ez [Pi mm mrad] =", AsFixed(beam.EmittanceV, incoherent ? 7 : 5), 11, 10},
+        Edit{129, "FULL momentum spread of beam =", AsFixed(beam.MomentumSpread, incoherent ? 7 : 5), 11, 10}};
+    if (!incoherent) {
+        controls.push_back(Edit{140, "# sigmax", AsFixed(beam.EnvelopeSigmasH, 4), 7, 6});
+        controls.push_back(Edit{141, "# sigmaz", AsFixed(beam.EnvelopeSigmasV, 4), 7, 6});
+    } else {
+        controls.push_back(
+            Group{111, "Do you wish to include image forces ?", {Radio{109, "Yes"}, Radio{110, "No", true}}});
+    }
+    controls.push_back(Group{114, "Is there an RF cage around the beam?", {Radio{112, "Yes"}, Radio{113, "No"}}});
+    controls.push_back(Group{118, "Cage to beam clearance", {Radio{116, "Const."}, Radio{117, "Scaled"}}});
+    controls.push_back(Edit{120, "Gap from beam to RF cage [m] =", "0.02", 13, 14});
+    controls.push_back(Button{128, "Aid -  Converts # particles > [A]"});
+    Dialog dialog{incoherent ? "Dialog_58" : "Dialog_72",
+                  incoherent ? "INCOHERENT  SPACE  CHARGE  DATA" : "COHERENT  SPACE  CHARGE  DATA",
+                  std::move(controls)};
+    dialog.OnChange(128, [this](Dialog& d) {
+        RunParticleCurrentDialog(d, model_);
+        d.SetNumber(106, AsFixed(model_.Beam.BeamCurrent, 7));
+    });
+    if (incoherent) {
+        dialog.OnChange(109, [this](Dialog& d) {
+            if (!model_.Options.OffAxisOpticsOn) return;
+            ShowMessage(d, "SORRY", "Sorry.  Cannot include image forces when off-axis.", Icon::Information);
+            d.SetChecked(110);
+        });
+    }
+    const auto read = [incoherent](Input& in) {
+        const double current = in.Real("Beam current", 106);
+        in.RequireNonNegative("Beam current", current);
+        const bool cage = in.Checked(112);
+        const bool scaled = in.Checked(117);
+        double gap = 0.02;
+        if (cage) {
+            gap = in.Real("Beam-cage sep.", 120);
+            in.RequirePositive("Beam-cage sep.", gap);
+        }
+        const auto [ex, ez] = in.Reals("Emittance", 107, 108);
+        in.RequirePositive("Emittance", ex, ez);
+        const double spread = in.Real("dp/p", 129);
+        in.RequireNonNegative("dp/p", spread);
+        EmittanceInput widths{ex, ez, 1, 1};
+        if (!incoherent) {
+            const auto [nx, nz] = in.Reals("# of sigma", 140, 141);
+            in.RequirePositive("# of sigma", nx, nz);
+            widths.EnvelopeSigmasH = nx;
+            widths.EnvelopeSigmasV = nz;
+        }
+        return std::tuple{IncoherentSpaceChargeInput{current, ex, ez, spread, in.Checked(109), cage, scaled, gap},
+                          CoherentSpaceChargeInput{current, cage, scaled, gap, widths, spread}};
+    };
+    const auto input = AskUntilValid(owner_, dialog, read);
+    if (!input) return false;
+    if (incoherent) {
+        ApplyIncoherentSpaceChargeInput(model_, std::get<0>(*input));
+    } else {
+        ApplyCoherentSpaceChargeInput(model_, std::get<1>(*input));
+    }
+    return true;
+}
+
+ConvergenceAnswer WindowStudyDialogs::ReviewConvergence(SpaceChargeConvergence& run)
+{
+    constexpr int MoreCycles = 103, ChangeCurrent = 104;
+    const bool offAxis = model_.Options.OffAxisOpticsOn;
+    Dialog dialog{
+        offAxis ? "Dialog_175" : "Dialog_68",
+        offAxis ? "COMPUTING OFF-AXIS MATRICES FOR SPACE CHARGE" : "COMPUTING  MATRICES  FOR  SPACE  CHARGE",
+        {Static{101, "Cycle number", fmt::format("{:4}", run.CycleCount)},
+         Static{102, "Quality-convergence factor", FactorText(run)},
+         Note{"[The quality-convergence factor should be << 1]"},
+         Columns{{{Button{MoreCycles, "Make 3 more cycles"}}, {Button{ChangeCurrent, "Reduce/Increase beam current"}}}},
+         Note{"NOTES:"}, Note{"-If unstable first try reducing the current, or changing"},
+         Note{"the emittances, momentum spread, energy or tune."},
+         Note{"-To approach space-charge limit increase current slowly."}},
+        {Button{IdOk, "OK. Accept convergence", true},
+         Button{IdCancel, offAxis ? "Cancel. RESET on-axis" : "Cancel. RESET zero sp.ch.", true}}};
+    const auto update = [this, &run](Dialog& d) {
+        if (run.Unstable) {
+            const bool x = !(std::abs(run.Unstable->CosMuX) < 1), z = !(std::abs(run.Unstable->CosMuZ) < 1);
+            Tell(x && z ? StudyMessage::UnstableInBothPlanes
+                        : (x ? StudyMessage::UnstableHorizontally : StudyMessage::UnstableVertically));
+        }
+        d.SetText(101, fmt::format("{:4}", run.CycleCount));
+        d.SetText(102, FactorText(run));
+    };
+    dialog.OnChange(MoreCycles, [this, &run, update](Dialog& d) {
+        RunMoreSpaceChargeCycles(model_, run);
+        update(d);
+    });
+    dialog.OnChange(ChangeCurrent, [this, &run, update](Dialog& d) {
+        Dialog current{"Dialog_69",
+                       "CHANGE  BEAM CURRENT",
+                       {Edit{101, "Beam current [A] = ", AsFixed(model_.Beam.BeamCurrent, 8), 15, 14}}};
+        const auto value = AskUntilValid(d, current, [](Input& in) {
+            const double amps = in.Real("Current", 101);
+            in.RequireNonNegative("Current", amps);
+            return amps;
+        });
+        if (!value) return;
+        ChangeSpaceChargeCurrent(model_, run, *value);
+        update(d);
+    });
+    return dialog.Run(owner_) == IdOk ? ConvergenceAnswer::Accept : ConvergenceAnswer::Reset;
+}
+
+bool WindowStudyDialogs::ConfirmSpaceChargeBeam()
+{
+    const Beam& beam = model_.Beam;
+    const auto distribution = FindBeamDistribution(beam.DistributionFormFactor);
+    const char* names[] = {
+        "Uniform 2-D distrib. with elliptical boundary", "Elliptic 2-D distrib. with elliptical boundary",
+        "Parabolic 2-D distrib. with elliptical boundary", "Gaussian 2-D distrib., trunc. +/- 2.0 sigma"};
+    std::string name = "Distribution of form factor " + Fixed(beam.DistributionFormFactor, 3);
+    for (std::size_t k = 0; k < BeamDistributions().size(); ++k) {
+        if (distribution && BeamDistributions()[k].FormFactor == distribution->FormFactor) name = names[k];
+    }
+    Dialog dialog{
+        "Dialog_71",
+        "PARAMETERS  FOR  ENVELOPE  WITH  INCOH.  SPACE  CHARGE",
+        {Static{101, "Horiz. 1-sigma emittance, Ex [Pi mm mrad]", Fixed(beam.EmittanceH, 14, 8)},
+         Static{102, "Vert. 1-sigma emittance, Ez [Pi mm mrad]", Fixed(beam.EmittanceV, 14, 8)}, Note{name, 103},
+         Static{104, "Number of rms. in the beam half-widths",
+                IsRing(model_) ? Fixed(beam.EnvelopeSigmasH, 7, 4) : Fixed(beam.EnvelopeSigmasH, 5, 2)},
+         Static{105, "Mean momentum deviation ", Fixed(beam.MomentumDeviation, 14, 6)},
+         Static{106, "Full relative momentum spread for a stack", Fixed(beam.MomentumSpread, 14, 6)},
+         Note{"ENVELOPE PARAMETERS CANNOT BE CHANGED WITHOUT DESTROYING THE SELF-CONSISTENCY OF THE SPACE "
+              "CHARGE CALCULATION !"},
+         Note{"TO CHANGE PARAMETERS RE-ENTER THE INCOHERENT SPACE ROUTINE AND RE-CALCULATE."}}};
+    return dialog.Run(owner_) == IdOk;
+}
+
+std::optional<EnvelopeBeam> WindowStudyDialogs::EditEnvelopeBeam(const EnvelopeBeam& current)
+{
+    const bool withMean = current.MomentumDeviation.has_value();
+    std::vector<Control> controls{Edit{105,
+                                       withMean ? "Horiz., geometric, 1-sigma emittance, Ex [pi mm mrad]"
+                                                : "Horiz., 1-sigma, geometric. emittance,  Ex [pi mm mrad]",
+                                       Long(current.Widths.EmittanceH), 17, 17},
+                                  Edit{106,
+                                       withMean ? "Vert., geometric, 1-sigma emittance, Ez [pi mm mrad]"
+                                                : "Vert., 1-sigma, geometric emittance,  Ez [pi mm mrad]",
+                                       Long(current.Widths.EmittanceV), 17, 17},
+                                  Edit{107, "Number of sigma in horiz. envelope halfwidth (nsigma-x) ",
+                                       AsFixed(current.Widths.EnvelopeSigmasH, 4), 7, 7},
+                                  Edit{108, "Number of sigma in vert. envelope halfwidth (nsigma-z)",
+                                       AsFixed(current.Widths.EnvelopeSigmasV, 4), 7, 7}};
+    if (withMean) {
+        controls.push_back(Edit{109, "Mean relative momentum deviation", Long(*current.MomentumDeviation), 17, 17});
+    } else {
+        controls.push_back(Note{"[ Mean momentum deviation already specified for the trajectory. ]"});
+    }
+    controls.push_back(Edit{110, "FULL relative momentum spread for a stack", Long(current.MomentumSpread), 17, 17});
+    Dialog dialog{withMean ? "Dialog_29A" : "Dialog_29B", "INPUT  FOR  ENVELOPES", std::move(controls)};
+    return AskUntilValid(owner_, dialog, [withMean](Input& in) {
+        const auto [ex, ez] = in.Reals("Emittance", 105, 106);
+        in.RequirePositive("Emittance", ex, ez);
+        const auto [nx, nz] = in.Reals("# of sigma", 107, 108);
+        in.RequirePositive("# of sigma", nx, nz);
+        EnvelopeBeam beam{.Widths = {ex, ez, nx, nz}};
+        if (withMean) beam.MomentumDeviation = in.Real("relative dp/p", 109);
+        beam.MomentumSpread = in.Real("full dp/p", 110);
+        return beam;
+    });
+}
+
+void RunParticleCurrentDialog(Owner owner, Model& model)
+{
+    const bool ring = CountsParticlesInRing(model);
+    Dialog dialog{
+        "Dialog_108",
+        "CONVERT PARTICLE # TO BEAM CURRENT",
+        {Note{ring ? "FOR A CLOSED RING:" : "FOR A LINE OR MATCHED SECTION:"},
+         Edit{101, ring ? "Enter total number of particles in beam " : "Enter the line density in [particles/m ]",
+              AsScientific(ParticlesOfBeamCurrent(model, model.Beam.BeamCurrent), 5), 13, 12},
+         Button{102, "Compute beam current"}, Static{103, "Beam current [A]", Fixed(model.Beam.BeamCurrent, 12, 7)}},
+        {OkButton}};
+    dialog.OnChange(102, [&model](Dialog& d) {
+        const std::optional<double> count = d.Real(101);
+        if (!count || *count < 0) {
+            ShowMessageCode(d, count ? MessageCode::MustBePositive : MessageCode::CannotDecipher,
+                            count ? "Particle no." : "particle no.");
+            d.SetText(103, "     ?      ");
+            return;
+        }
+        model.Beam.BeamCurrent = BeamCurrentOfParticles(model, *count);
+        d.SetText(103, Fixed(model.Beam.BeamCurrent, 12, 7));
+        d.Focus(101);
+    });
+    dialog.Run(owner);
+}
+
+}  // namespace kesta::ui

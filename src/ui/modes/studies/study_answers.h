@@ -1,0 +1,47 @@
+// The dialogs and message boxes with which a window answers the sequences of the ring and line studies.
+#pragma once
+
+#include <functional>
+
+#include "core/studies/study_dialogs.h"
+#include "platform/owner.h"
+
+namespace kesta::ui {
+
+class WindowStudyDialogs : public StudyDialogs {
+public:
+    /// `redraw` repaints the owner's panes in full.
+    WindowStudyDialogs(platform::Owner owner, Model& model, std::function<void()> redraw)
+        : owner_{owner}, model_{model}, redraw_{std::move(redraw)}
+    {
+    }
+
+    void Tell(StudyMessage message) override;
+    bool Ask(StudyQuestion question) override;
+    void Redraw() override { redraw_(); }
+
+    bool ConfirmMachineKindChange(std::string_view previousKind, Mode mode) override;
+    void ShowClosureReport(const Survey& survey, bool overrideMode) override;
+    void ShowUnstableRing(const PeriodicSolution& solution) override;
+    CouplingTreatment ChooseCouplingTreatment() override;
+    std::optional<EmittanceInput> EditEmittances(const EmittanceInput& current) override;
+    bool EditLineStart(LineStartKind kind) override;
+
+    bool Subdivide(SpaceChargeKind kind) override;
+    bool EditSpaceChargeData(SpaceChargeKind kind) override;
+    ConvergenceAnswer ReviewConvergence(SpaceChargeConvergence& run) override;
+
+    bool ConfirmSpaceChargeBeam() override;
+    std::optional<EnvelopeBeam> EditEnvelopeBeam(const EnvelopeBeam& current) override;
+
+private:
+    platform::Owner owner_;
+    Model& model_;
+    std::function<void()> redraw_;
+};
+
+/// "CONVERT PARTICLE # TO BEAM CURRENT": the number of particles in a ring, or per metre of a line, gives the beam
+/// current.
+void RunParticleCurrentDialog(platform::Owner owner, Model& model);
+
+}  // namespace kesta::ui

@@ -1,0 +1,512 @@
+#include "ui/modes/studies/study_window.h"
+
+#include <initializer_list>
+
+#include "core/studies/central_optics.h"
+#include "core/studies/envelopes.h"
+#include "core/studies/line_studies.h"
+#include "core/studies/space_charge_study.h"
+#include "core/studies/study_entry.h"
+
+namespace kesta::ui {
+namespace {
+
+using T = MenuTable<TStudyWindow>;
+using W = TStudyWindow;
+using C = ui::Command;
+using S = StudyCommand;
+
+/// The items that both windows have under the same ids, in the menus of both.
+std::vector<T::Entry> OptionItems(bool ring)
+{
+    std::vector<T::Entry> items{
+        T::Item(C::SelectBeamParticle, "Select Beam Particle...", "", &W::CMSelectBeamParticle),
+        T::Item(C::ChangeKineticEnergy, "Change kinetic energy/momentum...", "", &W::CMChangeKineticEnergy),
+        T::Separator(),
+        T::Item(ring ? S::RingIncoherentOn : S::LineIncoherentOn, "Incoherent space charge ON...", "",
+                &W::CMIncoherentSpaceChargeOn),
+        T::Item(ring ? S::RingIncoherentOff : S::LineIncoherentOff, "Incoherent space charge OFF", "",
+                &W::CMIncoherentSpaceChargeOff),
+        T::Item(ring ? S::RingCoherentOn : S::LineCoherentOn, "Coherent space charge ON...", "",
+                &W::CMCoherentSpaceChargeOn),
+        T::Item(ring ? S::RingCoherentOff : S::LineCoherentOff, "Coherent space charge OFF", "",
+                &W::CMCoherentSpaceChargeOff),
+    };
+    if (ring) {
+        items.push_back(T::Item(S::RingEddyCurrentsOn, "Eddy currents (linear ramp) ON...", "", nullptr));
+        items.push_back(T::Item(S::RingEddyCurrentsOff, "Eddy currents OFF", "", nullptr));
+    } else {
+        items.push_back(T::Item(S::LineRotationPlanesOn, "Rotation planes ON", "", &W::CMRotationPlanesOn));
+        items.push_back(T::Item(S::LineRotationPlanesOff, "Rotation planes OFF", "", &W::CMRotationPlanesOff));
+    }
+    items.push_back(T::Separator());
+    items.push_back(
+        T::Item(ring ? S::RingBackToMain : S::LineBackToMain, "Back to Main Window\tF9", "F9", &W::CMBackToMain));
+    items.push_back(T::Item(C::Quit, "&Quit KESTA\tCtrl+Q", "Ctrl+Q", &W::CMQuit));
+    return items;
+}
+
+std::vector<T::Entry> FileItems(bool ring)
+{
+    std::vector<T::Entry> items{
+        T::Item(C::Save, "&Save\tCtrl+S", "Ctrl+S", &W::CMSave),
+        T::Item(C::SaveAs, "Save&As...\tCtrl+A", "Ctrl+A", &W::CMSaveAs),
+        T::Separator(),
+        T::Popup("Edit and enter kicks",
+                 {
+                     T::Item(C::EditDipoleKicks, "Dipole...", "", nullptr),
+                     T::Item(C::EditQuadrupoleKicks, "Quadrupole...", "", nullptr),
+                     T::Item(C::EditSkewQuadrupoleKicks, "Skew quadrupole...", "", nullptr),
+                 }),
+        T::Item(ring ? S::RingSaveAsKickFile : S::LineSaveAsKickFile, "SaveAs kick file...", "", nullptr),
+    };
+    if (ring)
+        items.push_back(T::Item(S::RingImportMeasuredOrbit, "Import a measured closed-orbit file...", "", nullptr));
+    return items;
+}
+
+std::vector<T::Entry> FirstCalculations(bool ring)
+{
+    std::vector<T::Entry> items{
+        T::Item(ring ? S::RingGeometryRenew : S::LineGeometryRenew, "Geometry (renew)", "", &W::CMGeometryRenew),
+    };
+    if (!ring) {
+        items.push_back(T::Item(S::LineChangeTwissInput, "Change Twiss input for line...", "", &W::CMChangeTwissInput));
+    }
+    items.push_back(T::Item(ring ? S::RingPointToPoint : S::LinePointToPoint,
+                            ring ? "Point-to-Point &Matrix ..." : "Point-to-Point &Matrix...", "", nullptr));
+    items.push_back(T::Separator());
+    items.push_back(T::Item(ring ? S::RingBump3 : S::LineBump3, "&3-magnet bump...", "", nullptr));
+    items.push_back(T::Item(ring ? S::RingBump4 : S::LineBump4, "&4-magnet bump...", "", nullptr));
+    items.push_back(T::Item(ring ? S::RingBump5 : S::LineBump5, "&5-magnet bump...", "", nullptr));
+    if (!ring) items.push_back(T::Item(S::LineSteering, "&2-magnet steering...", "", nullptr));
+    items.push_back(T::Separator());
+    items.push_back(T::Item(ring ? S::RingTracking : S::LineTracking, "&Tracking...", "", nullptr));
+    if (!ring) items.push_back(T::Item(S::LineTrackStatistics, "Track statistics...", "", nullptr));
+    items.push_back(T::Item(ring ? S::RingTrajectoriesPlanView : S::LineTrajectoriesPlanView,
+                            "Trajectories (plan view X,Y)", "", nullptr));
+    items.push_back(T::Item(ring ? S::RingEnvelopes : S::LineEnvelopes, "&Envelopes...", "", &W::CMEnvelopes));
+    items.push_back(T::Item(ring ? S::RingTrackingDistributions : S::LineTrackingDistributions,
+                            "Tracking distributions (full lattice)...", "", nullptr));
+    if (ring) items.push_back(T::Item(S::RingMaps, "Maps (linear lattice condensed)...", "", nullptr));
+    return items;
+}
+
+std::vector<T::Entry> SecondCalculations(bool ring)
+{
+    if (!ring) {
+        return {
+            T::Item(S::LineBetatronModulation, "Betatron modulation...", "", nullptr),
+            T::Item(S::LineBetatronModulationStatistics, "Betatron modulation statistics...", "", nullptr),
+            T::Separator(),
+            T::Item(S::LineFitPhaseAdvances, "Fit phase advances...", "", nullptr),
+            T::Item(S::LineFitChromaticities, "Fit chromaticies...", "", nullptr),
+            T::Item(S::LineMatching, "m&Atching...", "", nullptr),
+            T::Separator(),
+            T::Item(S::LineCreateOffAxisTwiss, "Create off-axis Twiss...", "", nullptr),
+            T::Item(S::LineResetCentralOrbit, "Re-set central orbit Twiss...", "", &W::CMResetCentralOrbitTwiss),
+            T::Item(S::LineResetStoredOffAxis, "Re-set a stored off-axis Twiss...", "", nullptr),
+            T::Item(S::LineCreateDistortedOrbit, "Create distorted-orbit Twiss...", "", nullptr),
+            T::Item(S::LineResetUndistortedOrbit, "Re-set undistorted central orbit", "", nullptr),
+        };
+    }
+    return {
+        T::Item(S::RingClosedOrbit, "&Closed orbit...", "", nullptr),
+        T::Item(S::RingClosedOrbitStatistics, "Statistics for closed orbits...", "", nullptr),
+        T::Item(S::RingCorrectClosedOrbit, "Correct closed orbit...", "", nullptr),
+        T::Item(S::RingCorrectMeasuredOrbit, "Correct measured closed orbit...", "", nullptr),
+        T::Item(S::RingCorrectedOrbitStatistics, "Statistics for corrected closed orbits...", "", nullptr),
+        T::Separator(),
+        T::Item(S::RingBetatronModulation, "&Betatron modulation...", "", nullptr),
+        T::Item(S::RingBetatronModulationStatistics, "Betatron modulation statistics...", "", nullptr),
+        T::Separator(),
+        T::Item(S::RingFitTunes, "Fit tunes/phase advances...", "", nullptr),
+        T::Item(S::RingFitChromaticities, "Fit chromaticies...", "", nullptr),
+        T::Item(S::RingFitTunesAndDx, "Fit tunes and Dx...", "", nullptr),
+        T::Item(S::RingFitTunesDxSlope, "Fit tunes, Dx and dDx/ds...", "", nullptr),
+        T::Separator(),
+        T::Item(S::RingCreateOffAxisTwiss, "Create off-axis Twiss...", "", nullptr),
+        T::Item(S::RingResetCentralOrbit, "Reset central orbit Twiss", "", &W::CMResetCentralOrbitTwiss),
+        T::Item(S::RingResetStoredOffAxis, "Re-set a stored off-axis Twiss...", "", nullptr),
+        T::Item(S::RingCreateDistortedOrbit, "Create distorted-orbit Twiss...", "", nullptr),
+        T::Item(S::RingResetUndistortedOrbit, "Re-set undistorted central orbit", "", nullptr),
+        T::Separator(),
+        T::Item(S::RingCouplingDrivingTerms, "Linear coupling, driving terms, single or summed...", "", nullptr),
+        T::Item(S::RingCouplingStatistics, "Linear coupling statistics...", "", nullptr),
+        T::Item(S::RingResonanceDrivingTerms, "Resonance driving terms (2nd-5th order), single or summed...", "",
+                nullptr),
+        T::Item(S::RingFitDifferenceCoupling, "Fit coupling, difference resonance, single or summed..", "", nullptr),
+        T::Item(S::RingFitDifferenceSumCoupling, "Fit coupling, difference and sum resonances, single or summed...", "",
+                nullptr),
+        T::Item(S::RingFitCouplingWithTunes,
+                "Fit coupling, difference and sum resonances, single or summed, with tunes...", "", nullptr),
+        T::Item(S::RingDecouple, "Decouple single-turn matrix...", "", nullptr),
+        T::Item(S::RingDecoupleWithTunes, "Decouple single-turn matrix with tune control...", "", nullptr),
+    };
+}
+
+std::vector<T::Entry> TableItems(bool ring)
+{
+    std::vector<T::Entry> items{
+        T::Item(C::TableLatticeElements, "Lattice elements", "", &W::CMTableLatticeElements),
+        T::Item(C::TableMatrices, "Transfer matrices", "", &W::CMTableMatrices),
+        T::Item(S::TableTwiss, "TWISS parameters\tCtrl+D", "Ctrl+D", &W::CMTableTwiss),
+    };
+    if (ring) {
+        items.push_back(T::Item(S::TableTengEdwards, "Teng-Edwards (TWISS) parameters", "", &W::CMTableTengEdwards));
+    }
+    items.push_back(T::Item(S::TableSigmaMatrices, "SIGMA matrices", "", &W::CMTableSigmaMatrices));
+    items.push_back(T::Item(C::TableGeometry, "Geometry", "", &W::CMTableGeometry));
+    items.push_back(T::Item(S::TableTracking, ring ? "Tracking\tCtrl+H" : "Trajectories\tCtrl+H", "Ctrl+H", nullptr));
+    items.push_back(T::Item(S::TableLosses, "Losses", "", nullptr));
+    if (ring) items.push_back(T::Item(S::TableClosedOrbits, "Closed Orbits", "", nullptr));
+    items.push_back(T::Item(S::TableBetatronModulation, "Betatron modulation", "", nullptr));
+    items.push_back(T::Item(S::TableBeamEnvelopes, "Beam envelopes", "", &W::CMTableBeamEnvelopes));
+    items.push_back(T::Item(C::TableDipoleKicks, "Dipole kicks", "", &W::CMTableDipoleKicks));
+    items.push_back(T::Item(C::TableQuadrupoleKicks, "Quadrupole kicks", "", &W::CMTableQuadrupoleKicks));
+    items.push_back(T::Item(C::TableSkewQuadrupoleKicks, "Skew quadrupole kicks", "", &W::CMTableSkewQuadrupoleKicks));
+    if (ring) {
+        items.push_back(
+            T::Popup("Condensed lattice data", {T::Item(S::TableCondensedMatrices, "Matrices", "", nullptr),
+                                                T::Item(S::TableCondensedTwiss, "Twiss parameters", "", nullptr)}));
+        items.push_back(
+            T::Item(S::TableDifferenceCoupling, "Diff. coupling (Qx - Qz = p), single/summed", "", nullptr));
+        items.push_back(T::Item(S::TableSumCoupling, "Sum coupling (Qx + Qz = p), single/summed", "", nullptr));
+        items.push_back(
+            T::Item(S::TableDrivingTerms, "Resonance driving terms (2nd to 5th order), single/summed", "", nullptr));
+        items.push_back(T::Item(S::TableSeparatrices, "Separatrices", "", nullptr));
+    }
+    items.push_back(T::Item(ring ? S::RingChromaticTable : S::LineChromaticTable, "Chromatic variables", "", nullptr));
+    items.push_back(T::Separator());
+    items.push_back(T::Item(S::OtherDerivedData, "Other derived data", "", nullptr));
+    items.push_back(T::Item(C::RelativisticData, "Relativistic data", "", &W::CMRelativisticData));
+    if (ring) items.push_back(T::Item(S::SynchrotronRadiationData, "Synchrotron radiation data", "", nullptr));
+    items.push_back(T::Separator());
+    items.push_back(T::Item(C::Inventories, "&Inventories...", "", &W::CMInventories));
+    items.push_back(T::Item(C::GoToLine, "Go to line...\tF3", "F3", &W::CMGoToLine));
+    items.push_back(T::Item(C::FindAndCount, "Find and count...", "", &W::CMFindAndCount));
+    return items;
+}
+
+std::vector<T::Entry> GraphItems(bool ring)
+{
+    std::vector<T::Entry> items{T::Item(C::GraphTwiss, "Twiss parameters\tCtrl+T", "Ctrl+T", nullptr)};
+    if (ring) items.push_back(T::Item(C::GraphTengEdwards, "Teng-Edwards (TWISS) parameters", "", nullptr));
+    items.push_back(T::Item(C::GraphBeamEnvelopes, "Beam envelopes", "", nullptr));
+    items.push_back(T::Item(C::GraphTrajectories, ring ? "Trajectories..." : "Trajectories", "", nullptr));
+    if (ring) items.push_back(T::Item(C::GraphClosedOrbits, "Closed Orbits", "", nullptr));
+    items.push_back(T::Item(C::PlanView, "Plan view geometry (X,Y)\tCtrl+Y", "Ctrl+Y", nullptr));
+    items.push_back(T::Item(C::ElevationView,
+                            ring ? "Side-elevation view geometry  (X,Z)" : "Side-elevation view geometry (X,Z)", "",
+                            nullptr));
+    items.push_back(T::Item(C::SideElevationView, "End-elevation view geometry (Y,Z)", "", nullptr));
+    items.push_back(T::Item(S::GraphNormalisedDispersion, "Normalised dispersion", "", nullptr));
+    items.push_back(T::Item(S::GraphApertures, "Apertures and envelopes", "", nullptr));
+    items.push_back(T::Item(C::TuneDiagram, "Tune diagram", "", nullptr));
+    if (ring) {
+        items.push_back(T::Item(C::GraphLinearCoupling, "Linear coupling, difference + sum resonances, single/summed",
+                                "", nullptr));
+    }
+    items.push_back(T::Item(ring ? S::RingChromaticGraph : S::LineChromaticGraph, "Chromatic variables", "", nullptr));
+    return items;
+}
+
+std::vector<T::Entry> OutputItems(bool ring)
+{
+    std::vector<T::Entry> items{
+        T::Item(C::PrintDisplay, "&Print display\tCtrl+P", "Ctrl+P", &W::CMPrintDisplay),
+        T::Item(C::PrinterSetup, "Printer setup...", "", &W::CMPrinterSetup),
+        T::Item(C::PageSetup, "Page setup...", "", &W::CMPageSetup),
+        T::Item(C::EpsEditor, "EPS editor...", "", &W::CMEpsEditor),
+        T::Separator(),
+        T::Item(C::WriteExportFile, "&Write export file...\tCtrl+W", "Ctrl+W", &W::CMWriteExportFile),
+        T::Item(C::WriteMadFile, "Write MAD(ver 8) lattice file...", "", &W::CMWriteMadFile),
+        T::Item(C::CopyToClipboard, "Copy selection to Clipboard\tCtrl+C", "Ctrl+C", &W::CMCopyToClipboard),
+    };
+    if (ring) items.push_back(T::Item(S::RingWritePeltraFile, "Write data file for PELTRA...", "", nullptr));
+    return items;
+}
+
+T MenuOf(bool ring)
+{
+    return T{{
+        T::Popup("&Options", OptionItems(ring)),
+        T::Popup("&File", FileItems(ring)),
+        T::Popup("Calculations &I", FirstCalculations(ring)),
+        T::Popup("Calculations I&I", SecondCalculations(ring)),
+        T::Popup("&Tables", TableItems(ring)),
+        T::Popup("&Graphs", GraphItems(ring)),
+        T::Popup("O&utput", OutputItems(ring)),
+        T::Popup("&Help",
+                 {
+                     T::Item(C::HelpContents, "Contents\tF1", "F1", &W::CMHelpContents),
+                     T::Item(C::About, "About KESTA", "", &W::CMAbout),
+                 }),
+    }};
+}
+
+/// One step of the menu's rules: while the flag holds, these items are greyed and those enabled.
+struct ModeRule {
+    bool (*Holds)(const Model&);
+    std::vector<int> Grey, Enable;
+};
+
+/// While the result exists its items are enabled, and greyed while it does not.
+struct ResultRule {
+    Result Flag;
+    std::vector<int> Items;
+};
+
+/// The rules of one window, applied in order: a later one overrides an earlier one.
+struct MenuRules {
+    std::vector<int> Enable, Grey;
+    std::vector<ModeRule> Modes;
+    std::vector<ResultRule> Results;
+};
+
+// Fits, decoupling and matching commit their result as the central lattice, which must then not be a lattice
+// rebuilt round an orbit or carrying eddy-current units; rotation planes OFF gives back the uncoupled commands.
+const MenuRules RingRules{
+    .Enable = {106, 107, 221, 228, 229, 239, 243, 222, 224, 225, 235, 226, 236, 232, 231, 250,
+               128, 227, 237, 129, 238, 130, 201, 202, 204, 205, 206, 207, 272, 273, 240, 241,
+               242, 260, 261, 230, 233, 234, 219, 133, 141, 161, 166, 170, 143, 248, 249},
+    .Grey = {245, 246, 146},
+    .Modes =
+        {
+            {[](const Model& m) { return m.Options.OffAxisOpticsOn; },
+             {106, 228, 229, 239, 243, 250, 201, 204, 205, 206, 207, 272, 273, 260, 238, 261, 230, 233, 234, 248, 249},
+             {245, 246}},
+            {[](const Model& m) { return m.Options.DistortedOrbitOn; },
+             {106, 240, 241, 242, 201, 202, 204, 205, 206, 207, 260,
+              238, 261, 230, 233, 234, 228, 229, 239, 243, 248, 249},
+             {}},
+            {[](const Model& m) { return m.SpaceCharge.IncoherentSpaceChargeOn; },
+             {106, 221, 250, 222, 224, 225, 235, 226, 236, 232, 227, 237, 204,
+              205, 206, 207, 272, 273, 128, 129, 130, 238, 230, 233, 234, 260},
+             {}},
+            {[](const Model& m) { return m.SpaceCharge.CoherentSpaceChargeOn; },
+             {146, 106, 221, 231, 227, 237, 250, 240, 241, 242, 201,
+              202, 206, 207, 272, 273, 260, 238, 261, 230, 233, 234},
+             {}},
+            {[](const Model& m) { return m.Options.EddyCurrentsOn; },
+             {128, 129, 130, 106, 221, 250, 272, 273, 224, 225, 235, 228, 229, 239, 243, 230, 233, 234, 248, 249},
+             {}},
+            {[](const Model& m) { return m.Options.CoupledOpticsOn; },
+             {206, 207, 133, 161, 166, 170, 141, 143, 247, 227, 237, 224, 225, 235, 240, 241, 242, 204, 205, 201,
+              202, 272, 273, 228, 229, 239, 243, 270, 226, 236, 232, 244, 245, 246, 260, 238, 261, 230, 233, 234},
+             {146}},
+        },
+    .Results =
+        {
+            {Result::Geometry, {134, 165, 174, 175}},
+            {Result::Trajectory, {135, 163, 270}},
+            {Result::DipoleKicks, {139}},
+            {Result::ClosedOrbit, {136, 164, 232}},
+            {Result::BetatronModulation, {137}},
+            {Result::QuadrupoleKicks, {140}},
+            {Result::Envelopes, {138, 162, 169}},
+            {Result::CondensedMatrices, {195, 196}},
+            {Result::DistributionTracking, {144}},
+            {Result::DifferenceCoupling, {147, 167}},
+            {Result::Maps, {149}},
+            {Result::SkewKicks, {148}},
+            {Result::SumCoupling, {167, 152}},
+            {Result::DrivingTerms, {145}},
+            {Result::TengEdwards, {158, 248, 249}},
+        },
+};
+
+const MenuRules LineRules{
+    .Enable = {106, 107, 328, 329, 330, 322, 324, 325, 335, 326, 327, 333, 332, 331, 350, 301, 302,
+               304, 305, 306, 307, 372, 373, 340, 341, 342, 323, 132, 170, 133, 141, 161, 166, 143},
+    .Grey = {345, 346, 146},
+    .Modes =
+        {
+            {[](const Model& m) { return m.Options.OffAxisOpticsOn; },
+             {106, 328, 329, 330, 350, 301, 304, 305, 372, 373},
+             {345, 346}},
+            {[](const Model& m) { return m.Options.DistortedOrbitOn; },
+             {106, 340, 341, 342, 301, 302, 304, 305, 328, 329, 330},
+             {}},
+            {[](const Model& m) { return m.SpaceCharge.IncoherentSpaceChargeOn; },
+             {106, 350, 322, 324, 325, 335, 326, 327, 333, 332, 304, 305, 372, 373},
+             {}},
+            {[](const Model& m) { return m.SpaceCharge.CoherentSpaceChargeOn; },
+             {146, 106, 330, 331, 333, 332, 340, 341, 342, 301, 302, 372, 373},
+             {}},
+            {[](const Model& m) { return m.Options.CoupledOpticsOn || m.Options.RotationPlanesOn; },
+             {133, 161, 166, 170, 141, 143, 333, 332, 324, 325, 335, 326, 340,
+              341, 342, 304, 305, 301, 302, 372, 373, 328, 329, 330, 370},
+             {146}},
+            {[](const Model& m) { return m.Options.ScatterersInBeam; },
+             {323, 132, 322, 327, 333, 332, 324, 325, 335, 326, 340, 341, 342,
+              304, 305, 301, 302, 306, 307, 372, 373, 328, 329, 370, 170},
+             {146}},
+        },
+    .Results =
+        {
+            {Result::Geometry, {134, 165, 174, 175}},
+            {Result::Trajectory, {135, 163, 370}},
+            {Result::DipoleKicks, {139}},
+            {Result::BetatronModulation, {137}},
+            {Result::QuadrupoleKicks, {140}},
+            {Result::DistributionTracking, {144}},
+            {Result::SkewKicks, {148}},
+        },
+};
+
+}  // namespace
+
+TStudyWindow::TStudyWindow(Session& session, std::string_view title)
+    : TModeWindow(session, title), dialogs_{*this, session.Model, [this] { RedrawPanes(false); }}
+{
+    Menu().Install(*this);
+    EnableStudyMenu();
+    RedrawPanes(false);
+}
+
+bool TStudyWindow::IsRing() const
+{
+    return model().State.ModeName == Mode::Ring;
+}
+
+const MenuTable<TStudyWindow>& TStudyWindow::Menu() const
+{
+    static const T ring = MenuOf(true), line = MenuOf(false);
+    return IsRing() ? ring : line;
+}
+
+void TStudyWindow::Command(int command)
+{
+    Menu().Run(*this, command);
+    if (!IsClosing()) EnableStudyMenu();
+}
+
+void TStudyWindow::EnableStudyMenu()
+{
+    const Model& m = model();
+    const bool ring = IsRing();
+    const MenuRules& rules = ring ? RingRules : LineRules;
+    const auto set = [&](const std::vector<int>& items, bool on) {
+        for (const int item : items) Menu().Enable(*this, item, on);
+    };
+    set(rules.Enable, true);
+    set(rules.Grey, false);
+    for (const ModeRule& rule : rules.Modes) {
+        if (!rule.Holds(m)) continue;
+        set(rule.Grey, false);
+        set(rule.Enable, true);
+    }
+    const ResultFlags& valid = m.State.ResultValid;
+    for (const ResultRule& rule : rules.Results) set(rule.Items, valid[rule.Flag]);
+    if (valid[Result::Envelopes]) {
+        // Without envelopes the losses have no beam to show; in a rotated or coupled line the apertures keep theirs.
+        if (!ring && (m.Options.CoupledOpticsOn || m.Options.RotationPlanesOn)) Menu().Enable(*this, 138, true);
+    } else {
+        set({138, 162, 169, 144}, false);
+    }
+    if (valid[Result::OffAxisOrbit]) set({165, 174, 175, ring ? 270 : 370}, false);
+    if (ring) {
+        const bool measured = valid[Result::MeasuredOrbit];
+        if (measured) set({219, 136, 164}, true);
+        if (measured) set({232}, false);
+        if (!measured) set({219}, false);
+    }
+    RedrawStatus();
+    RedrawUnitCount();
+}
+
+void TStudyWindow::Follow(StudyOutcome outcome)
+{
+    switch (outcome) {
+        case StudyOutcome::Unchanged:
+        case StudyOutcome::Abandoned: break;
+        case StudyOutcome::Done: RedrawPanes(false); break;
+        case StudyOutcome::ShowTwissTable: CMTableTwiss(); break;
+        case StudyOutcome::ShowSigmaTable: CMTableSigmaMatrices(); break;
+        case StudyOutcome::ShowGeometryTable: CMTableGeometry(); break;
+        case StudyOutcome::ShowEnvelopes:
+            CMTableBeamEnvelopes();
+            SetActionCode(model().State, "CE");
+            break;
+        case StudyOutcome::Entered:
+        case StudyOutcome::LeftForMain: Close(); break;
+    }
+}
+
+void TStudyWindow::CMBackToMain()
+{
+    Follow(ReturnToMainWindow(model(), dialogs_));
+}
+
+void TStudyWindow::CMIncoherentSpaceChargeOn()
+{
+    Follow(SwitchSpaceChargeOn(model(), SpaceChargeKind::Incoherent, dialogs_));
+}
+
+void TStudyWindow::CMIncoherentSpaceChargeOff()
+{
+    Follow(SwitchSpaceChargeOff(model(), SpaceChargeKind::Incoherent, dialogs_));
+}
+
+void TStudyWindow::CMCoherentSpaceChargeOn()
+{
+    Follow(SwitchSpaceChargeOn(model(), SpaceChargeKind::Coherent, dialogs_));
+}
+
+void TStudyWindow::CMCoherentSpaceChargeOff()
+{
+    Follow(SwitchSpaceChargeOff(model(), SpaceChargeKind::Coherent, dialogs_));
+}
+
+void TStudyWindow::CMRotationPlanesOn()
+{
+    Follow(SwitchRotationPlanesOn(model(), dialogs_));
+}
+
+void TStudyWindow::CMRotationPlanesOff()
+{
+    Follow(SwitchRotationPlanesOff(model()));
+}
+
+void TStudyWindow::CMGeometryRenew()
+{
+    Follow(RenewGeometry(model()));
+}
+
+void TStudyWindow::CMChangeTwissInput()
+{
+    Follow(ChangeLineTwissInput(model(), dialogs_));
+}
+
+void TStudyWindow::CMEnvelopes()
+{
+    Follow(ComputeEnvelopes(model(), dialogs_));
+}
+
+void TStudyWindow::CMResetCentralOrbitTwiss()
+{
+    Follow(ReturnToCentralOrbit(model(), dialogs_));
+}
+
+void TStudyWindow::CMTableTwiss()
+{
+    ShowTable(DisplayKind::Twiss, "SD");
+}
+
+void TStudyWindow::CMTableSigmaMatrices()
+{
+    ShowTable(DisplayKind::SigmaMatrices, "SI");
+}
+
+void TStudyWindow::CMTableTengEdwards()
+{
+    ShowTable(DisplayKind::TengEdwards, "ST");
+}
+
+void TStudyWindow::CMTableBeamEnvelopes()
+{
+    ShowTable(DisplayKind::Envelopes, "SE");
+}
+
+}  // namespace kesta::ui

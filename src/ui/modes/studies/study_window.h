@@ -1,0 +1,153 @@
+// The windows of the ring and line modes, which differ in their menus and in the ids of their commands alone.
+#pragma once
+
+#include <string_view>
+
+#include "ui/common/menu_table.h"
+#include "ui/modes/studies/study_answers.h"
+#include "ui/windows/mode_window.h"
+
+namespace kesta::ui {
+
+/// The commands of the ring and line menus that the other modes do not have. A command of both has the id 2xx in the
+/// ring and 3xx in the line, with the same last two digits.
+enum class StudyCommand {
+    TableTwiss = 133,
+    TableTracking = 135,
+    TableClosedOrbits = 136,
+    TableBetatronModulation = 137,
+    TableBeamEnvelopes = 138,
+    OtherDerivedData = 141,
+    SynchrotronRadiationData = 143,
+    TableLosses = 144,
+    TableDrivingTerms = 145,
+    TableSigmaMatrices = 146,
+    TableDifferenceCoupling = 147,
+    TableSeparatrices = 149,
+    TableSumCoupling = 152,
+    TableTengEdwards = 158,
+    GraphNormalisedDispersion = 166,
+    GraphApertures = 169,
+    TableCondensedMatrices = 195,
+    TableCondensedTwiss = 196,
+
+    RingIncoherentOn = 201,
+    RingIncoherentOff = 202,
+    RingBackToMain = 203,
+    RingCoherentOn = 204,
+    RingCoherentOff = 205,
+    RingEddyCurrentsOn = 206,
+    RingEddyCurrentsOff = 207,
+    RingSaveAsKickFile = 217,
+    RingImportMeasuredOrbit = 218,
+    RingCorrectMeasuredOrbit = 219,
+    RingGeometryRenew = 220,
+    RingMaps = 221,
+    RingTracking = 222,
+    RingPointToPoint = 223,
+    RingBump3 = 224,
+    RingBump4 = 225,
+    RingClosedOrbit = 226,
+    RingBetatronModulation = 227,
+    RingFitTunes = 228,
+    RingFitChromaticities = 229,
+    RingFitDifferenceCoupling = 230,
+    RingEnvelopes = 231,
+    RingCorrectClosedOrbit = 232,
+    RingFitDifferenceSumCoupling = 233,
+    RingFitCouplingWithTunes = 234,
+    RingBump5 = 235,
+    RingClosedOrbitStatistics = 236,
+    RingBetatronModulationStatistics = 237,
+    RingCouplingStatistics = 238,
+    RingFitTunesDxSlope = 239,
+    RingCreateOffAxisTwiss = 240,
+    RingResetCentralOrbit = 241,
+    RingResetStoredOffAxis = 242,
+    RingFitTunesAndDx = 243,
+    RingCorrectedOrbitStatistics = 244,
+    RingChromaticTable = 245,
+    RingChromaticGraph = 246,
+    RingEddyCurrentSummary = 247,
+    RingDecouple = 248,
+    RingDecoupleWithTunes = 249,
+    RingTrackingDistributions = 250,
+    RingCouplingDrivingTerms = 260,
+    RingResonanceDrivingTerms = 261,
+    RingTrajectoriesPlanView = 270,
+    RingCreateDistortedOrbit = 272,
+    RingResetUndistortedOrbit = 273,
+    RingWritePeltraFile = 287,
+
+    LineIncoherentOn = 301,
+    LineIncoherentOff = 302,
+    LineBackToMain = 303,
+    LineCoherentOn = 304,
+    LineCoherentOff = 305,
+    LineRotationPlanesOn = 306,
+    LineRotationPlanesOff = 307,
+    LineSaveAsKickFile = 317,
+    LineGeometryRenew = 320,
+    LineChangeTwissInput = 321,
+    LineTracking = 322,
+    LinePointToPoint = 323,
+    LineBump3 = 324,
+    LineBump4 = 325,
+    LineSteering = 326,
+    LineTrackStatistics = 327,
+    LineFitPhaseAdvances = 328,
+    LineFitChromaticities = 329,
+    LineMatching = 330,
+    LineEnvelopes = 331,
+    LineBetatronModulationStatistics = 332,
+    LineBetatronModulation = 333,
+    LineBump5 = 335,
+    LineCreateOffAxisTwiss = 340,
+    LineResetCentralOrbit = 341,
+    LineResetStoredOffAxis = 342,
+    LineChromaticTable = 345,
+    LineChromaticGraph = 346,
+    LineTrackingDistributions = 350,
+    LineTrajectoriesPlanView = 370,
+    LineCreateDistortedOrbit = 372,
+    LineResetUndistortedOrbit = 373,
+};
+
+/// "RINGS AND MATCHED SECTIONS" or "TRANSFER LINES", by the mode that the model names.
+class TStudyWindow : public TModeWindow {
+public:
+    TStudyWindow(Session& session, std::string_view title);
+
+    void CMBackToMain();
+    void CMIncoherentSpaceChargeOn();
+    void CMIncoherentSpaceChargeOff();
+    void CMCoherentSpaceChargeOn();
+    void CMCoherentSpaceChargeOff();
+    void CMRotationPlanesOn();
+    void CMRotationPlanesOff();
+    void CMGeometryRenew();
+    void CMChangeTwissInput();
+    void CMEnvelopes();
+    void CMResetCentralOrbitTwiss();
+    void CMTableTwiss();
+    void CMTableSigmaMatrices();
+    void CMTableTengEdwards();
+    void CMTableBeamEnvelopes();
+
+    /// Greys and enables the menu by the options in force and the results that exist, and repaints the status.
+    void EnableStudyMenu();
+
+protected:
+    void Command(int command) override;
+    void UpdateMenu() override { EnableStudyMenu(); }
+
+private:
+    bool IsRing() const;
+    const MenuTable<TStudyWindow>& Menu() const;
+    /// Does what a sequence leaves for the window.
+    void Follow(StudyOutcome outcome);
+
+    WindowStudyDialogs dialogs_;
+};
+
+}  // namespace kesta::ui
