@@ -62,9 +62,10 @@ void ShowChoice(Dialog& dialog, const ParticleChoice& choice)
 
 Dialog ParticleDialog(const ParticleChoice& choice)
 {
-    const auto stepper = [](int text, std::string label, int up, int down) {
-        return Columns{{{Static{text, std::move(label), ""}}, {Button{up, "+"}}, {Button{down, "-"}}}};
-    };
+    // The two steppers share their columns, so that their buttons stand one above the other.
+    const Columns steppers{{{Static{ChargeText, "Charge state", ""}, Static{NeutronText, "No. of neutrons", ""}},
+                            {Button{ChargeUp, "+"}, Button{NeutronUp, "+"}},
+                            {Button{ChargeDown, "-"}, Button{NeutronDown, "-"}}}};
     return Dialog{
         "Dialog_61",
         "SELECT  BEAM  PARTICLE",
@@ -72,14 +73,10 @@ Dialog ParticleDialog(const ParticleChoice& choice)
             {{List{ParticleList, "Particles",
                    ParticleTexts(choice.UserParticle(FirstUserItem), choice.UserParticle(LastUserItem)),
                    choice.Item() - 1, 14, 16}},
-             {Group{
-                 0,
-                 "",
-                 {stepper(ChargeText, "Charge state", ChargeUp, ChargeDown),
-                  stepper(NeutronText, "No. of neutrons", NeutronUp, NeutronDown), Static{NameText, "Selected ion", ""},
-                  Static{MassText, "Equiv. mass in [GeV]", ""}, Static{NoteText, "", ""},
-                  Columns{{{Button{DefineUser1, "Define User 1", true}}, {Button{DefineUser2, "Define User 2", true}}}},
-                  Note{"[Electron binding energies are neglected.]"}}}}}}}};
+             {steppers, Static{NameText, "Selected ion", ""}, Static{MassText, "Equiv. mass in [GeV]", ""},
+              Static{NoteText, "", ""},
+              Columns{{{Button{DefineUser1, "Define User 1", true}}, {Button{DefineUser2, "Define User 2", true}}}},
+              Note{"[Electron binding energies are neglected.]"}}}}}};
 }
 
 }  // namespace

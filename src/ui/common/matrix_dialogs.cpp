@@ -28,7 +28,8 @@ Control MatrixGrid(const Matrix<N>& matrix, const char* const (&coordinates)[N])
     std::vector<std::vector<Control>> columns;
     for (int c = 1; c <= N; ++c) {
         // The columns' headings take ids that no element has.
-        std::vector<Control> elements{Static{200 + c, "", coordinates[c - 1]}};
+        // Padded to the elements' width, so that each heading stands over the right end of its column.
+        std::vector<Control> elements{Static{200 + c, c == 1 ? " " : "", fmt::format("{:>16}", coordinates[c - 1])}};
         for (int r = 1; r <= N; ++r) {
             elements.push_back(
                 Static{100 + N * (r - 1) + c, c == 1 ? coordinates[r - 1] : "", MatrixElementText(matrix(r, c))});
