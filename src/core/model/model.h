@@ -42,6 +42,7 @@ struct Model {
     // Orbits and errors.
     kesta::Orbit Orbit;
     CorrectionEquipment Correction;
+    BetatronModulation Modulation;
     OffAxisRuns OffAxis;
     AuxiliaryRows Condensed;
     kesta::Separatrices Separatrices;

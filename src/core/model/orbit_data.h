@@ -41,6 +41,14 @@ struct Separatrices {
     Array1<Coordinate, MaxSeparatrixPoints> SeparatrixPoints1, SeparatrixPoints2, SeparatrixPoints3;
 };
 
+/// The beta beating of the gradient errors in memory, against the optics without them.
+struct BetatronModulation {
+    UnitArray<double> DeltaBetaX, DeltaBetaZ;        ///< β − β₀ [m] at the entry of each unit, and at the end
+    UnitArray<double> RelativeBetaX, RelativeBetaZ;  ///< (β − β₀)/β₀
+    double PhaseShiftX = 0, PhaseShiftZ = 0;         ///< of the whole lattice [rad]
+    bool Unstable = false;  ///< the perturbed ring has no periodic solution, and every value is −999
+};
+
 /// A particle's transverse coordinates and its momentum deviation.
 struct TrackStart {
     Coordinate X;

@@ -86,6 +86,7 @@ OffAxisStatus BeginOffAxisRun(Model& model, double dpp, bool distortedOrbit)
         model.Snapshots.RunRecordCount = model.OffAxis.EquilibriumOrbitCount = model.OffAxis.EquilibriumOrbitCurrent =
             1;
     }
+    if (distortedOrbit) PurgeKicksOfOtherKind(model, Result::DipoleKicks);
     (distortedOrbit ? model.Options.DistortedOrbitOn : model.Options.OffAxisOpticsOn) = true;
     if (InsertOrbitPseudoUnits(model, distortedOrbit) != InsertionStatus::Done) return OffAxisStatus::NoRoom;
 

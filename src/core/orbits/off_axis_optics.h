@@ -25,6 +25,7 @@ void DropLastRun(Model& model);
 /// that lattice is worked out, and the orbit search starts from the dispersion times dp/p, for a distorted orbit from
 /// the fixed point of the linear one-turn map. The kicks are then zero, those of a distorted orbit having moved into
 /// their units.
+/// Gradient or skew kicks, which `KickKindInForce` tells beforehand, are purged first for a distorted orbit.
 OffAxisStatus BeginOffAxisRun(Model& model, double dpp, bool distortedOrbit);
 
 /// The orbit search of a run, at the beam's momentum deviation from the start in slot 1; it may be repeated from the

@@ -69,7 +69,9 @@ CorrectionSolution OrbitCorrection::Capture(int correctorCount) const
 
 void OrbitCorrection::Load(int index)
 {
-    const CorrectionSolution& solution = solutions_.at(index);
+    // Before the first solution there is nothing of this correction to put back.
+    if (index < 0 || index >= std::ssize(solutions_)) return;
+    const CorrectionSolution& solution = solutions_[index];
     UnitArray<Coordinate>& orbit = OrbitOf(model_.Orbit, plane_);
     for (int k = 1; k <= std::ssize(solution.Positions); ++k) {
         orbit[k].Position = solution.Positions[k - 1];

@@ -60,6 +60,7 @@ public:
     const std::vector<CorrectionSolution>& Solutions() const { return solutions_; }
 
     /// Puts a solution's orbit positions and kicks of the plane into memory; solution 0 restores the state before.
+    /// Without that solution nothing changes, as before the first `Compute`.
     void Load(int solution);
 
     /// Orbit displacement [m] at monitor i per kick of 1 rad at corrector j, indexed [monitor, corrector] from 0.

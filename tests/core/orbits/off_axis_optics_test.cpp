@@ -102,6 +102,18 @@ TEST(OffAxisOptics, ADistortedOrbitRunFollowsTheKicks)
     EXPECT_EQ(model.Snapshots.RunRecordCount, 1);  // not a stored run
 }
 
+// Gradient errors used to be taken for dipole kicks.
+TEST(OffAxisOptics, ADistortedOrbitRunPurgesGradientErrors)
+{
+    Model model = EnteredRing();
+    const int units = model.Lattice.UnitCount;
+    model.Orbit.KickArray[17] = {1e-2, -1e-2};
+    SetResultValid(model, Result::QuadrupoleKicks);
+    ASSERT_EQ(BeginOffAxisRun(model, 0, true), OffAxisStatus::Ok);
+    EXPECT_EQ(model.Lattice.UnitCount, units);
+    EXPECT_TRUE(model.State.ResultValid[Result::DipoleKicks]);
+}
+
 TEST(OffAxisOptics, AFullStoreGivesUpItsLastRunOnlyWhenAsked)
 {
     Model model = EnteredRing();

@@ -142,6 +142,9 @@ TEST(OrbitCorrection, StopsWhereTheUnitsCannotCorrect)
     EXPECT_EQ(tooMany.Notes, std::vector{CollectionNote::TooManyMonitors});
     const Orbit before = model.Orbit;
     OrbitCorrection correction{model, Plane::Horizontal, tooMany, false};
+    // Cancel before any solution used to restore what an earlier run had stored.
+    correction.Load(0);
+    EXPECT_EQ(model.Orbit, before);
     EXPECT_EQ(correction.Compute(1, 3, CorrectionMethod::Svd), CorrectionStatus::Unusable);
     EXPECT_EQ(model.Orbit, before);
 
