@@ -178,6 +178,7 @@ BumpApplied ApplyBumpKicks(Model& model, Plane plane, std::span<const BumpKick> 
         SetResultValid(model, Result::Trajectory);
     }
     orbit.LinearOpticsOrbit = true;
+    orbit.OrbitOnMomentum = true;
     return applied;
 }
 

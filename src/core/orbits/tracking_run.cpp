@@ -70,6 +70,7 @@ TrackingRun RunTracking(Model& model)
     if (nominal) RestoreNominalStrengths(model, *nominal);
     SetResultValid(model, Result::Trajectory);
     orbit.LinearOpticsOrbit = false;
+    orbit.OrbitOnMomentum = dpp == 0;  // off momentum the track already holds the dispersion's share
     return run;
 }
 
