@@ -178,7 +178,7 @@ BumpApplied ApplyBumpKicks(Model& model, Plane plane, std::span<const BumpKick> 
         SetResultValid(model, Result::Trajectory);
     }
     orbit.LinearOpticsOrbit = true;
-    orbit.OrbitOnMomentum = true;
+    orbit.OrbitOnMomentum = applied.ClosedOrbit || model.Beam.MomentumDeviation == 0;
     return applied;
 }
 
