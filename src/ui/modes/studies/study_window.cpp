@@ -7,6 +7,7 @@
 #include "core/studies/line_studies.h"
 #include "core/studies/space_charge_study.h"
 #include "core/studies/study_entry.h"
+#include "ui/modes/studies/radiation_dialog.h"
 
 namespace kesta::ui {
 namespace {
@@ -180,7 +181,9 @@ std::vector<T::Entry> TableItems(bool ring)
     items.push_back(T::Separator());
     items.push_back(T::Item(S::OtherDerivedData, "Other derived data", "", nullptr));
     items.push_back(T::Item(C::RelativisticData, "Relativistic data", "", &W::CMRelativisticData));
-    if (ring) items.push_back(T::Item(S::SynchrotronRadiationData, "Synchrotron radiation data", "", nullptr));
+    if (ring)
+        items.push_back(
+            T::Item(S::SynchrotronRadiationData, "Synchrotron radiation data", "", &W::CMSynchrotronRadiationData));
     items.push_back(T::Separator());
     items.push_back(T::Item(C::Inventories, "&Inventories...", "", &W::CMInventories));
     items.push_back(T::Item(C::GoToLine, "Go to line...\tF3", "F3", &W::CMGoToLine));
@@ -507,6 +510,11 @@ void TStudyWindow::CMTableTengEdwards()
 void TStudyWindow::CMTableBeamEnvelopes()
 {
     ShowTable(DisplayKind::Envelopes, "SE");
+}
+
+void TStudyWindow::CMSynchrotronRadiationData()
+{
+    RunSynchrotronRadiationCommand(*this, model());
 }
 
 }  // namespace kesta::ui

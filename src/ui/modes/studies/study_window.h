@@ -133,6 +133,7 @@ public:
     void CMTableSigmaMatrices();
     void CMTableTengEdwards();
     void CMTableBeamEnvelopes();
+    void CMSynchrotronRadiationData();
 
     /// Greys and enables the menu by the options in force and the results that exist, and repaints the status.
     void EnableStudyMenu();
