@@ -76,6 +76,14 @@ std::optional<TableKind> DescribeTable(const Model& model, DisplayKind kind)
     return table;
 }
 
+std::vector<DisplayKind> DescribedKinds()
+{
+    std::vector<DisplayKind> kinds;
+    for (const auto& [kind, describe] : Describers) kinds.push_back(kind);
+    std::ranges::sort(kinds);
+    return kinds;
+}
+
 std::optional<TableKind> DescribeTable(const Model& model)
 {
     return DescribeTable(model, model.State.DisplayKind);

@@ -126,6 +126,9 @@ using TableDescriber = TableKind (*)(const Model& model);
 std::optional<TableKind> DescribeTable(const Model& model);
 std::optional<TableKind> DescribeTable(const Model& model, DisplayKind kind);
 
+/// Every kind that has a description, in the order of `DisplayKind`.
+std::vector<DisplayKind> DescribedKinds();
+
 // Small pieces from which the kinds are described.
 
 /// The value of a per-unit array at the cell's slot.

@@ -67,7 +67,7 @@ struct Panes {
 /// The test program runs Qt offscreen, so windows may be made and painted without a display.
 class PaintedTables : public testing::TestWithParam<DisplayKind> {};
 
-INSTANTIATE_TEST_SUITE_P(Tables, PaintedTables, testing::ValuesIn(test::DescribedKinds),
+INSTANTIATE_TEST_SUITE_P(Tables, PaintedTables, testing::ValuesIn(DescribedKinds()),
                          [](const auto& info) { return "Kind" + std::to_string(static_cast<int>(info.param)); });
 
 int DecimalsOf(std::string_view text)
