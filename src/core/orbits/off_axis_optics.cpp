@@ -14,6 +14,7 @@
 #include "core/orbits/distorted_orbit_lattice.h"
 #include "core/orbits/off_momentum_orbit.h"
 #include "core/studies/central_optics.h"
+#include "core/tracking/trajectory.h"
 
 namespace kesta {
 namespace {
@@ -97,7 +98,7 @@ OffAxisStatus BeginOffAxisRun(Model& model, double dpp, bool distortedOrbit)
     ComputeSurveyGeometry(model);
     model.Survey.IsCircularMachine = circular;
     SetResultValid(model, Result::Geometry);
-    if (!ComputePeriodicTwiss(model).Stable) return OffAxisStatus::Unstable;
+    if (IsRing(model) && !ComputePeriodicTwiss(model).Stable) return OffAxisStatus::Unstable;
     PropagateTwiss(model);
     SetResultValid(model, Result::Twiss);
     StoreReferenceTwiss(model);
@@ -124,7 +125,21 @@ TurnClosure SearchOffAxisOrbit(Model& model, bool distortedOrbit)
     return closure;
 }
 
-OffAxisOptics CompleteOffAxisRun(Model& model, bool distortedOrbit)
+TurnClosure TrackOffAxisTrajectory(Model& model, bool distortedOrbit)
+{
+    const Coordinate startX = model.Orbit.OrbitX[1], startZ = model.Orbit.OrbitZ[1];
+    TrackTrajectory(model, 1, model.Lattice.EndSlot(), {.NonlinearKicks = true, .CoupledTransport = false});
+    const TurnClosure change = ClosureOf(model.Orbit, model.Lattice.UnitCount, startX, startZ);
+    OrbitRecord& record = RunRecord(model, distortedOrbit);
+    record.MomentumDeviation = model.Beam.MomentumDeviation;
+    record.X = startX;
+    record.Z = startZ;
+    record.ClosureX = change.X;
+    record.ClosureZ = change.Z;
+    return change;
+}
+
+void RebuildAlongOrbit(Model& model, bool distortedOrbit)
 {
     OrbitRecord& record = RunRecord(model, distortedOrbit);
     record.Place = PlaceOf(ComputeOrbitPointInSpace(model, 1));
@@ -135,26 +150,52 @@ OffAxisOptics CompleteOffAxisRun(Model& model, bool distortedOrbit)
     SurveyAlongOrbit(model, record.Place);
     if (distortedOrbit) model.State.ResultValid[Result::OffAxisOrbit] = false;
     (distortedOrbit ? model.Options.DistortedOrbitOn : model.Options.OffAxisOpticsOn) = true;
+}
 
-    const PeriodicSolution periodic = ComputePeriodicTwiss(model);
-    if (!periodic.Stable) {
-        return {.Status = OffAxisStatus::Unstable, .TraceX = 2 * periodic.CosMuX, .TraceZ = 2 * periodic.CosMuZ};
-    }
-    FinishRingOptics(model);
+namespace {
+
+/// What every run that got its optics keeps: the walls along the orbit, the phase advances, and the stored run.
+void KeepRun(Model& model, bool distortedOrbit)
+{
     ShiftChamberWallsToOrbit(model);
+    OrbitRecord& record = RunRecord(model, distortedOrbit);
     const int n = model.Lattice.UnitCount;
     record.PhaseAdvanceX = model.Twiss.MuX[n + 1];
     record.PhaseAdvanceZ = model.Twiss.MuZ[n + 1];
     if (distortedOrbit) {
         SetResultValid(model, Result::DistortedOrbit);
-        SetResultValid(model, Result::ClosedOrbit);
-        return {};
+        if (IsRing(model)) SetResultValid(model, Result::ClosedOrbit);
+        return;
     }
     model.State.ResultValid[Result::OffAxisOrbit] = true;
     const int run = ++model.Snapshots.RunRecordCount;
     model.OffAxis.EquilibriumOrbitCount = std::min(model.OffAxis.EquilibriumOrbitCount + 1, MaxEquilibriumOrbits);
     model.OffAxis.EquilibriumOrbitCurrent = model.OffAxis.EquilibriumOrbitCount;
     SaveTempLattice(model, RunSnapshot(run));
+}
+
+}  // namespace
+
+Status FinishLineOffAxisRun(Model& model, bool distortedOrbit)
+{
+    PutTwissPoint(model.Twiss, model.Start.TwissStartUnit, model.Start.TwissStartValues);
+    if (const Status status = PropagateTwiss(model, model.Start.TwissStartUnit, 1); status != Status::Ok) return status;
+    ComputeChromaticity(model);
+    SetResultValid(model, Result::Twiss);
+    KeepRun(model, distortedOrbit);
+    if (!distortedOrbit) model.State.ResultValid[Result::OffAxisOrbit] = true;
+    return Status::Ok;
+}
+
+OffAxisOptics CompleteOffAxisRun(Model& model, bool distortedOrbit)
+{
+    RebuildAlongOrbit(model, distortedOrbit);
+    const PeriodicSolution periodic = ComputePeriodicTwiss(model);
+    if (!periodic.Stable) {
+        return {.Status = OffAxisStatus::Unstable, .TraceX = 2 * periodic.CosMuX, .TraceZ = 2 * periodic.CosMuZ};
+    }
+    FinishRingOptics(model);
+    KeepRun(model, distortedOrbit);
     return {};
 }
 

@@ -33,9 +33,21 @@ OffAxisStatus BeginOffAxisRun(Model& model, double dpp, bool distortedOrbit);
 /// start and closure.
 TurnClosure SearchOffAxisOrbit(Model& model, bool distortedOrbit);
 
-/// The optics along the orbit found: the rebuilt lattice, its matrices, survey from the orbit's place, periodic Twiss
-/// functions, chromaticity, transition gamma and walls. An off-axis run is then stored with its lattice; a distorted
-/// one fills the summary.
+/// A line's trajectory from the start in slot 1, with the nominal strengths, filling its run's record (or the summary)
+/// with the start and the change along the line.
+TurnClosure TrackOffAxisTrajectory(Model& model, bool distortedOrbit);
+
+/// A line's lattice along the trajectory, with matrices and the survey from the trajectory's place. Its Twiss
+/// functions wait for their start values, which `FinishLineOffAxisRun` then takes from `Start`.
+void RebuildAlongOrbit(Model& model, bool distortedOrbit);
+
+/// The optics of the rebuilt line from its Twiss start values at their unit, its chromaticity and walls; an off-axis
+/// run is then stored with its lattice, a distorted one fills the summary.
+Status FinishLineOffAxisRun(Model& model, bool distortedOrbit);
+
+/// A ring's optics along the orbit found: the rebuilt lattice, its matrices, survey from the orbit's place, periodic
+/// Twiss functions, chromaticity, transition gamma and walls. An off-axis run is then stored with its lattice; a
+/// distorted one fills the summary.
 struct OffAxisOptics {
     OffAxisStatus Status = OffAxisStatus::Ok;
     double TraceX = 0, TraceZ = 0;  ///< 2·cos μ of the one-turn matrix, for an unstable lattice

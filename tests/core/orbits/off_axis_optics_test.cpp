@@ -102,6 +102,32 @@ TEST(OffAxisOptics, ADistortedOrbitRunFollowsTheKicks)
     EXPECT_EQ(model.Snapshots.RunRecordCount, 1);  // not a stored run
 }
 
+// The central reset of a line used to start from the off-axis values at unit 1.
+TEST(OffAxisOptics, ALineRunFollowsItsTrajectoryAndTheResetStartsAtTheTwissInputUnit)
+{
+    Model model = test::LoadExample("fodo");
+    model.Start.TwissStartUnit = 21;
+    model.Start.TwissStartValues = {.BetaX = 12, .AlphaX = 0.3, .BetaZ = 4, .AlphaZ = -0.2};
+    test::ComputeLineOptics(model);
+    AdoptAsCentralLattice(model);
+    const std::vector<Unit> central = GetUnits(model.Lattice);
+    const Twiss twiss = model.Twiss;
+
+    ASSERT_EQ(BeginOffAxisRun(model, 1e-3, false), OffAxisStatus::Ok);
+    const TurnClosure change = TrackOffAxisTrajectory(model, false);
+    EXPECT_NEAR(model.OffAxis.EquilibriumOrbitStore[2].X.Position, twiss.Dx[1] * 1e-3, 1e-15);
+    EXPECT_EQ(model.OffAxis.EquilibriumOrbitStore[2].ClosureX, change.X);
+    RebuildAlongOrbit(model, false);
+    ASSERT_EQ(FinishLineOffAxisRun(model, false), Status::Ok);
+    EXPECT_EQ(model.Snapshots.RunRecordCount, 2);
+    EXPECT_NEAR(model.Twiss.BetaX[21], 12, 1e-12);
+    EXPECT_NE(model.Twiss.BetaX[1], twiss.BetaX[1]);
+
+    ASSERT_EQ(ResetCentralOrbit(model), Status::Ok);
+    EXPECT_EQ(GetUnits(model.Lattice), central);
+    for (const int k : {1, 21, model.Lattice.EndSlot()}) EXPECT_NEAR(model.Twiss.BetaX[k], twiss.BetaX[k], 1e-9) << k;
+}
+
 // Gradient errors used to be taken for dipole kicks.
 TEST(OffAxisOptics, ADistortedOrbitRunPurgesGradientErrors)
 {
