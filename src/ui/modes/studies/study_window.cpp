@@ -365,7 +365,6 @@ TStudyWindow::TStudyWindow(Session& session, std::string_view title)
 {
     Menu().Install(*this);
     EnableStudyMenu();
-    RedrawPanes(false);
 }
 
 bool TStudyWindow::IsRing() const
