@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/orbits/kick_editing.h"
 #include "support/lattices.h"
 
 namespace kesta {
@@ -145,6 +146,28 @@ TEST(ErrorGenerators, LeaveTheKicksUnsaved)
     AddErrors(model, ErrorKind::Quadrupole, false, random);
     EXPECT_FALSE(model.Orbit.KicksSaved);
     EXPECT_EQ(model.Orbit.KickArray[2], (Kick{5e-4, -5e-4}));
+}
+
+TEST(KickEditing, KeepsKicksOfTheKindAndClearsOthers)
+{
+    Model model = ErrorLattice();
+    model.Orbit.KickArray[2] = {1e-3, 2e-3};
+    SetResultValid(model, Result::DipoleKicks);
+    PrepareKicksForEditing(model, Result::DipoleKicks);
+    EXPECT_EQ(model.Orbit.KickArray[2], (Kick{1e-3, 2e-3}));
+    PrepareKicksForEditing(model, Result::QuadrupoleKicks);
+    EXPECT_EQ(model.Orbit.KickArray[2], Kick{});
+    EXPECT_TRUE(model.State.ResultValid[Result::QuadrupoleKicks]);
+    EXPECT_FALSE(model.State.ResultValid[Result::DipoleKicks]);
+
+    // Purging the kicks used to count the lattice as saved as well.
+    model.Orbit.KicksSaved = false;
+    model.State.ActionCode = "R";
+    model.Settings.KickErrorSettings.RandomDipole.KickSigmaH = 1e-4;
+    DiscardKicks(model);
+    EXPECT_TRUE(model.Orbit.KicksSaved);
+    EXPECT_EQ(model.State.ActionCode, "R");
+    EXPECT_EQ(model.Settings.KickErrorSettings.RandomDipole, (RandomDipoleErrors{.SigmaCount = 2.2}));
 }
 
 }  // namespace
