@@ -7,6 +7,7 @@
 #include "core/studies/line_studies.h"
 #include "core/studies/space_charge_study.h"
 #include "core/studies/study_entry.h"
+#include "ui/common/matrix_dialogs.h"
 #include "ui/modes/studies/radiation_dialog.h"
 
 namespace kesta::ui {
@@ -75,7 +76,8 @@ std::vector<T::Entry> FirstCalculations(bool ring)
         items.push_back(T::Item(S::LineChangeTwissInput, "Change Twiss input for line...", "", &W::CMChangeTwissInput));
     }
     items.push_back(T::Item(ring ? S::RingPointToPoint : S::LinePointToPoint,
-                            ring ? "Point-to-Point &Matrix ..." : "Point-to-Point &Matrix...", "", nullptr));
+                            ring ? "Point-to-Point &Matrix ..." : "Point-to-Point &Matrix...", "",
+                            &W::CMPointToPointMatrix));
     items.push_back(T::Separator());
     items.push_back(T::Item(ring ? S::RingBump3 : S::LineBump3, "&3-magnet bump...", "", nullptr));
     items.push_back(T::Item(ring ? S::RingBump4 : S::LineBump4, "&4-magnet bump...", "", nullptr));
@@ -514,6 +516,11 @@ void TStudyWindow::CMTableBeamEnvelopes()
 void TStudyWindow::CMSynchrotronRadiationData()
 {
     RunSynchrotronRadiationCommand(*this, model());
+}
+
+void TStudyWindow::CMPointToPointMatrix()
+{
+    RunPointToPointIndicesDialog(*this, model());
 }
 
 }  // namespace kesta::ui

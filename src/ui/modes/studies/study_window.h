@@ -134,6 +134,7 @@ public:
     void CMTableTengEdwards();
     void CMTableBeamEnvelopes();
     void CMSynchrotronRadiationData();
+    void CMPointToPointMatrix();
 
     /// Greys and enables the menu by the options in force and the results that exist, and repaints the status.
     void EnableStudyMenu();

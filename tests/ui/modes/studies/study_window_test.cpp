@@ -1,0 +1,68 @@
+#include "ui/modes/studies/study_window.h"
+
+#include <gtest/gtest.h>
+
+#include "core/studies/study_entry.h"
+#include "support/lattices.h"
+#include "support/scripted_dialogs.h"
+
+namespace kesta::ui {
+namespace {
+
+Model Entered(std::string_view example, Mode mode)
+{
+    Model model = test::LoadExample(example);
+    test::ScriptedDialogs dialogs{model};
+    EXPECT_EQ(mode == Mode::Ring ? EnterRingMode(model, dialogs) : EnterLineMode(model, dialogs),
+              StudyOutcome::Entered);
+    return model;
+}
+
+bool Enabled(const TStudyWindow& window, StudyCommand command)
+{
+    return window.IsCommandEnabled(static_cast<int>(command));
+}
+
+TEST(StudyWindow, RotationPlanesOffGivesBackWhatTheyGreyed)
+{
+    Model model = Entered("line", Mode::Line);
+    Session session{.Model = model};
+    TStudyWindow window{session, "TRANSFER LINES"};
+    EXPECT_TRUE(Enabled(window, StudyCommand::TableTwiss));
+    EXPECT_FALSE(Enabled(window, StudyCommand::TableSigmaMatrices));
+
+    model.Options.RotationPlanesOn = true;
+    window.EnableStudyMenu();
+    EXPECT_FALSE(Enabled(window, StudyCommand::TableTwiss));
+    EXPECT_TRUE(Enabled(window, StudyCommand::TableSigmaMatrices));
+
+    model.Options.RotationPlanesOn = false;
+    window.EnableStudyMenu();
+    EXPECT_TRUE(Enabled(window, StudyCommand::TableTwiss));
+    EXPECT_FALSE(Enabled(window, StudyCommand::TableSigmaMatrices));
+}
+
+TEST(StudyWindow, EachModeHasItsOwnCommandsAndSpaceChargeExcludesTheOtherKind)
+{
+    Model model = Entered("fodo", Mode::Ring);
+    Session session{.Model = model};
+    TStudyWindow window{session, "RINGS AND MATCHED SECTIONS"};
+    EXPECT_TRUE(Enabled(window, StudyCommand::RingBackToMain));
+    EXPECT_TRUE(Enabled(window, StudyCommand::RingEnvelopes));
+    EXPECT_FALSE(Enabled(window, StudyCommand::LineBackToMain));
+    EXPECT_FALSE(Enabled(window, StudyCommand::TableBeamEnvelopes));  // no envelopes yet
+
+    model.SpaceCharge.IncoherentSpaceChargeOn = true;
+    window.EnableStudyMenu();
+    EXPECT_FALSE(Enabled(window, StudyCommand::RingCoherentOn));
+    EXPECT_TRUE(Enabled(window, StudyCommand::RingIncoherentOff));
+    model.SpaceCharge.IncoherentSpaceChargeOn = false;
+    model.SpaceCharge.CoherentSpaceChargeOn = true;
+    window.EnableStudyMenu();
+    EXPECT_FALSE(Enabled(window, StudyCommand::RingIncoherentOn));
+    EXPECT_FALSE(Enabled(window, StudyCommand::RingEnvelopes));
+    EXPECT_TRUE(Enabled(window, StudyCommand::RingCoherentOff));
+}
+
+}  // namespace
+}  // namespace kesta::ui
