@@ -107,6 +107,10 @@ OffAxisStatus BeginOffAxisRun(Model& model, double dpp, bool distortedOrbit)
     SetResultValid(model, Result::DipoleKicks);
     model.Orbit.MultiTurnDisplay = false;
     model.Orbit.DisplayTurnCount = 1;
+    if (distortedOrbit && !IsRing(model)) {
+        model.Beam.MomentumDeviation = dpp;  // a line's trajectory starts where the user put it
+        return OffAxisStatus::Ok;
+    }
     SeedOrbitFromDispersion(model, dpp);
     // The kicks, now in their units, would leave a search from there far off.
     if (distortedOrbit) SeedOrbitFromLinearTurn(model);
@@ -197,6 +201,25 @@ OffAxisOptics CompleteOffAxisRun(Model& model, bool distortedOrbit)
     FinishRingOptics(model);
     KeepRun(model, distortedOrbit);
     return {};
+}
+
+void CutLineAtStartUnit(Model& model)
+{
+    const int start = model.Orbit.TrajectoryStartUnit, n = model.Lattice.UnitCount;
+    if (start <= 1 || start > n) return;
+    std::vector<Unit> units = GetUnits(model.Lattice);
+    units.erase(units.begin(), units.begin() + (start - 1));
+    Orbit& orbit = model.Orbit;
+    for (int k = 1; k <= n; ++k) orbit.KickArray[k] = k + start - 1 <= n ? orbit.KickArray[k + start - 1] : Kick{};
+    PutTwissPoint(model.Twiss, 1, GetTwissPoint(model.Twiss, start));
+    orbit.OrbitX[1] = orbit.OrbitX[start];
+    orbit.OrbitZ[1] = orbit.OrbitZ[start];
+    Survey& survey = model.Survey;
+    survey.SurveyX[1] = survey.SurveyX[start];
+    survey.SurveyY[1] = survey.SurveyY[start];
+    survey.SurveyZ[1] = survey.SurveyZ[start];
+    SetUnits(model.Lattice, units, BlankUnit(model.Settings));
+    orbit.TrajectoryStartUnit = 1;
 }
 
 Status ResetCentralOrbit(Model& model)

@@ -54,6 +54,10 @@ struct OffAxisOptics {
 };
 OffAxisOptics CompleteOffAxisRun(Model& model, bool distortedOrbit);
 
+/// A line's distorted orbit starts at the start unit of its trajectory: the units in front of it go, and its Twiss
+/// functions, orbit and survey move to unit 1.
+void CutLineAtStartUnit(Model& model);
+
 /// Puts back the central lattice of the ring or line window and works out its optics, a line's from its Twiss start
 /// values at their unit. `Status::Incomplete` if no central lattice is kept, `Status::Unstable` without a periodic
 /// solution. The stored runs stay.

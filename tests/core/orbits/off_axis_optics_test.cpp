@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/model/points.h"
+#include "core/orbits/tracking_run.h"
 #include "core/studies/central_optics.h"
 #include "support/lattices.h"
 #include "support/optics.h"
@@ -126,6 +128,36 @@ TEST(OffAxisOptics, ALineRunFollowsItsTrajectoryAndTheResetStartsAtTheTwissInput
     ASSERT_EQ(ResetCentralOrbit(model), Status::Ok);
     EXPECT_EQ(GetUnits(model.Lattice), central);
     for (const int k : {1, 21, model.Lattice.EndSlot()}) EXPECT_NEAR(model.Twiss.BetaX[k], twiss.BetaX[k], 1e-9) << k;
+}
+
+TEST(OffAxisOptics, ALineDistortedFromItsStartUnitComesBackWhole)
+{
+    Model model = test::LoadExample("fodo");
+    test::ComputeLineOptics(model);
+    AdoptAsCentralLattice(model);
+    const std::vector<Unit> central = GetUnits(model.Lattice);
+    const TwissPoint atFive = GetTwissPoint(model.Twiss, 5);
+    model.Orbit.TrajectoryStartUnit = 5;
+    model.Orbit.KickArray[30] = {1e-4, 0};
+
+    CutLineAtStartUnit(model);
+    EXPECT_EQ(model.Lattice.UnitCount, static_cast<int>(central.size()) - 4);
+    EXPECT_EQ(GetTwissPoint(model.Twiss, 1), atFive);
+    EXPECT_EQ(model.Orbit.KickArray[26], (Kick{1e-4, 0}));
+    EXPECT_EQ(model.Orbit.TrajectoryStartUnit, 1);
+
+    model.Orbit.OrbitX[1] = {1e-3, 0};
+    ASSERT_EQ(BeginOffAxisRun(model, 0, true), OffAxisStatus::Ok);
+    EXPECT_EQ(model.Orbit.OrbitX[1], (Coordinate{1e-3, 0}));
+    ASSERT_FALSE(RunTracking(model).Outcome.Lost);
+    RebuildAlongOrbit(model, true);
+    model.Start.TwissStartUnit = 1;
+    model.Start.TwissStartValues = atFive;
+    ASSERT_EQ(FinishLineOffAxisRun(model, true), Status::Ok);
+    EXPECT_TRUE(model.Options.DistortedOrbitOn);
+
+    ASSERT_EQ(ResetCentralOrbit(model), Status::Ok);
+    EXPECT_EQ(GetUnits(model.Lattice), central);
 }
 
 // Gradient errors used to be taken for dipole kicks.
