@@ -12,6 +12,7 @@
 #include "core/optics/twiss.h"
 #include "core/orbits/closed_orbit.h"
 #include "core/orbits/distorted_orbit_lattice.h"
+#include "core/orbits/momentum_scaling.h"
 #include "core/orbits/off_momentum_orbit.h"
 #include "core/studies/central_optics.h"
 #include "core/tracking/trajectory.h"
@@ -82,6 +83,7 @@ void DropLastRun(Model& model)
 
 OffAxisStatus BeginOffAxisRun(Model& model, double dpp, bool distortedOrbit)
 {
+    if (!IsValidMomentumDeviation(dpp)) return OffAxisStatus::InvalidMomentum;
     if (!distortedOrbit && model.SpaceCharge.IncoherentSpaceChargeOn) {
         for (int run = 2; run <= model.Snapshots.RunRecordCount; ++run) EraseTempLattice(model, RunSnapshot(run));
         model.Snapshots.RunRecordCount = model.OffAxis.EquilibriumOrbitCount = model.OffAxis.EquilibriumOrbitCurrent =

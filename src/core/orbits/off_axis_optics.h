@@ -10,8 +10,9 @@ namespace kesta {
 
 enum class OffAxisStatus {
     Ok,
-    NoRoom,    ///< the pseudo-units do not fit into the arrays
-    Unstable,  ///< the optics along the orbit has no periodic solution
+    InvalidMomentum,  ///< dp/p not above −1, which would divide by zero or turn every magnet round
+    NoRoom,           ///< the pseudo-units do not fit into the arrays
+    Unstable,         ///< the optics along the orbit has no periodic solution
 };
 
 /// Whether a new off-axis run would have to take the place of the last one.

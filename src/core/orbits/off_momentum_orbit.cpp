@@ -1,6 +1,7 @@
 #include "core/orbits/off_momentum_orbit.h"
 
 #include <cmath>
+#include <limits>
 
 #include "core/optics/lattice_matrices.h"
 #include "core/orbits/momentum_scaling.h"
@@ -38,6 +39,10 @@ void SeedOrbitFromLinearTurn(Model& model)
 
 TurnClosure SearchOrbitAtMomentum(Model& model)
 {
+    if (!IsValidMomentumDeviation(model.Beam.MomentumDeviation)) {
+        constexpr double Never = std::numeric_limits<double>::infinity();
+        return {{Never, Never}, {Never, Never}};
+    }
     const NominalStrengths nominal = ScaleStrengthsByMomentum(model, model.Beam.MomentumDeviation);
     const TurnClosure closure = FindClosedOrbit(model);
     RestoreNominalStrengths(model, nominal);

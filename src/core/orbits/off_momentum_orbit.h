@@ -19,7 +19,7 @@ void SeedOrbitFromLinearTurn(Model& model);
 
 /// Searches from the start in slot 1 of `OrbitX` and `OrbitZ` at the beam's momentum deviation, which must be above
 /// −1, with the strengths scaled by 1/(1 + δ); the nominal strengths and their matrices are put back. Calling again
-/// goes on from the improved start.
+/// goes on from the improved start. Any other momentum deviation gives infinite errors, which never close.
 TurnClosure SearchOrbitAtMomentum(Model& model);
 
 }  // namespace kesta

@@ -160,6 +160,19 @@ TEST(OffAxisOptics, ALineDistortedFromItsStartUnitComesBackWhole)
     EXPECT_EQ(GetUnits(model.Lattice), central);
 }
 
+// A dp/p of −1 or below used to divide by zero or turn every magnet round.
+TEST(OffAxisOptics, RefusesAMomentumDeviationOfMinusOneOrBelow)
+{
+    for (const bool distorted : {false, true}) {
+        Model model = EnteredRing();
+        const std::vector<Unit> central = GetUnits(model.Lattice);
+        EXPECT_EQ(BeginOffAxisRun(model, -1, distorted), OffAxisStatus::InvalidMomentum);
+        EXPECT_EQ(BeginOffAxisRun(model, -2.5, distorted), OffAxisStatus::InvalidMomentum);
+        EXPECT_EQ(GetUnits(model.Lattice), central);
+        EXPECT_FALSE(model.Options.OffAxisOpticsOn || model.Options.DistortedOrbitOn);
+    }
+}
+
 // Gradient errors used to be taken for dipole kicks.
 TEST(OffAxisOptics, ADistortedOrbitRunPurgesGradientErrors)
 {
