@@ -14,6 +14,7 @@
 #include "platform/temporary_folder.h"
 #include "platform/window.h"
 #include "ui/common/session.h"
+#include "ui/modes/edit/edit_window.h"
 #include "ui/modes/main/main_window.h"
 #include "ui/modes/studies/study_window.h"
 
@@ -38,7 +39,7 @@ struct ModeEntry {
 
 constexpr ModeEntry Modes[] = {
     {Mode::Main, "MAIN WINDOW", platform::Rgb(0x400080), &Make<TMainWindow>},
-    {Mode::Edit, "LATTICE EDITING", platform::Rgb(0xff8000), nullptr},
+    {Mode::Edit, "LATTICE EDITING", platform::Rgb(0xff8000), &Make<TLatticeEditWindow>},
     {Mode::Ring, "RINGS AND MATCHED SECTIONS", platform::Rgb(0x800080), &Make<TStudyWindow>},
     {Mode::Line, "TRANSFER LINES", platform::Rgb(0x800000), &Make<TStudyWindow>},
     {Mode::Kick, "KICK FILE EDITING", platform::Rgb(0x008000), nullptr},

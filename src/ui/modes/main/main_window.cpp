@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/number_text.h"
+#include "core/editor/editing.h"
 #include "core/files/lattice_file.h"
 #include "core/optics/lattice_matrices.h"
 #include "core/studies/study_entry.h"
@@ -82,9 +83,9 @@ const MenuTable<TMainWindow>& TMainWindow::Menu()
             }),
         T::Popup("&File",
                  {
-                     T::Item(C::New, "&New...\tCtrl+N", "Ctrl+N", nullptr),  // with the lattice editor
+                     T::Item(C::New, "&New...\tCtrl+N", "Ctrl+N", &W::CMNew),
                      T::Item(C::Open, "&Open...\tCtrl+O", "Ctrl+O", &W::CMOpen),
-                     T::Item(C::EditMode, "&Edit...\tCtrl+E", "Ctrl+E", nullptr),  // the lattice editor
+                     T::Item(C::EditMode, "&Edit...\tCtrl+E", "Ctrl+E", &W::CMEditMode),
                      T::Item(C::Save, "&Save", "", &W::CMSave),
                      T::Item(C::SaveAs, "Save&As...\tCrtl+A", "Ctrl+A", &W::CMSaveAs),
                      T::Item(C::XPurge, "&X-purge\tCtrl+X", "", &W::CMXPurge),
@@ -243,6 +244,37 @@ void TMainWindow::CMOpen()
     TFileDialog files{FileTemplate::LatticeOpen, path};
     if (!files.Run(*this)) return;
     OpenLatticeFile(path);
+}
+
+void TMainWindow::CMNew()
+{
+    if (!SaveBeforeDiscard(DiscardReason::New)) return;
+    SetActionCode(model().State, "N");
+    Perform(ui::Command::EditMode);
+}
+
+void TMainWindow::CMEditMode()
+{
+    Model& m = model();
+    const DisplayKind shown = m.State.DisplayKind;
+    m.State.DisplayKind = DisplayKind::EditPage;
+    RedrawPanes(false);
+    if (m.State.ActionCode == "N") {
+        // A new lattice may be given a title first.
+        Dialog dialog{"Dialog_4",
+                      "OPTIONAL USER TITLE (69 char max.)",
+                      {platform::Edit{401, "Title", m.Header.LatticeTitle.String(), 50, 70}}};
+        dialog.Focus(401);
+        if (dialog.Run(*this) != platform::IdOk) {
+            m.State.DisplayKind = shown;
+            RedrawPanes(false);
+            return;
+        }
+        m.Header.LatticeTitle =
+            std::string_view{dialog.Text(401)}.substr(0, decltype(m.Header.LatticeTitle)::MaxLength);
+    }
+    BeginEditing(m);
+    Close();
 }
 
 void TMainWindow::CMXPurge()

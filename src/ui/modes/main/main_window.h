@@ -14,7 +14,9 @@ class TMainWindow : public TModeWindow {
 public:
     TMainWindow(Session& session, std::string_view title);
 
+    void CMNew();
     void CMOpen();
+    void CMEditMode();
     void CMXPurge();
     void CMChromaticityFormula();
     void CMFringeFieldCorrections();

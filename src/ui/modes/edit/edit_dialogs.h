@@ -1,0 +1,27 @@
+// The small dialogs of the editor's structure and renaming commands.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/model/unit.h"
+#include "platform/owner.h"
+
+namespace kesta::ui {
+
+struct Renaming {
+    NameText Present;
+    NameText New;
+};
+
+/// Both fields start with `current`; none on Cancel. The names are cut to 12 characters.
+std::optional<Renaming> RunRenamingDialog(platform::Owner owner, const NameText& current);
+
+/// The typed number of repeats, as text; none on Cancel.
+std::optional<std::string> RunRepeatDialog(platform::Owner owner);
+
+/// A whole number from 0 to 99, with nothing else in the text but blanks around it.
+std::optional<int> ReadRepeatCount(std::string_view typed);
+
+}  // namespace kesta::ui

@@ -1,0 +1,434 @@
+#include "ui/modes/edit/edit_window.h"
+
+#include <algorithm>
+
+#include <fmt/format.h>
+
+#include "core/editor/brackets.h"
+#include "core/editor/editing.h"
+#include "core/editor/expansion.h"
+#include "core/editor/family_names.h"
+#include "core/editor/lattice_check.h"
+#include "core/editor/recombination.h"
+#include "core/model/settings.h"
+#include "platform/dialog.h"
+#include "platform/message_box.h"
+#include "ui/common/input.h"
+#include "ui/common/messages.h"
+#include "ui/modes/edit/edit_dialogs.h"
+
+namespace kesta::ui {
+namespace {
+
+using platform::Answer;
+using platform::Buttons;
+using platform::Icon;
+using platform::ShowMessage;
+
+constexpr int ShownRows = 24;  // lines of the table on screen
+
+std::string_view FaultText(FaultKind kind)
+{
+    switch (kind) {
+        case FaultKind::NoLength: return "Lattice must contain at least ONE element with a finite length.";
+        case FaultKind::TooManyUnits:
+            return "The lattice may have at most 5000 units.  Please delete or combine units.";
+        case FaultKind::NegativeLength: return "Elements cannot have negative lengths.";
+        case FaultKind::NegativeGap:
+            return "Pole gap can be zero (i.e. program ignores it), but it cannot be negative.";
+        case FaultKind::UnknownType: return "This is not a recognisable element type.";
+        case FaultKind::ZeroLength: return "Only drift spaces, thin lenses and multipole lenses can have zero length.";
+        case FaultKind::BendsInBothPlanes:
+            return "Dipoles are only permitted to bend in one plane (horizontal or vertical).";
+        case FaultKind::RectangularBendTooStrong:
+            return "Rectangular bend (RBEND) dipoles are limited to 1.4 radian.  Please sub-divide unit.";
+        case FaultKind::SectorBendTooStrong:
+            return "Sector bend (SBEND) dipoles are limited to 2.1 radian.  Please sub-divide unit.";
+        case FaultKind::EdgeAngleTooLarge: return "Edge angles are restricted to the range +/- 0.7 radian.";
+        case FaultKind::BadMultipoleOrder:
+            return "The multipole order n is out of range.  2|n| = no. of poles ,where |n|<6 and >0. Negative n = "
+                   "skew multipoles. Positive n = normal multipoles. 5=decap.,4=octup.,3=sextup.,2=quadrup., 1= "
+                   "H-dipole, -1=V-dipole.";
+        case FaultKind::TooManyBrackets: return "Too many brackets. Only 30 allowed";
+        case FaultKind::NothingToClose: return "There is no bracket to close.";
+        case FaultKind::UnreadableCode: return "Cannot decipher number of repetitions.";
+        case FaultKind::CodeOutOfRange:
+            return "Repetition number is out of range: -2= Mirror; -1= Invert; 0= Erase; 1 to 99= Number of "
+                   "repetitions.";
+        case FaultKind::NotClosed: return "One or more brackets are not closed.";
+        case FaultKind::ExpansionTooLong:
+            return "The expanded lattice would have more than 5000 units.  Nothing beyond them has been lost: "
+                   "please shorten the structures.";
+    }
+    return "";
+}
+
+}  // namespace
+
+const MenuTable<TLatticeEditWindow>& TLatticeEditWindow::Menu()
+{
+    using T = MenuTable<TLatticeEditWindow>;
+    using C = ui::Command;
+    using E = EditCommand;
+    using W = TLatticeEditWindow;
+    static const T table{{
+        T::Popup("Options",
+                 {
+                     T::Item(E::BackToMain, "Back to Main Window\tF9", "F9", &W::CMBackToMain),
+                     T::Separator(),
+                     T::Item(C::Quit, "&Quit KESTA\tCrtl+Q", "Ctrl+Q", &W::CMQuit),
+                 }),
+        T::Popup("Edit",
+                 {
+                     T::Item(E::InsertLines, "Insert line(s)\tIns", "Ins", &W::CMInsertLines),
+                     T::Item(E::DeleteLines, "Delete line(s)\tDel", "Del", &W::CMDeleteLines),
+                     T::Item(E::UndeleteLine, "Undelete line\tF7", "F7", &W::CMUndeleteLine),
+                     T::Separator(),
+                     T::Item(E::CopyLines, "Copy line(s)\tCtrl+C", "Ctrl+C", &W::CMCopyLines),
+                     T::Item(E::CutLines, "Cut line(s)\tCtrl+X", "Ctrl+X", &W::CMCutLines),
+                     T::Item(E::PasteLines, "Paste line(s)\tCtrl+V", "Ctrl+V", &W::CMPasteLines),
+                     T::Separator(),
+                     T::Item(C::Inventories, "&Inventories...", "", &W::CMInventories),
+                     T::Item(C::GoToLine, "Go to line...\tF3", "F3", &W::CMGoToLine),
+                     T::Item(C::FindAndCount, "Find and count...", "", &W::CMFindAndCount),
+                     T::Item(E::GlobalRenaming, "Global renaming of units...", "", &W::CMGlobalRenaming),
+                 }),
+        T::Popup("Structures",
+                 {
+                     T::Item(E::RepeatStructure, "Repeat structure 'n' times...", "", &W::CMRepeatStructure),
+                     T::Item(E::InvertStructure, "Invert structure", "", &W::CMInvertStructure),
+                     T::Item(E::ReflectStructure, "Follow structure with reflection", "", &W::CMReflectStructure),
+                 }),
+        T::Popup("Check_Data",
+                 {
+                     T::Item(E::CheckWithDecompression, "Check with decompression (if needed)\tF2", "F2",
+                             &W::CMCheckWithDecompression),
+                     T::Item(E::CheckWithoutDecompression, "Check without decompression\tF8", "F8",
+                             &W::CMCheckWithoutDecompression),
+                 }),
+        T::Popup("Goodies",
+                 {
+                     T::Item(E::CombineDividedUnits, "Combine divided units", "", &W::CMCombineDividedUnits),
+                 }),
+        T::Popup("Help",
+                 {
+                     T::Item(C::HelpContents, "Contents\tF1", "F1", &W::CMHelpContents),
+                 }),
+    }};
+    return table;
+}
+
+TLatticeEditWindow::TLatticeEditWindow(Session& session, std::string_view title) : TModeWindow(session, title)
+{
+    Menu().Install(*this);
+    ResumeEditing();
+    RedrawPanes(false);
+}
+
+void TLatticeEditWindow::Command(int command)
+{
+    Menu().Run(*this, command);
+}
+
+int TLatticeEditWindow::CurrentLine() const
+{
+    const TableView& view = model().View;
+    return std::clamp(view.TopRow + view.CursorRow - 1, 1, MaxUnits);
+}
+
+LineRange TLatticeEditWindow::CommandRange() const
+{
+    const TableView& view = model().View;
+    if (view.SelectedFirstLine == 0) return {CurrentLine(), 1};
+    const int first = std::clamp(std::min(view.SelectedFirstLine, view.SelectedLastLine), 1, MaxUnits);
+    const int last = std::clamp(std::max(view.SelectedFirstLine, view.SelectedLastLine), 1, MaxUnits);
+    return {first, last - first + 1};
+}
+
+void TLatticeEditWindow::RepositionAt(int line, bool redraw)
+{
+    TableView& view = model().View;
+    view.SelectedFirstLine = view.SelectedLastLine = 0;
+    view.CursorColumn = static_cast<int>(UnitField::Name);
+    if (line < view.TopRow || line >= view.TopRow + ShownRows) view.TopRow = line > 1 ? line - 1 : line;
+    view.CursorRow = line - view.TopRow + 1;
+    view.AnchorRow = view.CursorRow;
+    view.AnchorColumn = view.CursorColumn;
+    if (redraw) RedrawPanes(true);
+}
+
+void TLatticeEditWindow::ShowNoRoom()
+{
+    ShowMessage(*this, "NO ACTION!",
+                "There is no room for these lines: the lattice would run beyond line 5001.  Nothing has been changed.",
+                Icon::Stop);
+}
+
+void TLatticeEditWindow::ResumeEditing()
+{
+    Model& m = model();
+    m.Lattice.UnitCount = MaxUnits;
+    m.State.LatticeCheckedOk = false;
+    m.State.LatticeCompressed = false;
+}
+
+void TLatticeEditWindow::CMInsertLines()
+{
+    Model& m = model();
+    const LineRange range = CommandRange();
+    LinePage page{m.Lattice, BlankUnit(m.Settings)};
+    if (!InsertLines(page, range)) {
+        ShowNoRoom();
+        return;
+    }
+    page.StoreIn(m.Lattice);
+    MarkLatticeChanged("E");
+    RepositionAt(range.First);
+}
+
+void TLatticeEditWindow::CMDeleteLines()
+{
+    Model& m = model();
+    const LineRange range = CommandRange();
+    LinePage page{m.Lattice, BlankUnit(m.Settings)};
+    DeleteLines(page, stores_, range);
+    page.StoreIn(m.Lattice);
+    MarkLatticeChanged("E");
+    RepositionAt(range.First);
+}
+
+void TLatticeEditWindow::CMUndeleteLine()
+{
+    Model& m = model();
+    const int line = CommandRange().First;
+    LinePage page{m.Lattice, BlankUnit(m.Settings)};
+    if (!UndeleteLine(page, stores_, line)) {
+        ShowNoRoom();
+        return;
+    }
+    page.StoreIn(m.Lattice);
+    MarkLatticeChanged("E");
+    RepositionAt(line);
+}
+
+void TLatticeEditWindow::CMCopyLines()
+{
+    Model& m = model();
+    const LineRange range = CommandRange();
+    if (range.Count > MaxStoredLines) {
+        ShowMessage(
+            *this, "NO ACTION!",
+            fmt::format("Selected lines ({:5}) exceeds Copy/Cut & Paste memory ({:5})", range.Count, MaxStoredLines),
+            Icon::Stop);
+        return;
+    }
+    const LinePage page{m.Lattice, BlankUnit(m.Settings)};
+    (void)CopyLines(page, stores_, range);
+}
+
+void TLatticeEditWindow::CMCutLines()
+{
+    Model& m = model();
+    const LineRange range = CommandRange();
+    if (range.Count > MaxStoredLines) {
+        CMCopyLines();  // which refuses with the message
+        return;
+    }
+    LinePage page{m.Lattice, BlankUnit(m.Settings)};
+    (void)CutLines(page, stores_, range);
+    page.StoreIn(m.Lattice);
+    MarkLatticeChanged("E");
+    RepositionAt(range.First);
+}
+
+void TLatticeEditWindow::CMPasteLines()
+{
+    Model& m = model();
+    if (stores_.PasteStore.empty()) {
+        ShowMessage(*this, "NO ACTION!", "There are no lines in store for pasting.", Icon::Information);
+        return;
+    }
+    const TableView& view = m.View;
+    // The block goes in the place of the selection, or above the current line.
+    const LineRange replaced = view.SelectedFirstLine == 0 ? LineRange{CurrentLine(), 0} : CommandRange();
+    LinePage page{m.Lattice, BlankUnit(m.Settings)};
+    if (!PasteLines(page, stores_, replaced)) {
+        ShowNoRoom();
+        return;
+    }
+    page.StoreIn(m.Lattice);
+    MarkLatticeChanged("E");
+    RepositionAt(replaced.First);
+}
+
+void TLatticeEditWindow::CMGlobalRenaming()
+{
+    Model& m = model();
+    for (;;) {
+        const NameText current = m.Lattice.UnitName[CurrentLine()];
+        const std::optional<Renaming> renaming = RunRenamingDialog(*this, current);
+        if (!renaming) return;
+        if (renaming->Present == BlankUnitName) {
+            ShowMessage(*this, "NO ACTION!", "Unnamed units cannot be named in this way. ", Icon::Information);
+            return;
+        }
+        NameText newName = renaming->New;
+        if (newName.IsBlank()) {
+            if (ShowMessage(*this, "PLEASE CONFIRM",
+                            "The 'new name' is empty.  This will turn a series string into individual unnamed units.",
+                            Icon::None, Buttons::OkCancel) != Answer::Ok) {
+                return;
+            }
+            newName = BlankUnitName;
+        } else {
+            const LinePage page{m.Lattice, BlankUnit(m.Settings)};
+            // A name in use belongs to another family: taking it would join the two, and change their optics.
+            if (IsNameInUse(page.UsedLines(), newName)) {
+                if (ShowMessage(*this, "PLEASE EDIT", "Name already exists.", Icon::Warning, Buttons::RetryCancel) ==
+                    Answer::Retry) {
+                    continue;
+                }
+                return;
+            }
+        }
+        LinePage page{m.Lattice, BlankUnit(m.Settings)};
+        const int count = RenameFamily(page.AllLines(), renaming->Present, newName);
+        if (count > 0) {
+            page.StoreIn(m.Lattice);
+            MarkLatticeChanged("E");
+            RedrawPanes(true);
+        }
+        ShowMessage(*this, "GLOBAL NAME CHANGE", fmt::format("Number of units updated = {:5}", count),
+                    Icon::Information);
+        return;
+    }
+}
+
+void TLatticeEditWindow::BracketSelection(int code)
+{
+    Model& m = model();
+    if (m.View.SelectedFirstLine == 0) {
+        ShowMessageCode(*this, MessageCode::SelectSectionFirst);
+        return;
+    }
+    const LineRange range = CommandRange();
+    LinePage page{m.Lattice, BlankUnit(m.Settings)};
+    if (!BracketLines(page, range, code)) {
+        ShowNoRoom();
+        return;
+    }
+    page.StoreIn(m.Lattice);
+    MarkLatticeChanged("E");
+    // The selection takes in the brackets, so that a further structure command nests around them.
+    TableView& view = m.View;
+    view.SelectedFirstLine = range.First;
+    view.SelectedLastLine = range.Last() + 2;
+    if (range.First < view.TopRow || range.First >= view.TopRow + ShownRows) {
+        view.TopRow = range.First > 1 ? range.First - 1 : range.First;
+    }
+    view.CursorRow = range.First - view.TopRow + 1;
+    view.AnchorRow = view.CursorRow;
+    RedrawPanes(true);
+}
+
+void TLatticeEditWindow::CMRepeatStructure()
+{
+    if (model().View.SelectedFirstLine == 0) {
+        ShowMessageCode(*this, MessageCode::SelectSectionFirst);
+        return;
+    }
+    const std::optional<std::string> typed = RunRepeatDialog(*this);
+    if (!typed) return;
+    const std::optional<int> count = ReadRepeatCount(*typed);
+    if (!count) {
+        ShowMessage(*this, "NO ACTION!", "The number of repeats of the lattice section should be in the range 0 to 99.",
+                    Icon::Stop);
+        return;
+    }
+    BracketSelection(*count);
+}
+
+void TLatticeEditWindow::CMInvertStructure()
+{
+    BracketSelection(InvertCode);
+}
+
+void TLatticeEditWindow::CMReflectStructure()
+{
+    BracketSelection(MirrorCode);
+}
+
+bool TLatticeEditWindow::CheckLines(bool decompress, bool quiet)
+{
+    Model& m = model();
+    LinePage page{m.Lattice, BlankUnit(m.Settings)};
+    std::optional<LatticeFault> fault;
+    bool compressed = false;
+    if (decompress) {
+        fault = CheckAndExpand(page);
+    } else {
+        const CheckResult result = CheckLattice(page.UsedLines());
+        fault = result.Fault;
+        compressed = result.FirstPair.has_value();
+    }
+    page.StoreIn(m.Lattice);
+    MarkLatticeChanged("E");
+    if (fault) {
+        ResumeEditing();
+        GoToLine(fault->Line, static_cast<int>(fault->Column));
+        RedrawPanes(true);
+        ShowMessage(*this, fmt::format("FAULT IN LATTICE DATA : UNIT{:5}", fault->Line), FaultText(fault->Kind));
+        return false;
+    }
+    m.Lattice.UnitCount = page.LastUsedLine();
+    m.View = {};
+    m.State.LatticeCheckedOk = !compressed;
+    m.State.LatticeCompressed = compressed;
+    RedrawPanes(true);
+    if (quiet) return true;
+    const Answer answer =
+        ShowMessage(*this, "Return to the Main Window?",
+                    compressed ? "COMPRESSED LATTICE IS OK.  [Some corrections may have been made automatically]"
+                               : "LATTICE DATA IS OK.  [Some corrections may have been made automatically]",
+                    Icon::Question, Buttons::YesNo);
+    if (answer == Answer::Yes) {
+        CMBackToMain();
+    } else {
+        ResumeEditing();
+        RedrawPanes(true);
+    }
+    return true;
+}
+
+void TLatticeEditWindow::CMCheckWithDecompression()
+{
+    (void)CheckLines(true, false);
+}
+
+void TLatticeEditWindow::CMCheckWithoutDecompression()
+{
+    (void)CheckLines(false, false);
+}
+
+void TLatticeEditWindow::CMCombineDividedUnits()
+{
+    Model& m = model();
+    if (!CheckLines(true, true)) return;
+    LinePage page{m.Lattice, BlankUnit(m.Settings)};
+    CombineDividedUnits(page);
+    page.StoreIn(m.Lattice);
+    ResumeEditing();
+    RepositionAt(1);
+}
+
+void TLatticeEditWindow::CMBackToMain()
+{
+    Model& m = model();
+    const CheckState state = m.State.LatticeCheckedOk    ? CheckState::Checked
+                             : m.State.LatticeCompressed ? CheckState::Compressed
+                                                         : CheckState::Unchecked;
+    EndEditing(m, state);
+    Close();
+}
+
+}  // namespace kesta::ui
