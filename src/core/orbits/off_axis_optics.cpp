@@ -119,6 +119,17 @@ OffAxisStatus BeginOffAxisRun(Model& model, double dpp, bool distortedOrbit)
     return OffAxisStatus::Ok;
 }
 
+int NearestStoredRun(const Model& model, double dpp)
+{
+    int nearest = 1;
+    double distance = std::abs(dpp);
+    for (int run = 1; run <= std::min(model.Snapshots.RunRecordCount, MaxEquilibriumOrbits); ++run) {
+        const double d = std::abs(dpp - model.OffAxis.EquilibriumOrbitStore[run].MomentumDeviation);
+        if (d < distance) nearest = run, distance = d;
+    }
+    return nearest;
+}
+
 TurnClosure SearchOffAxisOrbit(Model& model, bool distortedOrbit)
 {
     const TurnClosure closure = SearchOrbitAtMomentum(model);

@@ -29,6 +29,9 @@ void DropLastRun(Model& model);
 /// Gradient or skew kicks, which `KickKindInForce` tells beforehand, are purged first for a distorted orbit.
 OffAxisStatus BeginOffAxisRun(Model& model, double dpp, bool distortedOrbit);
 
+/// The stored run nearest in dp/p to `dpp`, whose start may seed a search by hand; the earlier one of two as near.
+int NearestStoredRun(const Model& model, double dpp);
+
 /// The orbit search of a run, at the beam's momentum deviation from the start in slot 1; it may be repeated from the
 /// improved start or from a start put there by hand. Fills the run's record (or the distorted-orbit summary) with the
 /// start and closure.

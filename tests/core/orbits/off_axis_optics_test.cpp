@@ -54,6 +54,8 @@ TEST(OffAxisOptics, ARunShiftsTheTunesByTheChromaticityAndTheResetPutsTheCentral
     ASSERT_EQ(ResetStoredRun(model, 2), Status::Ok);
     EXPECT_TRUE(model.Survey.IsCircularMachine);
     EXPECT_NEAR(model.Twiss.TuneX, offAxisTuneX, 1e-12);
+    EXPECT_EQ(NearestStoredRun(model, 1.2e-3), 2);
+    EXPECT_EQ(NearestStoredRun(model, 0.4e-3), 1);
     ASSERT_EQ(ResetCentralOrbit(model), Status::Ok);
     EXPECT_EQ(GetUnits(model.Lattice), central);
 }
