@@ -158,6 +158,51 @@ bool RunBeamTwissInputDialog(Owner owner, Model& model, bool scattering)
     return true;
 }
 
+/// What the incoherent dialog says of the distribution of this form factor; nothing for one it does not offer.
+std::string DistributionText(double formFactor)
+{
+    constexpr const char* Texts[] = {"Uniform 2-D distrib, boundary ellipse at 2 sigma",
+                                     "Elliptic 2-D distrib, boundary ellipse at 2.24 sigma",
+                                     "Parabolic 2-D distrib, boundary ellipse at 2.45 sigma",
+                                     "Gaussian 2-D distrib, boundary ellipse at >2.5 sigma"};
+    const std::span<const BeamDistribution> all = BeamDistributions();
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        if (all[k].FormFactor == formFactor) return Texts[k];
+    }
+    return "";
+}
+
+/// "BEAM  DISTRIBUTION": the form factor chosen; the uniform one when the dialog is closed otherwise.
+double RunDistributionDialog(Owner owner)
+{
+    const std::span<const BeamDistribution> all = BeamDistributions();
+    Dialog dialog{"Dialog_70",
+                  "BEAM  DISTRIBUTION",
+                  {Group{200,
+                         "Select distribution :",
+                         {Note{"x,y correlated distributions with an elliptical boundary"},
+                          Radio{201, "2D-Uniform.  Boundaries at +/- 2.00 sigma.", true},
+                          Radio{202, "2D-Elliptical.  Boundaries at +/- 2.24 sigma."},
+                          Radio{203, "2D-Parabolic .  Boundaries at +/- 2.45 sigma."},
+                          Note{"Correlated or uncorrelated (within accuracy of calculation)"},
+                          Radio{204, "2D-Gaussian  (> 2.5 sigma)"}}}},
+                  {OkButton}};
+    const int chosen = dialog.Run(owner) == IdOk ? dialog.ChosenRadio(200) : 201;
+    const int index = chosen >= 201 && chosen <= 204 ? chosen - 201 : 0;
+    return all[index].FormFactor;
+}
+
+/// A field that the user gave up on after a fault keeps a sound value: the beam current none (of the incoherent
+/// kind), the emittances 1, the momentum spread none and the cage 2 cm from the beam.
+void ApplyFallback(Model& model, SpaceChargeKind kind, std::string_view field)
+{
+    const bool incoherent = kind == SpaceChargeKind::Incoherent;
+    if (field == "Beam current" && incoherent) model.Beam.BeamCurrent = 0;
+    if (field == "Emittance") model.Beam.EmittanceH = model.Beam.EmittanceV = 1;
+    if (field == "dp/p" && incoherent) model.Beam.MomentumSpread = 0;
+    if (field == "Beam-cage sep.") model.SpaceCharge.RFCageClearance = 0.02;
+}
+
 std::string UnstableText(StudyMessage message)
 {
     const char* planes = message == StudyMessage::UnstableHorizontally ? "UNSTABLE HORIZONTALLY!"
@@ -370,10 +415,34 @@ bool WindowStudyDialogs::EditSpaceChargeData(SpaceChargeKind kind)
     controls.push_back(Group{114, "Is there an RF cage around the beam?", {Radio{112, "Yes"}, Radio{113, "No"}}});
     controls.push_back(Group{118, "Cage to beam clearance", {Radio{116, "Const."}, Radio{117, "Scaled"}}});
     controls.push_back(Edit{120, "Gap from beam to RF cage [m] =", "0.02", 13, 14});
-    controls.push_back(Button{128, "Aid -  Converts # particles > [A]"});
+    controls.push_back(Columns{{{Button{102, "Change beam particle?"}},
+                                {Button{105, "Change KE/momentum ?"}},
+                                {Button{128, "Aid -  Converts # particles > [A]"}}}});
+    if (incoherent) {
+        controls.insert(controls.begin() + 3, Note{DistributionText(beam.DistributionFormFactor), 127});
+        controls.push_back(Button{126, "Change beam distribution?"});
+    }
     Dialog dialog{incoherent ? "Dialog_58" : "Dialog_72",
                   incoherent ? "INCOHERENT  SPACE  CHARGE  DATA" : "COHERENT  SPACE  CHARGE  DATA",
                   std::move(controls)};
+    dialog.OnChange(102, [](Dialog& d) {
+        ShowMessage(d, "CHANGE",
+                    "To change beam particle: Quit this dialog box and click on \"Select Beam Particle...\" in the "
+                    "Options Menu.",
+                    Icon::Information);
+    });
+    dialog.OnChange(105, [this](Dialog& d) {
+        RunChangeKineticEnergyDialog(d, model_);
+        d.SetText(103, Fixed(model_.Beam.Particle.KineticEnergy, 12, 7));
+        d.SetText(104, Fixed(model_.Beam.Particle.Momentum, 12, 7));
+    });
+    if (incoherent) {
+        dialog.OnChange(126, [this](Dialog& d) {
+            model_.Beam.DistributionFormFactor = model_.Settings.DefaultBeam.DistributionFormFactor =
+                RunDistributionDialog(d);
+            d.SetText(127, DistributionText(model_.Beam.DistributionFormFactor));
+        });
+    }
     dialog.OnChange(128, [this](Dialog& d) {
         RunParticleCurrentDialog(d, model_);
         d.SetNumber(106, AsFixed(model_.Beam.BeamCurrent, 7));
@@ -385,32 +454,61 @@ bool WindowStudyDialogs::EditSpaceChargeData(SpaceChargeKind kind)
             d.SetChecked(110);
         });
     }
-    const auto read = [incoherent](Input& in) {
+    // In the order of the dialogs: the incoherent one reads the beam first and the cage last, the coherent one reads
+    // the beam only for the images in a cage.
+    const auto read = [incoherent, &beam](Input& in) {
         const double current = in.Real("Beam current", 106);
         in.RequireNonNegative("Beam current", current);
-        const bool cage = in.Checked(112);
-        const bool scaled = in.Checked(117);
-        double gap = 0.02;
-        if (cage) {
-            gap = in.Real("Beam-cage sep.", 120);
+        const auto readGap = [&in](bool cage) {
+            if (!cage) return 0.02;
+            const double gap = in.Real("Beam-cage sep.", 120);
             in.RequirePositive("Beam-cage sep.", gap);
+            return gap;
+        };
+        const auto readEmittances = [&in] {
+            const auto [ex, ez] = in.Reals("Emittance", 107, 108);
+            in.RequirePositive("Emittance", ex, ez);
+            return std::pair{ex, ez};
+        };
+        const auto readSpread = [&in] {
+            const double spread = in.Real("dp/p", 129);
+            in.RequireNonNegative("dp/p", spread);
+            return spread;
+        };
+        const bool cage = in.Checked(112), scaled = in.Checked(117);
+        if (incoherent) {
+            const auto [ex, ez] = readEmittances();
+            const double spread = readSpread();
+            const double gap = readGap(cage);
+            return std::tuple{IncoherentSpaceChargeInput{current, ex, ez, spread, in.Checked(109), cage, scaled, gap},
+                              CoherentSpaceChargeInput{}};
         }
-        const auto [ex, ez] = in.Reals("Emittance", 107, 108);
-        in.RequirePositive("Emittance", ex, ez);
-        const double spread = in.Real("dp/p", 129);
-        in.RequireNonNegative("dp/p", spread);
-        EmittanceInput widths{ex, ez, 1, 1};
-        if (!incoherent) {
+        const double gap = readGap(cage);
+        CoherentSpaceChargeInput coherent{
+            current,
+            cage,
+            scaled,
+            gap,
+            EmittanceInput{beam.EmittanceH, beam.EmittanceV, beam.EnvelopeSigmasH, beam.EnvelopeSigmasV},
+            beam.MomentumSpread};
+        if (cage) {
+            const auto [ex, ez] = readEmittances();
             const auto [nx, nz] = in.Reals("# of sigma", 140, 141);
             in.RequirePositive("# of sigma", nx, nz);
-            widths.EnvelopeSigmasH = nx;
-            widths.EnvelopeSigmasV = nz;
+            coherent.Beam = {ex, ez, nx, nz};
+            coherent.MomentumSpread = readSpread();
         }
-        return std::tuple{IncoherentSpaceChargeInput{current, ex, ez, spread, in.Checked(109), cage, scaled, gap},
-                          CoherentSpaceChargeInput{current, cage, scaled, gap, widths, spread}};
+        return std::tuple{IncoherentSpaceChargeInput{}, coherent};
     };
-    const auto input = AskUntilValid(owner_, dialog, read);
-    if (!input) return false;
+    std::optional<std::invoke_result_t<decltype(read)&, Input&>> input;
+    while (!input) {
+        if (dialog.Run(owner_) != IdOk) return false;
+        const auto fault = detail::Attempt([&](Input& in) { input.emplace(read(in)); }, dialog);
+        if (fault && !RetryAfter(owner_, *fault)) {
+            ApplyFallback(model_, kind, fault->Detail);
+            return false;
+        }
+    }
     if (incoherent) {
         ApplyIncoherentSpaceChargeInput(model_, std::get<0>(*input));
     } else {

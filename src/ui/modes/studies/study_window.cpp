@@ -2,12 +2,15 @@
 
 #include <initializer_list>
 
+#include "core/files/kick_file.h"
 #include "core/studies/central_optics.h"
 #include "core/studies/envelopes.h"
 #include "core/studies/line_studies.h"
 #include "core/studies/space_charge_study.h"
 #include "core/studies/study_entry.h"
+#include "ui/common/file_dialog.h"
 #include "ui/common/matrix_dialogs.h"
+#include "ui/common/messages.h"
 #include "ui/modes/studies/radiation_dialog.h"
 
 namespace kesta::ui {
@@ -60,7 +63,7 @@ std::vector<T::Entry> FileItems(bool ring)
                      T::Item(C::EditQuadrupoleKicks, "Quadrupole...", "", nullptr),
                      T::Item(C::EditSkewQuadrupoleKicks, "Skew quadrupole...", "", nullptr),
                  }),
-        T::Item(ring ? S::RingSaveAsKickFile : S::LineSaveAsKickFile, "SaveAs kick file...", "", nullptr),
+        T::Item(ring ? S::RingSaveAsKickFile : S::LineSaveAsKickFile, "SaveAs kick file...", "", &W::CMSaveAsKickFile),
     };
     if (ring)
         items.push_back(T::Item(S::RingImportMeasuredOrbit, "Import a measured closed-orbit file...", "", nullptr));
@@ -521,6 +524,21 @@ void TStudyWindow::CMSynchrotronRadiationData()
 void TStudyWindow::CMPointToPointMatrix()
 {
     RunPointToPointIndicesDialog(*this, model());
+}
+
+void TStudyWindow::CMSaveAsKickFile()
+{
+    Model& m = model();
+    std::filesystem::path path = m.Settings.FilePaths[FileKind::Kicks];
+    TFileDialog files{FileTemplate::KicksSaveAs, path};
+    if (!files.Run(*this)) return;
+    const IoResult written = WriteKickFile(m, path);
+    if (written != IoResult::Ok) {
+        ShowFileError(*this, written);
+        return;
+    }
+    m.Settings.FilePaths[FileKind::Kicks] = path;
+    SetActionCode(m.State, "SA");
 }
 
 }  // namespace kesta::ui

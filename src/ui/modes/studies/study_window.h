@@ -135,6 +135,7 @@ public:
     void CMTableBeamEnvelopes();
     void CMSynchrotronRadiationData();
     void CMPointToPointMatrix();
+    void CMSaveAsKickFile();
 
     /// Greys and enables the menu by the options in force and the results that exist, and repaints the status.
     void EnableStudyMenu();
