@@ -99,8 +99,7 @@ struct Dialog::Body {
     struct Field {
         Kind kind = Kind::Edit;
         std::string text;
-        std::optional<double> exact;  ///< while `text` is `exactText`
-        std::string exactText;
+        std::optional<double> exact;  ///< until the user types in the field, even where it cannot show all digits
         CheckState check = CheckState::Unchecked;
         int group = 0;  ///< a radio button's scope
         std::vector<std::string> items;
@@ -154,10 +153,7 @@ struct Dialog::Body {
                 [&](const auto& item) {
                     using T = std::decay_t<decltype(item)>;
                     if constexpr (std::is_same_v<T, Edit>) {
-                        Add(item.Id, {.kind = Kind::Edit,
-                                      .text = item.Text.Text,
-                                      .exact = item.Text.Exact,
-                                      .exactText = item.Text.Text});
+                        Add(item.Id, {.kind = Kind::Edit, .text = item.Text.Text, .exact = item.Text.Exact});
                     } else if constexpr (std::is_same_v<T, MaskedEdit>) {
                         Add(item.Id, {.kind = Kind::Masked, .text = item.Text});
                     } else if constexpr (std::is_same_v<T, Static>) {
@@ -567,16 +563,15 @@ void Dialog::SetText(int id, std::string_view text)
 void Dialog::SetNumber(int id, NumberText number)
 {
     auto& field = state_->At(id);
-    field.text = number.Text;
+    field.text = std::move(number.Text);
     field.exact = number.Value;
-    field.exactText = std::move(number.Text);
     state_->ShowField(id);
 }
 
 std::optional<double> Dialog::Real(int id) const
 {
     const auto& field = state_->At(id);
-    if (field.exact && field.text == field.exactText) return field.exact;
+    if (field.exact) return field.exact;
     return ParseReal(field.text);
 }
 

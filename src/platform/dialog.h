@@ -57,7 +57,7 @@ struct Edit {
     std::string Label;
     FieldText Text;
     int Chars = 12;
-    int MaxLength = 0;  ///< 0: no limit
+    int MaxLength = 0;  ///< 0: no limit; a longer number is shown cut, yet reads back whole until typed over
 };
 
 /// An edit that shows what is typed as stars.

@@ -56,6 +56,18 @@ TEST(DialogTest, UntouchedFieldsKeepTheirExactValueAndTypedOnesAreRead)
     EXPECT_EQ(dialog.Real(101), 0.3333);
 }
 
+// A field too short for all the digits shows what fits, and still gives back the whole value untouched.
+TEST(DialogTest, AnUntouchedFieldTooShortForItsNumberKeepsItsValue)
+{
+    Dialog dialog{"Dialog_7", "", {Edit{101, "Sigmas", AsFixed(123.456789, 4), 7, 6}}};
+    testing::Answers answers{{[](QWidget& box) {
+        EXPECT_EQ(testing::EditText(box, 101), "123.45");
+        testing::Press(box, "OK");
+    }}};
+    ASSERT_EQ(dialog.Run(nullptr), IdOk);
+    EXPECT_EQ(dialog.Real(101), 123.456789);
+}
+
 TEST(DialogTest, TextThatIsNoNumberReadsAsNone)
 {
     Dialog dialog = Sample();
