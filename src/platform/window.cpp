@@ -203,32 +203,36 @@ void WindowWidget::AddItems(QWidget* menu, const std::vector<MenuItem>& items)
             continue;
         }
         const int command = item.Command;
-        auto choose = [this, command] {
-            if (!IsCommandEnabled(command) || window_.IsClosing()) return;
-            Dispatch dispatch;
-            WindowAccess::Command(window_, command);
-        };
+        auto choose = [this, command] { RunCommand(command); };
         auto* action = new QAction(text, menu);
         menu->addAction(action);
         connect(action, &QAction::triggered, this, choose);
         actions_.emplace(command, action);
         if (!item.Key.empty()) {
-            // The key lives on the window rather than in the menu, so that it may differ from the text shown.
-            auto* key = new QAction(this);
-            key->setShortcut(QKeySequence(QString::fromStdString(item.Key)));
-            key->setShortcutContext(Qt::WindowShortcut);
-            addAction(key);
-            connect(key, &QAction::triggered, this, choose);
-            actions_.emplace(command, key);
+            // The key belongs to the window rather than to the menu, so that it may differ from the text shown.
+            const QKeySequence key(QString::fromStdString(item.Key), QKeySequence::PortableText);
+            if (!key.isEmpty()) keys_[key[0].toCombined()] = command;
         }
     }
 }
 
+void WindowWidget::RunCommand(int command)
+{
+    if (!IsCommandEnabled(command) || window_.IsClosing()) return;
+    Dispatch dispatch;
+    WindowAccess::Command(window_, command);
+}
+
+int WindowWidget::KeyCommand(const QKeyEvent& event) const
+{
+    const QKeyCombination combination(event.modifiers() & ~Qt::KeypadModifier, Qt::Key(event.key()));
+    const auto found = keys_.find(combination.toCombined());
+    return found == keys_.end() ? 0 : found->second;
+}
+
 void WindowWidget::SetMenu(const std::vector<MenuItem>& bar)
 {
-    for (auto& [command, action] : actions_) {
-        if (action->parent() == this) delete action;
-    }
+    keys_.clear();
     actions_.clear();
     menuBar_->clear();
     AddItems(menuBar_, bar);
@@ -617,9 +621,26 @@ void SurfaceWidget::mouseMoveEvent(QMouseEvent* event)
     Mouse(event, MouseAction::Move);
 }
 
+bool SurfaceWidget::event(QEvent* event)
+{
+    // The menu's keys are the window's own: they come here as keys, not through Qt's shortcuts.
+    if (event->type() == QEvent::ShortcutOverride && Keys().KeyCommand(*static_cast<QKeyEvent*>(event)) != 0) {
+        event->accept();
+        return true;
+    }
+    return QWidget::event(event);
+}
+
+WindowWidget& SurfaceWidget::Keys() const
+{
+    return *static_cast<WindowWidget*>(parentWidget());
+}
+
 void SurfaceWidget::keyPressEvent(QKeyEvent* event)
 {
     if (window_.IsClosing()) return;
+    // A greyed item's key does nothing at all.
+    if (const int command = Keys().KeyCommand(*event); command != 0) return Keys().RunCommand(command);
     KeyEvent key{.Code = ToKey(event->key()),
                  .Control = (event->modifiers() & Qt::ControlModifier) != 0,
                  .Shift = (event->modifiers() & Qt::ShiftModifier) != 0};
@@ -652,10 +673,10 @@ std::vector<Window*> OpenWindows()
 
 Window* WindowOf(const QWidget* widget)
 {
-    for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
-        if (const auto* found = qobject_cast<const WindowWidget*>(w)) return &found->Owner();
-    }
-    return nullptr;
+    // A dialog's parent may be a window's widget; the dialog is not part of that window.
+    if (widget == nullptr) return nullptr;
+    const auto* found = qobject_cast<const WindowWidget*>(widget->window());
+    return found != nullptr ? &found->Owner() : nullptr;
 }
 
 WidgetPoint MapToWidget(const Window& window, Point point)

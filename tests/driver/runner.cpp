@@ -27,7 +27,9 @@
 #include <QTest>
 #include <QTextBrowser>
 #include <QTextStream>
+#include <QThread>
 #include <QTimer>
+#include <QWindow>
 #include <cstdio>
 #include <iostream>
 
@@ -72,8 +74,9 @@ template <class T>
 QList<T*> Visible(QWidget* top)
 {
     QList<T*> result;
+    // Not those of another window that the top one owns, such as a dialog.
     for (T* child : top->findChildren<T*>()) {
-        if (child->isVisibleTo(top)) result.push_back(child);
+        if (child->window() == top && child->isVisibleTo(top)) result.push_back(child);
     }
     return result;
 }
@@ -116,6 +119,12 @@ QString Quoted(const QString& text)
 }
 
 }  // namespace
+
+void SendKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    // As the window system delivers a key to the widget with the focus: first as a possible shortcut, then as a key.
+    QTest::keyClick(widget, key, modifiers);
+}
 
 void SendMouse(Window& window, QEvent::Type type, double x, double y, Qt::MouseButton button, Qt::MouseButtons held)
 {
@@ -163,6 +172,13 @@ void Runner::Next()
     // The next step waits while a step lets the program catch up; it comes at once when a box opened by the step
     // waits for its answer.
     if (settling) return Schedule();
+    // A box that the last step closed still has its event loop on the stack, and input sent from inside it would
+    // arrive only after it has gone: the next step waits for the loop to end.
+    int boxes = 0;
+    for (QWidget* widget : QApplication::topLevelWidgets()) boxes += widget->isVisible() && widget->isModal();
+    const int level = QThread::currentThread()->loopLevel();
+    if (baseLevel_ < 0) baseLevel_ = level;
+    if (level > baseLevel_ + boxes) return Schedule();
     Settle();
     // Between two modes, and while the program ends, no window is on show: the steps wait for the next one.
     if (TopWidget() == nullptr && idle_.elapsed() < 5000) {
@@ -376,10 +392,11 @@ void Runner::Key(const QString& name)
     // The offscreen platform does not give the activation back when a dialog closes, as a window manager does;
     // without it the window's keys would not reach its menu.
     if (QApplication::activeWindow() != top->window()) QApplication::setActiveWindow(top->window());
+    // A window of the program takes its keys on its surface; a box, in the control that has the focus.
     QWidget* target = QApplication::focusWidget();
     if (target == nullptr || target->window() != top->window()) target = top;
-    if (Window* window = detail::WindowOf(target); window != nullptr && target == top) target = Surface(*window);
-    QTest::keyClick(target, combination.key(), combination.keyboardModifiers());
+    if (Window* window = detail::WindowOf(top)) target = Surface(*window);
+    SendKey(target, combination.key(), combination.keyboardModifiers());
 }
 
 void Runner::Dialog(const QString& caption)
@@ -717,7 +734,7 @@ void Runner::MonkeyStep(std::mt19937& random)
             QTest::keyClicks(edit, MonkeyText(random));
             return;
         }
-        if (choice == 3) return QTest::keyClick(box, Qt::Key_Escape);
+        if (choice == 3) return SendKey(box, Qt::Key_Escape, Qt::NoModifier);
         if (!buttons.isEmpty()) {
             QAbstractButton* button = buttons[Below(random, static_cast<int>(buttons.size()))];
             if (button->isEnabled()) ClickWidget(button);
@@ -761,7 +778,7 @@ void Runner::MonkeyStep(std::mt19937& random)
         {Qt::Key_F3, Qt::NoModifier},
     };
     const auto& [key, modifiers] = keys[Below(random, static_cast<int>(keys.size()))];
-    QTest::keyClick(Surface(*window), key, modifiers);
+    SendKey(Surface(*window), key, modifiers);
 }
 
 }  // namespace kesta::drive

@@ -73,8 +73,12 @@ private:
     QElapsedTimer idle_;  ///< since a window was last on show
     std::mt19937 monkey_;
     int monkeyLeft_ = 0;
+    int baseLevel_ = -1;  ///< the depth of the mode windows' event loop
     const Step* timed_ = nullptr;
 };
+
+/// Presses and releases a key, as the window system would.
+void SendKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers);
 
 /// Sends a mouse action of the program's screen to the window, as the window system would.
 void SendMouse(platform::Window& window, QEvent::Type type, double x, double y, Qt::MouseButton button,

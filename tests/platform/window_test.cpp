@@ -222,6 +222,39 @@ TEST(Window, TheCloseBoxAsksTheWindow)
     EXPECT_TRUE(Widget(window)->isVisible()) << "the window decides what the close box does";
 }
 
+TEST(Window, AnOwnedWindowBlocksItsOwnerWhileItIsOpen)
+{
+    auto ownerWindow = std::make_unique<TestWindow>();
+    TestWindow& owner = *ownerWindow;
+    OpenWindow(std::move(ownerWindow));
+    QCoreApplication::processEvents();
+    const auto destroyed = owner.destroyed;
+    struct Graph : Window {
+        explicit Graph(Window& owner) : Window("GRAPH", 740, &owner) {}
+    };
+    // A click as the window system delivers it, which modality may stop.
+    const auto click = [&] {
+        const detail::WidgetPoint target = detail::MapToWidget(owner, Point{150, 250});
+        const QPoint at = target.Target->mapTo(Widget(owner), QPoint(target.X, target.Y));
+        QTest::mouseClick(Widget(owner)->windowHandle(), Qt::LeftButton, Qt::NoModifier, at);
+        QCoreApplication::processEvents();
+    };
+    click();
+    ASSERT_FALSE(owner.pane.Events.empty()) << "a click reaches the window before";
+    owner.pane.Events.clear();
+    Graph& graph = Open(std::make_unique<Graph>(owner));
+    QCoreApplication::processEvents();
+    click();
+    EXPECT_TRUE(owner.pane.Events.empty()) << "the owner is blocked";
+    graph.Close();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    click();
+    EXPECT_FALSE(owner.pane.Events.empty()) << "and free again once the owned window has closed";
+    owner.Close();
+    for (int i = 0; i < 3 && !*destroyed; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(*destroyed);
+}
+
 TEST(LongRun, StopsAtARightButtonPressAndKeepsOtherInputForLater)
 {
     TestWindow window;

@@ -39,7 +39,7 @@ std::vector<PaintedText> PaintedTexts(const Window& window);
 /// The windows that are open, in the order they were opened.
 std::vector<Window*> OpenWindows();
 
-/// The window behind a widget of the program, if it is one.
+/// The window whose top-level widget holds the widget, if there is one.
 Window* WindowOf(const QWidget* widget);
 
 /// Where a point of the program's screen lies in the window's widget, in its own pixels.

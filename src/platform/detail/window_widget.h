@@ -13,6 +13,7 @@
 
 class QAction;
 class QMenuBar;
+class QKeyEvent;
 class QScrollBar;
 class QTimer;
 
@@ -36,6 +37,10 @@ public:
     bool IsCommandEnabled(int command) const;
     void SetMenuColor(Color background, Color text);
     QMenuBar* MenuBar() const { return menuBar_; }
+    /// The command whose key this is, or 0.
+    int KeyCommand(const QKeyEvent& event) const;
+    /// Runs a command unless it is greyed.
+    void RunCommand(int command);
 
     /// The size at which the program's screen fits best into `available`.
     QSize FittingSize(const QRect& available) const;
@@ -52,7 +57,8 @@ private:
     int height_;
     QMenuBar* menuBar_ = nullptr;
     SurfaceWidget* surface_ = nullptr;
-    std::multimap<int, QAction*> actions_;  // by command: its menu item and its key
+    std::multimap<int, QAction*> actions_;  // by command: its menu items
+    std::map<int, int> keys_;               // the command of each key, by its combination
     QString menuStyle_;
 };
 
@@ -108,8 +114,10 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
+    WindowWidget& Keys() const;
     void Relayout();
     void Mouse(QMouseEvent* event, MouseAction action);
     void PaintPane(Pane* pane);
