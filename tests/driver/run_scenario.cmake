@@ -1,8 +1,9 @@
-# Runs one scenario in a fresh folder that holds a link to the examples, and checks the driver's status and, for
+# Runs one scenario in a fresh folder that holds a copy of the examples, and checks the driver's status and, for
 # a scenario that must fail, the reason given in its line "# fails with: TEXT".
 file(REMOVE_RECURSE ${FOLDER})
 file(MAKE_DIRECTORY ${FOLDER})
-file(CREATE_LINK ${EXAMPLES} ${FOLDER}/examples SYMBOLIC)
+# A copy, so that what a scenario saves never reaches the project's own examples.
+file(COPY ${EXAMPLES} DESTINATION ${FOLDER})
 set(options)
 if(SCREEN)
   set(options --screen ${SCREEN})
