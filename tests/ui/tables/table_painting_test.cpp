@@ -205,8 +205,23 @@ TEST_P(PaintedTables, NoTextIsNarrowedPastLegibilityNorOverlapsAnother)
             EXPECT_GE(Narrowing(canvas, ScreenFont2, text, top[4]), 0.9) << text;
         }
     }
+    // Every variant of headings and titles: scatterers in the beam, a distorted and an off-axis orbit.
     const Rect titleBox{LayoutStep200 - LayoutStep20, LayoutStep2, 3 * LayoutStep200 + LayoutStep50 + LayoutStep20,
                         LayoutStep20};
+    Model variant = model;
+    variant.Options.ScatterersInBeam = true;
+    variant.OffAxis.EquilibriumOrbitStore[1].MomentumDeviation = -0.00125;
+    for (const auto set :
+         {&OpticsOptions::ScatterersInBeam, &OpticsOptions::DistortedOrbitOn, &OpticsOptions::OffAxisOpticsOn}) {
+        variant.Options.*set = true;
+        const TableKind shown = *DescribeTable(variant);
+        EXPECT_GE(Narrowing(canvas, ScreenFont2, shown.Title, titleBox), 0.75) << shown.Title;
+        for (const Column& column : shown.Columns) {
+            for (const std::string& line : {column.Heading.Top, column.Heading.Bottom}) {
+                EXPECT_GE(Narrowing(canvas, ScreenFont2, line, top[4]), 0.75) << line;
+            }
+        }
+    }
     EXPECT_GE(Narrowing(canvas, ScreenFont2, table.Title, titleBox), 0.75) << table.Title;
 
     // What the panes show lies inside them, and no two texts share a pixel.
