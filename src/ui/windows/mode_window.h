@@ -78,6 +78,22 @@ public:
     void CMTableDipoleKicks();
     void CMTableQuadrupoleKicks();
     void CMTableSkewQuadrupoleKicks();
+    void CMTableTwiss();
+    void CMTableTengEdwards();
+    void CMTableSigmaMatrices();
+    void CMTableTracking();
+    void CMTableLosses();
+    void CMTableClosedOrbits();
+    void CMTableBetatronModulation();
+    void CMTableBeamEnvelopes();
+    void CMTableCondensedMatrices();
+    void CMTableCondensedTwiss();
+    void CMTableEquilibriumOrbit();
+    void CMTableDifferenceCoupling();
+    void CMTableSumCoupling();
+    void CMTableDrivingTerms();
+    void CMTableSeparatrices();
+    void CMOtherDerivedData();
     void CMRelativisticData();
     void CMInventories();
     void CMGoToLine();
@@ -105,8 +121,8 @@ protected:
 
     /// What Save As writes the tables as: empty while an off-axis optics or eddy-current multipoles are in force.
     bool SaveAs();
-    /// Shows a table kind, keeping the view where it was if that is still on the table.
-    void ShowTable(DisplayKind kind, std::string_view actionCode);
+    /// Shows a table kind, keeping the view where it was if that is still on the table, or from its first line.
+    void ShowTable(DisplayKind kind, std::string_view actionCode, bool fromTop = false);
 
     // TableWindow
     void PaintCell(int row, int column, bool highlight, bool framed) override;

@@ -1,9 +1,11 @@
 // The commands that every mode window answers alike: saving, quitting, help, the beam, the tables and the search.
 #include <fmt/format.h>
 
+#include "base/number_text.h"
 #include "core/files/lattice_file.h"
 #include "core/model/reset.h"
 #include "core/model/table_navigation.h"
+#include "core/studies/lattice_averages.h"
 #include "platform/dialog.h"
 #include "platform/help.h"
 #include "platform/message_box.h"
@@ -186,10 +188,13 @@ void TModeWindow::CMRelativisticData()
 
 // Tables.
 
-void TModeWindow::ShowTable(DisplayKind kind, std::string_view actionCode)
+void TModeWindow::ShowTable(DisplayKind kind, std::string_view actionCode, bool fromTop)
 {
     Model& m = model();
-    ResetViewUnlessShown(m.View, m.Lattice.UnitCount);
+    if (fromTop)
+        ResetView(m.View);
+    else
+        ResetViewUnlessShown(m.View, m.Lattice.UnitCount);
     m.State.DisplayKind = kind;
     RedrawPanes(false);
     if (!actionCode.empty()) SetActionCode(m.State, actionCode);
@@ -223,6 +228,113 @@ void TModeWindow::CMTableQuadrupoleKicks()
 void TModeWindow::CMTableSkewQuadrupoleKicks()
 {
     ShowTable(DisplayKind::SkewKicks, "SK");
+}
+
+void TModeWindow::CMTableTwiss()
+{
+    ShowTable(DisplayKind::Twiss, "SD");
+}
+
+void TModeWindow::CMTableTengEdwards()
+{
+    ShowTable(DisplayKind::TengEdwards, "ST");
+}
+
+void TModeWindow::CMTableSigmaMatrices()
+{
+    ShowTable(DisplayKind::SigmaMatrices, "SI");
+}
+
+void TModeWindow::CMTableTracking()
+{
+    ShowTable(DisplayKind::Trajectory, "SH");
+}
+
+void TModeWindow::CMTableLosses()
+{
+    ShowTable(DisplayKind::Losses, "SL");
+}
+
+void TModeWindow::CMTableClosedOrbits()
+{
+    const bool computed = model().State.ResultValid[Result::ClosedOrbit];
+    ShowTable(computed ? DisplayKind::ClosedOrbit : DisplayKind::MeasuredOrbit, "SO");
+}
+
+void TModeWindow::CMTableBetatronModulation()
+{
+    ShowTable(DisplayKind::BetatronModulation, "SB");
+}
+
+void TModeWindow::CMTableBeamEnvelopes()
+{
+    ShowTable(DisplayKind::Envelopes, "SE");
+}
+
+void TModeWindow::CMTableCondensedMatrices()
+{
+    ShowTable(DisplayKind::CondensedMatrices, "", true);
+}
+
+void TModeWindow::CMTableCondensedTwiss()
+{
+    ShowTable(DisplayKind::CondensedTwiss, "", true);
+}
+
+void TModeWindow::CMTableEquilibriumOrbit()
+{
+    const ResultFlags& valid = model().State.ResultValid;
+    if (valid[Result::OffAxisOrbit])
+        ShowTable(DisplayKind::OffAxisOrbit, "", true);
+    else if (valid[Result::DistortedOrbit])
+        ShowTable(DisplayKind::DistortedOrbit, "", true);
+}
+
+void TModeWindow::CMTableDifferenceCoupling()
+{
+    ShowTable(DisplayKind::DifferenceCoupling, "");
+}
+
+void TModeWindow::CMTableSumCoupling()
+{
+    ShowTable(DisplayKind::SumCoupling, "");
+}
+
+void TModeWindow::CMTableDrivingTerms()
+{
+    ShowTable(DisplayKind::DrivingTerms, "");
+}
+
+void TModeWindow::CMTableSeparatrices()
+{
+    ShowTable(DisplayKind::Separatrices, "SX", true);
+}
+
+void TModeWindow::CMOtherDerivedData()
+{
+    const LatticeAverages averages = ComputeLatticeAverages(model());
+    if (averages.Length == 0) {
+        ShowMessage(*this, "STOP", "Averages cannot be determined as lattice has zero length.", Icon::Question);
+        return;
+    }
+    using platform::Static;
+    const auto value = [](double v) { return Fixed(v, 12, 6); };
+    Dialog dialog{
+        "Dialog_56",
+        "OTHER  BASIC  DATA",
+        {Static{101, "Average beta-x", value(averages.BetaX)}, Static{102, "Average beta-z", value(averages.BetaZ)},
+         Static{103, "Average Dx", value(averages.Dx)}, Static{104, "Average Dz", value(averages.Dz)},
+         Static{105, "Maximum beta-x", value(averages.MaximumBetaX)},
+         Static{106, "Maximum beta-z", value(averages.MaximumBetaZ)},
+         Static{107, "Maximum Dx", value(averages.MaximumDx)}, Static{108, "Maximum Dz", value(averages.MaximumDz)},
+         Static{109, "Minimum Dx", value(averages.MinimumDx)}, Static{110, "Minimum Dz", value(averages.MinimumDz)},
+         Static{111, "Average of root beta-x", value(averages.RootBetaX)},
+         Static{112, "Average of root beta-z", value(averages.RootBetaZ)},
+         Static{113, "Circumference/Length", value(averages.Length)},
+         platform::Note{"NOTE: Max. and min. values are found from the listing.  Differences may occur after "
+                        "sub-dividing elements."}},
+        {platform::OkButton}};
+    if (dialog.Run(*this) == platform::IdOk) SetActionCode(model().State, "SO");
 }
 
 // The search.
