@@ -1,0 +1,47 @@
+// Drawing a graph's curve: one wide pen over 5000 points, on a window of a large screen.
+#include <QApplication>
+#include <QWidget>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "platform/canvas.h"
+#include "platform/detail/native.h"
+#include "platform/window.h"
+
+namespace {
+
+QApplication& Application()
+{
+    static int argc = 1;
+    static char name[] = "kesta-bench";
+    static char* argv[] = {name, nullptr};
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static QApplication application(argc, argv);
+    return application;
+}
+
+void Polyline5000(benchmark::State& state)
+{
+    Application();
+    kesta::platform::Window window("GRAPH", 740);
+    QWidget* widget = kesta::platform::detail::NativeWidget(&window);
+    widget->setGeometry(0, 0, 1920, 1080);
+    widget->show();
+    QCoreApplication::processEvents();
+    std::vector<kesta::platform::Point> curve;
+    for (int i = 0; i < 5000; ++i) {
+        curve.push_back({125 + 850.0 * i / 4999, 160 + 140 * std::sin(i * 0.01)});
+    }
+    for (auto _ : state) {
+        kesta::platform::Canvas canvas = window.Draw();
+        canvas.Select(kesta::platform::Pen{kesta::platform::Rgb(0x0000ff), static_cast<int>(state.range(0))});
+        canvas.Polyline(curve);
+    }
+}
+BENCHMARK(Polyline5000)->Arg(0)->Arg(6)->Unit(benchmark::kMillisecond);
+
+}  // namespace
