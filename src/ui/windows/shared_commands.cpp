@@ -97,21 +97,24 @@ bool TModeWindow::SaveBeforeDiscard(DiscardReason reason)
 {
     Model& m = model();
     if (!IsLatticeSaved(m.State)) {
-        const char* question = reason == DiscardReason::Open  ? "opening a new file"
-                               : reason == DiscardReason::New ? "creating a new file"
-                                                              : "purging the memory";
-        const Answer answer = ShowMessage(
-            *this, "SAVE FIRST", fmt::format("Before {}, would you like to save the existing lattice?", question),
-            Icon::Question, Buttons::YesNoCancel);
+        struct Questions {
+            const char* First;
+            const char* Again;
+        };
+        const Questions asked =
+            reason == DiscardReason::Open
+                ? Questions{"Before opening a new file, would you like to save the existing lattice?",
+                            "Save was not completed.  Input new lattice file anyway?"}
+            : reason == DiscardReason::New
+                ? Questions{"Before creating a new file, would you like to save the existing lattice?",
+                            "Save was not completed.  Create new lattice file anyway?"}
+                : Questions{"Before purging the memory, would you like to save the existing lattice?",
+                            "Save was not completed.  Purge memory anyway?"};
+        const Answer answer = ShowMessage(*this, "SAVE FIRST", asked.First, Icon::Question, Buttons::YesNoCancel);
         if (answer == Answer::Cancel) return false;
-        if (answer == Answer::Yes && !SaveAs()) {
-            const char* then = reason == DiscardReason::Open  ? "Input new lattice file anyway?"
-                               : reason == DiscardReason::New ? "Create new lattice file anyway?"
-                                                              : "Purge memory anyway?";
-            if (ShowMessage(*this, "NOT COMPLETED", fmt::format("Save was not completed.  {}", then), Icon::Question,
-                            Buttons::YesNoCancel) != Answer::Yes) {
-                return false;
-            }
+        if (answer == Answer::Yes && !SaveAs() &&
+            ShowMessage(*this, "NOT COMPLETED", asked.Again, Icon::Question, Buttons::YesNoCancel) != Answer::Yes) {
+            return false;
         }
     }
     if (m.State.ActionCode != "X") {
