@@ -2,6 +2,7 @@
 
 #include "base/number_text.h"
 #include "platform/dialog.h"
+#include "ui/common/input.h"
 
 namespace kesta::ui {
 
@@ -38,6 +39,50 @@ std::optional<int> ReadRepeatCount(std::string_view typed)
     const std::optional<int> count = ParseInteger(typed);
     if (!count || *count < 0 || *count > 99) return std::nullopt;
     return count;
+}
+
+}  // namespace kesta::ui
+
+namespace kesta::ui {
+
+std::optional<Chamber> RunChamberDialog(Owner owner, const Chamber& defaults, std::string_view heading)
+{
+    constexpr int Heading = 100, Inner = 101, Outer = 102, Lower = 103, Upper = 104, Form = 105;
+    constexpr int Rectangular = 106, Elliptical = 107, SuperEllipse = 108;
+    Dialog dialog{"Dialog_32",
+                  "GLOBAL  APERTURE  DIMENSIONS",
+                  {Static{Heading, "", std::string{heading}},
+                   Edit{Inner, "Inner wall  [m] =", AsFixed(defaults.WallsH.Low, 6), 12},
+                   Edit{Outer, "Outer wall  [m] =", AsFixed(defaults.WallsH.High, 6), 12},
+                   Edit{Lower, "Lower wall  [m] =", AsFixed(defaults.WallsV.Low, 6), 12},
+                   Edit{Upper, "Upper wall  [m] =", AsFixed(defaults.WallsV.High, 6), 12},
+                   Group{Form,
+                         "Form of aperture",
+                         {Radio{Rectangular, "Rectangular or square", true}, Radio{Elliptical, "Elliptical or round"},
+                          Radio{SuperEllipse, "\"Super\" ellipse shape"}}}}};
+    return AskUntilValid(owner, dialog, [](Input& in) {
+        const auto [inner, outer, lower, upper] = in.Reals("aperture", Inner, Outer, Lower, Upper);
+        in.Require(outer > inner && upper > lower,
+                   {.Caption = "FAULT",
+                    .Text = "Either chamber has zero aperture ,or positions of walls have been inverted.",
+                    .Field = Inner});
+        const char shape = in.Checked(Elliptical) ? 'E' : in.Checked(SuperEllipse) ? 'S' : 'R';
+        return Chamber{.WallsH = {inner, outer}, .WallsV = {lower, upper}, .Shape = shape};
+    });
+}
+
+std::optional<double> RunMagnetGapDialog(Owner owner, double gap, std::string_view heading)
+{
+    enum { Heading = 100, Gap = 101 };
+    Dialog dialog{"Dialog_110",
+                  "HALF GAP HEIGHT OR INSCRIBED CIRCLE RADIUS",
+                  {Static{Heading, "", std::string{heading}},
+                   Edit{Gap, "Half height of magnet gap or inscribed circle radius  [m] =", AsFixed(gap, 6), 12}}};
+    return AskUntilValid(owner, dialog, [](Input& in) {
+        const double value = in.Real("Magnet gap", Gap);
+        in.RequireNonNegative("Magnet gap", value);
+        return value;
+    });
 }
 
 }  // namespace kesta::ui

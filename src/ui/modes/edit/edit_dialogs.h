@@ -1,10 +1,11 @@
-// The small dialogs of the editor's structure and renaming commands.
+// The dialogs of the editor's structure, renaming, chamber and gap commands.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/editor/apertures.h"
 #include "core/model/unit.h"
 #include "platform/owner.h"
 
@@ -23,5 +24,11 @@ std::optional<std::string> RunRepeatDialog(platform::Owner owner);
 
 /// A whole number from 0 to 99, with nothing else in the text but blanks around it.
 std::optional<int> ReadRepeatCount(std::string_view typed);
+
+/// The walls and form to write, starting from `defaults` and the rectangular form; none on Cancel.
+std::optional<Chamber> RunChamberDialog(platform::Owner owner, const Chamber& defaults, std::string_view heading);
+
+/// The half gap to write [m], 0 or more; none on Cancel.
+std::optional<double> RunMagnetGapDialog(platform::Owner owner, double gap, std::string_view heading);
 
 }  // namespace kesta::ui

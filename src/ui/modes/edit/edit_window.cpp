@@ -63,6 +63,58 @@ std::string_view FaultText(FaultKind kind)
     return "";
 }
 
+/// The chamber and gap commands: the units that each sets, and the heading of its dialog after "ALL".
+struct ApertureCommand {
+    EditCommand Command;
+    std::string_view Text;
+    UnitGroup Units;
+    bool Gap;
+    std::string_view Heading;
+};
+
+constexpr ApertureCommand ApertureCommands[] = {
+    {EditCommand::SetGlobalChamber, "Set global chamber size (all or selected)...", UnitGroup::AllLines, false,
+     "elements."},
+    {EditCommand::SetDriftChamber, "Set drift chamber size (all or selected)...", UnitGroup::Drifts, false,
+     "drift sections."},
+    {EditCommand::SetQuadrupoleChamber, "Set quadrupole chamber size (all or selected) ...", UnitGroup::Quadrupoles,
+     false, "quadrupoles."},
+    {EditCommand::SetHorizontalDipoleChamber, "Set horiz. bending dipole chamber size (all or selected)...",
+     UnitGroup::HorizontalDipoles, false, "horiz. bending dipoles."},
+    {EditCommand::SetVerticalDipoleChamber, "Set vert. bending dipole chamber size (all or selected)...",
+     UnitGroup::VerticalDipoles, false, "vert. bending dipoles."},
+    {EditCommand::SetSextupoleChamber, "Set sextupole chamber size (all or selected)...", UnitGroup::Sextupoles, false,
+     "sextupoles."},
+    {EditCommand::SetGlobalMagnetGap, "Set global magnet gap (all or selected)...", UnitGroup::AllLines, true,
+     "elements."},
+    {EditCommand::SetQuadrupoleMagnetGap, "Set quadrupole magnet gap (all or selected)...", UnitGroup::Quadrupoles,
+     true, "quadrupoles."},
+    {EditCommand::SetDipoleMagnetGap, "Set dipole magnet gap (all or selected)...", UnitGroup::Dipoles, true,
+     "dipoles."},
+    {EditCommand::SetSextupoleMagnetGap, "Set sextupole magnet gap (all or selected)...", UnitGroup::Sextupoles, true,
+     "sextupoles."},
+};
+
+const ApertureCommand& FindApertureCommand(EditCommand command)
+{
+    for (const ApertureCommand& entry : ApertureCommands) {
+        if (entry.Command == command) return entry;
+    }
+    return ApertureCommands[0];
+}
+
+}  // namespace
+
+namespace {
+
+template <EditCommand command>
+MenuTable<TLatticeEditWindow>::Entry ApertureItem()
+{
+    using T = MenuTable<TLatticeEditWindow>;
+    return T::Item(command, std::string{FindApertureCommand(command).Text}, "",
+                   &TLatticeEditWindow::CMSetApertures<command>);
+}
+
 }  // namespace
 
 const MenuTable<TLatticeEditWindow>& TLatticeEditWindow::Menu()
@@ -98,6 +150,18 @@ const MenuTable<TLatticeEditWindow>& TLatticeEditWindow::Menu()
                      T::Item(E::RepeatStructure, "Repeat structure 'n' times...", "", &W::CMRepeatStructure),
                      T::Item(E::InvertStructure, "Invert structure", "", &W::CMInvertStructure),
                      T::Item(E::ReflectStructure, "Follow structure with reflection", "", &W::CMReflectStructure),
+                     T::Separator(),
+                     ApertureItem<E::SetGlobalChamber>(),
+                     ApertureItem<E::SetDriftChamber>(),
+                     ApertureItem<E::SetQuadrupoleChamber>(),
+                     ApertureItem<E::SetHorizontalDipoleChamber>(),
+                     ApertureItem<E::SetVerticalDipoleChamber>(),
+                     ApertureItem<E::SetSextupoleChamber>(),
+                     T::Separator(),
+                     ApertureItem<E::SetGlobalMagnetGap>(),
+                     ApertureItem<E::SetQuadrupoleMagnetGap>(),
+                     ApertureItem<E::SetDipoleMagnetGap>(),
+                     ApertureItem<E::SetSextupoleMagnetGap>(),
                  }),
         T::Popup("Check_Data",
                  {
@@ -170,6 +234,7 @@ void TLatticeEditWindow::ResumeEditing()
     m.Lattice.UnitCount = MaxUnits;
     m.State.LatticeCheckedOk = false;
     m.State.LatticeCompressed = false;
+    RedrawUnitCount();
 }
 
 void TLatticeEditWindow::CMInsertLines()
@@ -331,6 +396,41 @@ void TLatticeEditWindow::BracketSelection(int code)
     RedrawPanes(true);
 }
 
+void TLatticeEditWindow::SetApertures(EditCommand command)
+{
+    Model& m = model();
+    const ApertureCommand& entry = FindApertureCommand(command);
+    if (entry.Units == UnitGroup::HorizontalDipoles || entry.Units == UnitGroup::VerticalDipoles) {
+        ShowMessage(*this, "WARNING",
+                    "Dipoles with zero field (bending angle) appear as both horizontal and vertical units.",
+                    Icon::Information);
+    }
+    const bool selected = m.View.SelectedFirstLine != 0;
+    const std::string heading = fmt::format("{} to be set in ALL {}{}", entry.Gap ? "Value" : "Values",
+                                            selected ? "SELECTED " : "", entry.Heading);
+    const LineRange scope = selected ? CommandRange() : LineRange{1, FindLastUsedUnit(m.Lattice)};
+    LinePage page{m.Lattice, BlankUnit(m.Settings)};
+    if (entry.Gap) {
+        const std::optional<double> gap = RunMagnetGapDialog(*this, m.Settings.DefaultMagnetGap, heading);
+        if (!gap) return;
+        SetMagnetGaps(page.Lines(scope), entry.Units, *gap);
+    } else {
+        const Chamber defaults{.WallsH = m.Settings.DefaultChamberWallsH,
+                               .WallsV = m.Settings.DefaultChamberWallsV,
+                               .Shape = m.Settings.DefaultApertureShape};
+        const std::optional<Chamber> chamber = RunChamberDialog(*this, defaults, heading);
+        if (!chamber) return;
+        SetChambers(page.Lines(scope), entry.Units, *chamber);
+    }
+    page.StoreIn(m.Lattice);
+    MarkLatticeChanged("E");
+    // The cursor moves to the first column written, on its row.
+    const int column = static_cast<int>(entry.Gap ? UnitField::MagnetGap : UnitField::InnerWall);
+    m.View.LeftColumn = entry.Gap ? 14 : 13;
+    m.View.CursorColumn = m.View.AnchorColumn = column - m.View.LeftColumn + 1;
+    RedrawPanes(true);
+}
+
 void TLatticeEditWindow::CMRepeatStructure()
 {
     if (model().View.SelectedFirstLine == 0) {
@@ -384,6 +484,7 @@ bool TLatticeEditWindow::CheckLines(bool decompress, bool quiet)
     m.View = {};
     m.State.LatticeCheckedOk = !compressed;
     m.State.LatticeCompressed = compressed;
+    RedrawUnitCount();
     RedrawPanes(true);
     if (quiet) return true;
     const Answer answer =

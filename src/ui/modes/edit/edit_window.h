@@ -29,6 +29,16 @@ enum class EditCommand {
     SubdivideAllUnits = 456,
     ImportLattice = 457,
     CombineDividedUnits = 458,
+    SetGlobalChamber = 460,
+    SetDriftChamber = 461,
+    SetQuadrupoleChamber = 462,
+    SetHorizontalDipoleChamber = 463,
+    SetVerticalDipoleChamber = 464,
+    SetSextupoleChamber = 465,
+    SetGlobalMagnetGap = 466,
+    SetQuadrupoleMagnetGap = 467,
+    SetDipoleMagnetGap = 468,
+    SetSextupoleMagnetGap = 469,
 };
 
 class TLatticeEditWindow : public TModeWindow {
@@ -49,6 +59,12 @@ public:
     void CMCheckWithDecompression();
     void CMCheckWithoutDecompression();
     void CMCombineDividedUnits();
+    /// The chamber and gap commands, which differ in their units and headings alone.
+    template <EditCommand command>
+    void CMSetApertures()
+    {
+        SetApertures(command);
+    }
 
 protected:
     void Command(int command) override;
@@ -64,6 +80,7 @@ private:
     /// Refuses a command that found no room, with the lattice as it was.
     void ShowNoRoom();
     void BracketSelection(int code);
+    void SetApertures(EditCommand command);
     /// Checks and, if asked, expands the structures. True when the lattice passed; `quiet` leaves out the closing
     /// question.
     bool CheckLines(bool decompress, bool quiet);
