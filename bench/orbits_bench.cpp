@@ -1,7 +1,9 @@
 #include <benchmark/benchmark.h>
 
+#include "core/optics/survey.h"
 #include "core/orbits/closed_orbit.h"
 #include "core/orbits/closed_orbit_search.h"
+#include "core/orbits/distorted_orbit_lattice.h"
 #include "core/tracking/trajectory.h"
 #include "support/lattices.h"
 #include "support/optics.h"
@@ -97,6 +99,27 @@ void ClosedOrbitSearchOfFodo(benchmark::State& state)
     }
 }
 BENCHMARK(ClosedOrbitSearchOfFodo)->Unit(benchmark::kMillisecond);
+
+/// Kick units in front of every tenth unit of 2400 from the largest ring, then the lattice along the orbit, both in
+/// passes that stay linear in the units however many are inserted.
+void DistortedOrbitLatticeOf2400Units(benchmark::State& state)
+{
+    std::vector<Unit> units = GetUnits(test::LoadExample("big5000").Lattice);
+    units.resize(2400);
+    Model model = test::ModelOf(units);
+    test::ComputeLineOptics(model);
+    for (int k = 1; k <= model.Lattice.UnitCount; k += 10) model.Orbit.KickArray[k] = {1e-6, -1e-6};
+    for (auto _ : state) {
+        state.PauseTiming();
+        Model copy = model;
+        state.ResumeTiming();
+        InsertOrbitPseudoUnits(copy, true);
+        ComputeSurveyGeometry(copy);  // the places of the pseudo-units, from which the path lengths come
+        BuildDistortedOrbitLattice(copy);
+        benchmark::DoNotOptimize(copy.Lattice.UnitLength[1]);
+    }
+}
+BENCHMARK(DistortedOrbitLatticeOf2400Units)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kesta

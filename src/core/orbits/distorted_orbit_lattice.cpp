@@ -24,48 +24,76 @@ std::string_view CodeOf(const NameText& name)
     return text.size() >= 7 ? text.substr(5, 2) : std::string_view{};
 }
 
-/// The working copy of the lattice, indexed from 1 like the arrays, that grows as units are inserted.
+/// A unit with its kick, as the insertion passes carry them.
+struct Slot {
+    Unit Definition;
+    Kick Kicks;
+};
+
+/// The lattice as a list that each pass of the insertion reads once and writes anew behind it, so that a pass takes
+/// linear time however many units it inserts. Indices count from 1 like the arrays.
 class Units {
 public:
     explicit Units(const Model& model) : blank_{BlankUnit(model.Settings)}
     {
-        for (int k = 1; k <= model.Lattice.UnitCount; ++k) {
-            units_.push_back(GetUnit(model.Lattice, k));
-            kicks_.push_back(model.Orbit.KickArray[k]);
-        }
+        for (int k = 1; k <= model.Lattice.UnitCount; ++k)
+            done_.push_back({GetUnit(model.Lattice, k), model.Orbit.KickArray[k]});
     }
 
-    int Count() const { return static_cast<int>(units_.size()); }
-    Unit& operator[](int k) { return units_[k - 1]; }
-    Kick& KickAt(int k) { return kicks_[k - 1]; }
-
-    /// Makes room for `count` empty units in front of unit k, which become k .. k + count − 1.
-    void InsertBefore(int k, int count)
+    /// Starts a pass over the units written by the last one.
+    void BeginPass()
     {
-        units_.insert(units_.begin() + (k - 1), count, blank_);
-        kicks_.insert(kicks_.begin() + (k - 1), count, Kick{});
+        pending_.assign(std::make_move_iterator(done_.rbegin()), std::make_move_iterator(done_.rend()));
+        done_.clear();
     }
+    bool More() const { return !pending_.empty(); }
+    /// The units that there would be now: those written and those still to read.
+    int Count() const { return static_cast<int>(done_.size() + pending_.size()); }
+    /// The index that the next unit written gets.
+    int Next() const { return static_cast<int>(done_.size()) + 1; }
 
-    void MakePseudoUnit(int k, int order, int number, std::string_view code)
+    Slot Take()
     {
-        Unit& unit = (*this)[k];
-        unit = blank_;
+        Slot slot = std::move(pending_.back());
+        pending_.pop_back();
+        return slot;
+    }
+    const Slot* Peek() const { return pending_.empty() ? nullptr : &pending_.back(); }
+    const Slot& Written(int k) const { return done_[k - 1]; }
+    const Slot& Last() const { return pending_.empty() ? done_.back() : pending_.front(); }
+
+    void Write(Slot slot) { done_.push_back(std::move(slot)); }
+
+    void WritePseudoUnit(int order, int number, std::string_view code, double strength = 0)
+    {
+        Unit unit = blank_;
         unit.UnitType = UnitKind::Multipole;
         unit.MultipoleOrder = order;
+        unit.MultipoleStrength = strength;
         unit.UnitName = PseudoUnitName(number, code);
+        done_.push_back({unit, Kick{}});
+    }
+
+    /// Ends a pass early: the units not read follow unchanged.
+    void Abandon()
+    {
+        while (More()) Write(Take());
     }
 
     void StoreIn(Model& model) const
     {
-        SetUnits(model.Lattice, units_, blank_);
+        std::vector<Unit> units;
+        units.reserve(done_.size());
+        for (const Slot& slot : done_) units.push_back(slot.Definition);
+        SetUnits(model.Lattice, units, blank_);
         model.Orbit.KickArray.Fill({});
-        for (int k = 1; k <= Count(); ++k) model.Orbit.KickArray[k] = kicks_[k - 1];
+        for (int k = 1; k <= std::ssize(done_); ++k) model.Orbit.KickArray[k] = done_[k - 1].Kicks;
     }
 
 private:
     Unit blank_;
-    std::vector<Unit> units_;
-    std::vector<Kick> kicks_;
+    std::vector<Slot> done_;
+    std::vector<Slot> pending_;  // the next unit to read is at the back
 };
 
 constexpr int MaxBeforePair = MaxUnits - 3;       // 4998: one or two more units still fit
@@ -82,67 +110,88 @@ bool HasFringeUnits(const Unit& unit)
 InsertionStatus InsertOrbitPseudoUnits(Model& model, bool insertKicks)
 {
     Units units{model};
-    const auto finish = [&](InsertionStatus status) {
+    const auto stop = [&](InsertionStatus status) {
+        units.Abandon();
         units.StoreIn(model);
         return status;
     };
 
     if (insertKicks) {
-        for (int i = 1; i <= units.Count(); ++i) {
-            const Kick kick = units.KickAt(i);
-            if (kick.H == 0 && kick.V == 0) continue;
-            if (units.Count() > MaxBeforePair) return finish(InsertionStatus::NoRoomForPair);
-            units.InsertBefore(i, 2);
-            units.MakePseudoUnit(i, 1, i + 2, "HK");
-            units.MakePseudoUnit(i + 1, -1, i + 2, "VK");
-            units[i].MultipoleStrength = kick.H;
-            units[i + 1].MultipoleStrength = kick.V;
-            units.KickAt(i + 2) = {};
-            i += 2;
+        units.BeginPass();
+        while (units.More()) {
+            Slot slot = units.Take();
+            const Kick kick = slot.Kicks;
+            if (kick.H != 0 || kick.V != 0) {
+                if (units.Count() + 1 > MaxBeforePair) {
+                    units.Write(std::move(slot));
+                    return stop(InsertionStatus::NoRoomForPair);
+                }
+                const int kicked = units.Next() + 2;
+                units.WritePseudoUnit(1, kicked, "HK", kick.H);
+                units.WritePseudoUnit(-1, kicked, "VK", kick.V);
+                slot.Kicks = {};
+            }
+            units.Write(std::move(slot));
         }
     }
 
     static constexpr std::string_view FeedDownCodes[] = {"VB", "HB", "QU", "SX", "OC"};
     static constexpr int FeedDownOrders[] = {-1, 1, 2, 3, 4};
-    for (int i = 1; i <= units.Count(); ++i) {
-        const UnitKind kind = units[i].Kind();
+    units.BeginPass();
+    while (units.More()) {
+        Slot slot = units.Take();
+        const UnitKind kind = slot.Definition.Kind();
         int count = 0;
         if (kind == UnitKind::ThinQuadrupole) {
-            if (units.Count() > MaxBeforePair) return finish(InsertionStatus::NoRoomForPair);
+            if (units.Count() + 1 > MaxBeforePair) {
+                units.Write(std::move(slot));
+                return stop(InsertionStatus::NoRoomForPair);
+            }
             count = 2;
         } else if (kind == UnitKind::Multipole) {
-            if (units.Count() > MaxBeforeMultipole) return finish(InsertionStatus::NoRoomForMultipole);
-            const int order = units[i].MultipoleOrder;
+            if (units.Count() + 1 > MaxBeforeMultipole) {
+                units.Write(std::move(slot));
+                return stop(InsertionStatus::NoRoomForMultipole);
+            }
+            const int order = slot.Definition.MultipoleOrder;
             if (order >= 2 && order <= 5) count = order;
         }
-        if (count == 0) continue;
-        units.InsertBefore(i + 1, count);
-        for (int j = 0; j < count; ++j) units.MakePseudoUnit(i + 1 + j, FeedDownOrders[j], i, FeedDownCodes[j]);
-        i += count;
+        const int parent = units.Next();
+        units.Write(std::move(slot));
+        for (int j = 0; j < count; ++j) units.WritePseudoUnit(FeedDownOrders[j], parent, FeedDownCodes[j]);
     }
 
     if (Includes(model.Options.FringeFieldModel, FringeFieldModel::Quadrupole)) {
         const bool ring = model.State.ModeName == Mode::Ring;
         const TypeKeyword drift{UnitKind::Drift};
-        for (int i = 1; i <= units.Count(); ++i) {
-            if (!HasFringeUnits(units[i])) continue;
-            if (units.Count() > MaxBeforePair) return finish(InsertionStatus::NoRoomForPair);
-            const TypeKeyword before = i > 1 ? units[i - 1].UnitType : ring ? units[units.Count()].UnitType : drift;
-            if (!(before == units[i].UnitType)) {
-                units.InsertBefore(i, 1);
-                units.MakePseudoUnit(i, 2, i + 1, "EN");
-                ++i;
+        units.BeginPass();
+        while (units.More()) {
+            const bool first = units.Next() == 1;
+            Slot slot = units.Take();
+            if (!HasFringeUnits(slot.Definition)) {
+                units.Write(std::move(slot));
+                continue;
             }
-            const int n = units.Count();
-            const TypeKeyword after = i < n ? units[i + 1].UnitType : ring ? units[1].UnitType : drift;
-            if (!(after == units[i].UnitType)) {
-                units.InsertBefore(i + 1, 1);
-                units.MakePseudoUnit(i + 1, 2, i, "EX");
-                ++i;
+            if (units.Count() + 1 > MaxBeforePair) {
+                units.Write(std::move(slot));
+                return stop(InsertionStatus::NoRoomForPair);
             }
+            const TypeKeyword type = slot.Definition.UnitType;
+            const TypeKeyword before = !first ? units.Written(units.Next() - 1).Definition.UnitType
+                                       : ring ? units.Last().Definition.UnitType
+                                              : drift;
+            if (!(before == type)) units.WritePseudoUnit(2, units.Next() + 1, "EN");
+            const int magnet = units.Next();
+            units.Write(std::move(slot));
+            const Slot* next = units.Peek();
+            const TypeKeyword after = next   ? next->Definition.UnitType
+                                      : ring ? units.Written(1).Definition.UnitType
+                                             : drift;
+            if (!(after == type)) units.WritePseudoUnit(2, magnet, "EX");
         }
     }
-    return finish(InsertionStatus::Done);
+    units.StoreIn(model);
+    return InsertionStatus::Done;
 }
 
 void BuildDistortedOrbitLattice(Model& model)
