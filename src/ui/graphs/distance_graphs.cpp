@@ -1,9 +1,11 @@
 #include "ui/graphs/distance_graphs.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "ui/common/drawing_objects.h"
 #include "ui/common/drawing_routines.h"
+#include "ui/graphs/graph_series.h"
 
 namespace kesta::ui {
 
@@ -82,7 +84,7 @@ DistanceLayout PrintedDistanceLayout(const PrinterMetrics& m, bool twissLayout, 
     l.UpperFromZero = twissLayout;
     l.UpperBase = twissLayout ? m.PlotMetrics[2] : m.PlotMetrics[1];
     l.UpperHeight = twissLayout ? 2 * h : h;
-    l.LowerBase = twissLayout ? m.PlotMetrics[3] : m.PlotMetrics[2] + 2 * h - h / 2;
+    l.LowerBase = m.PlotMetrics[3];
     l.LowerHeight = h;
     l.TextWidth = m.Step10;
     l.Step = p;
@@ -100,33 +102,19 @@ DistanceLayout PrintedDistanceLayout(const PrinterMetrics& m, bool twissLayout, 
     return l;
 }
 
-void TDistanceGraphWindow::Paint(Canvas& canvas)
+platform::Pen GraphCurvePen(const DistanceLayout& layout, int number)
 {
-    canvas.Fill(canvas.Bounds(), NavyBrush);
-    DrawFigure(canvas, ScreenDistanceLayout(Describe().TwissLayout), Describe());
+    if (!layout.Printed) return SingleCurvePen(number);
+    if (layout.Monochrome) return layout.PrinterPens[0];
+    // Blue, red, green, magenta, orange, cyan, grey, then black, as the EPS files have them.
+    static constexpr int printed[] = {1, 4, 7, 5, 2, 8, 3, 0};
+    return layout.PrinterPens[printed[std::clamp(number, 1, 8) - 1]];
 }
 
-void TDistanceGraphWindow::DrawGraph(Canvas& page, const PrinterMetrics& metrics)
-{
-    const DistanceFigure figure = Describe();
-    DistanceLayout layout = PrintedDistanceLayout(metrics, figure.TwissLayout, model_.Settings.GraphMonochrome);
-    const int p = metrics.Step100;
-    page.Select(layout.TitleFont);
-    page.SetTextColor(layout.TextColour);
-    page.SetTransparentText();
-    // The titles, centred over their plots.
-    const int centre = metrics.PlotMetrics[6], half = metrics.PlotMetrics[9];
-    const auto title = [&](std::string_view text, int top) {
-        TextIn(page, centre - half - LayoutStep20, top, centre + half + LayoutStep20, top + 3 * p, text, Align::Centre);
-    };
-    const int upperTop = layout.UpperBase - layout.UpperHeight;
-    if (figure.UpperShown) title(figure.UpperTitle, upperTop - 4 * p);
-    if (figure.LowerShown) title(figure.LowerTitle, layout.LowerBase - layout.LowerHeight - 4 * p);
-    layout.TitleFont = layout.LabelFont;
-    DrawFigure(page, layout, figure);
-}
+namespace {
 
-void TDistanceGraphWindow::DrawFigure(Canvas& canvas, const DistanceLayout& l, const DistanceFigure& figure)
+void DrawFigure(Canvas& canvas, const DistanceLayout& l, const DistanceFigure& figure, TGraphWindow& window,
+                const Model& model, const DistanceCurves& curves)
 {
     const int upperBelow = l.UpperFromZero ? 0 : l.UpperHeight;
     if (figure.UpperShown) {
@@ -153,7 +141,8 @@ void TDistanceGraphWindow::DrawFigure(Canvas& canvas, const DistanceLayout& l, c
         TextIn(canvas, labelLeft, top, labelRight, bottom, text, Align::Right);
     };
     if (figure.UpperShown) {
-        distances(l.UpperBase, Upper);
+        // A signed upper plot has its distances along its foot, clear of the curves and the sketch.
+        distances(l.UpperFromZero ? l.UpperBase : l.UpperBase + l.UpperHeight, window.Upper);
         const int top = l.UpperBase - l.UpperHeight;
         scaleText(top + 2 * r, top + 4 * r, figure.UpperTexts[0]);
         scaleText(top, top + 2 * r, figure.UpperTexts[1]);
@@ -165,7 +154,7 @@ void TDistanceGraphWindow::DrawFigure(Canvas& canvas, const DistanceLayout& l, c
         scaleText(l.UpperBase, l.UpperBase + 2 * r, "0");
     }
     if (figure.LowerShown) {
-        distances(l.LowerBase, Lower);
+        distances(l.LowerBase, window.Lower);
         const int top = l.LowerBase - l.LowerHeight;
         scaleText(top + 2 * r, top + 5 * r, figure.LowerTexts[0]);
         scaleText(top, top + 2 * r, figure.LowerTexts[1]);
@@ -174,57 +163,130 @@ void TDistanceGraphWindow::DrawFigure(Canvas& canvas, const DistanceLayout& l, c
     }
 
     if (!l.Printed) {
-        DrawSelectorBoxes(canvas, {.All = AllGraphs(),
-                                   .Saved = GraphSaved,
+        DrawSelectorBoxes(canvas, {.All = window.AllGraphs(),
+                                   .Saved = window.GraphSaved,
                                    .Label = figure.SelectorLabel,
                                    .Style = figure.SelectorStyle,
                                    .Y = GraphButtonBarTop(),
-                                   .Current = CurrentGraph(),
-                                   .Count = GraphCount(),
+                                   .Current = window.CurrentGraph(),
+                                   .Count = window.GraphCount(),
                                    .X = Layout.RightSquareX});
         for (const DistanceFigure::Legend& legend : figure.Legends) {
             DrawCaptionBox(canvas, legend.Lines, Layout.PlotLeftX, legend.Y, 1);
         }
     }
+    if (!figure.Note.empty()) {
+        // Below the lowest plot, right-aligned to its right end.
+        canvas.Select(l.LabelFont);
+        canvas.SetTextColor(l.Printed ? l.TextColour : Rgb(0xc0c0c0));
+        // On paper below the lowest plot; on the screen inside its foot, above the bar of buttons.
+        const int bottom = figure.LowerShown ? l.LowerBase + l.LowerHeight : l.UpperBase + l.UpperHeight;
+        const int width = l.Printed ? 5 * l.PageStep10 : LayoutStep500;
+        const int top = l.Printed ? bottom + 4 * r : bottom - LayoutStep20 - LayoutStep4;
+        TextIn(canvas, right - width, top, right - (l.Printed ? 0 : LayoutStep10),
+               top + (l.Printed ? 2 * r : LayoutStep20), figure.Note, Align::Right);
+        canvas.SetTextColor(l.TextColour);
+    }
 
-    const DistanceAxis axis = MakeDistanceAxis(model_.Lattice, FirstUnit, LastUnit, Upper.RangeLow);
-    canvas.Select(l.BarPen);
-    canvas.Select(l.BarBrush);
+    const DistanceAxis axis = MakeDistanceAxis(model.Lattice, window.FirstUnit, window.LastUnit, window.Upper.RangeLow);
+    BarStyle bar{l.BarPen, l.BarBrush, std::nullopt};
+    if (figure.ShadeTurns)
+        bar.OddTurns =
+            std::pair{l.Printed ? platform::Pen{Rgb(0xc0c0c0), l.BarPen.Width} : WidePens.Silver, SilverBrush};
     if (figure.UpperShown) {
-        DrawLatticeBar(canvas, model_.Lattice, axis, l.UpperFrame(Upper), l.UpperBase, l.SymbolHeight,
-                       figure.UpperKinds);
+        DrawLatticeBar(canvas, model.Lattice, axis, l.UpperFrame(window.Upper), l.UpperBase, l.SymbolHeight,
+                       figure.UpperKinds, bar);
     }
     if (figure.LowerShown) {
-        DrawLatticeBar(canvas, model_.Lattice, axis, l.LowerFrame(Lower), l.LowerBase, l.SymbolHeight,
-                       figure.LowerKinds);
+        DrawLatticeBar(canvas, model.Lattice, axis, l.LowerFrame(window.Lower), l.LowerBase, l.SymbolHeight,
+                       figure.LowerKinds, bar);
     }
 
-    const auto graphs = ShownGraphs();
+    if (figure.Walls) {
+        canvas.Select(l.Printed ? l.PrinterPens[0] : WidePens.Cyan);
+        const auto steps = WallSteps(model.Lattice, axis);
+        for (int k = 0; k < 4; ++k) {
+            const bool horizontal = k < 2;
+            if (!(horizontal ? figure.UpperShown : figure.LowerShown)) continue;
+            const PlotFrame frame = horizontal ? l.UpperFrame(window.Upper) : l.LowerFrame(window.Lower);
+            std::vector<platform::Point> points;
+            for (const platform::Point& corner : steps[k]) {
+                if (const auto p = frame.Map(corner.X, corner.Y)) points.push_back(*p);
+            }
+            canvas.Polyline(points);
+        }
+    }
+
+    const auto graphs = window.ShownGraphs();
     if (l.Printed && figure.PrintedPlaneLegend) {
-        // "Horizontal" and "Vertical" with a sample of each line, below the lowest plot.
-        // Across the page as a whole, which holds the plots with their margins.
-        const int p = l.Step, p10 = l.PageStep10, x = 0;
+        // "Horizontal" and "Vertical" with a sample of each line, below the lowest plot, across the page.
+        const int p = l.Step, p10 = l.PageStep10;
         const int y = figure.LowerShown ? l.LowerBase + l.LowerHeight : l.UpperBase + 4 * p;
-        TextIn(canvas, x + 3 * p10, y, x + 5 * p10, y + 3 * p, "Horizontal", Align::Centre);
-        TextIn(canvas, x + 7 * p10, y, x + 9 * p10, y + 3 * p, "Vertical", Align::Centre);
+        TextIn(canvas, 3 * p10, y, 5 * p10, y + 3 * p, "Horizontal", Align::Centre);
+        TextIn(canvas, 7 * p10, y, 9 * p10, y + 3 * p, "Vertical", Align::Centre);
         const auto sample = [&](const platform::Pen& pen, int x1, int x2, int yy) {
             canvas.Select(pen);
             canvas.Line({double(x1), double(yy)}, {double(x2), double(yy)});
         };
         if (l.Monochrome) {
-            sample(l.PrinterPens[0], x + 5 * p10, x + 6 * p10, y + p);
+            sample(l.PrinterPens[0], 5 * p10, 6 * p10, y + p);
             for (int k = 1; k <= 5; ++k)
-                sample(l.PrinterPens[0], x + 9 * p10 + (2 * k - 1) * p, x + 9 * p10 + 2 * k * p, y + p);
+                sample(l.PrinterPens[0], 9 * p10 + (2 * k - 1) * p, 9 * p10 + 2 * k * p, y + p);
         } else {
             static constexpr int horizontal[] = {1, 8, 2, 3}, vertical[] = {4, 5, 7, 0};
             for (const ShownGraph& g : graphs) {
                 if (g.Number > 4) break;
-                sample(l.PrinterPens[horizontal[g.Number - 1]], x + 5 * p10, x + 6 * p10, y + g.Number * p);
-                sample(l.PrinterPens[vertical[g.Number - 1]], x + 9 * p10, x + 10 * p10, y + g.Number * p);
+                sample(l.PrinterPens[horizontal[g.Number - 1]], 5 * p10, 6 * p10, y + g.Number * p);
+                sample(l.PrinterPens[vertical[g.Number - 1]], 9 * p10, 10 * p10, y + g.Number * p);
             }
         }
     }
-    for (const ShownGraph& graph : graphs) DrawCurves(canvas, l, axis, graph);
+    for (const ShownGraph& graph : graphs) curves(axis, graph);
+}
+
+}  // namespace
+
+void PaintDistanceFigure(Canvas& canvas, TGraphWindow& window, const Model& model, const DistanceFigure& figure,
+                         const DistanceCurves& curves)
+{
+    canvas.Fill(canvas.Bounds(), NavyBrush);
+    DrawFigure(canvas, ScreenDistanceLayout(figure.TwissLayout), figure, window, model, curves);
+}
+
+void PrintDistanceFigure(Canvas& page, const PrinterMetrics& metrics, TGraphWindow& window, const Model& model,
+                         const DistanceFigure& figure, const DistanceCurves& curves)
+{
+    DistanceLayout layout = PrintedDistanceLayout(metrics, figure.TwissLayout, model.Settings.GraphMonochrome);
+    const int p = metrics.Step100;
+    page.Select(layout.TitleFont);
+    page.SetTextColor(layout.TextColour);
+    page.SetTransparentText();
+    // The titles, centred over their plots.
+    const int centre = metrics.PlotMetrics[6], half = metrics.PlotMetrics[9];
+    const auto title = [&](std::string_view text, int top) {
+        TextIn(page, centre - half - LayoutStep20, top, centre + half + LayoutStep20, top + 3 * p, text, Align::Centre);
+    };
+    if (figure.UpperShown) title(figure.UpperTitle, layout.UpperBase - layout.UpperHeight - 4 * p);
+    if (figure.LowerShown) title(figure.LowerTitle, layout.LowerBase - layout.LowerHeight - 4 * p);
+    DrawFigure(page, layout, figure, window, model, curves);
+}
+
+void TDistanceGraphWindow::Paint(Canvas& canvas)
+{
+    const DistanceFigure figure = Describe();
+    const DistanceLayout layout = ScreenDistanceLayout(figure.TwissLayout);
+    PaintDistanceFigure(canvas, *this, model_, figure, [&](const DistanceAxis& axis, const ShownGraph& graph) {
+        DrawCurves(canvas, layout, axis, graph);
+    });
+}
+
+void TDistanceGraphWindow::DrawGraph(Canvas& page, const PrinterMetrics& metrics)
+{
+    const DistanceFigure figure = Describe();
+    const DistanceLayout layout = PrintedDistanceLayout(metrics, figure.TwissLayout, model_.Settings.GraphMonochrome);
+    PrintDistanceFigure(page, metrics, *this, model_, figure, [&](const DistanceAxis& axis, const ShownGraph& graph) {
+        DrawCurves(page, layout, axis, graph);
+    });
 }
 
 }  // namespace kesta::ui

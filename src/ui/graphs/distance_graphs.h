@@ -4,6 +4,7 @@
 // holds and draws its curves; the driver lays both out on the screen and on the printed page.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -61,24 +62,38 @@ struct DistanceFigure {
     };
     std::vector<Legend> Legends;  ///< grey boxes left of the plots, on the screen
     ShownUnitKinds UpperKinds, LowerKinds;
+    bool ShadeTurns = false;  ///< the sketch of odd turns in grey
+    bool Walls = false;       ///< the chamber walls, horizontal ones above and vertical ones below
     bool PrintedPlaneLegend = false;
+    std::string Note;  ///< in grey below the plots, if any
 };
 
+/// The curves of one stored graph on the canvas of a layout.
+using DistanceCurves = std::function<void(const DistanceAxis& axis, const ShownGraph& graph)>;
+
+/// The whole figure on the screen: background, frames, texts, selector, sketch and curves.
+void PaintDistanceFigure(platform::Canvas& canvas, TGraphWindow& window, const Model& model,
+                         const DistanceFigure& figure, const DistanceCurves& curves);
+/// The same on a printed page, black on white, with titles over the plots.
+void PrintDistanceFigure(platform::Canvas& page, const PrinterMetrics& metrics, TGraphWindow& window,
+                         const Model& model, const DistanceFigure& figure, const DistanceCurves& curves);
+
+/// The pen of the curves of graph `number` where one pen tells one graph: on the screen, printed in colour, or
+/// printed in black and white.
+platform::Pen GraphCurvePen(const DistanceLayout& layout, int number);
+
+/// A window of this kind: it describes its figure and draws its curves, and the driver does the rest.
 class TDistanceGraphWindow : public TGraphWindow {
 public:
     using TGraphWindow::TGraphWindow;
 
 protected:
     virtual DistanceFigure Describe() const = 0;
-    /// The curves of one stored graph on the canvas of the layout.
     virtual void DrawCurves(platform::Canvas& canvas, const DistanceLayout& layout, const DistanceAxis& axis,
                             const ShownGraph& graph) = 0;
 
     void Paint(platform::Canvas& canvas) override;
     void DrawGraph(platform::Canvas& page, const PrinterMetrics& metrics) override;
-
-private:
-    void DrawFigure(platform::Canvas& canvas, const DistanceLayout& layout, const DistanceFigure& figure);
 };
 
 }  // namespace kesta::ui

@@ -72,6 +72,32 @@ void TGraphWindow::SetCaption(GraphButton button, std::string_view caption)
     if (TGraphButton* b = Button(button)) b->SetCaption(caption);
 }
 
+void TGraphWindow::SetCode(ActionText code)
+{
+    code_ = code;
+    SetActionCode(model_.State, code);
+}
+
+void TGraphWindow::CyclePlanes(int horizontalFrame, int verticalFrame)
+{
+    bool& horizontal = PlotFlag(1);
+    bool& vertical = PlotFlag(2);
+    if (horizontal && vertical) {
+        vertical = false;
+        SetCaption(GraphButton::B3, "On V");
+    } else if (horizontal) {
+        horizontal = false;
+        vertical = true;
+        SetCaption(GraphButton::B3, "On HV");
+    } else {
+        horizontal = vertical = true;
+        SetCaption(GraphButton::B3, "Off V");
+    }
+    if (horizontalFrame > 0) PlotFlag(horizontalFrame) = horizontal;
+    if (verticalFrame > 0) PlotFlag(verticalFrame) = vertical;
+    Invalidate();
+}
+
 StoredGraph TGraphWindow::CaptureNewGraph()
 {
     return CaptureGraph(model_, *family_, PointCount + 1);
@@ -135,7 +161,7 @@ void TGraphWindow::Respond(GraphButton button)
     }
 }
 
-std::vector<TGraphWindow::ShownGraph> TGraphWindow::ShownGraphs()
+std::vector<ShownGraph> TGraphWindow::ShownGraphs()
 {
     std::vector<ShownGraph> shown;
     const std::vector<StoredGraph>* stored = Stored();

@@ -57,6 +57,12 @@ struct GraphLayout {
 };
 inline constexpr GraphLayout Layout{};
 
+/// A stored graph to draw, with its number in the family.
+struct ShownGraph {
+    int Number;
+    const StoredGraph* Graph;
+};
+
 class TGraphWindow : public platform::Window {
 public:
     /// `family` is none for a window that keeps no graphs. The graph code is the window's own from then on.
@@ -79,6 +85,10 @@ public:
     bool AllGraphs() const { return allGraphs_; }
     const std::string& Caption(GraphButton button) const;
 
+    /// The stored graphs to draw, by number: all, or the current one. A graph that has gone from the store is told
+    /// to the user once, and what remains is drawn.
+    std::vector<ShownGraph> ShownGraphs();
+
     PlotRecord Upper, Lower;
     int FirstUnit = 1, LastUnit = 1;
     int PointCount = 0;
@@ -99,14 +109,11 @@ protected:
     Model& model_;
 
     void SetCaption(GraphButton button, std::string_view caption);
-
-    /// The stored graphs to draw, by number: all, or the current one. A graph that has gone from the store is told
-    /// to the user once, and what remains is drawn.
-    struct ShownGraph {
-        int Number;
-        const StoredGraph* Graph;
-    };
-    std::vector<ShownGraph> ShownGraphs();
+    /// A window of two views changes its graph code with its view.
+    void SetCode(ActionText code);
+    /// Button 3: both planes, then the horizontal alone, then the vertical alone, and both again, with the plot
+    /// frames numbered (0 for none) shown as their planes are; the caption names the next step.
+    void CyclePlanes(int horizontalFrame = 0, int verticalFrame = 0);
 
     /// Draws the printed page. The base prints nothing.
     virtual void DrawGraph(platform::Canvas& /*page*/, const PrinterMetrics& /*metrics*/) {}

@@ -47,12 +47,12 @@ void WidenRange(double& low, double& high)
 
 DistanceAxis MakeDistanceAxis(const Lattice& lattice, int first, int last, double start)
 {
-    DistanceAxis axis{first, last, {}};
+    DistanceAxis axis{first, last, lattice.UnitCount, {}};
     axis.S.reserve(std::max(0, last - first + 2));
     double s = start;
     axis.S.push_back(s);
     for (int i = first; i <= last; ++i) {
-        s += lattice.UnitLength[i];
+        s += lattice.UnitLength[axis.UnitOf(i)];
         axis.S.push_back(s);
     }
     return axis;
@@ -156,12 +156,19 @@ std::vector<SymbolPart> UnitSymbol(const Lattice& lattice, int unit, const Shown
 }
 
 void DrawLatticeBar(Canvas& canvas, const Lattice& lattice, const DistanceAxis& axis, const PlotFrame& frame, double y,
-                    double symbolHeight, const ShownUnitKinds& shown)
+                    double symbolHeight, const ShownUnitKinds& shown, const BarStyle& style)
 {
     std::vector<Point> points;
+    int styled = -1;  // the parity of the turn whose pen and brush are selected
     for (int i = axis.First; i <= axis.Last; ++i) {
-        const std::vector<SymbolPart> parts = UnitSymbol(lattice, i, shown);
+        const std::vector<SymbolPart> parts = UnitSymbol(lattice, axis.UnitOf(i), shown);
         if (parts.empty()) continue;
+        const int odd = style.OddTurns ? axis.TurnOf(i) % 2 : 0;
+        if (odd != styled) {
+            canvas.Select(odd == 1 ? style.OddTurns->first : style.Pen);
+            canvas.Select(odd == 1 ? style.OddTurns->second : style.Brush);
+            styled = odd;
+        }
         const auto left = frame.Map(axis.At(i), 0), right = frame.Map(axis.At(i + 1), 0);
         if (!left || !right) continue;
         for (const SymbolPart& part : parts) {

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/model/model.h"
@@ -30,12 +31,15 @@ struct PlotFrame {
 void WidenRange(double& low, double& high);
 
 /// The distance [m] at every point of a displayed range: `S[i − First]` at the entry of point i, for i = `First` to
-/// `Last` + 1. The points are units of one turn.
+/// `Last` + 1. Points beyond the lattice's units lie in later turns, whose lengths repeat.
 struct DistanceAxis {
     int First = 1, Last = 0;
+    int UnitCount = 0;
     std::vector<double> S;
 
     double At(int point) const { return S[point - First]; }
+    int UnitOf(int point) const { return UnitCount > 0 ? (point - 1) % UnitCount + 1 : point; }
+    int TurnOf(int point) const { return UnitCount > 0 ? (point - 1) / UnitCount : 0; }
 };
 
 DistanceAxis MakeDistanceAxis(const Lattice& lattice, int first, int last, double start);
@@ -82,9 +86,16 @@ struct SymbolPart {
 /// The symbol of a unit in the sketch of the lattice, by its type; none for drifts, markers and hidden kinds.
 std::vector<SymbolPart> UnitSymbol(const Lattice& lattice, int unit, const ShownUnitKinds& shown);
 
-/// The sketch of the units of the axis along `frame`'s distance, at height `y`, in the selected pen and brush.
+/// How the sketch of the lattice is drawn; the units of odd turns take the second pen and brush if there are any.
+struct BarStyle {
+    platform::Pen Pen;
+    platform::Brush Brush;
+    std::optional<std::pair<platform::Pen, platform::Brush>> OddTurns;
+};
+
+/// The sketch of the units of the axis along `frame`'s distance, at height `y`.
 void DrawLatticeBar(platform::Canvas& canvas, const Lattice& lattice, const DistanceAxis& axis, const PlotFrame& frame,
-                    double y, double symbolHeight, const ShownUnitKinds& shown);
+                    double y, double symbolHeight, const ShownUnitKinds& shown, const BarStyle& style);
 
 /// The face of a bar button in a pane of that height: raised, or sunken with its caption moved down and right.
 void DrawButtonFace(platform::Canvas& canvas, bool released, std::string_view caption, int height);

@@ -47,29 +47,11 @@ void TTwissGraphWindow::Setup()
 void TTwissGraphWindow::Respond(GraphButton button)
 {
     switch (button) {
-        case GraphButton::B3: return CyclePlanes();
+        case GraphButton::B3: return CyclePlanes();  // the plot frames stay
         case GraphButton::B4: return SwitchDispersion();
         case GraphButton::B11: return;  // no walls in this window
         default: return TGraphWindow::Respond(button);
     }
-}
-
-void TTwissGraphWindow::CyclePlanes()
-{
-    bool& horizontal = PlotFlag(1);
-    bool& vertical = PlotFlag(2);
-    if (horizontal && vertical) {
-        vertical = false;
-        SetCaption(GraphButton::B3, "On V");
-    } else if (horizontal) {
-        horizontal = false;
-        vertical = true;
-        SetCaption(GraphButton::B3, "On HV");
-    } else {
-        horizontal = vertical = true;
-        SetCaption(GraphButton::B3, "Off(V)");
-    }
-    Invalidate();
 }
 
 void TTwissGraphWindow::SwitchDispersion()

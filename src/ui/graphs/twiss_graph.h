@@ -21,7 +21,6 @@ protected:
                     const ShownGraph& graph) override;
 
 private:
-    void CyclePlanes();
     void SwitchDispersion();
 };
 

@@ -9,6 +9,7 @@
 #include "graph_fixtures.h"
 #include "support/files.h"
 #include "ui/graphs/eps/eps_writer.h"
+#include "ui/graphs/graph_series.h"
 
 namespace kesta::ui {
 namespace {
@@ -23,20 +24,53 @@ void StoreTwiss(Model& model, int count = 1)
     }
 }
 
+/// Five graphs of each family that the bodies draw, each a little larger than the one before.
+void StoreEveryFamily(Model& model)
+{
+    const int end = model.Lattice.EndSlot();
+    model.Beam.MomentumSpread = 2e-3;
+    for (int k = 1; k <= 5; ++k) {
+        const double grow = 1 + 0.05 * k;
+        StoreGraph(model.Graphs, GraphFamily::Twiss, k, CaptureGraph(model, GraphFamily::Twiss, end));
+        StoredGraph envelope = CaptureGraph(model, GraphFamily::Envelopes, end);
+        PutEnvelopeCentres(envelope, model);
+        for (BeamWidth& w : envelope.WidthX) w.Betatron *= grow;
+        StoreGraph(model.Graphs, GraphFamily::Envelopes, k, std::move(envelope));
+        for (int i = 1; i <= end; ++i) {
+            // W-vectors of some size; their physics is tested elsewhere.
+            model.Orbit.OrbitX[i] = {grow * std::sin(0.1 * i), grow * std::cos(0.1 * i)};
+            model.Orbit.OrbitZ[i] = {0.5 * std::cos(0.07 * i), 0.5 * std::sin(0.07 * i)};
+        }
+        StoreGraph(model.Graphs, GraphFamily::WVectors, k, CaptureGraph(model, GraphFamily::WVectors, end));
+    }
+}
+
 struct Form {
     const char* Code;
     GraphFamily Family;
     const char* Text;  ///< a text the picture must show
-    int FlagOff;       ///< a plot choice to switch off in a second picture, 0 for none
+    double UpperScale, LowerScale, UpperRange, LowerRange;
+    std::vector<int> FlagsOff;  ///< plot choices switched off in a second picture
 };
 
 const Form Forms[] = {
-    {"GT", GraphFamily::Twiss, "(Betatron amplitude functions [m] versus distance [m]) show", 3},
-    {"TE", GraphFamily::Twiss, "(Teng-Edwards betatron amplitude functions [m] versus distance [m]) show", 3},
+    {"GT", GraphFamily::Twiss, "(Betatron amplitude functions [m] versus distance [m]) show", 50, 5, 0, 0, {3}},
+    {"TE",
+     GraphFamily::Twiss,
+     "(Teng-Edwards betatron amplitude functions [m] versus distance [m]) show",
+     50,
+     5,
+     0,
+     0,
+     {3}},
+    {"GE", GraphFamily::Envelopes, "(Horizontal beam envelope [m] versus distance [m]) show", 0.05, 0.05, 0, 0, {2, 5}},
+    {"DC", GraphFamily::Twiss, "(Vertical normalised dispersion [m1/2] versus distance [m]) show", 1, 1, 0, 0, {1, 4}},
+    {"DP", GraphFamily::Twiss, "(Horizontal normalised dispersion) show", 1, 1, 1, 1, {2, 7}},
+    {"GC", GraphFamily::WVectors, "(Vertical W-vector, W=b+ja) show", 1.5, 1.5, 1.5, 1.5, {1, 6}},
 };
 
-/// Every body, in colour and in black and white, for a small ring and a real machine, with and without its
-/// optional plot: Ghostscript reads it without error and finds all ink inside the declared box.
+/// Every body, in colour and in black and white, for a small ring and a real machine, with all its plots and with
+/// some off: Ghostscript reads it without error and finds all ink inside the declared box.
 TEST(EpsBodies, RunThroughGhostscriptWithTheirInkInsideTheBox)
 {
     std::vector<Model> models;
@@ -44,21 +78,25 @@ TEST(EpsBodies, RunThroughGhostscriptWithTheirInkInsideTheBox)
     if (auto machine = test::SolvedMachine()) models.push_back(std::move(*machine));
     const kesta::test::ScratchFolder folder;
     for (Model& model : models) {
-        StoreTwiss(model, 5);  // more graphs than the bodies have colours for
+        StoreEveryFamily(model);  // more graphs than the distance bodies have colours for
         for (const Form& form : Forms) {
             for (const bool monochrome : {true, false}) {
-                for (const bool optionalOff : {false, true}) {
+                for (const bool someOff : {false, true}) {
                     model.Settings.GraphMonochrome = monochrome;
                     EpsGraph graph = AllStored(model, form.Code, form.Family);
-                    graph.UpperScale = 50;
-                    graph.LowerScale = 5;
-                    if (optionalOff && form.FlagOff > 0) graph.PlotFlags[form.FlagOff - 1] = false;
+                    graph.UpperScale = form.UpperScale;
+                    graph.LowerScale = form.LowerScale;
+                    if (form.UpperRange > 0) graph.UpperRangeHigh = form.UpperRange;
+                    if (form.LowerRange > 0) graph.LowerRangeHigh = form.LowerRange;
+                    if (someOff) {
+                        for (const int flag : form.FlagsOff) graph.PlotFlags[flag - 1] = false;
+                    }
                     const auto path = folder / "graph.eps";
                     const EpsResult result = WriteGraphEps(graph, path);
                     ASSERT_EQ(result.Outcome, EpsOutcome::Written);
                     const std::string text = ReadWholeFile(path).Bytes;
-                    const std::string what = std::string(form.Code) + (monochrome ? " b/w" : " colour") +
-                                             (optionalOff ? " without its optional plot" : "");
+                    const std::string what =
+                        std::string(form.Code) + (monochrome ? " b/w" : " colour") + (someOff ? " with plots off" : "");
                     EXPECT_NE(text.find(form.Text), std::string::npos) << what;
                     EXPECT_EQ(text.find("setrgbcolor") == std::string::npos, monochrome) << what;
                     std::string log;

@@ -11,6 +11,8 @@
 #include "platform/detail/native.h"
 #include "support/files.h"
 #include "ui/common/layout_steps.h"
+#include "ui/graphs/dispersion_graph.h"
+#include "ui/graphs/envelope_graph.h"
 #include "ui/graphs/twiss_graph.h"
 
 namespace kesta::ui {
@@ -153,7 +155,7 @@ TEST(GraphWindow, TheButtonsOfTheTwissWindowChangeTheirCaptions)
     window->Respond(B::B3);
     EXPECT_EQ(window->Caption(B::B3), "On HV");
     window->Respond(B::B3);
-    EXPECT_EQ(window->Caption(B::B3), "Off(V)");
+    EXPECT_EQ(window->Caption(B::B3), "Off V");
     EXPECT_TRUE(window->PlotFlag(1) && window->PlotFlag(2));
     window->Respond(B::B4);
     EXPECT_EQ(window->Caption(B::B4), "On (D)");
@@ -197,6 +199,54 @@ TEST(GraphWindow, LeavesTheLatticeAndItsOpticsAsTheyWere)
     EXPECT_TRUE(model.Survey == survey);
     EXPECT_GT(std::filesystem::file_size(folder / "twiss.pdf"), 1000U);
     EXPECT_TRUE(ReadWholeFile(folder / "twiss.eps").Bytes.ends_with("%%EOF\r\n"));
+}
+
+/// The normalised dispersion opens in phase space ("DP") and switches to the distance view ("DC") and back; the
+/// buttons that mean nothing in a view are blank there and do nothing.
+TEST(GraphWindow, TheNormalisedDispersionSwitchesBetweenItsViews)
+{
+    Model model = test::SolvedRing("fodo");
+    OwnerWindow owner;
+    SetActionCode(model.State, "DP");
+    TNormDispersionGraphWindow window(owner, model, "NORMALISED DISPERSION PLOTS", "DP", GraphFamily::Twiss);
+    window.Setup();
+    EXPECT_FALSE(window.DistanceView);
+    EXPECT_EQ(window.Caption(B::B2), "");
+    EXPECT_EQ(window.Caption(B::B12), "Re.Sp.");
+    const double phaseScale = window.Upper.Scale;
+    EXPECT_EQ(window.Upper.RangeHigh, phaseScale);  // the square plots run from −S to S both ways
+    window.Respond(B::B2);                          // Range does nothing here: no dialog opens
+    window.Respond(B::B12);
+    EXPECT_TRUE(window.DistanceView);
+    EXPECT_EQ(window.Code(), "DC");
+    EXPECT_EQ(model.State.ActionCode, "DC");
+    EXPECT_EQ(window.Caption(B::B12), "Ph.Sp.");
+    EXPECT_EQ(window.Caption(B::B3), "Off V");
+    EXPECT_DOUBLE_EQ(window.Upper.RangeHigh, model.Lattice.TotalLength());
+    window.Respond(B::B3);
+    EXPECT_FALSE(window.PlotFlag(2) || window.PlotFlag(5));
+    EXPECT_TRUE(window.PlotFlag(7));  // the other view's frames stay
+    window.Respond(B::B12);
+    EXPECT_EQ(window.Code(), "DP");
+    EXPECT_TRUE(window.PlotFlag(2));
+    EXPECT_EQ(window.Upper.Scale, phaseScale);
+}
+
+/// Both envelope plots share the scale that the larger of the two planes needs.
+TEST(GraphWindow, TheEnvelopesOfBothPlanesShareOneScale)
+{
+    Model model = test::SolvedRing("fodo");
+    model.Beam.EmittanceV = 16 * model.Beam.EmittanceH;  // the vertical envelope is four times as wide
+    OwnerWindow owner;
+    TEnvelopeGraphWindow window(owner, model, "EMITTANCE ENVELOPE PLOTS", "GE", GraphFamily::Envelopes);
+    window.Setup();
+    const StoredGraph& graph = model.Graphs[GraphFamily::Envelopes].back();
+    double vertical = 0;
+    for (const BeamWidth& w : graph.WidthZ) vertical = std::max(vertical, w.Betatron);
+    EXPECT_EQ(window.Upper.Scale, window.Lower.Scale);
+    EXPECT_GE(window.Upper.Scale, vertical);
+    EXPECT_LE(window.Upper.Scale, 1.5 * vertical);
+    EXPECT_EQ(graph.OrbitX.size(), std::size_t(model.Lattice.EndSlot()));  // the centres, one a point
 }
 
 }  // namespace

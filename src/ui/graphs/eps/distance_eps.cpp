@@ -2,6 +2,7 @@
 
 #include "base/number_text.h"
 #include "ui/graphs/distance_graphs.h"
+#include "ui/graphs/graph_series.h"
 
 namespace kesta::ui {
 
@@ -19,12 +20,13 @@ void WriteCurveEps(EpsDocument& eps, const DistanceAxis& axis, const Series& ser
 }
 
 void WriteLatticeBarsEps(EpsDocument& eps, const EpsGraph& graph, const DistanceAxis& axis, const PlotFrame& frame,
-                         int y, int shade, const ShownUnitKinds& shown)
+                         int y, bool shadeTurns, const ShownUnitKinds& shown)
 {
     for (int i = axis.First; i <= axis.Last; ++i) {
         const auto x1 = frame.Map(axis.At(i), 0), x2 = frame.Map(axis.At(i + 1), 0);
         if (!x1 || !x2) continue;
-        WriteLatticeBarEps(eps, graph.Model->Lattice, *NearestPoint(x1->X), *NearestPoint(x2->X), y, i, shade, shown);
+        WriteLatticeBarEps(eps, graph.Model->Lattice, *NearestPoint(x1->X), *NearestPoint(x2->X), y, axis.UnitOf(i),
+                           shadeTurns ? axis.TurnOf(i) : 0, shown);
     }
 }
 
@@ -194,10 +196,227 @@ void WriteTwissEps(const EpsGraph& graph, EpsDocument& eps)
         }
         if (k == 0) {
             eps.Line("[] 0 setdash");
-            WriteLatticeBarsEps(eps, graph, axis, upper, 220, 0, shown);
-            if (dispersion) WriteLatticeBarsEps(eps, graph, axis, lower, 88, 0, shown);
+            WriteLatticeBarsEps(eps, graph, axis, upper, 220, false, shown);
+            if (dispersion) WriteLatticeBarsEps(eps, graph, axis, lower, 88, false, shown);
         }
     }
+}
+
+}  // namespace kesta::ui
+
+namespace kesta::ui {
+
+namespace {
+
+/// The distance plots of two planes share their frame, labels and sketch: the horizontal plane above, the vertical
+/// one below.
+struct TwoPlanes {
+    bool Horizontal, Vertical;
+    DistanceAxis Axis;
+    PlotFrame Upper, Lower;
+};
+
+TwoPlanes WriteTwoPlaneFrameEps(const EpsGraph& graph, EpsDocument& eps, std::string_view upperTitle,
+                                std::string_view lowerTitle, int titleX)
+{
+    const bool horizontal = graph.PlotFlag(1), vertical = graph.PlotFlag(2);
+    WriteGridEps(eps, 8, 3, 1, 1, horizontal, vertical, graph.PlotFlag(3), false);
+    eps.Line("1 setlinewidth");
+    if (horizontal) eps.Label(titleX, 406, upperTitle);
+    if (vertical) eps.Label(titleX, 186, lowerTitle);
+    DistanceAxis axis = MakeDistanceAxis(graph.Model->Lattice, graph.FirstUnit, graph.LastUnit, graph.UpperRangeLow);
+    WriteDistanceLabelsEps(eps, axis, horizontal, vertical);
+    WriteScaleLabelsEps(eps, graph.UpperScale, -graph.UpperScale, graph.LowerScale, -graph.LowerScale, horizontal,
+                        vertical);
+    const PlotFrame upper = EpsUpperFrame(axis, graph.UpperScale, false);
+    const PlotFrame lower = EpsLowerFrame(axis, graph.LowerScale);
+    return {horizontal, vertical, std::move(axis), upper, lower};
+}
+
+/// The sketch of each shown plane, each without the monitors and correctors of the other plane.
+void WriteTwoPlaneBarsEps(const EpsGraph& graph, EpsDocument& eps, const TwoPlanes& planes, bool shadeTurns)
+{
+    ShownUnitKinds upper = graph.Model->Display.ShowCurveFlags, lower = upper;
+    upper.VMonitors = upper.VCorrectors = false;
+    lower.HMonitors = lower.HCorrectors = false;
+    if (planes.Horizontal) WriteLatticeBarsEps(eps, graph, planes.Axis, planes.Upper, 308, shadeTurns, upper);
+    if (planes.Vertical) WriteLatticeBarsEps(eps, graph, planes.Axis, planes.Lower, 88, shadeTurns, lower);
+}
+
+void WriteWallsEps(const EpsGraph& graph, EpsDocument& eps, const TwoPlanes& planes)
+{
+    eps.Line("gsave");
+    if (!graph.Monochrome()) {
+        eps.Line("2 setlinewidth");
+        eps.Line("0 1 1 setrgbcolor");
+    }
+    const auto steps = WallSteps(graph.Model->Lattice, planes.Axis);
+    for (int k = 0; k < 4; ++k) {
+        const bool horizontal = k < 2;
+        if (!(horizontal ? planes.Horizontal : planes.Vertical)) continue;
+        const PlotFrame& frame = horizontal ? planes.Upper : planes.Lower;
+        for (std::size_t c = 0; c + 1 < steps[k].size(); ++c) {
+            eps.Segment(frame.Map(steps[k][c].X, steps[k][c].Y), frame.Map(steps[k][c + 1].X, steps[k][c + 1].Y));
+        }
+    }
+    eps.Line("grestore");
+}
+
+}  // namespace
+
+void WriteEnvelopeEps(const EpsGraph& graph, EpsDocument& eps)
+{
+    const TwoPlanes planes = WriteTwoPlaneFrameEps(graph, eps, "Horizontal beam envelope [m] versus distance [m]",
+                                                   "Vertical beam envelope [m] versus distance [m]", 93);
+    const Model& model = *graph.Model;
+    const bool linear = model.Orbit.LinearOpticsOrbit || !model.Orbit.EnvelopeOnTrack;
+    eps.Label(132, planes.Vertical ? -44 : 176,
+              linear ? "Note: Linear optics" : "Note: Track by nonlinear optics, beam widths added by linear optics");
+    const int legend = planes.Vertical ? -21 : 199;
+    eps.Line("1 setlinewidth");
+    eps.Label(44, legend, "Betatron envelope");
+    eps.M(142, legend);
+    eps.S(186, legend);
+    eps.Line("[3] 0 setdash");
+    eps.Label(220, legend, "Momentum envelope");
+    eps.M(338, legend);
+    eps.S(396, legend);
+    eps.Line("[] 0 setdash");
+
+    const int units = model.Lattice.UnitCount;
+    for (std::size_t k = 0; k < graph.Graphs.size(); ++k) {
+        const StoredGraph& stored = *graph.Graphs[k];
+        if (!graph.Monochrome()) eps.Line(EpsColourLine(graph.Numbers[k]));
+        const Clip clip{stored.ClipFirst, stored.ClipLast};
+        const EnvelopeCurves x = MakeEnvelopeCurves(stored, Plane::Horizontal, units);
+        const EnvelopeCurves z = MakeEnvelopeCurves(stored, Plane::Vertical, units);
+        const auto both = [&](auto member) {
+            if (planes.Horizontal) WriteCurveEps(eps, planes.Axis, x.*member, clip, planes.Upper);
+            if (planes.Vertical) WriteCurveEps(eps, planes.Axis, z.*member, clip, planes.Lower);
+        };
+        both(&EnvelopeCurves::Top);
+        both(&EnvelopeCurves::Bottom);
+        eps.Line(" [3] 0 setdash");
+        both(&EnvelopeCurves::MomentumTop);
+        both(&EnvelopeCurves::MomentumBottom);
+        both(&EnvelopeCurves::Centre);
+        eps.Line(" [] 0 setdash");
+        if (k == 0) {
+            WriteTwoPlaneBarsEps(graph, eps, planes, true);
+            if (graph.WallsShown) WriteWallsEps(graph, eps, planes);
+        }
+    }
+}
+
+void WriteDispersionEps(const EpsGraph& graph, EpsDocument& eps)
+{
+    const TwoPlanes planes =
+        WriteTwoPlaneFrameEps(graph, eps, "Horizontal normalised dispersion [m1/2] versus distance [m]",
+                              "Vertical normalised dispersion [m1/2] versus distance [m]", 98);
+    for (std::size_t k = 0; k < graph.Graphs.size(); ++k) {
+        const StoredGraph& stored = *graph.Graphs[k];
+        if (!graph.Monochrome()) eps.Line(EpsColourLine(graph.Numbers[k]));
+        const Clip clip{stored.ClipFirst, stored.ClipLast};
+        if (planes.Horizontal) {
+            WriteCurveEps(eps, planes.Axis, NormalisedDispersion(stored, Plane::Horizontal), clip, planes.Upper);
+        }
+        if (planes.Vertical) {
+            WriteCurveEps(eps, planes.Axis, NormalisedDispersion(stored, Plane::Vertical), clip, planes.Lower);
+        }
+        if (k == 0) WriteTwoPlaneBarsEps(graph, eps, planes, false);
+    }
+}
+
+namespace {
+
+struct PairedForm {
+    std::string_view Code;
+    int LeftTitleX, RightTitleX;
+    std::string_view LeftTitle, RightTitle;
+    int NameLeftX, NameRightX;
+    std::string_view LeftAcross, RightAcross, LeftUp, RightUp;
+    XYSeries (*Series)(const StoredGraph& graph, Plane plane);
+};
+
+const PairedForm PairedForms[] = {
+    {"DP", 25, 262, "Horizontal normalised dispersion", "Vertical normalised dispersion", 168, 399, "Dnx [m1/2]",
+     "Dnz [m1/2]", "Dn`x [m1/2]", "Dn`z [m1/2]", NormalisedDispersionPhase},
+    {"GC", 25, 262, "Horizontal W-vector, W=b+ja", "Vertical W-vector, W=b+ja", 168, 399, "b-x", "b-z", "a-x", "a-z",
+     WVectorSeries},
+};
+
+}  // namespace
+
+void WritePairedPlotsEps(const EpsGraph& graph, EpsDocument& eps)
+{
+    const PairedForm* form = nullptr;
+    for (const PairedForm& f : PairedForms) {
+        if (graph.Code == f.Code) form = &f;
+    }
+    if (form == nullptr) return;
+    const bool left = graph.PlotFlag(1), right = graph.PlotFlag(2);
+    WritePhaseSpaceGridEps(eps, left, right);
+    eps.Line("1 setlinewidth");
+    if (left) eps.LabelReal(form->LeftTitleX, 220, form->LeftTitle);
+    if (right) eps.LabelReal(form->RightTitleX, 220, form->RightTitle);
+    eps.Line("/Helvetica findfont 8 scalefont setfont");
+    const auto rangeLabels = [&](double high, double x1, double x2) {
+        const int d = ChooseDecimalPlaces(high, 8, 6);
+        eps.LabelReal(x1, 93, Fixed(-high, 8, d));
+        eps.LabelReal(x2, 93, Fixed(high, 8, d));
+    };
+    if (left) rangeLabels(graph.UpperRangeHigh, 0, 178);
+    if (right) rangeLabels(graph.LowerRangeHigh, 231, 409);
+    if (left) eps.LabelReal(form->NameLeftX, 110, form->LeftAcross);
+    if (right) eps.LabelReal(form->NameRightX, 110, form->RightAcross);
+    if (left) eps.LabelReal(73, 198, Fixed(graph.UpperScale, 8, 4));
+    if (right) eps.LabelReal(304, 198, Fixed(graph.LowerScale, 8, 4));
+    if (left) eps.LabelReal(73, 9, Fixed(-graph.UpperScale, 8, 4));
+    if (right) eps.LabelReal(304, 9, Fixed(-graph.LowerScale, 8, 4));
+    if (left) eps.LabelReal(110, 198, form->LeftUp);
+    if (right) eps.LabelReal(341, 198, form->RightUp);
+
+    const PlotFrame leftFrame{105, 105, 105, -105, 0, graph.UpperRangeHigh, graph.UpperScale};
+    const PlotFrame rightFrame{336, 105, 105, -105, 0, graph.LowerRangeHigh, graph.LowerScale};
+    for (std::size_t k = 0; k < graph.Graphs.size(); ++k) {
+        const StoredGraph& stored = *graph.Graphs[k];
+        eps.Line("gsave");
+        eps.Line(graph.Monochrome() ? " 0 setgray" : EpsColourLine(graph.Numbers[k]));
+        const XYSeries x = form->Series(stored, Plane::Horizontal), z = form->Series(stored, Plane::Vertical);
+        // Over the graph's own points, the two planes' segments in turn.
+        for (int i = stored.ClipFirst; i <= stored.ClipLast; ++i) {
+            const auto segment = [&](const XYSeries& s, const PlotFrame& frame) {
+                const auto a = s.At(i), b = s.At(i + 1);
+                if (!a || !b) return;
+                const auto from = frame.Map(a->X, a->Y), to = frame.Map(b->X, b->Y);
+                if (!from || !to) return;
+                eps.MReal(*NearestPoint(from->X), *NearestPoint(from->Y));
+                eps.SReal(*NearestPoint(to->X), *NearestPoint(to->Y));
+            };
+            if (left) segment(x, leftFrame);
+            if (right) segment(z, rightFrame);
+        }
+        eps.Line("grestore");
+    }
+}
+
+void WritePhaseSpaceGridEps(EpsDocument& eps, bool leftShown, bool rightShown)
+{
+    const auto width = [&](int index, int axis) { eps.Line(index == axis ? "1 setlinewidth" : "0 setlinewidth"); };
+    const auto frame = [&](int x0, int firstColumn, int axisColumn) {
+        for (int i = 1; i <= 11; ++i) {
+            width(i, 6);
+            eps.M(x0, 21 * (i - 1));
+            eps.S(x0 + 210, 21 * (i - 1));
+        }
+        for (int i = firstColumn; i <= firstColumn + 10; ++i) {
+            width(i, axisColumn);
+            eps.M(21 * (i - 1), 0);
+            eps.S(21 * (i - 1), 210);
+        }
+    };
+    if (leftShown) frame(0, 1, 6);
+    if (rightShown) frame(231, 12, 17);
 }
 
 }  // namespace kesta::ui

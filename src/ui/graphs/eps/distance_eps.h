@@ -16,6 +16,9 @@ PlotFrame EpsLowerFrame(const DistanceAxis& axis, double scale);
 void WriteGridEps(EpsDocument& eps, int upperAxisRow, int lowerAxisRow, int upperAxisColumn, int lowerAxisColumn,
                   bool upperShown, bool lowerShown, bool twissLowerShown, bool twissLayout);
 
+/// The grids of a pair of square plots, 210 points a side, the left one from x 0 and the right one from x 231.
+void WritePhaseSpaceGridEps(EpsDocument& eps, bool leftShown, bool rightShown);
+
 /// The symbol of one unit between x1 and x2 about the height y; `shade` odd draws it in grey.
 void WriteLatticeBarEps(EpsDocument& eps, const Lattice& lattice, int x1, int x2, int y, int unit, int shade,
                         const ShownUnitKinds& shown);
@@ -32,5 +35,14 @@ std::string EpsNumber(double value, int width, int decimals);
 
 /// "GT", "TE": the betatron functions above, the dispersion below.
 void WriteTwissEps(const EpsGraph& graph, EpsDocument& eps);
+
+/// "GE": the horizontal envelope above, the vertical one below, with the momentum envelopes dashed.
+void WriteEnvelopeEps(const EpsGraph& graph, EpsDocument& eps);
+
+/// "DC": the normalised dispersion of both planes against the distance.
+void WriteDispersionEps(const EpsGraph& graph, EpsDocument& eps);
+
+/// "DP", "GC": the two planes in square plots side by side.
+void WritePairedPlotsEps(const EpsGraph& graph, EpsDocument& eps);
 
 }  // namespace kesta::ui

@@ -19,12 +19,45 @@ std::vector<std::string> TwissBox(const EpsGraph& g)
     return {g.PlotFlag(3) ? Box(60, 80, 520, 570) : Box(60, 300, 520, 570)};
 }
 
+/// Distance plots of two planes: each line is tested in turn, so with both plots off both single lines appear.
+std::vector<std::string> PlanesBox(const EpsGraph& g, int bottom, int upperBottom, int lowerTop, int top)
+{
+    std::vector<std::string> lines;
+    if (!g.PlotFlag(4)) lines.push_back(Box(60, bottom, 520, lowerTop));
+    if (!g.PlotFlag(5)) lines.push_back(Box(60, upperBottom, 520, top));
+    if (lines.empty()) lines.push_back(Box(60, bottom, 520, top));
+    return lines;
+}
+
+std::vector<std::string> EnvelopeBox(const EpsGraph& g)
+{
+    // The top reaches 535, so that the note above the lower plot's place stays inside when that plot is off.
+    return PlanesBox(g, 60, 280, 310, 535);
+}
+
+std::vector<std::string> DistancePlanesBox(const EpsGraph& g)
+{
+    return PlanesBox(g, 80, 300, 310, 530);
+}
+
+std::vector<std::string> PairBox(const EpsGraph& g)
+{
+    std::vector<std::string> lines;
+    if (!g.PlotFlag(6)) lines.push_back(Box(280, 80, 520, 345));
+    if (!g.PlotFlag(7)) lines.push_back(Box(60, 80, 300, 345));
+    if (lines.empty()) lines.push_back(Box(60, 80, 520, 345));
+    return lines;
+}
+
 }  // namespace
 
 const std::vector<EpsForm>& EpsForms()
 {
     static const std::vector<EpsForm> forms{
         {{"GT", "TE"}, TwissBox, WriteTwissEps},
+        {{"GE"}, EnvelopeBox, WriteEnvelopeEps},
+        {{"DC"}, DistancePlanesBox, WriteDispersionEps},
+        {{"DP", "GC"}, PairBox, WritePairedPlotsEps},
     };
     return forms;
 }

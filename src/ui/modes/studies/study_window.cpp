@@ -198,9 +198,10 @@ std::vector<T::Entry> TableItems(bool ring)
 
 std::vector<T::Entry> GraphItems(bool ring)
 {
-    std::vector<T::Entry> items{T::Item(C::GraphTwiss, "Twiss parameters\tCtrl+T", "Ctrl+T", nullptr)};
-    if (ring) items.push_back(T::Item(C::GraphTengEdwards, "Teng-Edwards (TWISS) parameters", "", nullptr));
-    items.push_back(T::Item(C::GraphBeamEnvelopes, "Beam envelopes", "", nullptr));
+    std::vector<T::Entry> items{T::Item(C::GraphTwiss, "Twiss parameters\tCtrl+T", "Ctrl+T", &W::CMGraphTwiss)};
+    if (ring)
+        items.push_back(T::Item(C::GraphTengEdwards, "Teng-Edwards (TWISS) parameters", "", &W::CMGraphTengEdwards));
+    items.push_back(T::Item(C::GraphBeamEnvelopes, "Beam envelopes", "", &W::CMGraphBeamEnvelopes));
     items.push_back(T::Item(C::GraphTrajectories, ring ? "Trajectories..." : "Trajectories", "", nullptr));
     if (ring) items.push_back(T::Item(C::GraphClosedOrbits, "Closed Orbits", "", nullptr));
     items.push_back(T::Item(C::PlanView, "Plan view geometry (X,Y)\tCtrl+Y", "Ctrl+Y", nullptr));
@@ -208,14 +209,16 @@ std::vector<T::Entry> GraphItems(bool ring)
                             ring ? "Side-elevation view geometry  (X,Z)" : "Side-elevation view geometry (X,Z)", "",
                             nullptr));
     items.push_back(T::Item(C::SideElevationView, "End-elevation view geometry (Y,Z)", "", nullptr));
-    items.push_back(T::Item(S::GraphNormalisedDispersion, "Normalised dispersion", "", nullptr));
+    items.push_back(
+        T::Item(S::GraphNormalisedDispersion, "Normalised dispersion", "", &W::CMGraphNormalisedDispersion));
     items.push_back(T::Item(S::GraphApertures, "Apertures and envelopes", "", nullptr));
     items.push_back(T::Item(C::TuneDiagram, "Tune diagram", "", nullptr));
     if (ring) {
         items.push_back(T::Item(C::GraphLinearCoupling, "Linear coupling, difference + sum resonances, single/summed",
                                 "", nullptr));
     }
-    items.push_back(T::Item(ring ? S::RingChromaticGraph : S::LineChromaticGraph, "Chromatic variables", "", nullptr));
+    items.push_back(T::Item(ring ? S::RingChromaticGraph : S::LineChromaticGraph, "Chromatic variables", "",
+                            &W::ShowChromaticGraph));
     return items;
 }
 

@@ -137,6 +137,13 @@ public:
     void CMPointToPointMatrix();
     void CMSaveAsKickFile();
 
+    // The graphs of the Graphs menu.
+    void CMGraphTwiss();
+    void CMGraphTengEdwards();
+    void CMGraphBeamEnvelopes();
+    void CMGraphNormalisedDispersion();
+    void ShowChromaticGraph() override;
+
     /// Greys and enables the menu by the options in force and the results that exist, and repaints the status.
     void EnableStudyMenu();
 

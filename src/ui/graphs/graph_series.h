@@ -1,0 +1,41 @@
+// The curves of stored graphs, worked out once and drawn alike on the screen, the printed page and in EPS files.
+#pragma once
+
+#include <array>
+#include <vector>
+
+#include "core/model/model.h"
+#include "ui/graphs/plotting.h"
+#include "ui/graphs/square_graphs.h"
+
+namespace kesta::ui {
+
+/// The five curves of one plane of a stored envelope graph: the full envelope above and below, the momentum
+/// envelope above and below, and the centre of the beam. The widths of a unit repeat in later turns.
+struct EnvelopeCurves {
+    Series Top, Bottom, MomentumTop, MomentumBottom, Centre;
+};
+EnvelopeCurves MakeEnvelopeCurves(const StoredGraph& graph, Plane plane, int unitCount);
+
+/// The centre of the beam at each point, which the envelope graphs keep in the orbit vectors of the graph.
+void PutEnvelopeCentres(StoredGraph& graph, const Model& model);
+
+/// The largest distance from the axis of either edge of the envelope, over both planes.
+double EnvelopeExtent(const StoredGraph& graph, int unitCount);
+
+/// D/√β of a plane, and (D/√β, (αD + βD′)/√β), from the lattice functions of a stored graph.
+Series NormalisedDispersion(const StoredGraph& graph, Plane plane);
+XYSeries NormalisedDispersionPhase(const StoredGraph& graph, Plane plane);
+
+/// The W-vector of a plane, b across and a up, from the orbit vectors of a stored graph.
+XYSeries WVectorSeries(const StoredGraph& graph, Plane plane);
+
+/// The largest magnitude of the finite values of the series.
+double LargestMagnitude(const Series& series);
+double LargestMagnitude(const XYSeries& series);
+
+/// The chamber walls as steps along the distance: level along each unit, upright at each boundary. One list of
+/// (s, wall) corners for each of the four walls: the high and low walls of the horizontal plane, then of the vertical.
+std::array<std::vector<platform::Point>, 4> WallSteps(const Lattice& lattice, const DistanceAxis& axis);
+
+}  // namespace kesta::ui

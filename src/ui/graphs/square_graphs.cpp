@@ -1,0 +1,156 @@
+#include "ui/graphs/square_graphs.h"
+
+#include <algorithm>
+
+#include "ui/common/drawing_objects.h"
+#include "ui/common/drawing_routines.h"
+
+namespace kesta::ui {
+
+using platform::Align;
+using platform::Canvas;
+using platform::Rect;
+
+PlotFrame SquareLayout::LeftFrame(const PlotRecord& r) const
+{
+    return {double(LeftX), double(Half), double(CentreY), double(Half), 0, r.RangeHigh, r.Scale};
+}
+
+PlotFrame SquareLayout::RightFrame(const PlotRecord& r) const
+{
+    return {double(RightX), double(Half), double(CentreY), double(Half), 0, r.RangeHigh, r.Scale};
+}
+
+SquareLayout ScreenSquareLayout()
+{
+    SquareLayout l;
+    l.LeftX = Layout.LeftSquareX;
+    l.RightX = Layout.RightSquareX;
+    l.CentreY = Layout.UpperBaseY;
+    l.Half = Layout.SquareHalfSize;
+    l.TextWidth = LayoutStep100;
+    l.Step = LayoutStep10;
+    l.LabelFont = ScreenFont2;
+    l.TitleFont = ScreenFont5;
+    l.GridPen = ThinPens.Silver;
+    l.AxisPen = WidePens.White;
+    l.TextColour = Rgb(0xffffff);
+    return l;
+}
+
+SquareLayout PrintedSquareLayout(const PrinterMetrics& m, bool monochrome)
+{
+    SquareLayout l;
+    l.Printed = true;
+    l.Monochrome = monochrome;
+    l.LeftX = m.PlotMetrics[5];
+    l.RightX = m.PlotMetrics[7];
+    l.CentreY = m.PlotMetrics[2];
+    l.Half = m.PlotMetrics[9];
+    l.TextWidth = 2 * m.Step10;
+    l.Step = m.Step100;
+    l.LabelFont = m.TableFont;
+    l.TitleFont = m.LargeFont;
+    l.GridPen = ThinPens.Black;
+    l.AxisPen = m.GraphPens[0];
+    l.TextColour = Rgb(0x000000);
+    l.PrinterPens = m.GraphPens;
+    return l;
+}
+
+platform::Pen GraphCurvePen(const SquareLayout& layout, int number)
+{
+    if (!layout.Printed) return SingleCurvePen(number);
+    if (layout.Monochrome) return layout.PrinterPens[0];
+    static constexpr int printed[] = {1, 4, 7, 5, 2, 8, 3, 0};
+    return layout.PrinterPens[printed[std::clamp(number, 1, 8) - 1]];
+}
+
+void DrawXYCurve(Canvas& canvas, const XYSeries& series, int first, int last, const Clip& clip, const PlotFrame& frame)
+{
+    std::vector<platform::Point> run;
+    int next = -1;
+    const auto flush = [&] {
+        if (run.size() >= 2) canvas.Polyline(run);
+        run.clear();
+    };
+    ForEachXYSegment(series, first, last, clip, frame, [&](int i, platform::Point from, platform::Point to) {
+        if (i != next) {
+            flush();
+            run.push_back(from);
+        }
+        run.push_back(to);
+        next = i + 1;
+    });
+    flush();
+}
+
+namespace {
+
+void DrawFigure(Canvas& canvas, const SquareLayout& l, const SquareFigure& figure, TGraphWindow& window,
+                const SquareCurves& curves)
+{
+    const int h = l.Half, r = l.Step, tw = l.TextWidth;
+    const auto plot = [&](int cx, const PlotRecord& record, const std::array<std::string_view, 2>& names) {
+        DrawGraphGrid(canvas, l.GridPen, l.AxisPen, false, false, {cx, l.CentreY, h, h, h, h, 10, 10});
+        canvas.Select(l.LabelFont);
+        canvas.SetTextColor(l.TextColour);
+        canvas.SetTransparentText();
+        const int y0 = l.CentreY, left = cx - h, right = cx + h;
+        // Across: the name above the right end of the axis, the range's ends below it.
+        canvas.Text(Rect{right - tw, y0 - 5 * r, right - r, y0 - 2 * r}, names[0], Align::Right);
+        canvas.Text(Rect{right - tw, y0 + 2 * r, right - r, y0 + 4 * r}, AxisNumber(record.RangeHigh), Align::Right);
+        canvas.Text(Rect{left + r, y0 + 2 * r, left + tw, y0 + 4 * r}, AxisNumber(-record.RangeHigh), Align::Left);
+        // Up: the scale at the top and bottom, and the name below the top, left of the vertical axis.
+        const int top = y0 - h;
+        canvas.Text(Rect{cx - tw - r, top, cx - r, top + 2 * r}, AxisNumber(record.Scale), Align::Right);
+        canvas.Text(Rect{cx - tw - r, top + 2 * r, cx - r, top + 4 * r}, names[1], Align::Right);
+        canvas.Text(Rect{cx - tw - r, y0 + h - 2 * r, cx - r, y0 + h}, AxisNumber(-record.Scale), Align::Right);
+    };
+    if (figure.LeftShown) plot(l.LeftX, window.Upper, figure.LeftNames);
+    if (figure.RightShown) plot(l.RightX, window.Lower, figure.RightNames);
+    if (!l.Printed) {
+        DrawSelectorBoxes(canvas, {.All = window.AllGraphs(),
+                                   .Saved = window.GraphSaved,
+                                   .Label = figure.SelectorLabel,
+                                   .Style = 1,
+                                   .Y = GraphButtonBarTop(),
+                                   .Current = window.CurrentGraph(),
+                                   .Count = window.GraphCount(),
+                                   .X = Layout.RightSquareX});
+        const int above = l.CentreY - h - LayoutStep20;
+        if (figure.LeftShown && !figure.LeftLegend.empty()) {
+            DrawCaptionBox(canvas, figure.LeftLegend, l.LeftX, above, 2);
+        }
+        if (figure.RightShown && !figure.RightLegend.empty()) {
+            DrawCaptionBox(canvas, figure.RightLegend, l.RightX, above, 2);
+        }
+    }
+    for (const ShownGraph& graph : window.ShownGraphs()) curves(graph);
+}
+
+}  // namespace
+
+void PaintSquareFigure(Canvas& canvas, TGraphWindow& window, const SquareFigure& figure, const SquareCurves& curves)
+{
+    canvas.Fill(canvas.Bounds(), NavyBrush);
+    DrawFigure(canvas, ScreenSquareLayout(), figure, window, curves);
+}
+
+void PrintSquareFigure(Canvas& page, const PrinterMetrics& metrics, TGraphWindow& window, const SquareFigure& figure,
+                       const SquareCurves& curves)
+{
+    const SquareLayout l = PrintedSquareLayout(metrics, false);
+    const int p = metrics.Step100, w = metrics.PlotMetrics[9];
+    page.Select(l.TitleFont);
+    page.SetTextColor(l.TextColour);
+    page.SetTransparentText();
+    const int top = l.CentreY - l.Half - 4 * p;
+    if (figure.LeftShown) page.Text(Rect{l.LeftX - w, top, l.LeftX + w, top + 3 * p}, figure.LeftTitle, Align::Centre);
+    if (figure.RightShown) {
+        page.Text(Rect{l.RightX - w, top, l.RightX + w, top + 3 * p}, figure.RightTitle, Align::Centre);
+    }
+    DrawFigure(page, l, figure, window, curves);
+}
+
+}  // namespace kesta::ui

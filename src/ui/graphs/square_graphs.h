@@ -1,0 +1,81 @@
+// The driver of the windows that show a pair of square plots side by side, the horizontal plane on the left and
+// the vertical one on the right, each about its centre: −H .. +H across and −V .. +V up, H the right end of the
+// plot's range and V its scale. A window names its axes and draws its curves; the driver lays out both plots on
+// the screen and on the printed page.
+#pragma once
+
+#include <array>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ui/graphs/graph_window.h"
+#include "ui/graphs/plotting.h"
+
+namespace kesta::ui {
+
+struct SquareLayout {
+    bool Printed = false;
+    bool Monochrome = false;
+    int LeftX = 0, RightX = 0, CentreY = 0, Half = 0;
+    int TextWidth = 0, Step = 0;
+    platform::Font LabelFont, TitleFont;
+    platform::Pen GridPen, AxisPen;
+    platform::Color TextColour;
+    std::array<platform::Pen, 9> PrinterPens;
+
+    PlotFrame LeftFrame(const PlotRecord& record) const;
+    PlotFrame RightFrame(const PlotRecord& record) const;
+};
+
+SquareLayout ScreenSquareLayout();
+SquareLayout PrintedSquareLayout(const PrinterMetrics& metrics, bool monochrome);
+
+struct SquareFigure {
+    bool LeftShown = true, RightShown = true;
+    /// The names of the horizontal and the vertical axis of each plot.
+    std::array<std::string_view, 2> LeftNames, RightNames;
+    std::string_view LeftTitle, RightTitle;                 ///< on the printed page
+    std::vector<std::string_view> LeftLegend, RightLegend;  ///< grey boxes over the plots, on the screen
+    std::string_view SelectorLabel = "Graph ";
+};
+
+/// One curve per plane: the (horizontal, vertical) value pair at points 1 to n, none where it is not finite.
+struct XYSeries {
+    std::vector<std::optional<platform::Point>> Values;
+    std::optional<platform::Point> At(int point) const
+    {
+        return point >= 1 && point <= std::ssize(Values) ? Values[point - 1] : std::nullopt;
+    }
+};
+
+/// Calls `segment(i, from, to)` for the segments i = first .. last whose ends both exist and lie in the clip.
+template <class F>
+void ForEachXYSegment(const XYSeries& series, int first, int last, const Clip& clip, const PlotFrame& frame,
+                      F&& segment)
+{
+    for (int i = first; i <= last; ++i) {
+        if (!clip.Holds(i)) continue;
+        const auto a = series.At(i), b = series.At(i + 1);
+        if (!a || !b) continue;
+        const auto from = frame.Map(a->X, a->Y), to = frame.Map(b->X, b->Y);
+        if (from && to) segment(i, *from, *to);
+    }
+}
+
+void DrawXYCurve(platform::Canvas& canvas, const XYSeries& series, int first, int last, const Clip& clip,
+                 const PlotFrame& frame);
+
+using SquareCurves = std::function<void(const ShownGraph& graph)>;
+
+void PaintSquareFigure(platform::Canvas& canvas, TGraphWindow& window, const SquareFigure& figure,
+                       const SquareCurves& curves);
+void PrintSquareFigure(platform::Canvas& page, const PrinterMetrics& metrics, TGraphWindow& window,
+                       const SquareFigure& figure, const SquareCurves& curves);
+
+/// The pen of graph `number`: on the screen, printed in colour, or printed in black and white.
+platform::Pen GraphCurvePen(const SquareLayout& layout, int number);
+
+}  // namespace kesta::ui
