@@ -29,7 +29,10 @@ struct BoxPlace {
 };
 
 constexpr int S10 = LayoutStep10, S25 = LayoutStep25, S50 = LayoutStep50, S100 = LayoutStep100, S200 = LayoutStep200,
-              S500 = LayoutStep500, S700 = LayoutStep700;
+              S500 = LayoutStep500;
+
+// The third column ends inside the red frame of the summary, which closes at S500 + S100.
+constexpr int ThirdColumnRight = S500 + S100 - S10;
 
 constexpr BoxPlace Title{0, S100 + S10, 3 * S200 - S10, 1, 9, 0};
 constexpr BoxPlace Subtitle{1, S100 + S10, 3 * S200 - S10, 1, 9, 1};
@@ -41,7 +44,7 @@ constexpr BoxPlace GridBox(int box)
     switch ((box - 3) / 7) {
         case 0: return {row, S100 + S10, S100 + S200, 1, 4, row};
         case 1: return {row, S100 + S200, S500 - S25, 3, 6, row};
-        default: return {row, S500, S700 - S50, 7, 10, row};
+        default: return {row, S500, ThirdColumnRight, 7, 10, row};
     }
 }
 
@@ -56,7 +59,7 @@ BoxPlace PlaceOf(int box)
         case 27:
         case 28: return {box - 17, S100 + S200, S500 - S25, 4, 7, box - 17};
         case 29:
-        case 30: return {box - 19, S500, S700 - S50, 7, 10, box - 19};
+        case 30: return {box - 19, S500, ThirdColumnRight, 7, 10, box - 19};
         case 38: return {12, S100 + S10, S100 + S200, 1, 4, 13};
         case 31: return {12, S100 + S200, S500 - S25, 4, 7, 13};
         case 32:
@@ -64,7 +67,7 @@ BoxPlace PlaceOf(int box)
         case 34:
         case 35: return {box - 21, S100 + S200, S500 - S25, 4, 7, box - 20};
         case 36:
-        case 37: return {box - 23, S500, S700 - S50, 7, 10, box - 20};
+        case 37: return {box - 23, S500, ThirdColumnRight, 7, 10, box - 20};
         default: return GridBox(box);
     }
 }
@@ -429,9 +432,12 @@ void DrawSummaryTexts(platform::Canvas& canvas, const SummaryBoxes& boxes, const
         Rect rect = boxes[box];
         if (text.Widened && screen) {
             rect.Left = LayoutStep500 - LayoutStep50;
-            rect.Right = LayoutStep700;
+            rect.Right = ThirdColumnRight;
         }
-        canvas.Text(rect, text.Text, text.Align);
+        // A right-aligned value needs none of the blanks that pad it to its field.
+        std::string_view shown = text.Text;
+        if (text.Align == Align::Right) shown.remove_prefix(std::min(shown.find_first_not_of(' '), shown.size()));
+        canvas.Text(rect, shown, text.Align);
     }
 }
 
