@@ -188,6 +188,8 @@ CorrectionStatus OrbitCorrection::Compute(int minimum, int maximum, CorrectionMe
     const int n = model_.Lattice.UnitCount;
     const int monitors = static_cast<int>(units_.Monitors.size());
     const int correctors = static_cast<int>(units_.Correctors.size());
+    // The solutions' orbits need both planes' closed orbits.
+    if (!ClosedOrbitOptics::Of(model_.Twiss, n)) return CorrectionStatus::NoClosedOrbit;
     response_ = DenseMatrix{monitors, correctors};
     for (int i = 0; i < monitors; ++i) {
         for (int j = 0; j < correctors; ++j) {

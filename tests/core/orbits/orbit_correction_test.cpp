@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/numbers.h"
 #include "base/random.h"
 #include "core/orbits/closed_orbit.h"
 #include "support/lattices.h"
@@ -147,6 +148,12 @@ TEST(OrbitCorrection, StopsWhereTheUnitsCannotCorrect)
     EXPECT_EQ(model.Orbit, before);
     EXPECT_EQ(correction.Compute(1, 3, CorrectionMethod::Svd), CorrectionStatus::Unusable);
     EXPECT_EQ(model.Orbit, before);
+
+    // An integer tune in the other plane leaves no closed orbit to show.
+    Model integer = Ring();
+    integer.Twiss.MuZ[integer.Lattice.EndSlot()] = TwoPi * 4;
+    OrbitCorrection none{integer, Plane::Horizontal, TypeUnits(integer, Plane::Horizontal), false};
+    EXPECT_EQ(none.Compute(1, 3, CorrectionMethod::Svd), CorrectionStatus::NoClosedOrbit);
 
     // Without monitors of the plane's types the 32 quadrupoles stand in.
     const CorrectionUnits backup = CollectCorrectionUnits(model.Lattice, PlaneEquipment{}, true, true);
