@@ -16,6 +16,16 @@
 
 namespace {
 
+/// Qt's own notes about what the offscreen platform cannot do say nothing about the program.
+void Message(QtMsgType type, const QMessageLogContext& context, const QString& text)
+{
+    if (text.startsWith(QLatin1String("This plugin does not support")) ||
+        text.contains(QLatin1String("XDG_RUNTIME_DIR"))) {
+        return;
+    }
+    std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, text)));
+}
+
 int Usage()
 {
     std::fputs("usage: kesta-drive [--times] [--screen WIDTHxHEIGHT] SCRIPT\n", stderr);
@@ -41,6 +51,7 @@ std::string ScreenConfiguration(const std::string& size, const std::string& fold
 
 int main(int argc, char** argv)
 {
+    qInstallMessageHandler(Message);
     bool times = false;
     std::string screen = "1366x768", script;
     for (int i = 1; i < argc; ++i) {
