@@ -85,4 +85,36 @@ std::optional<double> RunMagnetGapDialog(Owner owner, double gap, std::string_vi
     });
 }
 
+std::optional<double> RunSliceLengthDialog(Owner owner)
+{
+    constexpr int Length = 101;
+    Dialog dialog{"Dialog_8",
+                  "SUB-DIVISION  OF  ALL  LATTICE  UNITS",
+                  {Edit{Length, "Maximum length of slice into which elements can be divided [m]", "0.5", 8, 6}}};
+    dialog.Focus(Length);
+    return AskUntilValid(owner, dialog, [](Input& in) {
+        const double length = in.Real("slice length", Length);
+        in.RequirePositive("Slice length", length);
+        return length;
+    });
+}
+
+std::optional<int> RunSliceCountDialog(Owner owner)
+{
+    constexpr int Count = 101;
+    Dialog dialog{"Dialog_9",
+                  "SUB-DIVISION  OF  SELECTED  LATTICE  UNIT",
+                  {Edit{Count, "Number of slices into which selected element is to be sub-divided", "2", 5, 3},
+                   Note{"NOTES :  Selected unit is on first high-lighted line or has high-light box.  All units with "
+                        "the same name are treated equally."}}};
+    dialog.Focus(Count);
+    return AskUntilValid(owner, dialog, [](Input& in) {
+        const int count = in.Integer("# of slices", Count);
+        in.Require(count >= 1 && count <= 100, {.Caption = "NO ACTION!",
+                                                .Text = "The number of slices must be in the range of 1 to 100.",
+                                                .Field = Count});
+        return count;
+    });
+}
+
 }  // namespace kesta::ui

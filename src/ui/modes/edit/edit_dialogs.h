@@ -31,4 +31,10 @@ std::optional<Chamber> RunChamberDialog(platform::Owner owner, const Chamber& de
 /// The half gap to write [m], 0 or more; none on Cancel.
 std::optional<double> RunMagnetGapDialog(platform::Owner owner, double gap, std::string_view heading);
 
+/// The longest slice [m], more than 0; none on Cancel.
+std::optional<double> RunSliceLengthDialog(platform::Owner owner);
+
+/// The number of slices, 1 to 100; none on Cancel.
+std::optional<int> RunSliceCountDialog(platform::Owner owner);
+
 }  // namespace kesta::ui

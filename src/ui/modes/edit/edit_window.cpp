@@ -170,10 +170,14 @@ const MenuTable<TLatticeEditWindow>& TLatticeEditWindow::Menu()
                      T::Item(E::CheckWithoutDecompression, "Check without decompression\tF8", "F8",
                              &W::CMCheckWithoutDecompression),
                  }),
-        T::Popup("Goodies",
-                 {
-                     T::Item(E::CombineDividedUnits, "Combine divided units", "", &W::CMCombineDividedUnits),
-                 }),
+        T::Popup(
+            "Goodies",
+            {
+                T::Item(E::SubdivideSelectedUnit, "Sub-divide selected unit...\tF6", "F6", &W::CMSubdivideSelectedUnit),
+                T::Item(E::SubdivideAllUnits, "Sub-divide all units...\tF12", "F12", &W::CMSubdivideAllUnits),
+                T::Separator(),
+                T::Item(E::CombineDividedUnits, "Combine divided units", "", &W::CMCombineDividedUnits),
+            }),
         T::Popup("Help",
                  {
                      T::Item(C::HelpContents, "Contents\tF1", "F1", &W::CMHelpContents),
@@ -509,6 +513,57 @@ void TLatticeEditWindow::CMCheckWithDecompression()
 void TLatticeEditWindow::CMCheckWithoutDecompression()
 {
     (void)CheckLines(false, false);
+}
+
+void TLatticeEditWindow::EndCut(SubdivisionResult result)
+{
+    if (result == SubdivisionResult::TooManySlices) {
+        ShowMessage(*this, "RESETTING",
+                    "There are too many slices for the memory.  The original values will be reset.");
+    } else if (result == SubdivisionResult::NoUniqueName) {
+        ShowMessage(*this, "RESETTING",
+                    "Problem:  A unique name cannot be created.  An SBEND has probably been repeatedly subdivided.  "
+                    "Original values will be reset.");
+    }
+    ResumeEditing();
+    model().View = {};
+    RedrawPanes(true);
+}
+
+void TLatticeEditWindow::CMSubdivideAllUnits()
+{
+    Model& m = model();
+    const TableView view = m.View;
+    if (!CheckLines(false, true)) return;
+    m.View = view;
+    RedrawPanes(true);
+    const std::optional<double> limit = RunSliceLengthDialog(*this);
+    if (!limit) {
+        ResumeEditing();
+        return;
+    }
+    EndCut(SubdivideUnits(m, *limit));
+}
+
+void TLatticeEditWindow::CMSubdivideSelectedUnit()
+{
+    Model& m = model();
+    const TableView view = m.View;
+    const int line = view.SelectedFirstLine != 0 ? CommandRange().First : CurrentLine();
+    if (!CheckLines(false, true)) return;
+    m.View = view;
+    RedrawPanes(true);
+    if (line > m.Lattice.UnitCount || m.Lattice.UnitLength[line] == 0) {
+        ResumeEditing();
+        ShowMessage(*this, "NO ACTION!", "This unit has zero length and it cannot be subdivided.", Icon::Information);
+        return;
+    }
+    const std::optional<int> count = RunSliceCountDialog(*this);
+    if (!count || *count == 1) {
+        ResumeEditing();
+        return;
+    }
+    EndCut(SubdivideFamily(m, line, *count));
 }
 
 void TLatticeEditWindow::CMCombineDividedUnits()

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/editor/line_commands.h"
+#include "core/editor/subdivision.h"
 #include "ui/common/menu_table.h"
 #include "ui/windows/mode_window.h"
 
@@ -58,6 +59,8 @@ public:
     void CMReflectStructure();
     void CMCheckWithDecompression();
     void CMCheckWithoutDecompression();
+    void CMSubdivideSelectedUnit();
+    void CMSubdivideAllUnits();
     void CMCombineDividedUnits();
     /// The chamber and gap commands, which differ in their units and headings alone.
     template <EditCommand command>
@@ -86,6 +89,8 @@ private:
     bool CheckLines(bool decompress, bool quiet);
     /// Every way back to editing: the lattice counts as unchecked and all lines are open again.
     void ResumeEditing();
+    /// After a cut, whether it failed or not: the lattice is to be checked again.
+    void EndCut(SubdivisionResult result);
 
     LineStores stores_;
 };
