@@ -276,5 +276,25 @@ TEST(LongRun, StopsAtARightButtonPressAndKeepsOtherInputForLater)
     EXPECT_EQ(window.keys[0].Code, Key::Down);
 }
 
+TEST(LongRun, CountsItsLooksForTheScenarioDriversStop)
+{
+    TestWindow window;
+    ShowAt(window, 1024, Height);
+    // The driver's "stop 3": the right button goes down at the third look, and that look sees it at once.
+    detail::SetLookHook([](Window& running, int look) {
+        if (look != 3) return false;
+        QWidget* surface = Surface(running);
+        const QPointF at(500, 300);
+        QCoreApplication::postEvent(surface, new QMouseEvent(QEvent::MouseButtonPress, at, surface->mapToGlobal(at),
+                                                             Qt::RightButton, Qt::RightButton, Qt::NoModifier));
+        return true;
+    });
+    LongRun run(window);
+    EXPECT_FALSE(run.StopRequested());
+    EXPECT_FALSE(run.StopRequested());
+    EXPECT_TRUE(run.StopRequested());
+    detail::SetLookHook({});
+}
+
 }  // namespace
 }  // namespace kesta::platform
