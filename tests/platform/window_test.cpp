@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 #include <chrono>
 #include <cmath>
@@ -253,6 +254,27 @@ TEST(Window, AnOwnedWindowBlocksItsOwnerWhileItIsOpen)
     owner.Close();
     for (int i = 0; i < 3 && !*destroyed; ++i) QCoreApplication::processEvents();
     EXPECT_TRUE(*destroyed);
+}
+
+TEST(Window, TheNextModeWindowTakesThePlaceAndSizeOfTheLast)
+{
+    // The user moves and resizes the first mode window; when it closes, the next one opens just there.
+    QRect second;
+    auto first = std::make_unique<TestWindow>();
+    TestWindow* running = first.get();
+    QTimer::singleShot(0, [running] {
+        Widget(*running)->setGeometry(37, 21, 900, 640);
+        running->Close();
+    });
+    EXPECT_TRUE(RunModeWindow(std::move(first)));
+    auto next = std::make_unique<TestWindow>();
+    running = next.get();
+    QTimer::singleShot(0, [running, &second] {
+        second = Widget(*running)->geometry();
+        running->Close();
+    });
+    EXPECT_TRUE(RunModeWindow(std::move(next)));
+    EXPECT_EQ(second, QRect(37, 21, 900, 640));
 }
 
 TEST(LongRun, StopsAtARightButtonPressAndKeepsOtherInputForLater)
