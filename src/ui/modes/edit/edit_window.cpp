@@ -4,15 +4,19 @@
 
 #include <fmt/format.h>
 
+#include "base/text_file.h"
 #include "core/editor/brackets.h"
 #include "core/editor/editing.h"
 #include "core/editor/expansion.h"
 #include "core/editor/family_names.h"
+#include "core/editor/import.h"
 #include "core/editor/lattice_check.h"
 #include "core/editor/recombination.h"
+#include "core/files/lattice_format.h"
 #include "core/model/settings.h"
 #include "platform/dialog.h"
 #include "platform/message_box.h"
+#include "ui/common/file_dialog.h"
 #include "ui/common/input.h"
 #include "ui/common/messages.h"
 #include "ui/modes/edit/edit_dialogs.h"
@@ -177,6 +181,8 @@ const MenuTable<TLatticeEditWindow>& TLatticeEditWindow::Menu()
                 T::Item(E::SubdivideAllUnits, "Sub-divide all units...\tF12", "F12", &W::CMSubdivideAllUnits),
                 T::Separator(),
                 T::Item(E::CombineDividedUnits, "Combine divided units", "", &W::CMCombineDividedUnits),
+                T::Separator(),
+                T::Item(E::ImportLattice, "Import lattice...\tF10", "F10", &W::CMImportLattice),
             }),
         T::Popup("Help",
                  {
@@ -575,6 +581,46 @@ void TLatticeEditWindow::CMCombineDividedUnits()
     page.StoreIn(m.Lattice);
     ResumeEditing();
     RepositionAt(1);
+}
+
+void TLatticeEditWindow::CMImportLattice()
+{
+    Model& m = model();
+    std::filesystem::path path = m.Settings.FilePaths[FileKind::Lattice];
+    TFileDialog files{FileTemplate::LatticeOpen, path};
+    if (!files.Run(*this)) return;
+    // The file is read whole before a line moves, so that a file that cannot be read changes nothing.
+    const FileContents file = ReadWholeFile(path);
+    if (file.Result != IoResult::Ok) {
+        ShowFileError(*this, file.Result);
+        return;
+    }
+    const Unit blank = BlankUnit(m.Settings);
+    LatticeDocument document;
+    const LatticeReadResult read = ParseLatticeUnits(file.Bytes, document, blank);
+    if (read.NewerVersion) ShowMessageCode(*this, MessageCode::NewerFileVersion);
+    if (read.Result != IoResult::Ok) {
+        ShowFileError(*this, read.Result);
+        return;
+    }
+    const int line = CurrentLine();
+    LinePage page{m.Lattice, blank};
+    const ImportPlan plan = PlanImport(page, line, static_cast<int>(document.Units.size()));
+    const auto agreed = [this](std::string_view text) {
+        return ShowMessage(*this, "WARNING", text, Icon::None, Buttons::OkCancel) == Answer::Ok;
+    };
+    if (plan.LosesUnits && !agreed("There is insufficient space for both lattices and some units will be lost .")) {
+        return;
+    }
+    if (plan.LosesImportedUnits &&
+        !agreed("There is insufficient space for both lattices and part of the imported lattice will be lost.")) {
+        return;
+    }
+    ImportLattice(page, line, document);
+    page.StoreIn(m.Lattice);
+    MarkLatticeChanged("E");
+    ResumeEditing();
+    RedrawPanes(true);
 }
 
 void TLatticeEditWindow::CMBackToMain()

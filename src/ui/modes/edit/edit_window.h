@@ -62,6 +62,7 @@ public:
     void CMSubdivideSelectedUnit();
     void CMSubdivideAllUnits();
     void CMCombineDividedUnits();
+    void CMImportLattice();
     /// The chamber and gap commands, which differ in their units and headings alone.
     template <EditCommand command>
     void CMSetApertures()
