@@ -35,6 +35,25 @@ TEST(Import, GivesTheUnitsThatOpeningGivesInEveryLayout)
     }
 }
 
+// The editor reads the file whole before a line moves: a file cut short anywhere in its units, or with a damaged
+// count, must be refused rather than taken as blanks.
+TEST(Import, RefusesAFileCutShortOrWithABadCount)
+{
+    Model source;
+    ASSERT_EQ(ReadLatticeFile(source, ExamplePath("fodo")).Result, IoResult::Ok);
+    const std::string bytes = ComposeLattice(DocumentOf(source)).Bytes();
+    const std::size_t units = bytes.find("QF");
+    ASSERT_NE(units, std::string::npos);
+    for (const std::size_t end : {units, units + 40, bytes.size() / 2, bytes.rfind("DRIFT")}) {
+        LatticeDocument file;
+        EXPECT_NE(ParseLatticeUnits(bytes.substr(0, end), file).Result, IoResult::Ok) << end;
+    }
+    std::string badCount = bytes;
+    badCount.replace(badCount.find("\n320"), 4, "\n3x0");
+    LatticeDocument file;
+    EXPECT_NE(ParseLatticeUnits(badCount, file).Result, IoResult::Ok);
+}
+
 TEST(Import, TakesWhatAnOldLayoutLacksFromTheReceivingLine)
 {
     Unit receiver = Quadrupole("Q", 1, 1);
