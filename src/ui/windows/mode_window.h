@@ -58,6 +58,7 @@ public:
     void ShowTableGraph();
 
     // Commands that every mode shares.
+    void CMTuneDiagram();
     void CMSave();
     void CMSaveAs();
     void CMAbout();

@@ -10,6 +10,7 @@
 #include "support/files.h"
 #include "ui/graphs/eps/eps_writer.h"
 #include "ui/graphs/graph_series.h"
+#include "ui/graphs/resonance_lines.h"
 
 namespace kesta::ui {
 namespace {
@@ -67,7 +68,30 @@ const Form Forms[] = {
     {"DC", GraphFamily::Twiss, "(Vertical normalised dispersion [m1/2] versus distance [m]) show", 1, 1, 0, 0, {1, 4}},
     {"DP", GraphFamily::Twiss, "(Horizontal normalised dispersion) show", 1, 1, 1, 1, {2, 7}},
     {"GC", GraphFamily::WVectors, "(Vertical W-vector, W=b+ja) show", 1.5, 1.5, 1.5, 1.5, {1, 6}},
+    {"GQ", GraphFamily::Twiss, "(Horizontal tune) show", 0, 0, 0, 0, {}},
 };
+
+/// The tune window of the ring's working points, with all orders of resonance lines.
+void PrepareTuneDiagram(Model& model, EpsGraph& graph)
+{
+    model.State.ModeName = Mode::Ring;
+    model.Survey.IsCircularMachine = true;
+    const int end = model.Lattice.EndSlot();
+    model.OffAxis.EquilibriumOrbitCount = 3;
+    for (int k = 1; k <= 3; ++k) {
+        const double dpp = 0.002 * (k - 2);
+        model.OffAxis.EquilibriumOrbitStore[k] = {.MomentumDeviation = dpp,
+                                                  .PhaseAdvanceX = model.Twiss.MuX[end] * (1 + dpp),
+                                                  .PhaseAdvanceZ = model.Twiss.MuZ[end] * (1 - dpp)};
+    }
+    const TuneWindow w = DefaultTuneWindow(model);
+    graph.UpperRangeLow = w.QxMin;
+    graph.UpperRangeHigh = w.QxMax;
+    graph.LowerRangeLow = w.QzMin;
+    graph.LowerRangeHigh = w.QzMax;
+    graph.LastGraph = 9;
+    graph.NeedsGraphs = false;
+}
 
 /// Every body, in colour and in black and white, for a small ring and a real machine, with all its plots and with
 /// some off: Ghostscript reads it without error and finds all ink inside the declared box.
@@ -91,6 +115,7 @@ TEST(EpsBodies, RunThroughGhostscriptWithTheirInkInsideTheBox)
                     if (someOff) {
                         for (const int flag : form.FlagsOff) graph.PlotFlags[flag - 1] = false;
                     }
+                    if (std::string_view(form.Code) == "GQ") PrepareTuneDiagram(model, graph);
                     const auto path = folder / "graph.eps";
                     const EpsResult result = WriteGraphEps(graph, path);
                     ASSERT_EQ(result.Outcome, EpsOutcome::Written);

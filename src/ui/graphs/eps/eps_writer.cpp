@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/graphs/eps/distance_eps.h"
+#include "ui/graphs/tune_diagram.h"
 
 namespace kesta::ui {
 
@@ -49,15 +50,19 @@ std::vector<std::string> PairBox(const EpsGraph& g)
     return lines;
 }
 
+std::vector<std::string> TuneBox(const EpsGraph&)
+{
+    return {Box(20, 80, 560, 570)};
+}
+
 }  // namespace
 
 const std::vector<EpsForm>& EpsForms()
 {
     static const std::vector<EpsForm> forms{
-        {{"GT", "TE"}, TwissBox, WriteTwissEps},
-        {{"GE"}, EnvelopeBox, WriteEnvelopeEps},
-        {{"DC"}, DistancePlanesBox, WriteDispersionEps},
-        {{"DP", "GC"}, PairBox, WritePairedPlotsEps},
+        {{"GT", "TE"}, TwissBox, WriteTwissEps},         {{"GE"}, EnvelopeBox, WriteEnvelopeEps},
+        {{"DC"}, DistancePlanesBox, WriteDispersionEps}, {{"DP", "GC"}, PairBox, WritePairedPlotsEps},
+        {{"GQ"}, TuneBox, WriteTuneDiagramEps},
     };
     return forms;
 }

@@ -139,7 +139,7 @@ const MenuTable<TMainWindow>& TMainWindow::Menu()
                      T::Item(C::PlanView, "Plan view geometry (X,Y)\tCtrl+Y", "Ctrl+Y", nullptr),
                      T::Item(C::ElevationView, "Elevation view geometry (X,Z)", "", nullptr),
                      T::Item(C::SideElevationView, "Side-elevation view geometry (Y,Z)", "", nullptr),
-                     T::Item(C::TuneDiagram, "Blank tune diagrams  and resonance pattern", "", nullptr),
+                     T::Item(C::TuneDiagram, "Blank tune diagrams  and resonance pattern", "", &W::CMTuneDiagram),
                  }),
         T::Popup(
             "O&utput",
