@@ -147,6 +147,8 @@ struct OpticsOptions {
     bool OffAxisOpticsOn = false;
     bool DistortedOrbitOn = false;
     bool EddyCurrentsOn = false;
+    /// The longest slices [m] that the sub-division before a calculation suggests; the ring window sets its own.
+    double SliceLimitIncoherent = 0.15, SliceLimitCoherent = 0.05, SliceLimitCoupling = 0.1;
 };
 
 struct SpaceCharge {

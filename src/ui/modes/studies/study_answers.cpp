@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "base/number_text.h"
+#include "core/editor/subdivision.h"
 #include "core/files/snapshots.h"
 #include "core/model/points.h"
 #include "core/studies/central_optics.h"
@@ -383,12 +384,55 @@ bool WindowStudyDialogs::EditLineStart(LineStartKind kind)
     return false;
 }
 
-bool WindowStudyDialogs::Subdivide(SpaceChargeKind)
+bool WindowStudyDialogs::Subdivide(SpaceChargeKind kind)
 {
-    // The lattice as it is: its optics is worked out anew and it becomes the central one, as after a sub-division.
+    constexpr int Slice = 201;
+    const bool incoherent = kind == SpaceChargeKind::Incoherent;
+    double& limit = incoherent ? model_.Options.SliceLimitIncoherent : model_.Options.SliceLimitCoherent;
     SaveTempLattice(model_, Snapshot::Undivided);
-    RecomputeOptics(model_);
+    Dialog dialog{"Dialog_165",
+                  "SUB-DIVISION OF LATTICE",
+                  {Group{300,
+                         "RECOMMENDATION:",
+                         {Note{"Suggested max. element size for this calculation is :"},
+                          Static{101, "", incoherent ? "All elements in lattice" : "ONLY with a cage-All units"},
+                          Static{102, "", std::string{incoherent ? "0.10" : "0.15"} + " [m]"},
+                          Static{103, "Currently, the largest size is ",
+                                 Fixed(LongestUnitLength(model_.Lattice), 8, 6) + " [m]"}}},
+                   Group{301,
+                         "LATTICE SUB-DIVISION:",
+                         {Note{"If needed - Edit limit for maximum size of slice [m]"},
+                          Edit{100, "Limit for max. length of slice [m] =", AsFixed(limit, 6), 9, 8},
+                          Button{Slice, "EXERCISE OPTION TO SUB-DIVIDE ?", true}}},
+                   Group{302,
+                         "NOTES:",
+                         {Note{"- For quick or trial calculations ignore sub-division."},
+                          Note{"- Accuracy depends on element size.  Try sub-dividing the element size until the "
+                               "result is stable.]"}}}}};
+    for (;;) {
+        const int answer = dialog.Run(owner_);
+        if (answer != IdOk && answer != Slice) return false;
+        if (answer == IdOk) break;
+        const std::optional<double> value = dialog.Real(100);
+        if (!value || !(*value > 0)) {
+            ShowMessageCode(owner_, value ? MessageCode::MustBePositive : MessageCode::CannotDecipher,
+                            value ? "Slice" : "slice");
+            continue;
+        }
+        limit = *value;
+        if (SubdivideLongFamilies(model_, LengthOf::AnyUnit, limit) != SubdivisionResult::Ok) {
+            ShowMessage(owner_, "NO ACTION!", "The lattice cannot be sub-divided so finely.", Icon::Information);
+        }
+        // Orbits and kicks belonged to the units as they were.
+        SetResultValid(model_, Result::Lattice);
+        break;
+    }
+    // Whether sliced or not, the optics of the window follows the lattice, which becomes the central one.
+    if (RecomputeOptics(model_) == Status::Ok) {
+        for (const Result result : {Result::Matrices, Result::Geometry, Result::Twiss}) SetResultValid(model_, result);
+    }
     AdoptAsCentralLattice(model_);
+    redraw_();
     return true;
 }
 

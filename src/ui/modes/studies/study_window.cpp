@@ -372,6 +372,12 @@ TStudyWindow::TStudyWindow(Session& session, std::string_view title)
     : TModeWindow(session, title), dialogs_{*this, session.Model, [this] { RedrawPanes(false); }}
 {
     Menu().Install(*this);
+    if (IsRing()) {
+        OpticsOptions& options = session.Model.Options;
+        options.SliceLimitCoupling = 0.05;
+        options.SliceLimitIncoherent = 0.15;
+        options.SliceLimitCoherent = 0.2;
+    }
     EnableStudyMenu();
 }
 
