@@ -378,6 +378,37 @@ TStudyWindow::TStudyWindow(Session& session, std::string_view title)
         options.SliceLimitIncoherent = 0.15;
         options.SliceLimitCoherent = 0.2;
     }
+    Resume();
+}
+
+void TStudyWindow::Resume()
+{
+    struct Resumable {
+        const char* Code;
+        StudyCommand Command;
+    };
+    static constexpr Resumable RingCodes[] = {
+        {"CB", S::RingBetatronModulation},           {"CO", S::RingClosedOrbit},
+        {"CS", S::RingClosedOrbitStatistics},        {"CC", S::RingCorrectedOrbitStatistics},
+        {"BS", S::RingBetatronModulationStatistics}, {"JS", S::RingCouplingStatistics},
+        {"D1", S::RingTrackingDistributions},        {"DO", S::RingCreateDistortedOrbit},
+        {"FJ", S::RingFitDifferenceCoupling},        {"EJ", S::RingFitDifferenceSumCoupling},
+        {"QC", S::RingFitCouplingWithTunes},         {"JR", S::RingCouplingDrivingTerms},
+    };
+    static constexpr Resumable LineCodes[] = {
+        {"CN", S::LineBetatronModulation},           {"D1", S::LineTrackingDistributions},
+        {"DO", S::LineCreateDistortedOrbit},         {"TS", S::LineTrackStatistics},
+        {"ES", S::LineBetatronModulationStatistics},
+    };
+    const std::span<const Resumable> codes = IsRing() ? std::span<const Resumable>{RingCodes} : LineCodes;
+    const ActionText& code = model().State.ActionCode;
+    for (const Resumable& resumable : codes) {
+        if (code != resumable.Code) continue;
+        resuming_ = true;
+        Command(static_cast<int>(resumable.Command));  // which refreshes the menu, even if the command is cancelled
+        resuming_ = false;
+        return;
+    }
     EnableStudyMenu();
 }
 

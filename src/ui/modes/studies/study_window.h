@@ -147,6 +147,10 @@ public:
     /// Greys and enables the menu by the options in force and the results that exist, and repaints the status.
     void EnableStudyMenu();
 
+    /// While a command interrupted by kick editing is performed again as the window opens: its handler skips its
+    /// dialog and shows the run prepared meanwhile.
+    bool IsResuming() const { return resuming_; }
+
 protected:
     void Command(int command) override;
     void UpdateMenu() override { EnableStudyMenu(); }
@@ -156,8 +160,11 @@ private:
     const MenuTable<TStudyWindow>& Menu() const;
     /// Does what a sequence leaves for the window.
     void Follow(StudyOutcome outcome);
+    /// Performs the command that the action code names, if it is one that a detour through kick editing interrupted.
+    void Resume();
 
     WindowStudyDialogs dialogs_;
+    bool resuming_ = false;
 };
 
 }  // namespace kesta::ui

@@ -66,3 +66,24 @@ TEST(StudyWindow, EachModeHasItsOwnCommandsAndSpaceChargeExcludesTheOtherKind)
 
 }  // namespace
 }  // namespace kesta::ui
+
+namespace kesta::ui {
+namespace {
+
+TEST(StudyWindow, AResumedCommandLeavesTheMenuByTheRules)
+{
+    for (const char* code : {"CS", "SD"}) {
+        SCOPED_TRACE(code);
+        Model model = Entered("fodo", Mode::Ring);
+        model.SpaceCharge.IncoherentSpaceChargeOn = true;
+        SetActionCode(model.State, code);
+        Session session{.Model = model};
+        const TStudyWindow window{session, "RINGS AND MATCHED SECTIONS"};
+        EXPECT_FALSE(window.IsResuming());
+        EXPECT_FALSE(Enabled(window, StudyCommand::RingCoherentOn));
+        EXPECT_TRUE(Enabled(window, StudyCommand::RingIncoherentOff));
+    }
+}
+
+}  // namespace
+}  // namespace kesta::ui
