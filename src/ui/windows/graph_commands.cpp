@@ -1,4 +1,5 @@
 // The graphs that every mode window opens alike from its Graphs menu.
+#include "ui/graphs/survey_graph.h"
 #include "ui/graphs/tune_diagram.h"
 #include "ui/windows/mode_window.h"
 
@@ -7,6 +8,21 @@ namespace kesta::ui {
 void TModeWindow::CMTuneDiagram()
 {
     OpenTuneDiagram(*this, model());
+}
+
+void TModeWindow::CMPlanView()
+{
+    OpenPlanView(*this, model());
+}
+
+void TModeWindow::CMElevationView()
+{
+    OpenElevationView(*this, model());
+}
+
+void TModeWindow::CMSideElevationView()
+{
+    OpenSideElevationView(*this, model());
 }
 
 }  // namespace kesta::ui

@@ -59,6 +59,9 @@ public:
 
     // Commands that every mode shares.
     void CMTuneDiagram();
+    void CMPlanView();
+    void CMElevationView();
+    void CMSideElevationView();
     void CMSave();
     void CMSaveAs();
     void CMAbout();

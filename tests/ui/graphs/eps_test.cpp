@@ -11,6 +11,7 @@
 #include "ui/graphs/eps/eps_writer.h"
 #include "ui/graphs/graph_series.h"
 #include "ui/graphs/resonance_lines.h"
+#include "ui/graphs/survey_graph.h"
 
 namespace kesta::ui {
 namespace {
@@ -43,6 +44,9 @@ void StoreEveryFamily(Model& model)
             model.Orbit.OrbitZ[i] = {0.5 * std::cos(0.07 * i), 0.5 * std::sin(0.07 * i)};
         }
         StoreGraph(model.Graphs, GraphFamily::WVectors, k, CaptureGraph(model, GraphFamily::WVectors, end));
+        StoredGraph survey = CaptureGraph(model, GraphFamily::Surveys, end);
+        survey.GraphFill = k % 2 == 0;
+        StoreGraph(model.Graphs, GraphFamily::Surveys, k, std::move(survey));
     }
 }
 
@@ -69,7 +73,21 @@ const Form Forms[] = {
     {"DP", GraphFamily::Twiss, "(Horizontal normalised dispersion) show", 1, 1, 1, 1, {2, 7}},
     {"GC", GraphFamily::WVectors, "(Vertical W-vector, W=b+ja) show", 1.5, 1.5, 1.5, 1.5, {1, 6}},
     {"GQ", GraphFamily::Twiss, "(Horizontal tune) show", 0, 0, 0, 0, {}},
+    {"G1", GraphFamily::Surveys, "(Horizontal plan view [X-Y plane]) show", 0, 0, 0, 0, {}},
+    {"G2", GraphFamily::Surveys, "(Side elevation view [X-Z plane]) show", 0, 0, 0, 0, {}},
+    {"G3", GraphFamily::Surveys, "(End elevation view [Y-Z plane]) show", 0, 0, 0, 0, {}},
 };
+
+/// The survey window's frame about the newest view, as it opens.
+void PrepareSurvey(const Model& model, EpsGraph& graph, bool gridShown)
+{
+    const SurveyFrame frame = FittingSurveyFrame(model.Graphs[GraphFamily::Surveys].back(), SurveyViewOf(graph.Code));
+    graph.UpperRangeHigh = 10 * frame.GridSpacing;
+    graph.LowerRangeHigh = frame.GridSpacing;
+    graph.UpperRangeLow = frame.OffsetX;
+    graph.LowerRangeLow = frame.OffsetY;
+    graph.GridShown = gridShown;
+}
 
 /// The tune window of the ring's working points, with all orders of resonance lines.
 void PrepareTuneDiagram(Model& model, EpsGraph& graph)
@@ -116,6 +134,9 @@ TEST(EpsBodies, RunThroughGhostscriptWithTheirInkInsideTheBox)
                         for (const int flag : form.FlagsOff) graph.PlotFlags[flag - 1] = false;
                     }
                     if (std::string_view(form.Code) == "GQ") PrepareTuneDiagram(model, graph);
+                    if (form.Code[0] == 'G' && form.Code[1] >= '1' && form.Code[1] <= '3') {
+                        PrepareSurvey(model, graph, !someOff);
+                    }
                     const auto path = folder / "graph.eps";
                     const EpsResult result = WriteGraphEps(graph, path);
                     ASSERT_EQ(result.Outcome, EpsOutcome::Written);
@@ -236,6 +257,42 @@ TEST(EpsWriter, FramesEveryFileAlikeAndEscapesItsTexts)
     EpsDocument document;
     document.Label(1, 2, "a (b) c\\");
     EXPECT_EQ(document.Text(), "1 2 moveto\r\n(a \\(b\\) c\\\\) show\r\n");
+}
+
+/// The outline of a ring in its plan view ends where it began, in the file's own whole points.
+TEST(SurveyEps, TheOutlineOfARingCloses)
+{
+    for (const char* ring : {"fodo", "dba"}) {
+        Model model = test::SolvedRing(ring);
+        ASSERT_TRUE(model.Survey.IsCircularMachine) << ring;
+        StoreGraph(model.Graphs, GraphFamily::Surveys, 1,
+                   CaptureGraph(model, GraphFamily::Surveys, model.Lattice.EndSlot()));
+        const StoredGraph& graph = model.Graphs[GraphFamily::Surveys][0];
+        const SurveyFrame frame = FittingSurveyFrame(graph, SurveyView::Plan);
+        const auto parts = SurveyOutlines(graph, SurveyView::Plan, frame, model.Display.ShowCurveFlags);
+        ASSERT_FALSE(parts.empty());
+        // The first unit's entry and the last unit's exit, as the outline has them.
+        const auto ends = [](const OutlinePart& part) {
+            return part.Kind == OutlinePart::Line
+                       ? std::pair{part.Points.front(), part.Points.back()}
+                       : std::pair{platform::Point{0.5 * (part.Points[0].X + part.Points[3].X),
+                                                   0.5 * (part.Points[0].Y + part.Points[3].Y)},
+                                   platform::Point{0.5 * (part.Points[1].X + part.Points[2].X),
+                                                   0.5 * (part.Points[1].Y + part.Points[2].Y)}};
+        };
+        const platform::Point start = ends(parts.front()).first, end = ends(parts.back()).second;
+        const double pointsPerMetre = 44 / frame.GridSpacing;
+        EXPECT_LT(std::hypot(start.X - end.X, start.Y - end.Y) * pointsPerMetre, 0.5) << ring;
+        // And it fills the square without leaving it.
+        for (const OutlinePart& part : parts) {
+            for (const platform::Point& p : part.Points) {
+                EXPECT_GE((p.X + frame.OffsetX) * pointsPerMetre, -1) << ring;
+                EXPECT_LE((p.X + frame.OffsetX) * pointsPerMetre, 441) << ring;
+                EXPECT_GE((p.Y + frame.OffsetY) * pointsPerMetre, -1) << ring;
+                EXPECT_LE((p.Y + frame.OffsetY) * pointsPerMetre, 441) << ring;
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ui/graphs/eps/distance_eps.h"
+#include "ui/graphs/survey_graph.h"
 #include "ui/graphs/tune_diagram.h"
 
 namespace kesta::ui {
@@ -50,6 +51,11 @@ std::vector<std::string> PairBox(const EpsGraph& g)
     return lines;
 }
 
+std::vector<std::string> SurveyBox(const EpsGraph&)
+{
+    return {Box(60, 80, 520, 570)};
+}
+
 std::vector<std::string> TuneBox(const EpsGraph&)
 {
     return {Box(20, 80, 560, 570)};
@@ -62,7 +68,7 @@ const std::vector<EpsForm>& EpsForms()
     static const std::vector<EpsForm> forms{
         {{"GT", "TE"}, TwissBox, WriteTwissEps},         {{"GE"}, EnvelopeBox, WriteEnvelopeEps},
         {{"DC"}, DistancePlanesBox, WriteDispersionEps}, {{"DP", "GC"}, PairBox, WritePairedPlotsEps},
-        {{"GQ"}, TuneBox, WriteTuneDiagramEps},
+        {{"GQ"}, TuneBox, WriteTuneDiagramEps},          {{"G1", "G2", "G3"}, SurveyBox, WriteSurveyEps},
     };
     return forms;
 }

@@ -31,6 +31,7 @@ struct EpsGraph {
     int PointCount = 0;
     bool AllGraphs = false;
     bool WallsShown = false;
+    bool GridShown = true;  ///< the survey views' grid
     std::array<bool, 7> PlotFlags{true, true, true, true, true, true, true};
 
     /// Graph k of the list is stored graph `Numbers[k]`; none is missing, and a body of stored graphs has one at least.

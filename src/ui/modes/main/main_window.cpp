@@ -136,9 +136,9 @@ const MenuTable<TMainWindow>& TMainWindow::Menu()
         T::Popup("&Graphs",
                  {
                      // The graph windows.
-                     T::Item(C::PlanView, "Plan view geometry (X,Y)\tCtrl+Y", "Ctrl+Y", nullptr),
-                     T::Item(C::ElevationView, "Elevation view geometry (X,Z)", "", nullptr),
-                     T::Item(C::SideElevationView, "Side-elevation view geometry (Y,Z)", "", nullptr),
+                     T::Item(C::PlanView, "Plan view geometry (X,Y)\tCtrl+Y", "Ctrl+Y", &W::CMPlanView),
+                     T::Item(C::ElevationView, "Elevation view geometry (X,Z)", "", &W::CMElevationView),
+                     T::Item(C::SideElevationView, "Side-elevation view geometry (Y,Z)", "", &W::CMSideElevationView),
                      T::Item(C::TuneDiagram, "Blank tune diagrams  and resonance pattern", "", &W::CMTuneDiagram),
                  }),
         T::Popup(

@@ -204,11 +204,11 @@ std::vector<T::Entry> GraphItems(bool ring)
     items.push_back(T::Item(C::GraphBeamEnvelopes, "Beam envelopes", "", &W::CMGraphBeamEnvelopes));
     items.push_back(T::Item(C::GraphTrajectories, ring ? "Trajectories..." : "Trajectories", "", nullptr));
     if (ring) items.push_back(T::Item(C::GraphClosedOrbits, "Closed Orbits", "", nullptr));
-    items.push_back(T::Item(C::PlanView, "Plan view geometry (X,Y)\tCtrl+Y", "Ctrl+Y", nullptr));
+    items.push_back(T::Item(C::PlanView, "Plan view geometry (X,Y)\tCtrl+Y", "Ctrl+Y", &W::CMPlanView));
     items.push_back(T::Item(C::ElevationView,
                             ring ? "Side-elevation view geometry  (X,Z)" : "Side-elevation view geometry (X,Z)", "",
-                            nullptr));
-    items.push_back(T::Item(C::SideElevationView, "End-elevation view geometry (Y,Z)", "", nullptr));
+                            &W::CMElevationView));
+    items.push_back(T::Item(C::SideElevationView, "End-elevation view geometry (Y,Z)", "", &W::CMSideElevationView));
     items.push_back(
         T::Item(S::GraphNormalisedDispersion, "Normalised dispersion", "", &W::CMGraphNormalisedDispersion));
     items.push_back(T::Item(S::GraphApertures, "Apertures and envelopes", "", nullptr));

@@ -1,0 +1,70 @@
+// The geometry of the machine seen from above or from the side: every unit an outline on the survey coordinates,
+// a line for a drift, a box for a quadrupole, a wedge for a dipole, and symbols for the other kinds. "G1" is the
+// plan view X-Y, "G2" the elevation X-Z and "G3" the side elevation Y-Z.
+#pragma once
+
+#include <vector>
+
+#include "ui/graphs/graph_window.h"
+
+namespace kesta::ui {
+
+enum class SurveyView { Plan, Elevation, SideElevation };
+
+SurveyView SurveyViewOf(const ActionText& code);
+
+/// One stroke of an outline, in the view's metres.
+struct OutlinePart {
+    enum Kind { Line, Box, Scatterer, Monitor } Kind = Line;  ///< boxes are filled if the graph says so
+    std::vector<platform::Point> Points;
+};
+
+/// The window of the view in metres: a square of ten grid cells, from (−OffsetX, −OffsetY).
+struct SurveyFrame {
+    double GridSpacing = 1, OffsetX = 0, OffsetY = 0;
+};
+
+/// The outlines of the units of a stored survey graph, in its own unit range, skipping the units that lie wholly
+/// beyond the frame's neighbourhood.
+std::vector<OutlinePart> SurveyOutlines(const StoredGraph& graph, SurveyView view, const SurveyFrame& frame,
+                                        const ShownUnitKinds& shown);
+
+/// The view coordinates of a survey point.
+platform::Point ViewPoint(const SurveyPoint& point, SurveyView view);
+
+/// The frame that holds the whole geometry of a graph, centred.
+SurveyFrame FittingSurveyFrame(const StoredGraph& graph, SurveyView view);
+
+class TSurveyGraphWindow : public TGraphWindow {
+public:
+    TSurveyGraphWindow(platform::Window& owner, Model& model, std::string_view title, ActionText code,
+                       std::optional<GraphFamily> family);
+
+    void Setup() override;
+    void Respond(GraphButton button) override;
+
+    SurveyFrame Frame, DefaultFrame;
+    bool GridShown = true;
+
+protected:
+    void Paint(platform::Canvas& canvas) override;
+    void DrawGraph(platform::Canvas& page, const PrinterMetrics& metrics) override;
+    EpsGraph MakeEpsGraph() override;
+
+private:
+    void Zoom();
+    void Widths();
+    void Fill();
+    void RangeOfGraph();
+    void ShowFillCaption();
+    StoredGraph* Current();
+};
+
+void OpenPlanView(platform::Window& owner, Model& model);
+void OpenElevationView(platform::Window& owner, Model& model);
+void OpenSideElevationView(platform::Window& owner, Model& model);
+
+/// "G1", "G2", "G3".
+void WriteSurveyEps(const EpsGraph& graph, EpsDocument& eps);
+
+}  // namespace kesta::ui
