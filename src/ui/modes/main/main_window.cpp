@@ -14,6 +14,7 @@
 #include "platform/message_box.h"
 #include "ui/common/file_dialog.h"
 #include "ui/common/messages.h"
+#include "ui/modes/edit/rotation_planes_dialog.h"
 #include "ui/modes/main/fringe_field_dialog.h"
 #include "ui/modes/studies/study_answers.h"
 
@@ -99,7 +100,7 @@ const MenuTable<TMainWindow>& TMainWindow::Menu()
                               }),
                      // The editors of the lattice's tables.
                      T::Item(C::EditScatterers, "Edit and enter scatterers...", "", nullptr),
-                     T::Item(C::EditRotationPlanes, "Edit and enter rotation planes...", "", nullptr),
+                     T::Item(C::EditRotationPlanes, "Edit and enter rotation planes...", "", &W::CMEditRotationPlanes),
                  }),
         T::Popup("&Calculations",
                  {
@@ -275,6 +276,19 @@ void TMainWindow::CMEditMode()
     }
     BeginEditing(m);
     Close();
+}
+
+void TMainWindow::CMEditRotationPlanes()
+{
+    Model& m = model();
+    if (m.Options.RotationPlanesOn) {
+        ShowMessage(*this, "BEFORE EDITING",
+                    "Switch off the rotation planes (In Options Menu) before editing the rotation plane data base.");
+        return;
+    }
+    // The planes are part of the lattice file: a change leaves the lattice unsaved.
+    if (RunRotationPlanesDialog(*this, m)) MarkLatticeChanged("EP");
+    if (m.State.DisplayKind != DisplayKind::WelcomePage) RedrawPanes(false);
 }
 
 void TMainWindow::CMXPurge()

@@ -17,6 +17,7 @@ public:
     void CMNew();
     void CMOpen();
     void CMEditMode();
+    void CMEditRotationPlanes();
     void CMXPurge();
     void CMChromaticityFormula();
     void CMFringeFieldCorrections();

@@ -1,0 +1,12 @@
+// The editor of the rotation planes, a table of up to 25 turns of the transverse frame at the entry of a unit.
+#pragma once
+
+#include "core/model/model.h"
+#include "platform/owner.h"
+
+namespace kesta::ui {
+
+/// Edits `RotationPlaneTable` in place and leaves it sorted by unit. True if an entry was added or deleted.
+bool RunRotationPlanesDialog(platform::Owner owner, Model& model);
+
+}  // namespace kesta::ui
