@@ -375,6 +375,12 @@ void Runner::Menu(const QString& path, bool choose)
         if (i + 1 < chain.size()) {
             ClickWidget(menu, place.center());
             Settle();
+            // A click on a sub-menu's item may leave it shut until the pointer rests there; the key opens it at once.
+            if (chain[i]->menu() != nullptr && !chain[i]->menu()->isVisible()) {
+                menu->setActiveAction(chain[i]);
+                SendKey(menu, Qt::Key_Right, Qt::NoModifier);
+                Settle();
+            }
             menu = chain[i]->menu();
         } else {
             ClickWidget(menu, place.center());

@@ -15,6 +15,7 @@
 #include "platform/window.h"
 #include "ui/common/session.h"
 #include "ui/modes/edit/edit_window.h"
+#include "ui/modes/kick/kick_window.h"
 #include "ui/modes/main/main_window.h"
 #include "ui/modes/studies/study_window.h"
 
@@ -42,7 +43,7 @@ constexpr ModeEntry Modes[] = {
     {Mode::Edit, "LATTICE EDITING", platform::Rgb(0xff8000), &Make<TLatticeEditWindow>},
     {Mode::Ring, "RINGS AND MATCHED SECTIONS", platform::Rgb(0x800080), &Make<TStudyWindow>},
     {Mode::Line, "TRANSFER LINES", platform::Rgb(0x800000), &Make<TStudyWindow>},
-    {Mode::Kick, "KICK FILE EDITING", platform::Rgb(0x008000), nullptr},
+    {Mode::Kick, "KICK FILE EDITING", platform::Rgb(0x008000), &Make<TKickWindow>},
     {Mode::NumericalMatching, "NUMERICAL MATCHING", platform::Rgb(0x000080), nullptr},
     {Mode::AnalyticMatching, "ANALYTIC MATCHING", platform::Rgb(0x008080), nullptr},
     {Mode::ScattererDesign, "UNIFORM SCATTERER DESIGN", platform::Rgb(0x604040), nullptr},

@@ -6,6 +6,7 @@
 #include "base/number_text.h"
 #include "core/model/unit_search.h"
 #include "ui/tables/coupled_tables.h"
+#include "ui/tables/kick_tables.h"
 #include "ui/tables/lattice_tables.h"
 #include "ui/tables/twiss_tables.h"
 
@@ -18,9 +19,12 @@ constexpr std::pair<DisplayKind, TableDescriber> Describers[] = {
     {DisplayKind::Matrices, DescribeMatrices},
     {DisplayKind::Twiss, DescribeTwiss},
     {DisplayKind::Geometry, DescribeGeometry},
+    {DisplayKind::DipoleKicks, DescribeDipoleKicks},
+    {DisplayKind::QuadrupoleKicks, DescribeQuadrupoleKicks},
     {DisplayKind::CondensedMatrices, DescribeCondensedMatrices},
     {DisplayKind::CondensedTwiss, DescribeCondensedTwiss},
     {DisplayKind::WVectors, DescribeWVectors},
+    {DisplayKind::SkewKicks, DescribeSkewKicks},
     {DisplayKind::SigmaMatrices, DescribeSigmaMatrices},
     {DisplayKind::TengEdwards, DescribeTengEdwards},
 };

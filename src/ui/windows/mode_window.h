@@ -82,6 +82,10 @@ public:
     void CMTableDipoleKicks();
     void CMTableQuadrupoleKicks();
     void CMTableSkewQuadrupoleKicks();
+    /// Enter the kick window on the kicks of that kind, which are kept if they are in memory already.
+    void CMEditDipoleKicks();
+    void CMEditQuadrupoleKicks();
+    void CMEditSkewQuadrupoleKicks();
     void CMTableTwiss();
     void CMTableTengEdwards();
     void CMTableSigmaMatrices();

@@ -93,10 +93,10 @@ const MenuTable<TMainWindow>& TMainWindow::Menu()
                      T::Separator(),
                      T::Popup("Edit and enter kicks",
                               {
-                                  // The kick window.
-                                  T::Item(C::EditDipoleKicks, "Dipole...", "", nullptr),
-                                  T::Item(C::EditQuadrupoleKicks, "Quadrupole...", "", nullptr),
-                                  T::Item(C::EditSkewQuadrupoleKicks, "Skew quadrupole...", "", nullptr),
+                                  T::Item(C::EditDipoleKicks, "Dipole...", "", &W::CMEditDipoleKicks),
+                                  T::Item(C::EditQuadrupoleKicks, "Quadrupole...", "", &W::CMEditQuadrupoleKicks),
+                                  T::Item(C::EditSkewQuadrupoleKicks, "Skew quadrupole...", "",
+                                          &W::CMEditSkewQuadrupoleKicks),
                               }),
                      // The editors of the lattice's tables.
                      T::Item(C::EditScatterers, "Edit and enter scatterers...", "", nullptr),

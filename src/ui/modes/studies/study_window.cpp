@@ -51,18 +51,25 @@ std::vector<T::Entry> OptionItems(bool ring)
     return items;
 }
 
+/// A line has no use for skew-quadrupole errors.
+std::vector<T::Entry> KickItems(bool ring)
+{
+    std::vector<T::Entry> items{
+        T::Item(C::EditDipoleKicks, "Dipole...", "", &W::CMEditDipoleKicks),
+        T::Item(C::EditQuadrupoleKicks, "Quadrupole...", "", &W::CMEditQuadrupoleKicks),
+    };
+    if (ring)
+        items.push_back(T::Item(C::EditSkewQuadrupoleKicks, "Skew quadrupole...", "", &W::CMEditSkewQuadrupoleKicks));
+    return items;
+}
+
 std::vector<T::Entry> FileItems(bool ring)
 {
     std::vector<T::Entry> items{
         T::Item(C::Save, "&Save\tCtrl+S", "Ctrl+S", &W::CMSave),
         T::Item(C::SaveAs, "Save&As...\tCtrl+A", "Ctrl+A", &W::CMSaveAs),
         T::Separator(),
-        T::Popup("Edit and enter kicks",
-                 {
-                     T::Item(C::EditDipoleKicks, "Dipole...", "", nullptr),
-                     T::Item(C::EditQuadrupoleKicks, "Quadrupole...", "", nullptr),
-                     T::Item(C::EditSkewQuadrupoleKicks, "Skew quadrupole...", "", nullptr),
-                 }),
+        T::Popup("Edit and enter kicks", KickItems(ring)),
         T::Item(ring ? S::RingSaveAsKickFile : S::LineSaveAsKickFile, "SaveAs kick file...", "", &W::CMSaveAsKickFile),
     };
     if (ring)

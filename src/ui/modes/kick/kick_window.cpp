@@ -1,0 +1,266 @@
+#include "ui/modes/kick/kick_window.h"
+
+#include <filesystem>
+#include <optional>
+
+#include "base/random.h"
+#include "core/files/kick_file.h"
+#include "core/model/kicks.h"
+#include "core/orbits/error_generators.h"
+#include "core/orbits/kick_editing.h"
+#include "platform/clock.h"
+#include "platform/message_box.h"
+#include "ui/common/file_dialog.h"
+#include "ui/common/messages.h"
+#include "ui/modes/kick/error_dialogs.h"
+#include "ui/tables/table_view.h"
+
+namespace kesta::ui {
+namespace {
+
+using platform::Answer;
+using platform::Buttons;
+using platform::Icon;
+using platform::ShowMessage;
+
+/// A path that still holds a mask, such as "*.kck", names no file to save to.
+bool IsMask(const std::filesystem::path& path)
+{
+    return path.empty() || path.filename().string().find('*') != std::string::npos;
+}
+
+/// The generators that fill the table on show; none while no kick table is on show.
+std::optional<ErrorKind> ErrorKindShown(DisplayKind kind)
+{
+    switch (kind) {
+        case DisplayKind::DipoleKicks: return ErrorKind::Dipole;
+        case DisplayKind::QuadrupoleKicks: return ErrorKind::Quadrupole;
+        case DisplayKind::SkewKicks: return ErrorKind::Skew;
+        default: return std::nullopt;
+    }
+}
+
+/// The table of the kicks in force.
+DisplayKind KickTable(Result kind)
+{
+    return static_cast<DisplayKind>(static_cast<int>(kind));
+}
+
+}  // namespace
+
+const MenuTable<TKickWindow>& TKickWindow::Menu()
+{
+    using T = MenuTable<TKickWindow>;
+    using C = ui::Command;
+    using K = KickCommand;
+    using W = TKickWindow;
+    static const T table{{
+        T::Popup("Options",
+                 {
+                     T::Item(K::BackToPriorWindow, "Back to Prior Window\tF9", "F9", &W::CMBackToPriorWindow),
+                     T::Separator(),
+                     T::Item(C::Quit, "&Quit KESTA\tCrtl+Q", "Ctrl+Q", &W::CMQuit),
+                 }),
+        T::Popup("KickFile",
+                 {
+                     T::Item(K::New, "&New...\tCtrl+N", "Ctrl+N", &W::CMNew),
+                     T::Item(K::Open, "&Open...\tCtrl+O", "Ctrl+O", &W::CMOpen),
+                     T::Separator(),
+                     T::Item(K::Save, "&Save\tCtrl+S", "Ctrl+S", &W::CMSave),
+                     T::Item(K::SaveAs, "Save&As...\tCrtl+A", "Ctrl+A", &W::CMSaveAs),
+                     T::Item(K::XPurge, "&X-purge kicks", "", &W::CMXPurge),
+                 }),
+        T::Popup("Distributions",
+                 {
+                     T::Item(K::RandomErrors, "Random...", "", &W::CMRandomErrors),
+                     T::Item(K::SystematicErrors, "Systematic...", "", &W::CMSystematicErrors),
+                     T::Separator(),
+                     T::Item(C::Inventories, "&Inventories...", "", &W::CMInventories),
+                     T::Item(C::GoToLine, "Go to line...\tF3", "F3", &W::CMGoToLine),
+                     T::Item(C::FindAndCount, "Find and count...", "", &W::CMFindAndCount),
+                 }),
+        T::Popup(
+            "Output",
+            {
+                T::Item(C::PrintDisplay, "&Print display\tCtrl+P", "Ctrl+P", &W::CMPrintDisplay),
+                T::Item(C::PrinterSetup, "Printer setup...", "", &W::CMPrinterSetup),
+                T::Item(C::PageSetup, "Page setup...", "", &W::CMPageSetup),
+                T::Separator(),
+                T::Item(C::CopyToClipboard, "Copy selection to Clipboard\tCtrl+C", "Ctrl+C", &W::CMCopyToClipboard),
+            }),
+        T::Popup("Help", {T::Item(C::HelpContents, "Contents\tF1", "F1", &W::CMHelpContents)}),
+    }};
+    return table;
+}
+
+TKickWindow::TKickWindow(Session& session, std::string_view title)
+    : TModeWindow(session, title),
+      keptActionCode_{session.Model.State.ActionCode},
+      keptPreviousActionCode_{session.Model.State.PreviousActionCode}
+{
+    Menu().Install(*this);
+    RedrawPanes(false);
+}
+
+void TKickWindow::Command(int command)
+{
+    Menu().Run(*this, command);
+    if (!IsClosing()) RedrawStatus();
+}
+
+bool TKickWindow::SaveBeforeDiscard(DiscardReason reason)
+{
+    Model& m = model();
+    if (!m.Orbit.KicksSaved) {
+        struct Questions {
+            const char* First;
+            const char* Again;
+        };
+        const Questions asked =
+            reason == DiscardReason::Open
+                ? Questions{"Before opening a new file, would you like to save the existing kick file?",
+                            "Save was not completed.  Open new kick file anyway?"}
+            : reason == DiscardReason::New
+                ? Questions{"Before creating a new file, would you like to save the existing kick file?",
+                            "Save was not completed.  Create new kick file anyway?"}
+                : Questions{"Before purging, would you like to save the existing kick file?",
+                            "Save was not completed.  Purge kick file anyway?"};
+        const Answer answer = ShowMessage(*this, "SAVE FIRST", asked.First, Icon::Question, Buttons::YesNoCancel);
+        if (answer == Answer::Cancel) return false;
+        // A Save As that the user cancelled has saved nothing.
+        if (answer == Answer::Yes && !SaveKicksAs() &&
+            ShowMessage(*this, "NOT COMPLETED", asked.Again, Icon::Question, Buttons::YesNoCancel) != Answer::Yes) {
+            return false;
+        }
+    }
+    DiscardKicks(m);
+    RedrawPanes(true);
+    return true;
+}
+
+void TKickWindow::CMNew()
+{
+    SaveBeforeDiscard(DiscardReason::New);
+}
+
+void TKickWindow::CMXPurge()
+{
+    SaveBeforeDiscard(DiscardReason::Purge);
+}
+
+void TKickWindow::CMOpen()
+{
+    if (!SaveBeforeDiscard(DiscardReason::Open)) return;
+    Model& m = model();
+    std::filesystem::path path = m.Settings.FilePaths[FileKind::Kicks];
+    TFileDialog files{FileTemplate::KicksOpen, path};
+    if (!files.Run(*this)) return;
+    const KickReadResult read = ReadKickFile(m, path);
+    if (read.NewerVersion) ShowMessageCode(*this, MessageCode::NewerFileVersion);
+    if (read.Result != IoResult::Ok) {
+        ShowFileError(*this, read.Result);
+        return;
+    }
+    switch (read.Mismatch) {
+        case KickMismatch::UnitCount: ShowMessage(*this, "FAULT", "Lattice sizes do not match!", Icon::Stop); return;
+        case KickMismatch::KickKind: ShowMessage(*this, "FAULT", "Incorrect kick type!", Icon::Stop); return;
+        case KickMismatch::None: break;
+    }
+    m.Settings.FilePaths[FileKind::Kicks] = path;
+    m.Orbit.KicksSaved = true;
+    RedrawTitle();
+    if (const std::optional<Result> kind = KickKindInForce(m.State.ResultValid)) ShowTable(KickTable(*kind), "");
+}
+
+bool TKickWindow::SaveKicksAs()
+{
+    Model& m = model();
+    std::filesystem::path path = m.Settings.FilePaths[FileKind::Kicks];
+    TFileDialog files{FileTemplate::KicksSaveAs, path};
+    if (!files.Run(*this)) return false;
+    const IoResult written = WriteKickFile(m, path);
+    if (written != IoResult::Ok) {
+        ShowFileError(*this, written);
+        return false;
+    }
+    m.Settings.FilePaths[FileKind::Kicks] = path;
+    m.Orbit.KicksSaved = true;
+    return true;
+}
+
+void TKickWindow::CMSaveAs()
+{
+    SaveKicksAs();
+}
+
+void TKickWindow::CMSave()
+{
+    Model& m = model();
+    const std::filesystem::path path = m.Settings.FilePaths[FileKind::Kicks];
+    if (IsMask(path)) {
+        SaveKicksAs();
+        return;
+    }
+    const IoResult written = WriteKickFile(m, path);
+    if (written != IoResult::Ok) {
+        ShowFileError(*this, written);
+        return;
+    }
+    m.Orbit.KicksSaved = true;
+}
+
+void TKickWindow::AddErrors(bool randomErrors)
+{
+    Model& m = model();
+    const std::optional<ErrorKind> kind = ErrorKindShown(m.State.DisplayKind);
+    if (!kind) return;
+    if (!AskErrorSettings(*this, m.Settings.KickErrorSettings, *kind, randomErrors)) return;
+    // Each "Add error" draws from a new seed.
+    RandomGenerator random{randomErrors ? platform::ClockSeed() : 0};
+    kesta::AddErrors(m, *kind, randomErrors, random);
+    RedrawPanes(true);
+}
+
+void TKickWindow::CMRandomErrors()
+{
+    AddErrors(true);
+}
+
+void TKickWindow::CMSystematicErrors()
+{
+    AddErrors(false);
+}
+
+void TKickWindow::CMBackToPriorWindow()
+{
+    Model& m = model();
+    ProgramState& state = m.State;
+    state.ActionCode = keptActionCode_;
+    state.PreviousActionCode = keptPreviousActionCode_;
+    // Only the main, ring and line windows open the kick window; the mode returned to becomes the previous one too.
+    const Mode back = state.PreviousModeName;
+    if (back == Mode::Main || back == Mode::Ring || back == Mode::Line) {
+        state.ModeName = back;
+        SetMode(state, back);
+        state.DisplayKind = back == Mode::Main ? DisplayKind::LatticeElements : DisplayKind::Twiss;
+    }
+    ResetView(m.View);
+    Close();
+}
+
+void TKickWindow::CMQuit()
+{
+    if (!model().Orbit.KicksSaved) {
+        const Answer answer =
+            ShowMessage(*this, "BEFORE CLOSING", "Save current kick file", Icon::Question, Buttons::YesNoCancel);
+        if (answer == Answer::Cancel) return;
+        if (answer == Answer::Yes && !SaveKicksAs() &&
+            ShowMessage(*this, "NOT COMPLETED", "Save was not completed.  Purge memory anyway?", Icon::Question,
+                        Buttons::YesNo) != Answer::Yes) {
+            return;
+        }
+    }
+    TModeWindow::CMQuit();
+}
+
+}  // namespace kesta::ui
