@@ -110,8 +110,9 @@ struct StartWithBeam {
 bool RunTwissInputDialog(Owner owner, Model& model)
 {
     const int exit = model.Lattice.EndSlot();
-    std::vector<Control> controls{Edit{101, "At entry to element number", AsInteger(model.Start.TwissStartUnit), 5, 4},
-                                  Static{110, "[for Exit use", fmt::format("{} ]", exit)}};
+    std::vector<Control> controls{
+        Edit{101, "At entry to element number [for Exit use", AsInteger(model.Start.TwissStartUnit), 5, 4},
+        Static{110, "", fmt::format("{} ]", exit)}};
     for (Control& field : TwissFields(model.Start.TwissStartValues)) controls.push_back(std::move(field));
     Dialog dialog{"Dialog_19", "TWISS  INPUT", std::move(controls)};
     const auto start = AskUntilValid(owner, dialog, [exit](Input& in) {
@@ -445,7 +446,9 @@ bool WindowStudyDialogs::EditSpaceChargeData(SpaceChargeKind kind)
         Static{101, "Current beam particle is a", particle.ParticleName.String()},
         Static{103, "Av. K.E./nucleon [GeV/u]", Fixed(particle.KineticEnergy, 12, 7)},
         Static{104, "Av. momentum/nucleon [GeV/c/u]", Fixed(particle.Momentum, 12, 7)},
-        Edit{106, "Beam current (if bunched, enter peak )  [A]=", AsFixed(beam.BeamCurrent, 7), 13, 14},
+        Edit{106,
+             incoherent ? "Beam current (if bunched, enter peak )  [A]=" : "Beam current (if bunched, enter peak) [A]=",
+             AsFixed(beam.BeamCurrent, 7), 13, 14},
         Edit{107, "Hor. 1-sigma geom. emit., Ex [Pi mm mrad] =", AsFixed(beam.EmittanceH, incoherent ? 7 : 5), 11, 10},
         Edit{108, "Vert. 1-sigma geom.emit., Ez [Pi mm mrad] =", AsFixed(beam.EmittanceV, incoherent ? 7 : 5), 11, 10},
         Edit{129, "FULL momentum spread of beam =", AsFixed(beam.MomentumSpread, incoherent ? 7 : 5), 11, 10}};
@@ -459,9 +462,10 @@ bool WindowStudyDialogs::EditSpaceChargeData(SpaceChargeKind kind)
     controls.push_back(Group{114, "Is there an RF cage around the beam?", {Radio{112, "Yes"}, Radio{113, "No"}}});
     controls.push_back(Group{118, "Cage to beam clearance", {Radio{116, "Const."}, Radio{117, "Scaled"}}});
     controls.push_back(Edit{120, "Gap from beam to RF cage [m] =", "0.02", 13, 14});
-    controls.push_back(Columns{{{Button{102, "Change beam particle?"}},
-                                {Button{105, "Change KE/momentum ?"}},
-                                {Button{128, "Aid -  Converts # particles > [A]"}}}});
+    controls.push_back(
+        Columns{{{Button{102, "Change beam particle?"}},
+                 {Button{105, "Change KE/momentum ?"}},
+                 {Button{128, incoherent ? "Aid -  Converts # particles > [A]" : "Aid - Converts particle # > [A]"}}}});
     if (incoherent) {
         controls.insert(controls.begin() + 3, Note{DistributionText(beam.DistributionFormFactor), 127});
         controls.push_back(Button{126, "Change beam distribution?"});
@@ -609,13 +613,19 @@ ConvergenceAnswer WindowStudyDialogs::ReviewConvergence(SpaceChargeConvergence& 
 bool WindowStudyDialogs::ConfirmSpaceChargeBeam()
 {
     const Beam& beam = model_.Beam;
-    const auto distribution = FindBeamDistribution(beam.DistributionFormFactor);
-    const char* names[] = {
-        "Uniform 2-D distrib. with elliptical boundary", "Elliptic 2-D distrib. with elliptical boundary",
-        "Parabolic 2-D distrib. with elliptical boundary", "Gaussian 2-D distrib., trunc. +/- 2.0 sigma"};
+    // The Gaussian factors are k²/2 for a truncation at k sigma.
+    constexpr std::pair<double, const char*> Names[] = {
+        {1.0, "Uniform 2-D distrib. with elliptical boundary"},
+        {1.2, "Elliptic 2-D distrib. with elliptical boundary"},
+        {1.33, "Parabolic 2-D distrib. with elliptical boundary"},
+        {2.0, "Gaussian 2-D distrib., trunc. +/- 2.0 sigma"},
+        {3.125, "Gaussian 2-D distrib., trunc. +/- 2.5 sigma"},
+        {4.5, "Gaussian 2-D distrib., trunc. +/- 3.0 sigma"},
+        {6.125, "Gaussian 2-D dsitrib., trunc. +/- 3.5 sigma"},
+    };
     std::string name = "Distribution of form factor " + Fixed(beam.DistributionFormFactor, 3);
-    for (std::size_t k = 0; k < BeamDistributions().size(); ++k) {
-        if (distribution && BeamDistributions()[k].FormFactor == distribution->FormFactor) name = names[k];
+    for (const auto& [factor, text] : Names) {
+        if (factor == beam.DistributionFormFactor) name = text;
     }
     Dialog dialog{
         "Dialog_71",
