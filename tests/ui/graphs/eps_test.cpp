@@ -16,6 +16,7 @@
 namespace kesta::ui {
 namespace {
 
+using platform::Point;
 using test::AllStored;
 
 void StoreTwiss(Model& model, int count = 1)
@@ -73,6 +74,7 @@ const Form Forms[] = {
     {"DP", GraphFamily::Twiss, "(Horizontal normalised dispersion) show", 1, 1, 1, 1, {2, 7}},
     {"GC", GraphFamily::WVectors, "(Vertical W-vector, W=b+ja) show", 1.5, 1.5, 1.5, 1.5, {1, 6}},
     {"GQ", GraphFamily::Twiss, "(Horizontal tune) show", 0, 0, 0, 0, {}},
+    {"QP", GraphFamily::Twiss, "(Horiz. tune versus momentum deviation) show", 0, 0, 0, 0, {2, 7}},
     {"G1", GraphFamily::Surveys, "(Horizontal plan view [X-Y plane]) show", 0, 0, 0, 0, {}},
     {"G2", GraphFamily::Surveys, "(Side elevation view [X-Z plane]) show", 0, 0, 0, 0, {}},
     {"G3", GraphFamily::Surveys, "(End elevation view [Y-Z plane]) show", 0, 0, 0, 0, {}},
@@ -97,7 +99,7 @@ void PrepareTuneDiagram(Model& model, EpsGraph& graph)
     const int end = model.Lattice.EndSlot();
     model.OffAxis.EquilibriumOrbitCount = 3;
     for (int k = 1; k <= 3; ++k) {
-        const double dpp = 0.002 * (k - 2);
+        const double dpp = 0.0002 * (k - 2);
         model.OffAxis.EquilibriumOrbitStore[k] = {.MomentumDeviation = dpp,
                                                   .PhaseAdvanceX = model.Twiss.MuX[end] * (1 + dpp),
                                                   .PhaseAdvanceZ = model.Twiss.MuZ[end] * (1 - dpp)};
@@ -133,7 +135,18 @@ TEST(EpsBodies, RunThroughGhostscriptWithTheirInkInsideTheBox)
                     if (someOff) {
                         for (const int flag : form.FlagsOff) graph.PlotFlags[flag - 1] = false;
                     }
-                    if (std::string_view(form.Code) == "GQ") PrepareTuneDiagram(model, graph);
+                    if (std::string_view(form.Code) == "GQ" || std::string_view(form.Code) == "QP") {
+                        PrepareTuneDiagram(model, graph);
+                    }
+                    if (std::string_view(form.Code) == "QP") {
+                        // dp/p to ±0.005 across, the tunes ±0.05 about the central run's.
+                        const Point tune = WorkingPoints(model).front().Tune;
+                        graph.UpperRangeHigh = graph.LowerRangeHigh = 0.005;
+                        graph.UpperScale = tune.X + 0.05;
+                        graph.UpperScaleLow = tune.X - 0.05;
+                        graph.LowerScale = tune.Y + 0.05;
+                        graph.LowerScaleLow = tune.Y - 0.05;
+                    }
                     if (form.Code[0] == 'G' && form.Code[1] >= '1' && form.Code[1] <= '3') {
                         PrepareSurvey(model, graph, !someOff);
                     }

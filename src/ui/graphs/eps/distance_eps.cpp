@@ -1,8 +1,11 @@
 #include "ui/graphs/eps/distance_eps.h"
 
+#include <algorithm>
+
 #include "base/number_text.h"
 #include "ui/graphs/distance_graphs.h"
 #include "ui/graphs/graph_series.h"
+#include "ui/graphs/resonance_lines.h"
 
 namespace kesta::ui {
 
@@ -343,7 +346,54 @@ const PairedForm PairedForms[] = {
      "Dnz [m1/2]", "Dn`x [m1/2]", "Dn`z [m1/2]", NormalisedDispersionPhase},
     {"GC", 25, 262, "Horizontal W-vector, W=b+ja", "Vertical W-vector, W=b+ja", 168, 399, "b-x", "b-z", "a-x", "a-z",
      WVectorSeries},
+    {"QP", 10, 241, "Horiz. tune versus momentum deviation", "Vert. tune versus momentum deviation", 189, 420, "dp/p",
+     "dp/p", "Qh", "Qv", nullptr},
 };
+
+/// "QP": the stored runs' tunes against their momentum deviation, joined in the order of dp/p, with a square at
+/// each and a larger one on the centre line.
+void WriteTunesAgainstMomentumEps(const EpsGraph& graph, EpsDocument& eps, bool left, bool right)
+{
+    const Model& model = *graph.Model;
+    const bool monochrome = graph.Monochrome();
+    const auto plot = [&](double d, double top, double bottom, int centre, bool horizontal) {
+        const double sx = 105 / d, sy = 210 / (top - bottom), mid = (top + bottom) / 2;
+        if (!std::isfinite(sx) || !std::isfinite(sy)) return;  // a plot of no extent shows no points
+        std::vector<std::pair<int, int>> points;
+        for (const WorkingPoint& p : WorkingPoints(model)) {
+            const auto x = NearestPoint(p.MomentumDeviation * sx),
+                       y = NearestPoint(sy * ((horizontal ? p.Tune.X : p.Tune.Y) - mid));
+            if (x && y) points.push_back({*x + centre, 105 + *y});
+        }
+        if (points.empty()) return;
+        std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        eps.Line("gsave");
+        eps.Line(monochrome ? " 0 setgray" : "0 0 1 setrgbcolor");
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            if (k == 0) {
+                eps.M(points[k].first, points[k].second);
+            } else {
+                eps.L(points[k].first, points[k].second);
+            }
+        }
+        eps.Line(" stroke");
+        eps.Line("grestore");
+        eps.Line("gsave");
+        eps.Line(monochrome ? " 0 setgray" : "1 0 0 setrgbcolor");
+        for (const auto& [x, y] : points) {
+            const int h = x == centre ? 3 : 2;
+            eps.Line(" newpath ");
+            eps.M(x - h, y - h);
+            eps.L(x - h, y + h);
+            eps.L(x + h, y + h);
+            eps.L(x + h, y - h);
+            eps.Line("closepath fill");
+        }
+        eps.Line("grestore");
+    };
+    if (left) plot(graph.UpperRangeHigh, graph.UpperScale, graph.UpperScaleLow, 105, true);
+    if (right) plot(graph.LowerRangeHigh, graph.LowerScale, graph.LowerScaleLow, 336, false);
+}
 
 }  // namespace
 
@@ -371,10 +421,13 @@ void WritePairedPlotsEps(const EpsGraph& graph, EpsDocument& eps)
     if (right) eps.LabelReal(form->NameRightX, 110, form->RightAcross);
     if (left) eps.LabelReal(73, 198, Fixed(graph.UpperScale, 8, 4));
     if (right) eps.LabelReal(304, 198, Fixed(graph.LowerScale, 8, 4));
-    if (left) eps.LabelReal(73, 9, Fixed(-graph.UpperScale, 8, 4));
-    if (right) eps.LabelReal(304, 9, Fixed(-graph.LowerScale, 8, 4));
+    const bool tunes = form->Series == nullptr;
+    if (left) eps.LabelReal(73, 9, Fixed(tunes ? graph.UpperScaleLow : -graph.UpperScale, 8, 4));
+    if (right) eps.LabelReal(304, 9, Fixed(tunes ? graph.LowerScaleLow : -graph.LowerScale, 8, 4));
     if (left) eps.LabelReal(110, 198, form->LeftUp);
     if (right) eps.LabelReal(341, 198, form->RightUp);
+
+    if (tunes) return WriteTunesAgainstMomentumEps(graph, eps, left, right);
 
     const PlotFrame leftFrame{105, 105, 105, -105, 0, graph.UpperRangeHigh, graph.UpperScale};
     const PlotFrame rightFrame{336, 105, 105, -105, 0, graph.LowerRangeHigh, graph.LowerScale};

@@ -67,7 +67,7 @@ const std::vector<EpsForm>& EpsForms()
 {
     static const std::vector<EpsForm> forms{
         {{"GT", "TE"}, TwissBox, WriteTwissEps},         {{"GE"}, EnvelopeBox, WriteEnvelopeEps},
-        {{"DC"}, DistancePlanesBox, WriteDispersionEps}, {{"DP", "GC"}, PairBox, WritePairedPlotsEps},
+        {{"DC"}, DistancePlanesBox, WriteDispersionEps}, {{"DP", "GC", "QP"}, PairBox, WritePairedPlotsEps},
         {{"GQ"}, TuneBox, WriteTuneDiagramEps},          {{"G1", "G2", "G3"}, SurveyBox, WriteSurveyEps},
     };
     return forms;
