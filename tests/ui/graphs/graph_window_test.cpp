@@ -11,6 +11,7 @@
 #include "platform/detail/native.h"
 #include "support/files.h"
 #include "ui/common/layout_steps.h"
+#include "ui/graphs/chromatic_graph.h"
 #include "ui/graphs/dispersion_graph.h"
 #include "ui/graphs/envelope_graph.h"
 #include "ui/graphs/twiss_graph.h"
@@ -230,6 +231,34 @@ TEST(GraphWindow, TheNormalisedDispersionSwitchesBetweenItsViews)
     EXPECT_EQ(window.Code(), "DP");
     EXPECT_TRUE(window.PlotFlag(2));
     EXPECT_EQ(window.Upper.Scale, phaseScale);
+}
+
+/// The W-vector plots share one scale that holds both planes; Range, Show and Wall mean nothing here, and the
+/// planes switch their frames with them.
+TEST(GraphWindow, TheChromaticGraphScalesBothPlanesAlike)
+{
+    Model model = test::SolvedRing("fodo");
+    for (int i = 1; i <= model.Lattice.EndSlot(); ++i) {
+        model.Orbit.OrbitX[i] = {0.1 * std::sin(0.2 * i), 0.1 * std::cos(0.2 * i)};
+        model.Orbit.OrbitZ[i] = {3.2 * std::cos(0.3 * i), 0};  // the larger plane sets the scale
+    }
+    OwnerWindow owner;
+    TChromaticGraphWindow window(owner, model, "CHROMATIC VARIABLES W-VECTOR", "GC", GraphFamily::WVectors);
+    window.Setup();
+    EXPECT_EQ(window.Upper.Scale, 3.5);
+    EXPECT_EQ(window.Lower.Scale, 3.5);
+    EXPECT_EQ(window.Upper.RangeHigh, 3.5);
+    EXPECT_EQ(window.Caption(B::B2), "");
+    EXPECT_EQ(window.Caption(B::B11), "");
+    const testing::Answers none{{}};
+    window.Respond(B::B2);
+    window.Respond(B::B3L);
+    window.Respond(B::B11);
+    EXPECT_EQ(none.Unexpected(), 0);
+    window.Respond(B::B3);
+    window.Respond(B::B3);
+    EXPECT_FALSE(window.PlotFlag(1) || window.PlotFlag(6));
+    EXPECT_TRUE(window.PlotFlag(2) && window.PlotFlag(7));
 }
 
 /// Both envelope plots share the scale that the larger of the two planes needs.
