@@ -15,6 +15,7 @@
 #include "ui/common/file_dialog.h"
 #include "ui/common/messages.h"
 #include "ui/modes/edit/rotation_planes_dialog.h"
+#include "ui/modes/edit/scatterers_dialog.h"
 #include "ui/modes/main/fringe_field_dialog.h"
 #include "ui/modes/studies/study_answers.h"
 
@@ -99,7 +100,7 @@ const MenuTable<TMainWindow>& TMainWindow::Menu()
                                           &W::CMEditSkewQuadrupoleKicks),
                               }),
                      // The editors of the lattice's tables.
-                     T::Item(C::EditScatterers, "Edit and enter scatterers...", "", nullptr),
+                     T::Item(C::EditScatterers, "Edit and enter scatterers...", "", &W::CMEditScatterers),
                      T::Item(C::EditRotationPlanes, "Edit and enter rotation planes...", "", &W::CMEditRotationPlanes),
                  }),
         T::Popup("&Calculations",
@@ -288,6 +289,14 @@ void TMainWindow::CMEditRotationPlanes()
     }
     // The planes are part of the lattice file: a change leaves the lattice unsaved.
     if (RunRotationPlanesDialog(*this, m)) MarkLatticeChanged("EP");
+    if (m.State.DisplayKind != DisplayKind::WelcomePage) RedrawPanes(false);
+}
+
+void TMainWindow::CMEditScatterers()
+{
+    Model& m = model();
+    // The scatterers are part of the lattice file: a change leaves the lattice unsaved.
+    if (RunLatticeScatterersDialog(*this, m)) MarkLatticeChanged("ES");
     if (m.State.DisplayKind != DisplayKind::WelcomePage) RedrawPanes(false);
 }
 

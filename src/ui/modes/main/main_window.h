@@ -18,6 +18,7 @@ public:
     void CMOpen();
     void CMEditMode();
     void CMEditRotationPlanes();
+    void CMEditScatterers();
     void CMXPurge();
     void CMChromaticityFormula();
     void CMFringeFieldCorrections();

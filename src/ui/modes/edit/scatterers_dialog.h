@@ -1,0 +1,13 @@
+// The editor of the lattice's scatterers: pieces of matter in drift spaces, one entry for each family.
+#pragma once
+
+#include "core/model/model.h"
+#include "platform/owner.h"
+
+namespace kesta::ui {
+
+/// Edits `ScattererTable` in place and leaves it sorted, with the fixed data of each material. True if an entry was
+/// added, changed or deleted.
+bool RunLatticeScatterersDialog(platform::Owner owner, Model& model);
+
+}  // namespace kesta::ui
