@@ -117,6 +117,14 @@ void DrawFigure(Canvas& canvas, const DistanceLayout& l, const DistanceFigure& f
                 const Model& model, const DistanceCurves& curves)
 {
     const int upperBelow = l.UpperFromZero ? 0 : l.UpperHeight;
+    if (figure.RotationBands && !l.Printed) {
+        for (const auto& [shown, y] :
+             {std::pair{figure.UpperShown, l.UpperBase}, std::pair{figure.LowerShown, l.LowerBase}}) {
+            if (!shown) continue;
+            DrawRotationPlaneBands(canvas, model, window.FirstUnit, window.LastUnit, l.Left, y, l.Width,
+                                   window.Upper.RangeLow, window.Upper.RangeHigh);
+        }
+    }
     if (figure.UpperShown) {
         DrawGraphGrid(canvas, l.GridPen, l.AxisPen, false, false,
                       {l.Left, l.UpperBase, 0, l.Width, upperBelow, l.UpperHeight, 10, 4});

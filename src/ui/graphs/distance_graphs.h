@@ -62,8 +62,9 @@ struct DistanceFigure {
     };
     std::vector<Legend> Legends;  ///< grey boxes left of the plots, on the screen
     ShownUnitKinds UpperKinds, LowerKinds;
-    bool ShadeTurns = false;  ///< the sketch of odd turns in grey
-    bool Walls = false;       ///< the chamber walls, horizontal ones above and vertical ones below
+    bool ShadeTurns = false;     ///< the sketch of odd turns in grey
+    bool Walls = false;          ///< the chamber walls, horizontal ones above and vertical ones below
+    bool RotationBands = false;  ///< the sections between rotation planes, behind each plot's zero line
     bool PrintedPlaneLegend = false;
     std::string Note;  ///< in grey below the plots, if any
 };

@@ -62,6 +62,7 @@ DistanceFigure TEnvelopeGraphWindow::Describe() const
     f.LowerKinds.HMonitors = f.LowerKinds.HCorrectors = false;
     f.ShadeTurns = true;
     f.Walls = WallsShown;
+    f.RotationBands = model_.Options.RotationPlanesOn;
     f.Note = EnvelopeNote(model_);
     return f;
 }
