@@ -39,10 +39,10 @@ Edit NameField(int id, std::string label, const NameText& name)
 }
 
 /// Two planes side by side: the labelled horizontal fields under "HORIZONTAL", the vertical ones under "VERTICAL",
-/// then the fields of one value, which align with the horizontal ones.
+/// then the fields of one value, which align with the horizontal ones. The headings stand over the fields.
 Control PlaneColumns(std::vector<Control> horizontal, std::vector<Control> vertical, std::vector<Control> single)
 {
-    horizontal.insert(horizontal.begin(), Static{111, "", "HORIZONTAL"});
+    horizontal.insert(horizontal.begin(), Static{111, " ", "HORIZONTAL"});
     vertical.insert(vertical.begin(), Static{112, "", "VERTICAL"});
     for (Control& field : single) horizontal.push_back(std::move(field));
     return Columns{{std::move(horizontal), std::move(vertical)}};
