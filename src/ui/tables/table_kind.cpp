@@ -8,6 +8,7 @@
 #include "ui/tables/coupled_tables.h"
 #include "ui/tables/kick_tables.h"
 #include "ui/tables/lattice_tables.h"
+#include "ui/tables/orbit_tables.h"
 #include "ui/tables/twiss_tables.h"
 
 namespace kesta::ui {
@@ -20,6 +21,8 @@ constexpr std::pair<DisplayKind, TableDescriber> Describers[] = {
     {DisplayKind::Twiss, DescribeTwiss},
     {DisplayKind::Geometry, DescribeGeometry},
     {DisplayKind::DipoleKicks, DescribeDipoleKicks},
+    {DisplayKind::ClosedOrbit, DescribeClosedOrbit},
+    {DisplayKind::BetatronModulation, DescribeBetatronModulation},
     {DisplayKind::QuadrupoleKicks, DescribeQuadrupoleKicks},
     {DisplayKind::CondensedMatrices, DescribeCondensedMatrices},
     {DisplayKind::CondensedTwiss, DescribeCondensedTwiss},

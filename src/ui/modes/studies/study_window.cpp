@@ -124,7 +124,7 @@ std::vector<T::Entry> SecondCalculations(bool ring)
         };
     }
     return {
-        T::Item(S::RingClosedOrbit, "&Closed orbit...", "", nullptr),
+        T::Item(S::RingClosedOrbit, "&Closed orbit...", "", &W::CMClosedOrbit),
         T::Item(S::RingClosedOrbitStatistics, "Statistics for closed orbits...", "", nullptr),
         T::Item(S::RingCorrectClosedOrbit, "Correct closed orbit...", "", nullptr),
         T::Item(S::RingCorrectMeasuredOrbit, "Correct measured closed orbit...", "", nullptr),
@@ -172,8 +172,8 @@ std::vector<T::Entry> TableItems(bool ring)
     items.push_back(T::Item(C::TableGeometry, "Geometry", "", &W::CMTableGeometry));
     items.push_back(T::Item(S::TableTracking, ring ? "Tracking\tCtrl+H" : "Trajectories\tCtrl+H", "Ctrl+H", nullptr));
     items.push_back(T::Item(S::TableLosses, "Losses", "", nullptr));
-    if (ring) items.push_back(T::Item(S::TableClosedOrbits, "Closed Orbits", "", nullptr));
-    items.push_back(T::Item(S::TableBetatronModulation, "Betatron modulation", "", nullptr));
+    if (ring) items.push_back(T::Item(S::TableClosedOrbits, "Closed Orbits", "", &W::CMTableClosedOrbits));
+    items.push_back(T::Item(S::TableBetatronModulation, "Betatron modulation", "", &W::CMTableBetatronModulation));
     items.push_back(T::Item(S::TableBeamEnvelopes, "Beam envelopes", "", &W::CMTableBeamEnvelopes));
     items.push_back(T::Item(C::TableDipoleKicks, "Dipole kicks", "", &W::CMTableDipoleKicks));
     items.push_back(T::Item(C::TableQuadrupoleKicks, "Quadrupole kicks", "", &W::CMTableQuadrupoleKicks));

@@ -136,6 +136,7 @@ public:
     void CMSynchrotronRadiationData();
     void CMPointToPointMatrix();
     void CMSaveAsKickFile();
+    void CMClosedOrbit();
 
     // The graphs of the Graphs menu.
     void CMGraphTwiss();

@@ -1,0 +1,86 @@
+#include "ui/tables/orbit_tables.h"
+
+#include "core/orbits/betatron_modulation.h"
+
+namespace kesta::ui {
+namespace {
+
+Column LengthColumn(const Model& model)
+{
+    return {.Heading = {"Length", "[m]"}, .Decimals = 4, .Value = PerUnit(model.Lattice.UnitLength)};
+}
+
+Column KickColumn(const Model& model, bool x, bool gradient)
+{
+    const char* heading = gradient ? (x ? "Quad-kick-x" : "Quad-kick-z") : (x ? "Kick-x" : "Kick-z");
+    return {.Heading = {heading, gradient ? "[m-1]" : "[rad]"},
+            .Decimals = 6,
+            .Value = PerUnit(model.Orbit.KickArray, x ? &Kick::H : &Kick::V)};
+}
+
+/// The shift of a plane's whole phase advance, the same in every line.
+Column ShiftColumn(const Model& model, Plane plane, bool closedRing)
+{
+    const bool x = plane == Plane::Horizontal;
+    const char* heading = closedRing ? (x ? "Qx-shift" : "Qz-shift") : (x ? "mux-shift" : "muz-shift");
+    return {.Heading = {heading, ""}, .Decimals = 6, .Value = [&model, plane](const CellPlace&) {
+                return CellValue{ModulationPhaseShift(model, plane)};
+            }};
+}
+
+}  // namespace
+
+TableKind DescribeClosedOrbit(const Model& model)
+{
+    TableKind table =
+        OneLinePerUnit(model, DisplayKind::ClosedOrbit,
+                       OpticsTitle(model, "CLOSED ORBITS, Off-Axis dp/p=", "CLOSED ORBITS (Distorted-Orbit matrices)",
+                                   "CLOSED ORBITS (On-Axis)"));
+    table.SummaryFirstLine = model.Lattice.UnitCount + 3;
+    const Orbit& orbit = model.Orbit;
+    const auto normalised = [&model](Plane plane) {
+        return FromSlot([&model, plane](int slot) { return NormalisedOrbit(model, plane, slot); });
+    };
+    table.Columns = {
+        LengthColumn(model),
+        KickColumn(model, true, false),
+        {.Heading = {"x-C.O.", "[m]"}, .Decimals = 4, .Value = PerUnit(orbit.OrbitX, &Coordinate::Position)},
+        GapColumn(),
+        KickColumn(model, false, false),
+        {.Heading = {"z-C.O.", "[m]"}, .Decimals = 4, .Value = PerUnit(orbit.OrbitZ, &Coordinate::Position)},
+        GapColumn(),
+        {.Heading = {"x-C.O.-norm.", "[m1/2]"}, .Decimals = 4, .Value = normalised(Plane::Horizontal)},
+        {.Heading = {"z-C.O.-norm.", "[m1/2]"}, .Decimals = 4, .Value = normalised(Plane::Vertical)},
+        EndColumn(),
+    };
+    return table;
+}
+
+TableKind DescribeBetatronModulation(const Model& model)
+{
+    TableKind table = OneLinePerUnit(
+        model, DisplayKind::BetatronModulation,
+        OpticsTitle(model, "BETA MODULATION, Off-Axis dp/p=", "BETA MODULATION (Distorted-Orbit matrices)",
+                    "BETA MODULATION (On-Axis)"));
+    const bool closedRing = model.State.ModeName == Mode::Ring && model.Survey.IsCircularMachine;
+    const BetatronModulation& modulation = model.Modulation;
+    const Twiss& twiss = model.Twiss;
+    table.Columns = {
+        LengthColumn(model),
+        KickColumn(model, true, true),
+        {.Heading = {"Beta-x", "[m]"}, .Decimals = 3, .Value = PerUnit(twiss.BetaX)},
+        {.Heading = {"dbetax", "[m]"}, .Decimals = 3, .Value = PerUnit(modulation.DeltaBetaX)},
+        {.Heading = {"dbetax/betax", ""}, .Decimals = 4, .Value = PerUnit(modulation.RelativeBetaX)},
+        ShiftColumn(model, Plane::Horizontal, closedRing),
+        GapColumn(),
+        KickColumn(model, false, true),
+        {.Heading = {"Beta-z", "[m]"}, .Decimals = 3, .Value = PerUnit(twiss.BetaZ)},
+        {.Heading = {"dbetaz", "[m]"}, .Decimals = 3, .Value = PerUnit(modulation.DeltaBetaZ)},
+        {.Heading = {"dbetaz/betaz", ""}, .Decimals = 4, .Value = PerUnit(modulation.RelativeBetaZ)},
+        ShiftColumn(model, Plane::Vertical, closedRing),
+        EndColumn(),
+    };
+    return table;
+}
+
+}  // namespace kesta::ui

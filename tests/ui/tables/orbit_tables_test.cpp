@@ -1,0 +1,89 @@
+// The closed-orbit and betatron-modulation tables, filled by the ring window's closed-orbit command.
+#include "ui/tables/orbit_tables.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "base/numbers.h"
+#include "base/random.h"
+#include "base/text.h"
+#include "core/orbits/closed_orbit.h"
+#include "core/studies/study_entry.h"
+#include "support/lattices.h"
+#include "support/scripted_dialogs.h"
+#include "ui/modes/studies/study_window.h"
+#include "ui/tables/cell_text.h"
+
+namespace kesta::ui {
+namespace {
+
+double CellNumber(const Model& model, const TableKind& table, int line, int column)
+{
+    const std::string text = CellText(model, table, line, column);
+    return std::stod(std::string{Trim(text)});
+}
+
+TEST(ClosedOrbitTable, TheResumedCommandShowsTheOrbitOfTheFormulaForRandomKicks)
+{
+    Model model = test::LoadExample("fodo");
+    test::ScriptedDialogs dialogs{model};
+    ASSERT_EQ(EnterRingMode(model, dialogs), StudyOutcome::Entered);
+    const int n = model.Lattice.UnitCount;
+    RandomGenerator random{11};
+    for (int k = 1; k <= n; k += 5) {
+        model.Orbit.KickArray[k] = {2e-4 * (random.Uniform() - 0.5), 2e-4 * (random.Uniform() - 0.5)};
+    }
+    model.Orbit.KickArray[1] = {1e-4, -1e-4};
+    SetResultValid(model, Result::DipoleKicks);
+    // As the kick window's return leaves it: the command skips its dialog and calculates with the kicks in memory.
+    SetActionCode(model.State, "CO");
+    Session session{.Model = model};
+    TStudyWindow window{session, "RINGS AND MATCHED SECTIONS"};
+
+    EXPECT_EQ(model.State.DisplayKind, DisplayKind::ClosedOrbit);
+    EXPECT_TRUE(model.State.ActionCode == "SO");
+    EXPECT_TRUE(model.State.ResultValid[Result::ClosedOrbit]);
+    const TableKind table = DescribeClosedOrbit(model);
+    ASSERT_EQ(table.LastLine, n + 1);
+    // Columns 6 and 9 are the positions, 11 and 12 the normalised orbit; the end row shows unit 1's orbit again.
+    for (int line = 1; line <= n + 1; ++line) {
+        SCOPED_TRACE(line);
+        const auto expected = ComputeClosedOrbitAtUnit(model, line == n + 1 ? 1 : line);
+        ASSERT_TRUE(expected);
+        EXPECT_NEAR(CellNumber(model, table, line, 6), expected->first, 1e-9);
+        EXPECT_NEAR(CellNumber(model, table, line, 9), expected->second, 1e-9);
+        const int unit = line == n + 1 ? 1 : line;
+        EXPECT_NEAR(CellNumber(model, table, line, 11), expected->first / std::sqrt(model.Twiss.BetaX[unit]), 1e-9);
+        EXPECT_NEAR(CellNumber(model, table, line, 12), expected->second / std::sqrt(model.Twiss.BetaZ[unit]), 1e-9);
+    }
+    EXPECT_NEAR(CellNumber(model, table, 1, 5), 1e-4, 1e-12);
+    EXPECT_NEAR(CellNumber(model, table, 1, 8), -1e-4, 1e-12);
+}
+
+TEST(BetatronModulationTable, TheShiftIsATuneShiftInAClosedRingAndAPhaseShiftInALine)
+{
+    struct Case {
+        std::string_view Example;
+        kesta::Mode Kind;
+        const char* Heading;
+        double Divisor;
+    };
+    for (const Case& c : {Case{"fodo", Mode::Ring, "Qx-shift", TwoPi}, Case{"line", Mode::Line, "mux-shift", 1}}) {
+        SCOPED_TRACE(c.Example);
+        Model model = test::LoadExample(c.Example);
+        test::ScriptedDialogs dialogs{model};
+        ASSERT_EQ(c.Kind == Mode::Ring ? EnterRingMode(model, dialogs) : EnterLineMode(model, dialogs),
+                  StudyOutcome::Entered);
+        model.Modulation.PhaseShiftX = 0.03;
+        model.Modulation.DeltaBetaX[2] = -999;
+        const TableKind table = DescribeBetatronModulation(model);
+        EXPECT_EQ(table.ColumnAt(9)->Heading.Top, c.Heading);
+        EXPECT_EQ(table.ColumnAt(16)->Role, ColumnRole::End);
+        EXPECT_NEAR(CellNumber(model, table, 7, 9), 0.03 / c.Divisor, 1e-10);
+        EXPECT_EQ(CellNumber(model, table, 2, 7), -999);
+    }
+}
+
+}  // namespace
+}  // namespace kesta::ui
