@@ -52,7 +52,10 @@ std::unique_ptr<PrintJob> PrintJob::Begin(std::string_view title, std::string& e
     if (!redirection.empty()) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(redirection));
-    } else if (printer.outputFormat() == QPrinter::NativeFormat && !printer.isValid()) {
+    } else if ((printer.outputFormat() == QPrinter::NativeFormat && !printer.isValid()) ||
+               (printer.outputFormat() == QPrinter::PdfFormat && printer.outputFileName().isEmpty())) {
+        // Without a printer Qt falls back to a PDF file with no name, which fails to begin and then stays active,
+        // refusing every later setting.
         error = "There is no printer.";
         return nullptr;
     }
