@@ -70,6 +70,17 @@ std::optional<Point> MapTune(const PlotFrame& frame, const TuneWindow& w, Point 
     return frame.Map(tune.X, tune.Y - w.QzMin);
 }
 
+/// A working point or footprint corner is marked only within the window or just beyond its edge (2 % of its width),
+/// so that a window narrowed with Scale never sends marks across the buttons or out of an EPS file's box.
+std::optional<Point> MapTuneMark(const PlotFrame& frame, const TuneWindow& w, Point tune)
+{
+    const double marginX = 0.02 * (w.QxMax - w.QxMin), marginZ = 0.02 * (w.QzMax - w.QzMin);
+    const bool near = tune.X >= w.QxMin - marginX && tune.X <= w.QxMax + marginX && tune.Y >= w.QzMin - marginZ &&
+                      tune.Y <= w.QzMax + marginZ;
+    if (!near) return std::nullopt;
+    return MapTune(frame, w, tune);
+}
+
 void Dashed(Canvas& canvas, Point from, Point to, int unit)
 {
     const double dx = to.X - from.X, dy = to.Y - from.Y, length = std::hypot(dx, dy);
@@ -390,7 +401,7 @@ void TTuneDiagramWindow::DrawTuneView(Canvas& canvas, const Look& l)
         l.Printed ? (l.Monochrome ? BlackBrush : OrangeBrush) : platform::Brush{Rgb(0xffff00)};
     std::vector<Point> points;
     for (const WorkingPoint& p : WorkingPoints(model_)) {
-        const auto at = MapTune(frame, Window, p.Tune);
+        const auto at = MapTuneMark(frame, Window, p.Tune);
         if (!at) continue;
         const int big = l.Printed ? 14 : 6, small = l.Printed ? 10 : 3;
         Square(canvas, *at, p.MomentumDeviation == 0 ? big : small, marks);
@@ -405,7 +416,7 @@ void TTuneDiagramWindow::DrawTuneView(Canvas& canvas, const Look& l)
     if (model_.SpaceCharge.IncoherentSpaceChargeOn) {
         std::vector<Point> corners;
         for (const Point& c : SpaceChargeFootprint(model_)) {
-            if (const auto at = MapTune(frame, Window, c)) corners.push_back(*at);
+            if (const auto at = MapTuneMark(frame, Window, c)) corners.push_back(*at);
         }
         if (corners.size() == 4) {
             canvas.Select(l.Printed ? (l.Monochrome ? l.PrinterPens[0] : l.PrinterPens[4]) : ThinPens.Yellow);
@@ -414,7 +425,7 @@ void TTuneDiagramWindow::DrawTuneView(Canvas& canvas, const Look& l)
             for (const Point& c : corners) Square(canvas, c, l.Printed ? 10 : 3, marks);
         }
     } else if (model_.SpaceCharge.CoherentSpaceChargeOn && !points.empty()) {
-        if (const auto now = MapTune(frame, Window, CurrentTune(model_))) {
+        if (const auto now = MapTuneMark(frame, Window, CurrentTune(model_))) {
             Square(canvas, *now, l.Printed ? 14 : 6, marks);
             canvas.Select(l.Printed ? (l.Monochrome ? l.PrinterPens[0] : l.PrinterPens[7]) : WidePens.Green);
             canvas.Line(points.front(), *now);
@@ -508,11 +519,12 @@ void WriteTuneDiagramEps(const EpsGraph& graph, EpsDocument& eps)
     const PlotFrame frame{0, 440, 0, -440, w.QxMin, w.QxMax, w.QzMax - w.QzMin};
     const bool monochrome = graph.Monochrome();
     const auto colour = [&](std::string_view line) { eps.Line(monochrome ? " 0 setgray" : line); };
-    const auto point = [&](Point tune) -> std::optional<std::pair<int, int>> {
-        const auto at = MapTune(frame, w, tune);
+    const auto place = [&](std::optional<Point> at) -> std::optional<std::pair<int, int>> {
         if (!at) return std::nullopt;
         return std::pair{*NearestPoint(at->X), *NearestPoint(at->Y)};
     };
+    const auto point = [&](Point tune) { return place(MapTune(frame, w, tune)); };
+    const auto mark = [&](Point tune) { return place(MapTuneMark(frame, w, tune)); };
     const auto segments = [&](const std::vector<TuneSegment>& list) {
         for (const TuneSegment& t : list) {
             const auto a = point(t.From), b = point(t.To);
@@ -561,7 +573,7 @@ void WriteTuneDiagramEps(const EpsGraph& graph, EpsDocument& eps)
     // The working points in the order of their momentum deviation.
     std::vector<std::pair<long, std::pair<int, int>>> points;
     for (const WorkingPoint& p : WorkingPoints(model)) {
-        if (const auto at = point(p.Tune)) points.push_back({std::lround(10000 * p.MomentumDeviation), *at});
+        if (const auto at = mark(p.Tune)) points.push_back({std::lround(10000 * p.MomentumDeviation), *at});
     }
     std::stable_sort(points.begin(), points.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     if (!points.empty()) {
@@ -593,7 +605,7 @@ void WriteTuneDiagramEps(const EpsGraph& graph, EpsDocument& eps)
     if (model.SpaceCharge.IncoherentSpaceChargeOn) {
         std::vector<std::pair<int, int>> corners;
         for (const Point& c : SpaceChargeFootprint(model)) {
-            if (const auto at = point(c)) corners.push_back(*at);
+            if (const auto at = mark(c)) corners.push_back(*at);
         }
         if (corners.size() == 4) {
             eps.Line(" gsave newpath");

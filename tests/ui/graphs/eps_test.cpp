@@ -138,6 +138,13 @@ TEST(EpsBodies, RunThroughGhostscriptWithTheirInkInsideTheBox)
                     if (std::string_view(form.Code) == "GQ" || std::string_view(form.Code) == "QP") {
                         PrepareTuneDiagram(model, graph);
                     }
+                    if (std::string_view(form.Code) == "GQ" && someOff) {
+                        // The window moved down with Scale by 0.6 of its height: the working points lie above it,
+                        // where their marks would still be on the page but outside the box.
+                        const double height = graph.LowerRangeHigh - graph.LowerRangeLow;
+                        graph.LowerRangeLow -= 0.6 * height;
+                        graph.LowerRangeHigh -= 0.6 * height;
+                    }
                     if (std::string_view(form.Code) == "QP") {
                         // dp/p to ±0.005 across, the tunes ±0.05 about the central run's.
                         const Point tune = WorkingPoints(model).front().Tune;
