@@ -108,4 +108,9 @@ bool TFileDialog::Run(platform::Owner owner)
     return true;
 }
 
+bool IsMask(const std::filesystem::path& path)
+{
+    return path.empty() || path.filename().string().find('*') != std::string::npos;
+}
+
 }  // namespace kesta::ui

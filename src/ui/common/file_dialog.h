@@ -39,6 +39,9 @@ inline constexpr FileOption SpaceSeparator = FileOption::V20, TabSeparator = Fil
                             CommaSeparator = FileOption::V34;
 inline constexpr FileOption HorizontalReadings = FileOption::V20, VerticalReadings = FileOption::V32;
 
+/// A path that still holds a mask, such as "*.lat", names no file to save to.
+bool IsMask(const std::filesystem::path& path);
+
 class TFileDialog {
 public:
     /// `callerPath` is changed only by an OK.

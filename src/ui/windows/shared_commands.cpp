@@ -26,12 +26,6 @@ using platform::Dialog;
 using platform::Icon;
 using platform::ShowMessage;
 
-/// A path that still holds a mask, such as "*.lat", names no file to save to.
-bool IsMask(const std::filesystem::path& path)
-{
-    return path.empty() || path.filename().string().find('*') != std::string::npos;
-}
-
 }  // namespace
 
 // Saving and quitting.

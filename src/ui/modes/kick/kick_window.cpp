@@ -23,12 +23,6 @@ using platform::Buttons;
 using platform::Icon;
 using platform::ShowMessage;
 
-/// A path that still holds a mask, such as "*.kck", names no file to save to.
-bool IsMask(const std::filesystem::path& path)
-{
-    return path.empty() || path.filename().string().find('*') != std::string::npos;
-}
-
 /// The generators that fill the table on show; none while no kick table is on show.
 std::optional<ErrorKind> ErrorKindShown(DisplayKind kind)
 {
