@@ -1,7 +1,8 @@
-// The closed-orbit command of the ring window.
+// The closed-orbit commands of the ring window.
 #include "core/model/kicks.h"
 #include "core/orbits/closed_orbit.h"
 #include "platform/dialog.h"
+#include "platform/message_box.h"
 #include "ui/common/messages.h"
 #include "ui/modes/studies/study_window.h"
 
@@ -32,7 +33,29 @@ OrbitChoice AskClosedOrbitEnvironment(Owner owner)
     return dialog.ChosenRadio(Environment) == NewKicks ? OrbitChoice::EditKicks : OrbitChoice::ExistingKicks;
 }
 
+/// The correction is made in the closed-orbit graph window; the commands only say so, or that there is nothing to
+/// correct.
+void PointToCorrection(Owner owner, bool orbitExists, std::string_view missing)
+{
+    const std::string_view text =
+        orbitExists ? "To correct orbit.  First display orbit in Graph Mode.  The correction routines are available on "
+                      "buttons in the Graph Window."
+                    : missing;
+    ShowMessage(owner, "INFORMATION", text, Icon::Information);
+}
+
 }  // namespace
+
+void TStudyWindow::CMCorrectClosedOrbit()
+{
+    PointToCorrection(*this, model().State.ResultValid[Result::ClosedOrbit], "There is no closed orbit to correct.");
+}
+
+void TStudyWindow::CMCorrectMeasuredClosedOrbit()
+{
+    PointToCorrection(*this, model().State.ResultValid[Result::MeasuredOrbit],
+                      "There is no measured closed orbit to correct.");
+}
 
 void TStudyWindow::CMClosedOrbit()
 {

@@ -126,8 +126,8 @@ std::vector<T::Entry> SecondCalculations(bool ring)
     return {
         T::Item(S::RingClosedOrbit, "&Closed orbit...", "", &W::CMClosedOrbit),
         T::Item(S::RingClosedOrbitStatistics, "Statistics for closed orbits...", "", nullptr),
-        T::Item(S::RingCorrectClosedOrbit, "Correct closed orbit...", "", nullptr),
-        T::Item(S::RingCorrectMeasuredOrbit, "Correct measured closed orbit...", "", nullptr),
+        T::Item(S::RingCorrectClosedOrbit, "Correct closed orbit...", "", &W::CMCorrectClosedOrbit),
+        T::Item(S::RingCorrectMeasuredOrbit, "Correct measured closed orbit...", "", &W::CMCorrectMeasuredClosedOrbit),
         T::Item(S::RingCorrectedOrbitStatistics, "Statistics for corrected closed orbits...", "", nullptr),
         T::Separator(),
         T::Item(S::RingBetatronModulation, "&Betatron modulation...", "", nullptr),

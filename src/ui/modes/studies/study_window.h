@@ -137,6 +137,8 @@ public:
     void CMPointToPointMatrix();
     void CMSaveAsKickFile();
     void CMClosedOrbit();
+    void CMCorrectClosedOrbit();
+    void CMCorrectMeasuredClosedOrbit();
 
     // The graphs of the Graphs menu.
     void CMGraphTwiss();
