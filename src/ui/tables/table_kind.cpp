@@ -9,6 +9,7 @@
 #include "ui/tables/kick_tables.h"
 #include "ui/tables/lattice_tables.h"
 #include "ui/tables/orbit_tables.h"
+#include "ui/tables/track_tables.h"
 #include "ui/tables/twiss_tables.h"
 
 namespace kesta::ui {
@@ -20,14 +21,18 @@ constexpr std::pair<DisplayKind, TableDescriber> Describers[] = {
     {DisplayKind::Matrices, DescribeMatrices},
     {DisplayKind::Twiss, DescribeTwiss},
     {DisplayKind::Geometry, DescribeGeometry},
+    {DisplayKind::Trajectory, DescribeTrajectory},
     {DisplayKind::DipoleKicks, DescribeDipoleKicks},
     {DisplayKind::ClosedOrbit, DescribeClosedOrbit},
     {DisplayKind::BetatronModulation, DescribeBetatronModulation},
     {DisplayKind::QuadrupoleKicks, DescribeQuadrupoleKicks},
+    {DisplayKind::Envelopes, DescribeEnvelopes},
     {DisplayKind::CondensedMatrices, DescribeCondensedMatrices},
     {DisplayKind::CondensedTwiss, DescribeCondensedTwiss},
+    {DisplayKind::OffAxisOrbit, DescribeOffAxisOrbit},
     {DisplayKind::WVectors, DescribeWVectors},
     {DisplayKind::SkewKicks, DescribeSkewKicks},
+    {DisplayKind::DistortedOrbit, DescribeDistortedOrbit},
     {DisplayKind::SigmaMatrices, DescribeSigmaMatrices},
     {DisplayKind::TengEdwards, DescribeTengEdwards},
 };
