@@ -1,7 +1,10 @@
 #include "core/orbits/statistics_runs.h"
 
+#include <numbers>
+
 #include <gtest/gtest.h>
 
+#include "base/numbers.h"
 #include "core/orbits/closed_orbit.h"
 #include "core/orbits/error_generators.h"
 #include "support/lattices.h"
@@ -57,6 +60,44 @@ TEST(RandomClosedOrbits, EachMachineIsTheClosedOrbitOfItsErrorsAndTheModelIsKept
             }
         }
     }
+}
+
+TEST(RandomClosedOrbits, TheRmsOrbitAtAUnitIsThatOfTheTwissFormula)
+{
+    // Thin FODO cells with a thin marker "M" in each: its two half kicks fall on one place.
+    std::vector<Unit> units;
+    for (int cell = 0; cell < 6; ++cell) {
+        units.insert(units.end(), {test::ThinLens("F", -0.3),
+                                   test::Drift("L", 2 + 0.3 * cell),
+                                   {.UnitName = "M", .UnitType = UnitKind::Marker},
+                                   test::ThinLens("D", 0.3),
+                                   test::Drift("L", 2)});
+    }
+    Model model = test::ModelOf(units);
+    test::ComputeRingOptics(model);
+    RandomDipoleErrors& errors = model.Settings.KickErrorSettings.RandomDipole;
+    errors.SigmaCount = MaxSigmaCount;  // practically uncut, so that the kicks have the variance σ²
+    errors.SeriesName = "M";
+    errors.SeriesKickSigmaH = 1e-4;
+    RandomGenerator random{3};
+    const int observer = 7, n = model.Lattice.UnitCount;
+    const StatisticsRun run = GenerateRandomClosedOrbits(model, MaxMachines, observer, random, {});
+    ASSERT_EQ(run.Samples.size(), std::size_t{MaxMachines});
+    double sum = 0;
+    for (const StatisticsSample& sample : run.Samples) sum += sample.Quantity3 * sample.Quantity3;
+    const double rms = std::sqrt(sum / MaxMachines);
+
+    const Twiss& t = model.Twiss;
+    const double piQ = t.MuX[n + 1] / 2;
+    double expected = 0;
+    for (int k = 1; k <= n; ++k) {
+        if (model.Lattice.Kind(k) != UnitKind::Marker) continue;
+        expected += t.BetaX[k] * Square(1e-4 * std::cos(piQ - std::abs(t.MuX[observer] - t.MuX[k])));
+    }
+    expected = std::sqrt(t.BetaX[observer] * expected) / (2 * std::abs(std::sin(piQ)));
+    // An rms of 1000 Gaussian samples has a standard error of 1/√2000 ≈ 2.2 %: this allows 4.5 of them.
+    EXPECT_NEAR(rms, expected, 0.1 * expected);
+    EXPECT_GT(expected, 1e-4);
 }
 
 TEST(RandomClosedOrbits, StopsWhenAskedAndNeedsRandomErrors)
