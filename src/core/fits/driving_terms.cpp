@@ -70,7 +70,8 @@ DrivingTerms ComputeResonanceTerms(const Model& model, int nx, int nz, int harmo
             }
             if (strength != 0) {
                 const double a = norm * strength * radius * powers(twiss.BetaX[u], twiss.BetaZ[u]);
-                term = std::polar(a, psi(twiss.MuX[u], twiss.MuZ[u], s / radius));
+                // a carries the sign of the strength, which std::polar does not take.
+                term = a * std::polar(1.0, psi(twiss.MuX[u], twiss.MuZ[u], s / radius));
             }
         } else {
             double strength = 0;
@@ -80,8 +81,8 @@ DrivingTerms ComputeResonanceTerms(const Model& model, int nx, int nz, int harmo
                 const double a =
                     norm * strength * radius * length *
                     powers((twiss.BetaX[u] + twiss.BetaX[u + 1]) / 2, (twiss.BetaZ[u] + twiss.BetaZ[u + 1]) / 2);
-                term = std::polar(a, psi((twiss.MuX[u] + twiss.MuX[u + 1]) / 2, (twiss.MuZ[u] + twiss.MuZ[u + 1]) / 2,
-                                         (s + length / 2) / radius));
+                term = a * std::polar(1.0, psi((twiss.MuX[u] + twiss.MuX[u + 1]) / 2,
+                                               (twiss.MuZ[u] + twiss.MuZ[u + 1]) / 2, (s + length / 2) / radius));
             }
         }
         found = found || term != Complex{};
