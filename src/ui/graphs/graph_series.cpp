@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/model/beam_sizes.h"
+#include "core/model/unit_search.h"
 
 namespace kesta::ui {
 
@@ -130,6 +131,29 @@ std::array<std::vector<platform::Point>, 4> WallSteps(const Lattice& lattice, co
         }
     }
     return steps;
+}
+
+Series OrbitPositions(const StoredGraph& graph, Plane plane)
+{
+    const std::vector<Coordinate>& orbit = plane == Plane::Horizontal ? graph.OrbitX : graph.OrbitZ;
+    Series s;
+    s.Values.reserve(orbit.size());
+    for (const Coordinate& c : orbit) s.Values.push_back(c.Position);
+    return s;
+}
+
+std::vector<PickupBar> PickupReadings(const Lattice& lattice, const DistanceAxis& axis, const StoredGraph& graph,
+                                      Plane plane)
+{
+    const Series values = OrbitPositions(graph, plane);
+    std::vector<PickupBar> bars;
+    for (int i = axis.First; i <= axis.Last; ++i) {
+        if (!IsPickup(lattice.Kind(axis.UnitOf(i)), plane)) continue;
+        if (i < graph.ClipFirst || i > graph.ClipLast) continue;
+        const double v = values.At(i);
+        if (std::isfinite(v)) bars.push_back({i, axis.At(i + 1), v});
+    }
+    return bars;
 }
 
 }  // namespace kesta::ui

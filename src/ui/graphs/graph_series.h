@@ -38,4 +38,16 @@ double LargestMagnitude(const XYSeries& series);
 /// (s, wall) corners for each of the four walls: the high and low walls of the horizontal plane, then of the vertical.
 std::array<std::vector<platform::Point>, 4> WallSteps(const Lattice& lattice, const DistanceAxis& axis);
 
+/// The positions of an orbit or a track.
+Series OrbitPositions(const StoredGraph& graph, Plane plane);
+
+/// The readings of a measured orbit: a bar at the exit of each pickup unit of the plane on the axis, from the zero
+/// line to the reading at that point, inside the graph's clip.
+struct PickupBar {
+    int Point;
+    double S, Value;
+};
+std::vector<PickupBar> PickupReadings(const Lattice& lattice, const DistanceAxis& axis, const StoredGraph& graph,
+                                      Plane plane);
+
 }  // namespace kesta::ui

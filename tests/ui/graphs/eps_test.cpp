@@ -45,6 +45,11 @@ void StoreEveryFamily(Model& model)
             model.Orbit.OrbitZ[i] = {0.5 * std::cos(0.07 * i), 0.5 * std::sin(0.07 * i)};
         }
         StoreGraph(model.Graphs, GraphFamily::WVectors, k, CaptureGraph(model, GraphFamily::WVectors, end));
+        for (int i = 1; i <= end; ++i) {
+            model.Orbit.OrbitX[i] = {grow * 0.003 * std::sin(0.3 * i), 0};
+            model.Orbit.OrbitZ[i] = {-grow * 0.002 * std::cos(0.2 * i), 0};
+        }
+        StoreGraph(model.Graphs, GraphFamily::ClosedOrbits, k, CaptureGraph(model, GraphFamily::ClosedOrbits, end));
         StoredGraph survey = CaptureGraph(model, GraphFamily::Surveys, end);
         survey.GraphFill = k % 2 == 0;
         StoreGraph(model.Graphs, GraphFamily::Surveys, k, std::move(survey));
@@ -70,6 +75,14 @@ const Form Forms[] = {
      0,
      {3}},
     {"GE", GraphFamily::Envelopes, "(Horizontal beam envelope [m] versus distance [m]) show", 0.05, 0.05, 0, 0, {2, 5}},
+    {"GO",
+     GraphFamily::ClosedOrbits,
+     "(Vertical closed orbit [m] versus distance [m]) show",
+     0.005,
+     0.005,
+     0,
+     0,
+     {1, 4}},
     {"DC", GraphFamily::Twiss, "(Vertical normalised dispersion [m1/2] versus distance [m]) show", 1, 1, 0, 0, {1, 4}},
     {"DP", GraphFamily::Twiss, "(Horizontal normalised dispersion) show", 1, 1, 1, 1, {2, 7}},
     {"GC", GraphFamily::WVectors, "(Vertical W-vector, W=b+ja) show", 1.5, 1.5, 1.5, 1.5, {1, 6}},
@@ -135,6 +148,10 @@ TEST(EpsBodies, RunThroughGhostscriptWithTheirInkInsideTheBox)
                     if (someOff) {
                         for (const int flag : form.FlagsOff) graph.PlotFlags[flag - 1] = false;
                     }
+                    // The closed orbits as computed curves, and with a plot off as readings at the monitors. The
+                    // flags are set by hand: either result clears the graphs of the other.
+                    model.State.ResultValid[Result::ClosedOrbit] = !someOff;
+                    model.State.ResultValid[Result::MeasuredOrbit] = someOff;
                     if (std::string_view(form.Code) == "GQ" || std::string_view(form.Code) == "QP") {
                         PrepareTuneDiagram(model, graph);
                     }
@@ -240,6 +257,32 @@ TEST(TwissEps, SkipsWhatIsNotFiniteAndClampsWhatIsFar)
     EXPECT_TRUE(test::GhostscriptInk(folder / "far.eps", log)) << log;
 }
 
+/// A closed-orbit file draws the closed orbits it is given, though a trajectory is in memory too: a flat orbit at
+/// 3 mm lies at y 308 + 66 in the upper plot, a trajectory at −3 mm would lie at 242.
+TEST(OrbitEps, DrawsTheClosedOrbitWhileATrajectoryExists)
+{
+    Model model = test::SolvedRing("fodo");
+    const int end = model.Lattice.EndSlot();
+    for (int i = 1; i <= end; ++i) model.Orbit.OrbitX[i] = {-0.003, 0};
+    StoreGraph(model.Graphs, GraphFamily::Trajectories, 1, CaptureGraph(model, GraphFamily::Trajectories, end));
+    for (int i = 1; i <= end; ++i) model.Orbit.OrbitX[i] = {0.003, 0};
+    StoreGraph(model.Graphs, GraphFamily::ClosedOrbits, 1, CaptureGraph(model, GraphFamily::ClosedOrbits, end));
+    SetResultValid(model, Result::Trajectory);
+    SetResultValid(model, Result::ClosedOrbit);
+    EpsGraph graph = AllStored(model, "GO", GraphFamily::ClosedOrbits);
+    graph.UpperScale = graph.LowerScale = 0.004;
+    const std::string eps = *ComposeGraphEps(graph);
+    int atOrbit = 0, atTrajectory = 0;
+    for (const Segment& s : Segments(eps)) {
+        if (s.Y1 != s.Y2 || s.X1 == s.X2) continue;
+        atOrbit += s.Y1 == 374;
+        atTrajectory += s.Y1 == 242;
+    }
+    EXPECT_GT(atOrbit, model.Lattice.UnitCount / 2);  // every unit of some length
+    EXPECT_EQ(atTrajectory, 0);
+    EXPECT_NE(eps.find("(Horizontal closed orbit [m] versus distance [m]) show"), std::string::npos);
+}
+
 TEST(EpsWriter, FailsWithoutTouchingTheFileForACodeWithoutEpsOrAMissingGraph)
 {
     Model model = test::SolvedRing("fodo");
@@ -255,6 +298,7 @@ TEST(EpsWriter, FailsWithoutTouchingTheFileForACodeWithoutEpsOrAMissingGraph)
     EXPECT_EQ(WriteGraphEps(missing, path).Outcome, EpsOutcome::GraphMissing);
     EpsGraph none = AllStored(model, "GT", GraphFamily::Envelopes);
     EXPECT_EQ(WriteGraphEps(none, path).Outcome, EpsOutcome::GraphMissing);
+    EXPECT_EQ(WriteGraphEps(AllStored(model, "GO", GraphFamily::ClosedOrbits), path).Outcome, EpsOutcome::GraphMissing);
     EXPECT_EQ(ReadWholeFile(path).Bytes, "old");
 
     EXPECT_EQ(WriteGraphEps(AllStored(model, "GT", GraphFamily::Twiss), "/dev/full").Outcome, EpsOutcome::WriteFailed);

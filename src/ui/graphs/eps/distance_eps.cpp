@@ -330,6 +330,41 @@ void WriteDispersionEps(const EpsGraph& graph, EpsDocument& eps)
     }
 }
 
+void WriteOrbitEps(const EpsGraph& graph, EpsDocument& eps)
+{
+    const bool trajectory = graph.Code == "GH";
+    const TwoPlanes planes = WriteTwoPlaneFrameEps(graph, eps,
+                                                   trajectory ? "Horizontal beam trajectory [m] versus distance [m]"
+                                                              : "Horizontal closed orbit [m] versus distance [m]",
+                                                   trajectory ? "Vertical beam trajectory [m] versus distance [m]"
+                                                              : "Vertical closed orbit [m] versus distance [m]",
+                                                   93);
+    const Model& model = *graph.Model;
+    if (model.Orbit.LinearOpticsOrbit) eps.Label(132, planes.Vertical ? -21 : 197, "Note: Linear optics");
+    // The graphs are those of the window's own family, whatever other results are in memory.
+    const bool curves = model.State.ResultValid[trajectory ? Result::Trajectory : Result::ClosedOrbit];
+    const bool readings = model.State.ResultValid[Result::MeasuredOrbit];
+    for (std::size_t k = 0; k < graph.Graphs.size(); ++k) {
+        const StoredGraph& stored = *graph.Graphs[k];
+        if (!graph.Monochrome()) eps.Line(EpsColourLine(graph.Numbers[k]));
+        const Clip clip{stored.ClipFirst, stored.ClipLast};
+        for (const Plane plane : BothPlanes) {
+            const bool h = plane == Plane::Horizontal;
+            if (!(h ? planes.Horizontal : planes.Vertical)) continue;
+            const PlotFrame& frame = h ? planes.Upper : planes.Lower;
+            if (curves) WriteCurveEps(eps, planes.Axis, OrbitPositions(stored, plane), clip, frame);
+            if (!readings) continue;
+            for (const PickupBar& bar : PickupReadings(model.Lattice, planes.Axis, stored, plane)) {
+                eps.Segment(frame.Map(bar.S, 0), frame.Map(bar.S, bar.Value));
+            }
+        }
+        if (k == 0) {
+            WriteTwoPlaneBarsEps(graph, eps, planes, true);
+            if (graph.WallsShown) WriteWallsEps(graph, eps, planes);
+        }
+    }
+}
+
 namespace {
 
 struct PairedForm {

@@ -66,9 +66,13 @@ std::vector<std::string> TuneBox(const EpsGraph&)
 const std::vector<EpsForm>& EpsForms()
 {
     static const std::vector<EpsForm> forms{
-        {{"GT", "TE"}, TwissBox, WriteTwissEps},         {{"GE"}, EnvelopeBox, WriteEnvelopeEps},
-        {{"DC"}, DistancePlanesBox, WriteDispersionEps}, {{"DP", "GC", "QP"}, PairBox, WritePairedPlotsEps},
-        {{"GQ"}, TuneBox, WriteTuneDiagramEps},          {{"G1", "G2", "G3"}, SurveyBox, WriteSurveyEps},
+        {{"GT", "TE"}, TwissBox, WriteTwissEps},
+        {{"GE"}, EnvelopeBox, WriteEnvelopeEps},
+        {{"DC"}, DistancePlanesBox, WriteDispersionEps},
+        {{"GO"}, DistancePlanesBox, WriteOrbitEps},
+        {{"DP", "GC", "QP"}, PairBox, WritePairedPlotsEps},
+        {{"GQ"}, TuneBox, WriteTuneDiagramEps},
+        {{"G1", "G2", "G3"}, SurveyBox, WriteSurveyEps},
     };
     return forms;
 }

@@ -2,6 +2,7 @@
 #include "core/optics/w_vectors.h"
 #include "ui/common/messages.h"
 #include "ui/graphs/chromatic_graph.h"
+#include "ui/graphs/closed_orbit_graph.h"
 #include "ui/graphs/dispersion_graph.h"
 #include "ui/graphs/envelope_graph.h"
 #include "ui/graphs/twiss_graph.h"
@@ -27,6 +28,11 @@ void TStudyWindow::CMGraphBeamEnvelopes()
 void TStudyWindow::CMGraphNormalisedDispersion()
 {
     OpenNormalisedDispersionGraph(*this, model());
+}
+
+void TStudyWindow::CMGraphClosedOrbits()
+{
+    OpenClosedOrbitGraph(*this, model());
 }
 
 void TStudyWindow::ShowChromaticGraph()

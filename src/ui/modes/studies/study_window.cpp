@@ -210,7 +210,7 @@ std::vector<T::Entry> GraphItems(bool ring)
         items.push_back(T::Item(C::GraphTengEdwards, "Teng-Edwards (TWISS) parameters", "", &W::CMGraphTengEdwards));
     items.push_back(T::Item(C::GraphBeamEnvelopes, "Beam envelopes", "", &W::CMGraphBeamEnvelopes));
     items.push_back(T::Item(C::GraphTrajectories, ring ? "Trajectories..." : "Trajectories", "", nullptr));
-    if (ring) items.push_back(T::Item(C::GraphClosedOrbits, "Closed Orbits", "", nullptr));
+    if (ring) items.push_back(T::Item(C::GraphClosedOrbits, "Closed Orbits", "", &W::CMGraphClosedOrbits));
     items.push_back(T::Item(C::PlanView, "Plan view geometry (X,Y)\tCtrl+Y", "Ctrl+Y", &W::CMPlanView));
     items.push_back(T::Item(C::ElevationView,
                             ring ? "Side-elevation view geometry  (X,Z)" : "Side-elevation view geometry (X,Z)", "",

@@ -145,6 +145,7 @@ public:
     void CMGraphTengEdwards();
     void CMGraphBeamEnvelopes();
     void CMGraphNormalisedDispersion();
+    void CMGraphClosedOrbits();
     void ShowChromaticGraph() override;
 
     /// Greys and enables the menu by the options in force and the results that exist, and repaints the status.
