@@ -89,10 +89,10 @@ std::vector<T::Entry> FirstCalculations(bool ring)
                             ring ? "Point-to-Point &Matrix ..." : "Point-to-Point &Matrix...", "",
                             &W::CMPointToPointMatrix));
     items.push_back(T::Separator());
-    items.push_back(T::Item(ring ? S::RingBump3 : S::LineBump3, "&3-magnet bump...", "", nullptr));
-    items.push_back(T::Item(ring ? S::RingBump4 : S::LineBump4, "&4-magnet bump...", "", nullptr));
-    items.push_back(T::Item(ring ? S::RingBump5 : S::LineBump5, "&5-magnet bump...", "", nullptr));
-    if (!ring) items.push_back(T::Item(S::LineSteering, "&2-magnet steering...", "", nullptr));
+    items.push_back(T::Item(ring ? S::RingBump3 : S::LineBump3, "&3-magnet bump...", "", &W::CMThreeMagnetBump));
+    items.push_back(T::Item(ring ? S::RingBump4 : S::LineBump4, "&4-magnet bump...", "", &W::CMFourMagnetBump));
+    items.push_back(T::Item(ring ? S::RingBump5 : S::LineBump5, "&5-magnet bump...", "", &W::CMFiveMagnetBump));
+    if (!ring) items.push_back(T::Item(S::LineSteering, "&2-magnet steering...", "", &W::CMTwoMagnetSteering));
     items.push_back(T::Separator());
     items.push_back(T::Item(ring ? S::RingTracking : S::LineTracking, "&Tracking...", "", nullptr));
     if (!ring) items.push_back(T::Item(S::LineTrackStatistics, "Track statistics...", "", nullptr));

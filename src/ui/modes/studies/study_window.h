@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "core/model/optics_data.h"
 #include "ui/common/menu_table.h"
 #include "ui/modes/studies/study_answers.h"
 #include "ui/windows/mode_window.h"
@@ -113,6 +114,29 @@ enum class StudyCommand {
     LineResetUndistortedOrbit = 373,
 };
 
+/// The last input of each bump kind in a window, offered again by its dialog; unit indices count from 1.
+struct ThreeMagnetBumpInput {
+    int FirstKick = 1, SecondKick = 2, ThirdKick = 3, ReferenceUnit = 2;
+    double Amplitude = 0.01;  ///< [m]
+    kesta::Plane Plane = kesta::Plane::Horizontal;
+};
+struct FourMagnetBumpInput {
+    int FirstKick = 1, SecondKick = 2, ThirdKick = 4, FourthKick = 5, ReferenceUnit = 3;
+    double Amplitude = 0.01, Slope = 0;  ///< [m], [rad]
+    kesta::Plane Plane = kesta::Plane::Horizontal;
+};
+struct FiveMagnetBumpInput {
+    int FirstKick = 1, SecondKick = 2, ThirdKick = 4, FourthKick = 6, FifthKick = 7, ReferenceUnit = 3,
+        SecondReferenceUnit = 5;
+    double Amplitude = 0.01, SecondAmplitude = 0.01, Slope = 0;  ///< [m], [m], [rad]
+    kesta::Plane Plane = kesta::Plane::Horizontal;
+};
+struct SteeringInput {
+    int FirstKick = 1, SecondKick = 2, TargetUnit = 3;
+    double Offset = 0.01, OffsetSlope = 0;  ///< [m], [rad]
+    kesta::Plane Plane = kesta::Plane::Horizontal;
+};
+
 /// "RINGS AND MATCHED SECTIONS" or "TRANSFER LINES", by the mode that the model names.
 class TStudyWindow : public TModeWindow {
 public:
@@ -139,6 +163,10 @@ public:
     void CMClosedOrbit();
     void CMCorrectClosedOrbit();
     void CMCorrectMeasuredClosedOrbit();
+    void CMThreeMagnetBump();
+    void CMFourMagnetBump();
+    void CMFiveMagnetBump();
+    void CMTwoMagnetSteering();
 
     // The graphs of the Graphs menu.
     void CMGraphTwiss();
@@ -168,6 +196,12 @@ private:
     void Resume();
 
     WindowStudyDialogs dialogs_;
+    ThreeMagnetBumpInput threeMagnetBump_;
+    FourMagnetBumpInput fourMagnetBump_;
+    FiveMagnetBumpInput fiveMagnetBump_;
+    SteeringInput steering_;
+    // Whether each bump kind was last added to the kicks in memory.
+    bool addThreeMagnetBump_ = false, addFourMagnetBump_ = false, addFiveMagnetBump_ = false;
     bool resuming_ = false;
 };
 
