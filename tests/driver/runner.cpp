@@ -522,7 +522,7 @@ void Runner::Pick(const QString& text)
         return;
     }
     for (QRadioButton* radio : Visible<QRadioButton>(box)) {
-        if (FindMatch(text, {radio->text()}) == 0) return ClickWidget(radio);
+        if (FindMatch(text, {IsControlId(text) ? radio->objectName() : radio->text()}) == 0) return ClickWidget(radio);
     }
     throw StepFailure{"no list of the dialog has a line " + Quoted(text)};
 }

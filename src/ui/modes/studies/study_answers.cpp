@@ -1,5 +1,8 @@
 #include "ui/modes/studies/study_answers.h"
 
+#include <algorithm>
+#include <initializer_list>
+#include <span>
 #include <tuple>
 
 #include <fmt/format.h>
@@ -67,6 +70,55 @@ constexpr Notice Notices[] = {
      "formalism.  See HELP.", Icon::None},
 };
 // clang-format on
+
+/// What a radio button of the space-charge data dialogs shows and hides when chosen; `Text` goes into `TextId`
+/// before that control is shown. Ids that a dialog lays out as the labels of its fields are skipped.
+struct CageRule {
+    int Radio;
+    int TextId;
+    const char* Text;
+    std::initializer_list<int> Shows;
+    std::initializer_list<int> Hides;
+};
+
+constexpr const char* GapPrompt = "Enter gap from beam to RF cage";
+constexpr const char* MaxGapPrompt = "Enter max. gap from beam to RF cage";
+
+// clang-format off
+const CageRule IncoherentCageRules[] = {
+    {109, 115, "Is there an RF cage?", {115, 112, 113, 114}, {116, 117, 118, 119, 121, 122, 120}},
+    {110, 115, "No data needed for images", {115}, {119, 121, 122, 112, 113, 114, 116, 117, 118, 120}},
+    {112, 119, "Is the cage to beam clearance constant or scaled by root beta?", {119, 116, 117, 118}, {121, 122, 120}},
+    {113, 119, "Chamber+gap sizes in lattice file will be used to determine electric+magnetic images", {119},
+     {121, 122, 120, 116, 117, 118}},
+    {116, 121, GapPrompt, {121, 122, 120}, {}},
+    {117, 121, MaxGapPrompt, {121, 122, 120}, {}},
+};
+const CageRule CoherentCageRules[] = {
+    {112, 119, "Is the cage to beam clearence constant or scaled by root beta?", {119, 116, 117, 118},
+     {121, 122, 120, 130, 131, 132, 133, 134, 135, 136, 137, 107, 108, 129, 138, 139, 140, 141}},
+    {113, 119, "Chamber+gap sizes in lattice file will be used to determine electric+magnetic images", {119},
+     {121, 122, 120, 116, 117, 118, 130, 131, 132, 133, 134, 135, 136, 137, 107, 108, 129, 138, 139, 140, 141}},
+    {116, 121, GapPrompt,
+     {121, 122, 120, 130, 131, 132, 133, 134, 135, 136, 137, 107, 108, 129, 138, 139, 140, 141}, {}},
+    {117, 121, MaxGapPrompt,
+     {121, 122, 120, 130, 131, 132, 133, 134, 135, 136, 137, 107, 108, 129, 138, 139, 140, 141}, {}},
+};
+const CageRule OffAxisRefusal{109, 119, "Sorry.  Cannot include image forces when off-axis.", {119}, {}};
+// clang-format on
+
+void ApplyCageRule(Dialog& dialog, const CageRule& rule)
+{
+    const std::vector<int> ids = dialog.Ids();
+    const auto has = [&ids](int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
+    for (const int id : rule.Hides) {
+        if (has(id)) dialog.Hide(id);
+    }
+    dialog.SetText(rule.TextId, rule.Text);
+    for (const int id : rule.Shows) {
+        if (has(id)) dialog.Show(id);
+    }
+}
 
 bool IsRing(const Model& model)
 {
@@ -449,19 +501,34 @@ bool WindowStudyDialogs::EditSpaceChargeData(SpaceChargeKind kind)
         Edit{106,
              incoherent ? "Beam current (if bunched, enter peak )  [A]=" : "Beam current (if bunched, enter peak) [A]=",
              AsFixed(beam.BeamCurrent, 7), 13, 14},
-        Edit{107, "Hor. 1-sigma geom. emit., Ex [Pi mm mrad] =", AsFixed(beam.EmittanceH, incoherent ? 7 : 5), 11, 10},
-        Edit{108, "Vert. 1-sigma geom.emit., Ez [Pi mm mrad] =", AsFixed(beam.EmittanceV, incoherent ? 7 : 5), 11, 10},
-        Edit{129, "FULL momentum spread of beam =", AsFixed(beam.MomentumSpread, incoherent ? 7 : 5), 11, 10}};
+    };
+    if (incoherent) {
+        controls.push_back(
+            Edit{107, "Hor. 1-sigma geom. emit., Ex [Pi mm mrad] =", AsFixed(beam.EmittanceH, 7), 11, 10});
+        controls.push_back(
+            Edit{108, "Vert. 1-sigma geom.emit., Ez [Pi mm mrad] =", AsFixed(beam.EmittanceV, 7), 11, 10});
+        controls.push_back(Edit{129, "FULL momentum spread of beam =", AsFixed(beam.MomentumSpread, 7), 11, 10});
+    }
     if (!incoherent) {
-        controls.push_back(Edit{140, "# sigmax", AsFixed(beam.EnvelopeSigmasH, 4), 7, 6});
-        controls.push_back(Edit{141, "# sigmaz", AsFixed(beam.EnvelopeSigmasV, 4), 7, 6});
+        controls.push_back(Group{114, "Is there an RF cage around the beam?", {Radio{112, "Yes"}, Radio{113, "No"}}});
     } else {
         controls.push_back(
             Group{111, "Do you wish to include image forces ?", {Radio{109, "Yes"}, Radio{110, "No", true}}});
+        controls.push_back(Note{"", 115});
+        controls.push_back(Group{114, "", {Radio{112, "Yes"}, Radio{113, "No"}}});
     }
-    controls.push_back(Group{114, "Is there an RF cage around the beam?", {Radio{112, "Yes"}, Radio{113, "No"}}});
+    controls.push_back(Note{"", 119});
     controls.push_back(Group{118, "Cage to beam clearance", {Radio{116, "Const."}, Radio{117, "Scaled"}}});
-    controls.push_back(Edit{120, "Gap from beam to RF cage [m] =", "0.02", 13, 14});
+    controls.push_back(Note{"", 121});
+    controls.push_back(Edit{120, "[m] =", "0.02", 13, 14});
+    if (!incoherent) {
+        // The beam of a cage, row by row: Ex, its sigmas, Ez, its sigmas, the spread.
+        controls.push_back(Edit{107, "Hor. 1-sigma emit. Ex [Pi mm mrad] = ", AsFixed(beam.EmittanceH, 5), 10, 9});
+        controls.push_back(Edit{140, "# sigmax =", AsFixed(beam.EnvelopeSigmasH, 4), 7, 6});
+        controls.push_back(Edit{108, "Ver. 1-sigma emit. Ez [Pi mm mrad] = ", AsFixed(beam.EmittanceV, 5), 10, 9});
+        controls.push_back(Edit{141, "# sigmaz =", AsFixed(beam.EnvelopeSigmasV, 4), 7, 6});
+        controls.push_back(Edit{129, "FULL momentum spread of beam =", AsFixed(beam.MomentumSpread, 5), 10, 9});
+    }
     controls.push_back(
         Columns{{{Button{102, "Change beam particle?"}},
                  {Button{105, "Change KE/momentum ?"}},
@@ -495,12 +562,24 @@ bool WindowStudyDialogs::EditSpaceChargeData(SpaceChargeKind kind)
         RunParticleCurrentDialog(d, model_);
         d.SetNumber(106, AsFixed(model_.Beam.BeamCurrent, 7));
     });
-    if (incoherent) {
-        dialog.OnChange(109, [this](Dialog& d) {
-            if (!model_.Options.OffAxisOpticsOn) return;
-            ShowMessage(d, "SORRY", "Sorry.  Cannot include image forces when off-axis.", Icon::Information);
-            d.SetChecked(110);
+    const std::span<const CageRule> rules =
+        incoherent ? std::span<const CageRule>{IncoherentCageRules} : std::span<const CageRule>{CoherentCageRules};
+    for (const CageRule& rule : rules) {
+        dialog.OnChange(rule.Radio, [this, &rule](Dialog& d) {
+            if (rule.Radio == 109 && model_.Options.OffAxisOpticsOn) {
+                // Images need the central orbit: the choice is refused.
+                ApplyCageRule(d, OffAxisRefusal);
+                d.SetChecked(109, false);
+                d.SetChecked(110);
+                return;
+            }
+            if (d.Checked(rule.Radio)) ApplyCageRule(d, rule);
         });
+    }
+    // Each run starts from the radio buttons as described, with what they leave out hidden.
+    for (const int id : incoherent ? std::vector{112, 113, 114, 116, 117, 118, 119, 120, 121}
+                                   : std::vector{107, 108, 129, 140, 141, 116, 117, 118, 119, 120, 121}) {
+        dialog.Hide(id);
     }
     // In the order of the dialogs: the incoherent one reads the beam first and the cage last, the coherent one reads
     // the beam only for the images in a cage.
