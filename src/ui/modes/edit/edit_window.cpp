@@ -60,9 +60,7 @@ std::string_view FaultText(FaultKind kind)
             return "Repetition number is out of range: -2= Mirror; -1= Invert; 0= Erase; 1 to 99= Number of "
                    "repetitions.";
         case FaultKind::NotClosed: return "One or more brackets are not closed.";
-        case FaultKind::ExpansionTooLong:
-            return "The expanded lattice would have more than 5000 units.  Nothing beyond them has been lost: "
-                   "please shorten the structures.";
+        case FaultKind::ExpansionTooLong: return "Expansion of the next bracket would overflow the memory.";
     }
     return "";
 }
@@ -487,7 +485,11 @@ bool TLatticeEditWindow::CheckLines(bool decompress, bool quiet)
         ResumeEditing();
         GoToLine(fault->Line, static_cast<int>(fault->Column));
         RedrawPanes(true);
-        ShowMessage(*this, fmt::format("FAULT IN LATTICE DATA : UNIT{:5}", fault->Line), FaultText(fault->Kind));
+        // A bracket too long to expand is no fault of the unit's data: the expansion was abandoned there.
+        const std::string caption = fault->Kind == FaultKind::ExpansionTooLong
+                                        ? std::string{"ABORTED"}
+                                        : fmt::format("FAULT IN LATTICE DATA : UNIT{:5}", fault->Line);
+        ShowMessage(*this, caption, FaultText(fault->Kind));
         return false;
     }
     m.Lattice.UnitCount = page.LastUsedLine();
