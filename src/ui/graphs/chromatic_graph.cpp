@@ -59,16 +59,7 @@ SquareFigure TChromaticGraphWindow::Describe() const
 
 void TChromaticGraphWindow::DrawCurves(platform::Canvas& canvas, const SquareLayout& layout, const ShownGraph& graph)
 {
-    const Clip clip{graph.Graph->ClipFirst, graph.Graph->ClipLast};
-    canvas.Select(GraphCurvePen(layout, graph.Number));
-    if (PlotFlag(1) && PlotFlag(6)) {
-        DrawXYCurve(canvas, WVectorSeries(*graph.Graph, Plane::Horizontal), FirstUnit, LastUnit, clip,
-                    layout.LeftFrame(Upper));
-    }
-    if (PlotFlag(2) && PlotFlag(7)) {
-        DrawXYCurve(canvas, WVectorSeries(*graph.Graph, Plane::Vertical), FirstUnit, LastUnit, clip,
-                    layout.RightFrame(Lower));
-    }
+    DrawPlaneCurves(canvas, layout, *this, graph, WVectorSeries);
 }
 
 void TChromaticGraphWindow::Paint(platform::Canvas& canvas)

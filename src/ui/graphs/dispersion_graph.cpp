@@ -131,16 +131,7 @@ void TNormDispersionGraphWindow::DrawDistanceCurves(platform::Canvas& canvas, co
 void TNormDispersionGraphWindow::DrawPhaseCurves(platform::Canvas& canvas, const SquareLayout& layout,
                                                  const ShownGraph& graph)
 {
-    const Clip clip{graph.Graph->ClipFirst, graph.Graph->ClipLast};
-    canvas.Select(GraphCurvePen(layout, graph.Number));
-    if (PlotFlag(1) && PlotFlag(6)) {
-        DrawXYCurve(canvas, NormalisedDispersionPhase(*graph.Graph, Plane::Horizontal), FirstUnit, LastUnit, clip,
-                    layout.LeftFrame(Upper));
-    }
-    if (PlotFlag(2) && PlotFlag(7)) {
-        DrawXYCurve(canvas, NormalisedDispersionPhase(*graph.Graph, Plane::Vertical), FirstUnit, LastUnit, clip,
-                    layout.RightFrame(Lower));
-    }
+    DrawPlaneCurves(canvas, layout, *this, graph, NormalisedDispersionPhase);
 }
 
 void TNormDispersionGraphWindow::Paint(platform::Canvas& canvas)

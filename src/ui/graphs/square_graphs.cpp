@@ -153,4 +153,19 @@ void PrintSquareFigure(Canvas& page, const PrinterMetrics& metrics, TGraphWindow
     DrawFigure(page, l, figure, window, curves);
 }
 
+void DrawPlaneCurves(platform::Canvas& canvas, const SquareLayout& layout, const TGraphWindow& window,
+                     const ShownGraph& graph, PlaneSeries series)
+{
+    const Clip clip{graph.Graph->ClipFirst, graph.Graph->ClipLast};
+    canvas.Select(GraphCurvePen(layout, graph.Number));
+    if (window.PlotFlag(1) && window.PlotFlag(6)) {
+        DrawXYCurve(canvas, series(*graph.Graph, Plane::Horizontal), window.FirstUnit, window.LastUnit, clip,
+                    layout.LeftFrame(window.Upper));
+    }
+    if (window.PlotFlag(2) && window.PlotFlag(7)) {
+        DrawXYCurve(canvas, series(*graph.Graph, Plane::Vertical), window.FirstUnit, window.LastUnit, clip,
+                    layout.RightFrame(window.Lower));
+    }
+}
+
 }  // namespace kesta::ui

@@ -78,4 +78,12 @@ void PrintSquareFigure(platform::Canvas& page, const PrinterMetrics& metrics, TG
 /// The pen of graph `number`: on the screen, printed in colour, or printed in black and white.
 platform::Pen GraphCurvePen(const SquareLayout& layout, int number);
 
+/// The series of one plane of a stored graph.
+using PlaneSeries = XYSeries (*)(const StoredGraph& graph, Plane plane);
+
+/// One stored graph's curves in its pen: the horizontal plane's in the left square and the vertical plane's in the
+/// right, each where the window shows its plane (plot flags 1 and 6, 2 and 7), over the window's units.
+void DrawPlaneCurves(platform::Canvas& canvas, const SquareLayout& layout, const TGraphWindow& window,
+                     const ShownGraph& graph, PlaneSeries series);
+
 }  // namespace kesta::ui
