@@ -18,6 +18,7 @@
 #include "ui/modes/edit/scatterers_dialog.h"
 #include "ui/modes/main/fringe_field_dialog.h"
 #include "ui/modes/studies/study_answers.h"
+#include "ui/windows/shared_menus.h"
 
 namespace kesta::ui {
 namespace {
@@ -143,19 +144,7 @@ const MenuTable<TMainWindow>& TMainWindow::Menu()
                      T::Item(C::SideElevationView, "Side-elevation view geometry (Y,Z)", "", &W::CMSideElevationView),
                      T::Item(C::TuneDiagram, "Blank tune diagrams  and resonance pattern", "", &W::CMTuneDiagram),
                  }),
-        T::Popup(
-            "O&utput",
-            {
-                // Printing, export and the clipboard.
-                T::Item(C::PrintDisplay, "&Print display\tCtrl+P", "Ctrl+P", &W::CMPrintDisplay),
-                T::Item(C::PrinterSetup, "Printer setup...", "", &W::CMPrinterSetup),
-                T::Item(C::PageSetup, "Page setup...", "", &W::CMPageSetup),
-                T::Item(C::EpsEditor, "EPS editor...", "", &W::CMEpsEditor),
-                T::Separator(),
-                T::Item(C::WriteExportFile, "&Write export file...\tCtrl+W", "Ctrl+W", &W::CMWriteExportFile),
-                T::Item(C::WriteMadFile, "Write MAD(ver 8) lattice file...", "", &W::CMWriteMadFile),
-                T::Item(C::CopyToClipboard, "Copy selection to Clipboard\tCtrl+C", "Ctrl+C", &W::CMCopyToClipboard),
-            }),
+        T::Popup("O&utput", OutputMenuItems<W>()),
         T::Popup("&Help",
                  {
                      T::Item(C::HelpContents, "Contents\tF1", "F1", &W::CMHelpContents),

@@ -12,6 +12,7 @@
 #include "ui/common/matrix_dialogs.h"
 #include "ui/common/messages.h"
 #include "ui/modes/studies/radiation_dialog.h"
+#include "ui/windows/shared_menus.h"
 
 namespace kesta::ui {
 namespace {
@@ -231,16 +232,7 @@ std::vector<T::Entry> GraphItems(bool ring)
 
 std::vector<T::Entry> OutputItems(bool ring)
 {
-    std::vector<T::Entry> items{
-        T::Item(C::PrintDisplay, "&Print display\tCtrl+P", "Ctrl+P", &W::CMPrintDisplay),
-        T::Item(C::PrinterSetup, "Printer setup...", "", &W::CMPrinterSetup),
-        T::Item(C::PageSetup, "Page setup...", "", &W::CMPageSetup),
-        T::Item(C::EpsEditor, "EPS editor...", "", &W::CMEpsEditor),
-        T::Separator(),
-        T::Item(C::WriteExportFile, "&Write export file...\tCtrl+W", "Ctrl+W", &W::CMWriteExportFile),
-        T::Item(C::WriteMadFile, "Write MAD(ver 8) lattice file...", "", &W::CMWriteMadFile),
-        T::Item(C::CopyToClipboard, "Copy selection to Clipboard\tCtrl+C", "Ctrl+C", &W::CMCopyToClipboard),
-    };
+    std::vector<T::Entry> items = OutputMenuItems<W>();
     if (ring) items.push_back(T::Item(S::RingWritePeltraFile, "Write data file for PELTRA...", "", nullptr));
     return items;
 }
