@@ -752,7 +752,16 @@ void Runner::MonkeyStep(std::mt19937& random)
     const int choice = Below(random, 10);
     if (choice < 5) {
         QMenuBar* bar = detail::NativeWidget(window)->findChild<QMenuBar*>();
-        if (bar == nullptr) return;
+        if (bar == nullptr) {
+            // A graph window has its own painted bar of buttons in place of menus: press one of its texts.
+            const auto painted = detail::PaintedTexts(*window);
+            if (painted.empty()) return;
+            const platform::Rect& box = painted[Below(random, static_cast<int>(painted.size()))].Box;
+            const double x = (box.Left + box.Right) / 2.0, y = (box.Top + box.Bottom) / 2.0;
+            SendMouse(*window, QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton);
+            SendMouse(*window, QEvent::MouseButtonRelease, x, y, Qt::LeftButton, Qt::NoButton);
+            return;
+        }
         std::vector<QAction*> commands;
         CollectCommands(bar->actions(), commands);
         // Quitting would end the run before its steps are done.
