@@ -1,5 +1,6 @@
 #include "core/fits/coupling_coefficients.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -217,6 +218,29 @@ CouplingCoefficients ComputeCouplingCoefficients(const Model& model, int differe
 CouplingCoefficients ComputeSummedCouplingCoefficients(const Model& model, CouplingRange range)
 {
     return Compute(model, Harmonics::Summed, 0, 0, range);
+}
+
+Status ComputeRingCoupling(Model& model)
+{
+    kesta::Coupling& coupling = model.Coupling;
+    const auto compute = [&](bool summed, CouplingRange range) {
+        return summed ? ComputeSummedCouplingCoefficients(model, range)
+                      : ComputeCouplingCoefficients(model, coupling.DifferenceHarmonic, coupling.SumHarmonic, range);
+    };
+    const int end = model.Lattice.EndSlot();
+    const CouplingCoefficients both = compute(coupling.SummedCoupling, {1, end, true, true});
+    if (both.Outcome != Status::Ok) return both.Outcome;
+    for (int k = 1; k <= end; ++k) coupling.Coefficients[k] = both.At(k);
+    if (coupling.SummedSumCoupling != coupling.SummedCoupling) {
+        // The dispersion does not depend on the mode, and the beta tilt is that of the difference part.
+        const CouplingCoefficients sum = compute(coupling.SummedSumCoupling, {1, end, false, true});
+        for (int k = 1; k <= end; ++k) coupling.Coefficients[k].K = sum.At(k).K;
+    }
+    CouplingFitSettings& settings = coupling.FitSettings;
+    const int observer = std::clamp(settings.ObserverUnit, 1, end);
+    settings.C = coupling.Coefficients[observer].C;
+    settings.K = coupling.Coefficients[observer].K;
+    return Status::Ok;
 }
 
 }  // namespace kesta

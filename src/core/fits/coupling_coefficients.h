@@ -11,16 +11,6 @@
 
 namespace kesta {
 
-/// The values at the entry of one observation unit.
-struct CouplingPoint {
-    std::complex<double> C;         ///< 0 unless the difference part was asked for
-    std::complex<double> K;         ///< 0 unless the sum part was asked for
-    double DeltaDx = 0, NewDx = 0;  ///< [m]: the dispersion that coupling adds, and the uncoupled one plus it
-    double DeltaDz = 0, NewDz = 0;
-    double BetaTilt = 0;        ///< [rad], from Re C and the distance from the difference resonance
-    double DispersionTilt = 0;  ///< [rad], atan(new Dz / new Dx)
-};
-
 /// Which observation units, 1 ≤ First ≤ Last ≤ N+1, and which parts.
 struct CouplingRange {
     int First = 1;
@@ -45,5 +35,11 @@ CouplingCoefficients ComputeCouplingCoefficients(const Model& model, int differe
 /// The same with all harmonics of each family summed. Its sign is opposite to that of the single-harmonic form; the
 /// beta tilt is taken against `model.Coupling.DifferenceHarmonic`.
 CouplingCoefficients ComputeSummedCouplingCoefficients(const Model& model, CouplingRange range);
+
+/// The coefficients at every unit of the ring and at its end, kept in `model.Coupling.Coefficients`: both parts in
+/// the mode of the difference resonance (`SummedCoupling`, harmonics `DifferenceHarmonic` and `SumHarmonic`), then
+/// the sum part again in its own mode (`SummedSumCoupling`) when that differs. C and K at the observer of the fit
+/// settings go there too. `Incomplete`, with nothing kept, when the ring has no coupling source.
+Status ComputeRingCoupling(Model& model);
 
 }  // namespace kesta

@@ -110,4 +110,17 @@ DrivingTerms ComputeResonanceTerms(const Model& model, int nx, int nz, int harmo
     return result;
 }
 
+Status ComputeRingDrivingTerms(Model& model, int nx, int nz, int harmonic, bool summed)
+{
+    const DrivingTerms result = ComputeResonanceTerms(model, nx, nz, harmonic, summed);
+    if (result.Outcome != Status::Ok) return result.Outcome;
+    kesta::Coupling& coupling = model.Coupling;
+    for (int k = 1; k <= std::ssize(result.Terms); ++k) coupling.DrivingTerms[k] = result.Terms[k - 1];
+    coupling.DrivingTermNx = nx;
+    coupling.DrivingTermNz = nz;
+    coupling.DrivingTermHarmonic = summed ? 0 : harmonic;
+    coupling.DrivingTermSummed = summed;
+    return Status::Ok;
+}
+
 }  // namespace kesta

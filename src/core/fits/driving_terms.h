@@ -20,4 +20,8 @@ struct DrivingTerms {
 /// (1, −1) and (1, 1) as that of the coupling coefficient that it shows.
 DrivingTerms ComputeResonanceTerms(const Model& model, int nx, int nz, int harmonic, bool summed);
 
+/// The same, kept in `model.Coupling.DrivingTerms` with the resonance that they belong to; nothing is kept when no
+/// unit drives the resonance.
+Status ComputeRingDrivingTerms(Model& model, int nx, int nz, int harmonic, bool summed);
+
 }  // namespace kesta

@@ -1,6 +1,9 @@
 // What the optics calculations leave behind. x is the horizontal plane and z the vertical one.
 #pragma once
 
+#include <array>
+#include <complex>
+
 #include "base/matrix.h"
 #include "core/model/lattice.h"
 
@@ -79,13 +82,59 @@ struct BeamAlongLine {
     UnitArray<double> AverageDpp, DppSpread;
 };
 
-/// The Teng-Edwards parameters at the entry of each unit.
+/// The coefficients of the linear coupling resonances at the entry of one unit, and the dispersion that the coupling
+/// sources carry from one plane into the other.
+struct CouplingPoint {
+    std::complex<double> C;         ///< of Qx − Qz = p; 0 unless the difference part was asked for
+    std::complex<double> K;         ///< of Qx + Qz = p; 0 unless the sum part was asked for
+    double DeltaDx = 0, NewDx = 0;  ///< [m]: the dispersion that coupling adds, and the uncoupled one plus it
+    double DeltaDz = 0, NewDz = 0;
+    double BetaTilt = 0;        ///< [rad], from Re C and the distance from the difference resonance
+    double DispersionTilt = 0;  ///< [rad], atan(new Dz / new Dx)
+
+    bool operator==(const CouplingPoint&) const = default;
+};
+
+/// What the coupling commands, the coupling fits and the coupling graph hand on to one another: the observer, the
+/// coefficients there and, after a fit, its correctors and what each of them contributes.
+struct CouplingFitSettings {
+    static constexpr int MaxCorrectors = 6;
+
+    int ObserverUnit = 1;    ///< at whose entry C and K are taken
+    std::complex<double> C;  ///< at the observer
+    std::complex<double> K;  ///< at the observer
+    double TuneTargetX = 0;  ///< of a fit with tunes; the ring window starts with the tunes of its optics
+    double TuneTargetZ = 0;
+    std::array<int, MaxCorrectors> CorrectorUnit{};
+    std::array<double, MaxCorrectors> CorrectorStrengthChange{};
+    std::array<std::complex<double>, MaxCorrectors> CorrectorContributionC{}, CorrectorContributionK{};
+    bool TagsShown = false;  ///< the coupling graph numbers the contributions
+
+    bool operator==(const CouplingFitSettings&) const = default;
+};
+
+/// Linear coupling: the Teng-Edwards parameters at the entry of each unit, and the coupling coefficients and the
+/// driving terms that the last coupling commands left, with the resonances that they were computed for.
 struct Coupling {
     UnitArray<double> CouplingAngle;
     UnitArray<Matrix2> CouplingMatrix;
+
     /// The harmonics p of the resonances Qx − Qz = p and Qx + Qz = p, and whether their coefficients are summed.
     int DifferenceHarmonic = 0, SumHarmonic = 0;
     bool SummedCoupling = false, SummedSumCoupling = false;
+    /// At the entry of each unit and, in slot N+1, at the end of the ring.
+    UnitArray<CouplingPoint> Coefficients;
+
+    /// The resonance nx·Qx + nz·Qz = p of the driving terms, whose harmonic is 0 when they are summed.
+    int DrivingTermNx = 0, DrivingTermNz = 0, DrivingTermHarmonic = 0;
+    bool DrivingTermSummed = false;
+    /// Dimensionless, at the entry of each unit and at the end.
+    UnitArray<std::complex<double>> DrivingTerms;
+
+    CouplingFitSettings FitSettings;
+    /// Which corrector chains the coupling graph draws: those of a fit of the difference resonance, of both
+    /// resonances, and of the tunes too.
+    std::array<bool, 3> CouplingCorrectorShown{};
 };
 
 /// A place in the hall: X and Y span the plan view, Z is the height.

@@ -20,6 +20,7 @@ void ClearUnitsFrom(Model& model, int first)
 
     FillUnits(model.Lattice, first, BlankUnit(model.Settings));
     clear(model.UnitMatrix, model.Sigma, model.Coupling.CouplingAngle, model.Coupling.CouplingMatrix);
+    clear(model.Coupling.Coefficients, model.Coupling.DrivingTerms);
     clear(twiss.BetaX, twiss.AlphaX, twiss.BetaZ, twiss.AlphaZ, twiss.MuX, twiss.MuZ);
     clear(twiss.Dx, twiss.DDx, twiss.Dz, twiss.DDz);
     clear(beam.ScatteredEmittanceX, beam.ScatteredEmittanceZ, beam.Transmission);

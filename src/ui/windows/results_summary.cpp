@@ -193,10 +193,9 @@ void RingSummary(Composer& put, const Model& model, DisplayKind kind)
     put.Put(11, "Qz = ");
     put.Put(18, Fixed(twiss.TuneZ, 17, 4));
     if (kind != DisplayKind::DifferenceCoupling || model.Coupling.SummedCoupling) return;
-    const Coordinate& kappa = model.Orbit.OrbitX[1];
     const CoupledModeTunes modes =
         ComputeCoupledModeTunes(twiss.TuneX, twiss.TuneZ, model.Coupling.DifferenceHarmonic,
-                                Square(kappa.Position) + Square(kappa.Angle), ComputeSolenoidTuneShifts(model));
+                                std::norm(model.Coupling.Coefficients[1].C), ComputeSolenoidTuneShifts(model));
     put.Put(5, "Diff. resonance modes:");
     put.Put(12, "Qu = ");
     put.Put(19, Fixed(modes.Qu, 17, 4));

@@ -376,6 +376,11 @@ TStudyWindow::TStudyWindow(Session& session, std::string_view title)
         options.SliceLimitCoupling = 0.05;
         options.SliceLimitIncoherent = 0.15;
         options.SliceLimitCoherent = 0.2;
+        // The coupling commands of this window look at unit 1 until a fit or a decoupling chooses another observer.
+        CouplingFitSettings& coupling = session.Model.Coupling.FitSettings;
+        coupling.ObserverUnit = 1;
+        coupling.TuneTargetX = session.Model.Twiss.TuneX;
+        coupling.TuneTargetZ = session.Model.Twiss.TuneZ;
     }
     Resume();
 }
