@@ -4,6 +4,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -56,10 +57,18 @@ protected:
     }
 };
 
+/// A wrapped label whose height is that of the width it will have: a layout asks for the height at the width of its
+/// cell, which may be more than the label's greatest width, and the label would then be cut off.
+class WrappedLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+    int heightForWidth(int width) const override { return QLabel::heightForWidth(std::min(width, maximumWidth())); }
+};
+
 /// A note that wraps: wide enough to read, never wider than the screen allows.
 QLabel* MakeNote(const QString& text, QWidget* parent)
 {
-    auto* label = new QLabel(text, parent);
+    auto* label = new WrappedLabel(text, parent);
     label->setWordWrap(true);
     label->setTextFormat(Qt::PlainText);
     const int charWidth = label->fontMetrics().averageCharWidth();
@@ -292,6 +301,7 @@ struct Dialog::Body {
                     } else if constexpr (std::is_same_v<T, List>) {
                         const Field& field = At(item.Id);
                         auto* list = new QListWidget(parent);
+                        if (item.Columnar) list->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
                         for (const std::string& line : field.items) list->addItem(detail::FromWindows1252(line));
                         list->setCurrentRow(field.row);
                         list->setFixedWidth(EditWidth(*list, item.Chars) + 20);

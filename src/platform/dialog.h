@@ -104,6 +104,7 @@ struct List {
     int Row = -1;
     int VisibleRows = 8;
     int Chars = 30;
+    bool Columnar = false;  ///< the lines are columns of characters, shown in a fixed-pitch font
 };
 
 /// A push button. One that `Ends` closes the dialog, and `Run` answers its id; another only notifies.

@@ -2,11 +2,11 @@
 #include "core/optics/w_vectors.h"
 #include "ui/common/messages.h"
 #include "ui/graphs/chromatic_graph.h"
-#include "ui/graphs/closed_orbit_graph.h"
 #include "ui/graphs/dispersion_graph.h"
 #include "ui/graphs/envelope_graph.h"
 #include "ui/graphs/twiss_graph.h"
 #include "ui/modes/studies/study_window.h"
+#include "ui/orbits/closed_orbit_graph.h"
 
 namespace kesta::ui {
 

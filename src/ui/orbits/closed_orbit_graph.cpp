@@ -1,4 +1,4 @@
-#include "ui/graphs/closed_orbit_graph.h"
+#include "ui/orbits/closed_orbit_graph.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,10 +6,12 @@
 #include "base/number_text.h"
 #include "core/model/plot_limits.h"
 #include "core/model/unit_search.h"
+#include "core/orbits/correction_units.h"
 #include "platform/message_box.h"
 #include "ui/common/drawing_objects.h"
 #include "ui/common/messages.h"
 #include "ui/graphs/graph_series.h"
+#include "ui/orbits/equipment_dialog.h"
 
 namespace kesta::ui {
 
@@ -56,17 +58,8 @@ void TClosedOrbitGraphWindow::Setup()
     }
 
     const Lattice& lattice = model_.Lattice;
-    for (PlaneUnits* list : {&HPickups, &VPickups, &HCorrectors, &VCorrectors}) *list = {};
-    for (int u = 1; u <= lattice.UnitCount; ++u) {
-        const UnitKind kind = lattice.Kind(u);
-        for (const Plane plane : BothPlanes) {
-            const bool h = plane == Plane::Horizontal;
-            if (IsPickup(kind, plane)) (h ? HPickups : VPickups).Units.push_back(u);
-            if (IsCorrector(kind, plane)) (h ? HCorrectors : VCorrectors).Units.push_back(u);
-        }
-    }
-    for (PlaneUnits* list : {&HPickups, &VPickups, &HCorrectors, &VCorrectors})
-        list->States.assign(list->Units.size(), 1);
+    model_.Correction = {CollectPlaneEquipment(lattice, Plane::Horizontal),
+                         CollectPlaneEquipment(lattice, Plane::Vertical)};
 
     double largest = 0;
     if (const auto shown = ShownGraphs(); !shown.empty()) {
@@ -113,18 +106,19 @@ void TClosedOrbitGraphWindow::Correct()
 
 void TClosedOrbitGraphWindow::Edit(Plane plane)
 {
-    const bool h = plane == Plane::Horizontal;
-    if ((h ? HPickups : VPickups).Count() == 0 && (h ? HCorrectors : VCorrectors).Count() == 0) {
+    const PlaneEquipment& equipment = InPlane(plane, model_.Correction.H, model_.Correction.V);
+    if (equipment.Pickups.empty() && equipment.Correctors.empty()) {
         return Tell(*this, "INFORMATION", "Lattice has no monitors or correctors in this plane to edit.");
     }
-    // The editor of pickups and correctors is not part of this build.
-    ShowMessageCode(*this, 0);
+    if (EditPickupsAndCorrectors(*this, model_, plane)) Invalidate();
 }
 
 void TClosedOrbitGraphWindow::SwitchMarks()
 {
     if (model_.State.ResultValid[Result::MeasuredOrbit]) return;
-    if (HPickups.Count() + VPickups.Count() + HCorrectors.Count() + VCorrectors.Count() == 0) {
+    const CorrectionEquipment& lists = model_.Correction;
+    if (lists.H.Pickups.empty() && lists.V.Pickups.empty() && lists.H.Correctors.empty() &&
+        lists.V.Correctors.empty()) {
         return Tell(*this, "INFORMATION", "Lattice has no monitors or pickups to display.");
     }
     ShowPickupsAndCorrectors = !ShowPickupsAndCorrectors;
@@ -208,14 +202,15 @@ void TClosedOrbitGraphWindow::DrawMarks(platform::Canvas& canvas, const Distance
             const auto p = frame.Map(axis.At(unit), 0);
             return p ? std::optional{p->X} : std::nullopt;
         };
-        const PlaneUnits& pickups = h ? HPickups : VPickups;
-        const PlaneUnits& correctors = h ? HCorrectors : VCorrectors;
-        const int listedPickups = std::min(pickups.Count(), ListedUnits);
-        const int listedCorrectors = std::min(correctors.Count(), ListedUnits);
+        const PlaneEquipment& equipment = h ? model_.Correction.H : model_.Correction.V;
+        const auto& pickups = equipment.Pickups;
+        const auto& correctors = equipment.Correctors;
+        const int listedPickups = std::min(static_cast<int>(pickups.size()), ListedUnits);
+        const int listedCorrectors = std::min(static_cast<int>(correctors.size()), ListedUnits);
         // Each legend stands at the first listed unit of its kind that is on show.
         bool legend = false;
         for (int k = 0; k < listedPickups; ++k) {
-            const auto x = xOf(pickups.Units[k]);
+            const auto x = xOf(pickups[k].Unit);
             if (!x) continue;
             if (!legend) {
                 legend = true;
@@ -225,12 +220,12 @@ void TClosedOrbitGraphWindow::DrawMarks(platform::Canvas& canvas, const Distance
                 canvas.Text(platform::Point{*x + LayoutStep4, top + LayoutStep20 + LayoutStep4 + LayoutStep2},
                             "(Grey= Zeroed)");
             }
-            canvas.Select(platform::Pen{Rgb(pickups.States[k] == 0 ? 0xc0c0c0 : 0x00ff00), 1});
+            canvas.Select(platform::Pen{Rgb(pickups[k].Use == PickupUse::SetZero ? 0xc0c0c0 : 0x00ff00), 1});
             canvas.Line({*x, zero}, {*x, top + markLength});
         }
         legend = false;
         for (int k = 0; k < listedCorrectors; ++k) {
-            const int unit = correctors.Units[k];
+            const int unit = correctors[k].Unit;
             const auto x = xOf(unit);
             if (!x) continue;
             if (!legend) {

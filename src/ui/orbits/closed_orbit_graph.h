@@ -1,18 +1,12 @@
 // The closed orbit of the ring against the distance: the horizontal plane above, the vertical one below. A computed
 // orbit is drawn as curves, a measured one as bars at its monitors; the pickups and correctors of the lattice can be
-// marked on the plots, each in the colour of its state.
+// marked on the plots, each in the colour of its state. Each opening makes every monitor and corrector of the lattice
+// take part in corrections again; the window's editors and its correction then use those lists.
 #pragma once
 
 #include "ui/graphs/distance_graphs.h"
 
 namespace kesta::ui {
-
-/// The units of one kind in one plane, in lattice order, and how many there are.
-struct PlaneUnits {
-    std::vector<int> Units;
-    std::vector<int> States;  ///< 0: the reading is set to zero; 1: normal
-    int Count() const { return static_cast<int>(Units.size()); }
-};
 
 class TClosedOrbitGraphWindow : public TDistanceGraphWindow {
 public:
@@ -22,7 +16,6 @@ public:
     void Setup() override;
     void Respond(GraphButton button) override;
 
-    PlaneUnits HPickups, VPickups, HCorrectors, VCorrectors;
     bool ShowPickupsAndCorrectors = false;
 
 protected:
