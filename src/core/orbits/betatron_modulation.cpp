@@ -59,6 +59,7 @@ Status ComputeBetatronModulation(Model& model)
 double ModulationPhaseShift(const Model& model, Plane plane)
 {
     const double shift = plane == Plane::Horizontal ? model.Modulation.PhaseShiftX : model.Modulation.PhaseShiftZ;
+    if (model.Modulation.Unstable) return shift;  // the marker, as it stands
     const bool closedRing = model.State.ModeName == Mode::Ring && model.Survey.IsCircularMachine;
     return closedRing ? shift / TwoPi : shift;
 }

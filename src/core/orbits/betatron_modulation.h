@@ -11,7 +11,8 @@ namespace kesta {
 /// Returns `Status::Unstable` when the perturbed ring has none; the optics without errors is restored all the same.
 Status ComputeBetatronModulation(Model& model);
 
-/// The change of the total phase advance as the table shows it: a tune shift in a closed ring, otherwise [rad].
+/// The change of the total phase advance as the table shows it: a tune shift in a closed ring, otherwise [rad]; the
+/// marker −999 of an unstable lattice as it is.
 double ModulationPhaseShift(const Model& model, Plane plane);
 
 /// The orbit position divided by √β at the entry of unit `unit` [m^½].

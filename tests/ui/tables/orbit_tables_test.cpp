@@ -82,6 +82,11 @@ TEST(BetatronModulationTable, TheShiftIsATuneShiftInAClosedRingAndAPhaseShiftInA
         EXPECT_EQ(table.ColumnAt(16)->Role, ColumnRole::End);
         EXPECT_NEAR(CellNumber(model, table, 7, 9), 0.03 / c.Divisor, 1e-10);
         EXPECT_EQ(CellNumber(model, table, 2, 7), -999);
+        // The marker of a lattice that the errors made unstable is shown as it is, in a ring too.
+        model.Modulation.Unstable = true;
+        model.Modulation.PhaseShiftX = model.Modulation.PhaseShiftZ = -999;
+        EXPECT_EQ(CellNumber(model, table, 7, 9), -999);
+        EXPECT_EQ(CellNumber(model, table, 7, 15), -999);
     }
 }
 

@@ -1,5 +1,6 @@
-// The closed-orbit commands of the ring window.
+// The closed-orbit commands of the ring window, and the betatron modulation of the ring and line windows.
 #include "core/model/kicks.h"
+#include "core/orbits/betatron_modulation.h"
 #include "core/orbits/closed_orbit.h"
 #include "platform/dialog.h"
 #include "platform/message_box.h"
@@ -15,22 +16,26 @@ enum ClosedOrbitIds { ExistingKicks = 101, NewKicks = 102, Environment = 103, No
 
 enum class OrbitChoice { Cancelled, ExistingKicks, EditKicks };
 
-/// "CLOSED  ORBIT": calculate with the kicks in memory, or edit or prepare them first.
-OrbitChoice AskClosedOrbitEnvironment(Owner owner)
+/// Calculate with the kicks in memory, or edit or prepare them first; `notes` follow under "NOTES:".
+OrbitChoice AskKickEnvironment(Owner owner, const char* name, const char* caption, std::vector<Control> notes)
 {
-    Dialog dialog{"Dialog_26",
-                  "CLOSED  ORBIT",
-                  {Group{Environment,
-                         "CHOOSE ENVIRONMENT:",
-                         {Radio{ExistingKicks, "Calculate with existing kicks", true},
-                          Radio{NewKicks, "Edit or prepare new kick data ..."}}},
-                   Group{Notes,
-                         "NOTES:",
-                         {Note{"- Beam envelopes can be calculated after tracking has finished."},
-                          Note{"- Closed orbits are calculated with linear optics."},
-                          Note{"- To include non-linearities used the \"Distorted Orbit\" routine."}}}}};
+    std::vector<Control> controls{Group{Environment,
+                                        "CHOOSE ENVIRONMENT:",
+                                        {Radio{ExistingKicks, "Calculate with existing kicks", true},
+                                         Radio{NewKicks, "Edit or prepare new kick data ..."}}}};
+    if (!notes.empty()) controls.push_back(Group{Notes, "NOTES:", std::move(notes)});
+    Dialog dialog{name, caption, std::move(controls)};
     if (dialog.Run(owner) != IdOk) return OrbitChoice::Cancelled;
     return dialog.ChosenRadio(Environment) == NewKicks ? OrbitChoice::EditKicks : OrbitChoice::ExistingKicks;
+}
+
+/// "CLOSED  ORBIT".
+OrbitChoice AskClosedOrbitEnvironment(Owner owner)
+{
+    return AskKickEnvironment(owner, "Dialog_26", "CLOSED  ORBIT",
+                              {Note{"- Beam envelopes can be calculated after tracking has finished."},
+                               Note{"- Closed orbits are calculated with linear optics."},
+                               Note{"- To include non-linearities used the \"Distorted Orbit\" routine."}});
 }
 
 /// The correction is made in the closed-orbit graph window; the commands only say so, or that there is nothing to
@@ -95,6 +100,41 @@ void TStudyWindow::CMClosedOrbit()
     EnableStudyMenu();
     m.View.TopRow = 0;
     CMTableClosedOrbits();
+}
+
+void TStudyWindow::CMBetatronModulation()
+{
+    Model& m = model();
+    const bool ring = IsRing();
+    if (!IsResuming()) {
+        const OrbitChoice choice = AskKickEnvironment(*this, "Dialog_27", "BETATRON  MODULATION", {});
+        if (choice == OrbitChoice::Cancelled) return;
+        SetActionCode(m.State, ring ? "CB" : "CN");
+        if (choice == OrbitChoice::EditKicks) {
+            // The kick window's return performs this command again, with the gradient errors edited meanwhile.
+            Perform(Command::EditQuadrupoleKicks);
+            return;
+        }
+        if (PurgeKicksOfOtherKind(m, Result::QuadrupoleKicks)) {
+            ShowMessageCode(*this, MessageCode::KicksPurged, "dipole or skew");
+        }
+    }
+    {
+        const BusyCursor busy;
+        const Status outcome = ComputeBetatronModulation(m);
+        SetLatticeDate(m.Header);
+        SetLatticeTime(m.Header);
+        // A line has its start values whatever its errors; only a ring can lose its periodic solution.
+        if (ring && outcome == Status::Unstable) {
+            ShowMessage(*this, "NO ACTION!", "Lattice became unstable with gradient errors.", Icon::Information);
+            return;
+        }
+        SetResultValid(m, Result::QuadrupoleKicks);
+        SetResultValid(m, Result::BetatronModulation);
+    }
+    EnableStudyMenu();
+    m.View.TopRow = 0;
+    CMTableBetatronModulation();
 }
 
 }  // namespace kesta::ui

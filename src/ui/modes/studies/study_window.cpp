@@ -110,7 +110,7 @@ std::vector<T::Entry> SecondCalculations(bool ring)
 {
     if (!ring) {
         return {
-            T::Item(S::LineBetatronModulation, "Betatron modulation...", "", nullptr),
+            T::Item(S::LineBetatronModulation, "Betatron modulation...", "", &W::CMBetatronModulation),
             T::Item(S::LineBetatronModulationStatistics, "Betatron modulation statistics...", "", nullptr),
             T::Separator(),
             T::Item(S::LineFitPhaseAdvances, "Fit phase advances...", "", nullptr),
@@ -131,7 +131,7 @@ std::vector<T::Entry> SecondCalculations(bool ring)
         T::Item(S::RingCorrectMeasuredOrbit, "Correct measured closed orbit...", "", &W::CMCorrectMeasuredClosedOrbit),
         T::Item(S::RingCorrectedOrbitStatistics, "Statistics for corrected closed orbits...", "", nullptr),
         T::Separator(),
-        T::Item(S::RingBetatronModulation, "&Betatron modulation...", "", nullptr),
+        T::Item(S::RingBetatronModulation, "&Betatron modulation...", "", &W::CMBetatronModulation),
         T::Item(S::RingBetatronModulationStatistics, "Betatron modulation statistics...", "", nullptr),
         T::Separator(),
         T::Item(S::RingFitTunes, "Fit tunes/phase advances...", "", nullptr),

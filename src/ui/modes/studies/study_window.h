@@ -161,6 +161,7 @@ public:
     void CMPointToPointMatrix();
     void CMSaveAsKickFile();
     void CMClosedOrbit();
+    void CMBetatronModulation();
     void CMCorrectClosedOrbit();
     void CMCorrectMeasuredClosedOrbit();
     void CMThreeMagnetBump();
