@@ -244,6 +244,26 @@ struct Dialog::Body {
 
     void Notify(int id);
 
+    /// Columns of as many rows, such as check boxes beside the texts that belong to them, keep their rows level.
+    static void AlignRows(const std::vector<QGridLayout*>& columns)
+    {
+        if (columns.size() < 2) return;
+        const int rows = columns.front()->rowCount();
+        for (const QGridLayout* column : columns) {
+            if (column->rowCount() != rows) return;
+        }
+        for (int r = 0; r < rows; ++r) {
+            int height = 0;
+            for (QGridLayout* column : columns) {
+                for (int c = 0; c < column->columnCount(); ++c) {
+                    if (QLayoutItem* cell = column->itemAtPosition(r, c))
+                        height = std::max(height, cell->sizeHint().height());
+                }
+            }
+            for (QGridLayout* column : columns) column->setRowMinimumHeight(r, height);
+        }
+    }
+
     /// Lays out `list` as the rows of a grid: labels in the first column, their fields in the second.
     void Build(QGridLayout* grid, QWidget* parent, const std::vector<Control>& list, QButtonGroup*& radios)
     {
@@ -343,10 +363,15 @@ struct Dialog::Body {
                     } else {
                         auto* row = new QHBoxLayout;
                         row->setSpacing(12);
+                        std::vector<QGridLayout*> columns;
                         for (const std::vector<Control>& column : item.Controls) {
                             auto* inner = new QGridLayout;
                             inner->setColumnStretch(2, 1);
                             Build(inner, parent, column, radios);
+                            columns.push_back(inner);
+                        }
+                        AlignRows(columns);
+                        for (QGridLayout* inner : columns) {
                             inner->setRowStretch(inner->rowCount(), 1);
                             row->addLayout(inner, 1);
                         }

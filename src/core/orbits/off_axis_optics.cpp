@@ -68,6 +68,16 @@ void FinishRingOptics(Model& model)
 
 }  // namespace
 
+bool HasSkewOrSolenoidUnits(const Lattice& lattice)
+{
+    for (int k = 1; k <= lattice.UnitCount; ++k) {
+        const UnitKind kind = lattice.Kind(k);
+        if (kind == UnitKind::SkewQuadrupole || kind == UnitKind::Solenoid) return true;
+        if (kind == UnitKind::Multipole && lattice.MultipoleOrder[k] <= -2) return true;
+    }
+    return false;
+}
+
 bool IsRunStoreFull(const Model& model)
 {
     return model.Snapshots.RunRecordCount >= MaxEquilibriumOrbits;
@@ -195,8 +205,8 @@ void KeepRun(Model& model, bool distortedOrbit)
 
 Status FinishLineOffAxisRun(Model& model, bool distortedOrbit)
 {
-    PutTwissPoint(model.Twiss, model.Start.TwissStartUnit, model.Start.TwissStartValues);
-    if (const Status status = PropagateTwiss(model, model.Start.TwissStartUnit, 1); status != Status::Ok) return status;
+    if (const Status status = PropagateTwiss(model, model.Orbit.TrajectoryStartUnit, 1); status != Status::Ok)
+        return status;
     ComputeChromaticity(model);
     SetResultValid(model, Result::Twiss);
     KeepRun(model, distortedOrbit);
@@ -235,33 +245,6 @@ void CutLineAtStartUnit(Model& model)
     orbit.TrajectoryStartUnit = 1;
 }
 
-Status ResetCentralOrbit(Model& model)
-{
-    const Snapshot central =
-        model.Options.EddyCurrentsOn && IsRing(model) ? Snapshot::BeforeEddyCurrents : Snapshot::Study;
-    if (!LoadTempLattice(model, central)) return Status::Incomplete;
-    model.Options.OffAxisOpticsOn = model.Options.DistortedOrbitOn = false;
-    SetResultValid(model, Result::Lattice);
-    model.State.LatticeCheckedOk = true;
-    model.State.LatticeCompressed = false;
-    model.OffAxis.EquilibriumOrbitCurrent = 1;
-    if (IsRing(model)) {
-        if (const Status status = RecomputeOptics(model); status != Status::Ok) return status;
-    } else {
-        // From the start values at their own unit: the arrays still hold the off-axis functions.
-        BuildAllUnitMatrices(model);
-        ComputeSurveyGeometry(model);
-        PutTwissPoint(model.Twiss, model.Start.TwissStartUnit, model.Start.TwissStartValues);
-        if (const Status status = PropagateTwiss(model, model.Start.TwissStartUnit, 1); status != Status::Ok)
-            return status;
-        ComputeChromaticity(model);
-    }
-    SetResultValid(model, Result::Matrices);
-    SetResultValid(model, Result::Geometry);
-    SetResultValid(model, Result::Twiss);
-    return Status::Ok;
-}
-
 Status ResetStoredRun(Model& model, int run)
 {
     if (run < 2 || run > model.OffAxis.EquilibriumOrbitCount) return Status::Incomplete;
@@ -276,6 +259,22 @@ Status ResetStoredRun(Model& model, int run)
     if (!ComputePeriodicTwiss(model).Stable) return Status::Unstable;
     FinishRingOptics(model);
     model.State.ResultValid[Result::OffAxisOrbit] = true;
+    return Status::Ok;
+}
+
+Status FinishLineStoredRun(Model& model)
+{
+    if (const Status status = PropagateTwiss(model, model.Orbit.TrajectoryStartUnit, 1); status != Status::Ok)
+        return status;
+    OrbitRecord& record = model.OffAxis.EquilibriumOrbitStore[model.OffAxis.EquilibriumOrbitCurrent];
+    record.PhaseAdvanceX = model.Twiss.MuX[model.Lattice.EndSlot()];
+    record.PhaseAdvanceZ = model.Twiss.MuZ[model.Lattice.EndSlot()];
+    ComputeChromaticity(model);
+    SetResultValid(model, Result::Twiss);
+    // The central lattice, whose start values were revised, stays the central one.
+    const bool offAxis = model.OffAxis.EquilibriumOrbitCurrent > 1;
+    if (offAxis) model.Options.OffAxisOpticsOn = true;
+    model.State.ResultValid[Result::OffAxisOrbit] = offAxis;
     return Status::Ok;
 }
 

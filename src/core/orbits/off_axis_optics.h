@@ -15,6 +15,10 @@ enum class OffAxisStatus {
     Unstable,         ///< the optics along the orbit has no periodic solution
 };
 
+/// Whether the lattice holds a skew quadrupole, a solenoid or a skew multipole, powered or not, which the rebuilt
+/// lattice treats as drifts.
+bool HasSkewOrSolenoidUnits(const Lattice& lattice);
+
 /// Whether a new off-axis run would have to take the place of the last one.
 bool IsRunStoreFull(const Model& model);
 
@@ -45,8 +49,9 @@ TurnClosure TrackOffAxisTrajectory(Model& model, bool distortedOrbit);
 /// functions wait for their start values, which `FinishLineOffAxisRun` then takes from `Start`.
 void RebuildAlongOrbit(Model& model, bool distortedOrbit);
 
-/// The optics of the rebuilt line from its Twiss start values at their unit, its chromaticity and walls; an off-axis
-/// run is then stored with its lattice, a distorted one fills the summary.
+/// The optics of the rebuilt line from the Twiss values that the user has just put at `TrajectoryStartUnit`, its
+/// chromaticity and walls; an off-axis run is then stored with its lattice, a distorted one fills the summary. The
+/// central start values stay as they are, for the way back.
 Status FinishLineOffAxisRun(Model& model, bool distortedOrbit);
 
 /// A ring's optics along the orbit found: the rebuilt lattice, its matrices, survey from the orbit's place, periodic
@@ -62,13 +67,13 @@ OffAxisOptics CompleteOffAxisRun(Model& model, bool distortedOrbit);
 /// functions, orbit and survey move to unit 1.
 void CutLineAtStartUnit(Model& model);
 
-/// Puts back the central lattice of the ring or line window and works out its optics, a line's from its Twiss start
-/// values at their unit. `Status::Incomplete` if no central lattice is kept, `Status::Unstable` without a periodic
-/// solution. The stored runs stay.
-Status ResetCentralOrbit(Model& model);
-
-/// Puts back the lattice of stored run `run` (2 or more) and its survey from the orbit's place, keeping the ring's
-/// classification; a ring's Twiss functions are worked out too, a line's wait for their start values.
+/// Puts back the lattice of stored run `run` (2 or more) and its survey from the orbit's place, as when the run was
+/// made, keeping the ring's classification; a ring's Twiss functions are worked out too, a line's wait for their start
+/// values. The way back to the central orbit is `ReturnToCentralOrbit`.
 Status ResetStoredRun(Model& model, int run);
+
+/// The optics of the line's current run from the Twiss values just put at `TrajectoryStartUnit`; its record takes the
+/// phase advances. The central run stays central.
+Status FinishLineStoredRun(Model& model);
 
 }  // namespace kesta

@@ -69,6 +69,15 @@ void ClearResultsDirectly(Model& model, int first, int last)
     for (int index = first; index <= last; ++index) model.State.ResultValid[static_cast<Result>(index)] = false;
 }
 
+void ForgetOrbitGraphs(Model& model)
+{
+    for (const GraphFamily family :
+         {GraphFamily::Trajectories, GraphFamily::ClosedOrbits, GraphFamily::CorrectionOrbits, GraphFamily::Twiss,
+          GraphFamily::Envelopes, GraphFamily::WVectors}) {
+        model.Graphs[family].clear();
+    }
+}
+
 StudyOutcome ReturnToCentralOrbit(Model& model, StudyDialogs& dialogs)
 {
     OpticsOptions& options = model.Options;
@@ -118,11 +127,7 @@ StudyOutcome ReturnToCentralOrbit(Model& model, StudyDialogs& dialogs)
     SetLatticeDate(model.Header);
     SetLatticeTime(model.Header);
     model.Header.MachineKind = MachineKindOf(model);
-    for (const GraphFamily family :
-         {GraphFamily::Trajectories, GraphFamily::ClosedOrbits, GraphFamily::CorrectionOrbits, GraphFamily::Twiss,
-          GraphFamily::Envelopes, GraphFamily::WVectors}) {
-        model.Graphs[family].clear();
-    }
+    ForgetOrbitGraphs(model);
     return StudyOutcome::ShowTwissTable;
 }
 

@@ -9,9 +9,18 @@
 #include "core/studies/central_optics.h"
 #include "support/lattices.h"
 #include "support/optics.h"
+#include "support/scripted_dialogs.h"
 
 namespace kesta {
 namespace {
+
+/// The one way back to the central orbit, answered as a user who accepts everything.
+Status Reset(Model& model)
+{
+    test::ScriptedDialogs dialogs{model};
+    const StudyOutcome outcome = ReturnToCentralOrbit(model, dialogs);
+    return outcome == StudyOutcome::ShowTwissTable ? Status::Ok : Status::Incomplete;
+}
 
 /// The example ring as the ring window holds it on entry.
 Model EnteredRing()
@@ -44,7 +53,7 @@ TEST(OffAxisOptics, ARunShiftsTheTunesByTheChromaticityAndTheResetPutsTheCentral
     EXPECT_NEAR(model.Twiss.TuneZ - twiss.TuneZ, twiss.ChromaticityZ * Dpp, 0.05 * std::abs(twiss.ChromaticityZ * Dpp));
     const double offAxisTuneX = model.Twiss.TuneX;
 
-    ASSERT_EQ(ResetCentralOrbit(model), Status::Ok);
+    ASSERT_EQ(Reset(model), Status::Ok);
     EXPECT_EQ(GetUnits(model.Lattice), central);
     EXPECT_FALSE(model.Options.OffAxisOpticsOn);
     EXPECT_NEAR(model.Twiss.TuneX, twiss.TuneX, 1e-12);
@@ -56,7 +65,7 @@ TEST(OffAxisOptics, ARunShiftsTheTunesByTheChromaticityAndTheResetPutsTheCentral
     EXPECT_NEAR(model.Twiss.TuneX, offAxisTuneX, 1e-12);
     EXPECT_EQ(NearestStoredRun(model, 1.2e-3), 2);
     EXPECT_EQ(NearestStoredRun(model, 0.4e-3), 1);
-    ASSERT_EQ(ResetCentralOrbit(model), Status::Ok);
+    ASSERT_EQ(Reset(model), Status::Ok);
     EXPECT_EQ(GetUnits(model.Lattice), central);
 }
 
@@ -75,7 +84,7 @@ TEST(OffAxisOptics, AnAbandonedRunLeavesTheCentralLatticeAfterTheReset)
                 model.Orbit.OrbitX[1] = {0.05, 0.01};  // a start far off, which one search cannot close
                 SearchOffAxisOrbit(model, distorted);
             }
-            ASSERT_EQ(ResetCentralOrbit(model), Status::Ok);
+            ASSERT_EQ(Reset(model), Status::Ok);
             EXPECT_EQ(GetUnits(model.Lattice), central);
             EXPECT_FALSE(model.Options.OffAxisOpticsOn || model.Options.DistortedOrbitOn);
             EXPECT_NEAR(model.Twiss.TuneX, tune, 1e-12);
@@ -106,8 +115,9 @@ TEST(OffAxisOptics, ADistortedOrbitRunFollowsTheKicks)
     EXPECT_EQ(model.Snapshots.RunRecordCount, 1);  // not a stored run
 }
 
-// The central reset of a line used to start from the off-axis values at unit 1.
-TEST(OffAxisOptics, ALineRunFollowsItsTrajectoryAndTheResetStartsAtTheTwissInputUnit)
+// The central reset of a line used to start from the unit where the off-axis run took its start values, which still
+// held off-axis values, rather than from the unit of the central start values.
+TEST(OffAxisOptics, ALineRunFollowsItsTrajectoryAndTheResetStartsAtTheCentralStartUnit)
 {
     Model model = test::LoadExample("fodo");
     model.Start.TwissStartUnit = 21;
@@ -122,14 +132,20 @@ TEST(OffAxisOptics, ALineRunFollowsItsTrajectoryAndTheResetStartsAtTheTwissInput
     EXPECT_NEAR(model.OffAxis.EquilibriumOrbitStore[2].X.Position, twiss.Dx[1] * 1e-3, 1e-15);
     EXPECT_EQ(model.OffAxis.EquilibriumOrbitStore[2].ClosureX, change.X);
     RebuildAlongOrbit(model, false);
+    // The Twiss input of the rebuilt line, at another unit than that of the central start values.
+    model.Orbit.TrajectoryStartUnit = 5;
+    PutTwissPoint(model.Twiss, 5, {.BetaX = 7, .AlphaX = -0.1, .BetaZ = 9, .AlphaZ = 0.4});
     ASSERT_EQ(FinishLineOffAxisRun(model, false), Status::Ok);
     EXPECT_EQ(model.Snapshots.RunRecordCount, 2);
-    EXPECT_NEAR(model.Twiss.BetaX[21], 12, 1e-12);
-    EXPECT_NE(model.Twiss.BetaX[1], twiss.BetaX[1]);
+    EXPECT_NEAR(model.Twiss.BetaX[5], 7, 1e-12);
+    EXPECT_NE(model.Twiss.BetaX[21], twiss.BetaX[21]);
 
-    ASSERT_EQ(ResetCentralOrbit(model), Status::Ok);
+    ASSERT_EQ(Reset(model), Status::Ok);
     EXPECT_EQ(GetUnits(model.Lattice), central);
-    for (const int k : {1, 21, model.Lattice.EndSlot()}) EXPECT_NEAR(model.Twiss.BetaX[k], twiss.BetaX[k], 1e-9) << k;
+    for (int k = 1; k <= model.Lattice.EndSlot(); ++k) {
+        ASSERT_NEAR(model.Twiss.BetaX[k], twiss.BetaX[k], 1e-9 * twiss.BetaX[k]) << k;
+        ASSERT_NEAR(model.Twiss.BetaZ[k], twiss.BetaZ[k], 1e-9 * twiss.BetaZ[k]) << k;
+    }
 }
 
 TEST(OffAxisOptics, ALineDistortedFromItsStartUnitComesBackWhole)
@@ -153,12 +169,11 @@ TEST(OffAxisOptics, ALineDistortedFromItsStartUnitComesBackWhole)
     EXPECT_EQ(model.Orbit.OrbitX[1], (Coordinate{1e-3, 0}));
     ASSERT_FALSE(RunTracking(model).Outcome.Lost);
     RebuildAlongOrbit(model, true);
-    model.Start.TwissStartUnit = 1;
-    model.Start.TwissStartValues = atFive;
+    PutTwissPoint(model.Twiss, 1, atFive);
     ASSERT_EQ(FinishLineOffAxisRun(model, true), Status::Ok);
     EXPECT_TRUE(model.Options.DistortedOrbitOn);
 
-    ASSERT_EQ(ResetCentralOrbit(model), Status::Ok);
+    ASSERT_EQ(Reset(model), Status::Ok);
     EXPECT_EQ(GetUnits(model.Lattice), central);
 }
 

@@ -5,6 +5,7 @@
 
 #include "core/model/optics_data.h"
 #include "ui/common/menu_table.h"
+#include "ui/common/messages.h"
 #include "ui/modes/studies/study_answers.h"
 #include "ui/windows/mode_window.h"
 
@@ -168,6 +169,10 @@ public:
     void CMFourMagnetBump();
     void CMFiveMagnetBump();
     void CMTwoMagnetSteering();
+    void CMCreateOffAxisTwiss();
+    void CMResetStoredOffAxisTwiss();
+    void CMCreateDistortedOrbitTwiss();
+    void CMResetUndistortedOrbit();
 
     // The graphs of the Graphs menu.
     void CMGraphTwiss();
@@ -195,6 +200,11 @@ private:
     void Follow(StudyOutcome outcome);
     /// Performs the command that the action code names, if it is one that a detour through kick editing interrupted.
     void Resume();
+    // The steps that the off-axis and distorted-orbit commands share.
+    void FailOffAxisRun(std::string_view reason, MessageCode code);
+    bool SearchUntilAccepted(bool distorted);
+    void KeepRingRun(bool distorted);
+    void KeepLineRun();
 
     WindowStudyDialogs dialogs_;
     ThreeMagnetBumpInput threeMagnetBump_;
