@@ -91,6 +91,8 @@ void DrawFigure(Canvas& canvas, const SquareLayout& l, const SquareFigure& figur
                 const SquareCurves& curves)
 {
     const int h = l.Half, r = l.Step, tw = l.TextWidth;
+    const int decimals = l.Printed ? 4 : figure.ScreenDecimals;
+    const auto number = [decimals](double v) { return AxisNumber(v, 8, decimals); };
     const auto plot = [&](int cx, const PlotRecord& record, const std::array<std::string_view, 2>& names) {
         DrawGraphGrid(canvas, l.GridPen, l.AxisPen, false, false, {cx, l.CentreY, h, h, h, h, 10, 10});
         canvas.Select(l.LabelFont);
@@ -99,17 +101,17 @@ void DrawFigure(Canvas& canvas, const SquareLayout& l, const SquareFigure& figur
         const int y0 = l.CentreY, left = cx - h, right = cx + h;
         // Across: the name above the right end of the axis, the range's ends below it.
         canvas.Text(Rect{right - tw, y0 - 5 * r, right - r, y0 - 2 * r}, names[0], Align::Right);
-        canvas.Text(Rect{right - tw, y0 + 2 * r, right - r, y0 + 4 * r}, AxisNumber(record.RangeHigh), Align::Right);
-        canvas.Text(Rect{left + r, y0 + 2 * r, left + tw, y0 + 4 * r}, AxisNumber(-record.RangeHigh), Align::Left);
+        canvas.Text(Rect{right - tw, y0 + 2 * r, right - r, y0 + 4 * r}, number(record.RangeHigh), Align::Right);
+        canvas.Text(Rect{left + r, y0 + 2 * r, left + tw, y0 + 4 * r}, number(-record.RangeHigh), Align::Left);
         // Up: the scale at the top and bottom, and the name below the top, left of the vertical axis.
         const int top = y0 - h;
-        canvas.Text(Rect{cx - tw - r, top, cx - r, top + 2 * r}, AxisNumber(record.Scale), Align::Right);
+        canvas.Text(Rect{cx - tw - r, top, cx - r, top + 2 * r}, number(record.Scale), Align::Right);
         canvas.Text(Rect{cx - tw - r, top + 2 * r, cx - r, top + 4 * r}, names[1], Align::Right);
-        canvas.Text(Rect{cx - tw - r, y0 + h - 2 * r, cx - r, y0 + h}, AxisNumber(-record.Scale), Align::Right);
+        canvas.Text(Rect{cx - tw - r, y0 + h - 2 * r, cx - r, y0 + h}, number(-record.Scale), Align::Right);
     };
     if (figure.LeftShown) plot(l.LeftX, window.Upper, figure.LeftNames);
     if (figure.RightShown) plot(l.RightX, window.Lower, figure.RightNames);
-    if (!l.Printed) {
+    if (!l.Printed && figure.SelectorShown) {
         DrawSelectorBoxes(canvas, {.All = window.AllGraphs(),
                                    .Saved = window.GraphSaved,
                                    .Label = figure.SelectorLabel,
@@ -118,6 +120,8 @@ void DrawFigure(Canvas& canvas, const SquareLayout& l, const SquareFigure& figur
                                    .Current = window.CurrentGraph(),
                                    .Count = window.GraphCount(),
                                    .X = Layout.RightSquareX});
+    }
+    if (!l.Printed) {
         const int above = l.CentreY - h - LayoutStep20;
         if (figure.LeftShown && !figure.LeftLegend.empty()) {
             DrawCaptionBox(canvas, figure.LeftLegend, l.LeftX, above, 2);

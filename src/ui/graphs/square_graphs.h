@@ -40,6 +40,8 @@ struct SquareFigure {
     std::string_view LeftTitle, RightTitle;                 ///< on the printed page
     std::vector<std::string_view> LeftLegend, RightLegend;  ///< grey boxes over the plots, on the screen
     std::string_view SelectorLabel = "Graph ";
+    bool SelectorShown = true;  ///< a window that keeps no graphs has no selector strip
+    int ScreenDecimals = 4;     ///< of the axis values on the screen; the printed page has 4
 };
 
 /// One curve per plane: the (horizontal, vertical) value pair at points 1 to n, none where it is not finite.

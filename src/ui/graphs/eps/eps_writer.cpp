@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "ui/graphs/coupling_graph.h"
 #include "ui/graphs/eps/distance_eps.h"
 #include "ui/graphs/survey_graph.h"
 #include "ui/graphs/tune_diagram.h"
@@ -71,6 +72,7 @@ const std::vector<EpsForm>& EpsForms()
         {{"DC"}, DistancePlanesBox, WriteDispersionEps},
         {{"GO"}, DistancePlanesBox, WriteOrbitEps},
         {{"DP", "GC", "QP"}, PairBox, WritePairedPlotsEps},
+        {{"JA", "JR", "FA", "FJ", "EA", "EJ"}, PairBox, WriteCouplingEps},
         {{"GQ"}, TuneBox, WriteTuneDiagramEps},
         {{"G1", "G2", "G3"}, SurveyBox, WriteSurveyEps},
     };

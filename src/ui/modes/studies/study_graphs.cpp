@@ -2,6 +2,7 @@
 #include "core/optics/w_vectors.h"
 #include "ui/common/messages.h"
 #include "ui/graphs/chromatic_graph.h"
+#include "ui/graphs/coupling_graph.h"
 #include "ui/graphs/dispersion_graph.h"
 #include "ui/graphs/envelope_graph.h"
 #include "ui/graphs/twiss_graph.h"
@@ -33,6 +34,11 @@ void TStudyWindow::CMGraphNormalisedDispersion()
 void TStudyWindow::CMGraphClosedOrbits()
 {
     OpenClosedOrbitGraph(*this, model());
+}
+
+void TStudyWindow::CMGraphLinearCoupling()
+{
+    OpenCouplingGraph(*this, model());
 }
 
 void TStudyWindow::ShowChromaticGraph()

@@ -223,7 +223,7 @@ std::vector<T::Entry> GraphItems(bool ring)
     items.push_back(T::Item(C::TuneDiagram, "Tune diagram", "", &W::CMTuneDiagram));
     if (ring) {
         items.push_back(T::Item(C::GraphLinearCoupling, "Linear coupling, difference + sum resonances, single/summed",
-                                "", nullptr));
+                                "", &W::CMGraphLinearCoupling));
     }
     items.push_back(T::Item(ring ? S::RingChromaticGraph : S::LineChromaticGraph, "Chromatic variables", "",
                             &W::ShowChromaticGraph));

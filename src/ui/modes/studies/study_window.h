@@ -180,6 +180,7 @@ public:
     void CMGraphBeamEnvelopes();
     void CMGraphNormalisedDispersion();
     void CMGraphClosedOrbits();
+    void CMGraphLinearCoupling();
     void ShowChromaticGraph() override;
 
     /// Greys and enables the menu by the options in force and the results that exist, and repaints the status.

@@ -1,0 +1,256 @@
+#include "ui/graphs/coupling_graph.h"
+
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "base/numbers.h"
+#include "core/fits/coupling_coefficients.h"
+#include "core/model/plot_limits.h"
+#include "graph_fixtures.h"
+#include "platform/answers.h"
+#include "support/files.h"
+#include "ui/common/layout_steps.h"
+
+namespace kesta::ui {
+namespace {
+
+using B = GraphButton;
+using Complex = std::complex<double>;
+
+class OwnerWindow : public platform::Window {
+public:
+    OwnerWindow() : Window("OWNER", ModeWindowHeight) {}
+};
+
+/// The coupled example with its coefficients at unit 3 in the record, as the coupling commands leave them.
+Model CoupledRing()
+{
+    Model model = test::SolvedRing("coupled");
+    model.Coupling.DifferenceHarmonic = RoundToInt(model.Twiss.TuneX - model.Twiss.TuneZ);
+    model.Coupling.SumHarmonic = RoundToInt(model.Twiss.TuneX + model.Twiss.TuneZ);
+    model.Coupling.FitSettings.ObserverUnit = 3;
+    EXPECT_EQ(ComputeRingCoupling(model), Status::Ok);
+    model.State.DisplayKind = DisplayKind::DifferenceCoupling;
+    SetActionCode(model.State, "JR");
+    return model;
+}
+
+/// A fit of all six units whose contributions undo C and K in steps.
+void LeaveSixUnitFit(Model& model)
+{
+    CouplingFitSettings& fit = model.Coupling.FitSettings;
+    for (int i = 0; i < 6; ++i) {
+        fit.CorrectorContributionC[i] = -fit.C / 6.0 * Complex{1, 0.3 * (i - 2)};
+        fit.CorrectorContributionK[i] = -fit.K / 6.0 * Complex{1, -0.2 * (i - 2)};
+    }
+    fit.CorrectorUnit = {2, 5, 7, 9};
+    model.Coupling.CouplingCorrectorShown[0] = model.Coupling.CouplingCorrectorShown[1] = true;
+    model.Coupling.CouplingCorrectorShown[2] = true;
+}
+
+std::unique_ptr<TCouplingGraphWindow> CouplingWindow(platform::Window& owner, Model& model)
+{
+    auto window = std::make_unique<TCouplingGraphWindow>(owner, model, "LINEAR COUPLING", "JR", std::nullopt);
+    window->Setup();
+    return window;
+}
+
+/// The window scales both diagrams to the larger modulus (twice it with a fit's chains); without a fit it steps
+/// and goes to observers, wrapping and clamping, and reads C and K there as the coefficients give them; Back and
+/// Write hand the observer last chosen to the model.
+TEST(CouplingGraph, ScalesStepsAndHandsBackTheObserver)
+{
+    Model model = CoupledRing();
+    const Lattice lattice = model.Lattice;
+    const Twiss twiss = model.Twiss;
+    const int n = model.Lattice.UnitCount;
+    OwnerWindow owner;
+    {
+        auto window = CouplingWindow(owner, model);
+        const double largest = std::max(std::abs(model.Coupling.FitSettings.C), std::abs(model.Coupling.FitSettings.K));
+        ASSERT_GT(largest, 0);
+        EXPECT_DOUBLE_EQ(window->Upper.Scale, NiceScaleLimit(largest));
+        EXPECT_DOUBLE_EQ(window->Lower.RangeHigh, window->Upper.Scale);
+        EXPECT_EQ(window->Caption(B::B2), "Step");
+        EXPECT_EQ(window->Caption(B::B8), "GoTo");
+        EXPECT_EQ(window->Caption(B::B4), "");
+        EXPECT_EQ(window->Caption(B::B7), "");
+        EXPECT_EQ(window->Caption(B::B13), "");
+
+        window->Respond(B::B2);
+        EXPECT_EQ(window->Shown().ObserverUnit, 4);
+        const CouplingCoefficients at4 = ComputeCouplingCoefficients(model, model.Coupling.DifferenceHarmonic,
+                                                                     model.Coupling.SumHarmonic, {4, 4, true, true});
+        EXPECT_EQ(window->Shown().C, at4.At(4).C);
+        EXPECT_EQ(window->Shown().K, at4.At(4).K);
+        const double scale = window->Upper.Scale;
+        {
+            const testing::Answers answers{{testing::Do({testing::Typing(101, "99999"), testing::Pressing("OK")})}};
+            window->Respond(B::B8);
+        }
+        EXPECT_EQ(window->Shown().ObserverUnit, n);
+        EXPECT_EQ(window->Upper.Scale, scale);  // the scales stay
+        window->Respond(B::B2);
+        EXPECT_EQ(window->Shown().ObserverUnit, 1);
+        {
+            const testing::Answers answers{{testing::Do({testing::Typing(101, "-4"), testing::Pressing("OK")})}};
+            window->Respond(B::B8);
+        }
+        EXPECT_EQ(window->Shown().ObserverUnit, 1);
+        {
+            // Not a number: message 500 with Retry, then a number.
+            const testing::Answers answers{{testing::Do({testing::Typing(101, "x"), testing::Pressing("OK")}),
+                                            testing::Pressing("Retry"),
+                                            testing::Do({testing::Typing(101, "7"), testing::Pressing("OK")})}};
+            window->Respond(B::B8);
+            ASSERT_EQ(answers.Texts().size(), 3U);
+            EXPECT_EQ(answers.Texts()[1], "Cannot decipher line # value(s)");
+        }
+        EXPECT_EQ(window->Shown().ObserverUnit, 7);
+        EXPECT_EQ(model.Coupling.FitSettings.ObserverUnit, 3);  // the copy only, until Back
+        {
+            const testing::Answers answers{
+                {testing::Do({testing::Typing(101, "0"), testing::Pressing("OK")}), testing::Pressing("Retry"),
+                 testing::Do({testing::Typing(101, "0.02"), testing::Typing(102, "0.5"), testing::Pressing("OK")})}};
+            window->Respond(B::B1);
+            ASSERT_EQ(answers.Texts().size(), 3U);
+            EXPECT_EQ(answers.Texts()[1], "Scale value(s) must be >0");
+        }
+        EXPECT_EQ(window->Upper.Scale, 0.02);
+        EXPECT_EQ(window->Upper.RangeHigh, 0.02);
+        EXPECT_EQ(window->Lower.Scale, 0.5);
+        const testing::Answers none{{}};
+        for (const B b : {B::B3, B::B3L, B::B4, B::B5, B::B7, B::B9, B::B11, B::B13, B::B14}) window->Respond(b);
+        EXPECT_EQ(none.Unexpected(), 0);
+        window->Respond(B::B16);
+    }
+    EXPECT_EQ(model.Coupling.FitSettings.ObserverUnit, 7);
+    EXPECT_TRUE(model.Lattice == lattice);
+    EXPECT_TRUE(model.Twiss == twiss);
+}
+
+/// With a fit shown the observer stays that of the fit, Tag switches the numbers and the scale is doubled.
+TEST(CouplingGraph, AFitKeepsItsObserverAndTagsItsChains)
+{
+    Model model = CoupledRing();
+    LeaveSixUnitFit(model);
+    OwnerWindow owner;
+    auto window = CouplingWindow(owner, model);
+    const double largest = std::max(std::abs(model.Coupling.FitSettings.C), std::abs(model.Coupling.FitSettings.K));
+    EXPECT_DOUBLE_EQ(window->Upper.Scale, NiceScaleLimit(2 * largest));
+    EXPECT_EQ(window->Caption(B::B2), "");
+    EXPECT_EQ(window->Caption(B::B8), "");
+    EXPECT_EQ(window->Caption(B::B4), "Tag");
+    const testing::Answers none{{}};
+    window->Respond(B::B2);
+    window->Respond(B::B8);
+    EXPECT_EQ(none.Unexpected(), 0);
+    EXPECT_EQ(window->Shown().ObserverUnit, 3);
+    EXPECT_FALSE(window->Shown().TagsShown);
+    window->Respond(B::B4);
+    EXPECT_TRUE(window->Shown().TagsShown);
+    EXPECT_EQ(window->Caption(B::B4), "NoTag");
+    window->Respond(B::B4);
+    EXPECT_EQ(window->Caption(B::B4), "Tag");
+}
+
+/// The lines "X Y moveto" and "X Y lineto stroke" of the body's segments, as written.
+std::vector<std::pair<double, double>> SegmentEnds(const std::string& text)
+{
+    static const std::regex point{R"(([-0-9.]+E[-+0-9]+) +([-0-9.]+E[-+0-9]+) (moveto|lineto stroke)\r\n)"};
+    std::vector<std::pair<double, double>> ends;
+    const std::size_t body = text.find("gsave");
+    for (auto it = std::sregex_iterator(text.begin() + static_cast<long>(body), text.end(), point);
+         it != std::sregex_iterator(); ++it) {
+        ends.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
+    }
+    return ends;
+}
+
+int Count(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+/// Each stage of a fit, in colour and in black and white, with and without numbers: Ghostscript reads the file and
+/// finds its ink in the box, the chains run from the tips of the vectors through the exact sums, and the colours and
+/// numbers are those of the stage.
+TEST(CouplingEps, ChainsOfEveryFitRunThroughGhostscript)
+{
+    const kesta::test::ScratchFolder folder;
+    struct Stage {
+        bool Difference, Sum, Tunes;
+        int SegmentsC, SegmentsK;
+    };
+    const Stage stages[] = {
+        {false, false, false, 0, 0}, {true, false, false, 2, 0}, {true, true, false, 4, 4}, {true, true, true, 6, 6}};
+    for (const Stage& stage : stages) {
+        for (const bool monochrome : {false, true}) {
+            for (const bool tags : {false, true}) {
+                Model model = CoupledRing();
+                LeaveSixUnitFit(model);
+                Coupling& coupling = model.Coupling;
+                coupling.CouplingCorrectorShown[0] = stage.Difference;
+                coupling.CouplingCorrectorShown[1] = stage.Sum;
+                coupling.CouplingCorrectorShown[2] = stage.Tunes;
+                coupling.FitSettings.TagsShown = tags;
+                model.Settings.GraphMonochrome = monochrome;
+                const double s =
+                    NiceScaleLimit(2 * std::max(std::abs(coupling.FitSettings.C), std::abs(coupling.FitSettings.K)));
+                const EpsGraph graph{.Code = "EJ",
+                                     .Model = &model,
+                                     .UpperScale = s,
+                                     .LowerScale = s,
+                                     .UpperRangeHigh = s,
+                                     .LowerRangeHigh = s,
+                                     .NeedsGraphs = false};
+                const auto path = folder / "coupling.eps";
+                ASSERT_EQ(WriteGraphEps(graph, path).Outcome, EpsOutcome::Written);
+                const std::string text = ReadWholeFile(path).Bytes;
+                const std::string what =
+                    std::to_string(stage.SegmentsC) + (monochrome ? " b/w" : " colour") + (tags ? " tagged" : "");
+                EXPECT_NE(text.find("%%BoundingBox: 60 80 520 345\r\n"), std::string::npos) << what;
+                EXPECT_NE(text.find("(C-real v C-imag) show"), std::string::npos) << what;
+                EXPECT_EQ(text.find("setrgbcolor") == std::string::npos, monochrome) << what;
+                EXPECT_EQ(Count(text, " 0 setgray\r\n"), monochrome ? (stage.Tunes ? 2 : 1) : 0) << what;
+                EXPECT_EQ(Count(text, "0 0 1 setrgbcolor"), !monochrome && stage.Difference ? 1 : 0) << what;
+                const int segments = 2 + stage.SegmentsC + stage.SegmentsK;
+                EXPECT_EQ(Count(text, "(1) show"), tags ? (stage.Difference ? 1 : 0) + (stage.Sum ? 1 : 0) : 0) << what;
+                EXPECT_EQ(Count(text, "(6) show"), tags && stage.Tunes ? 2 : 0) << what;
+
+                // The ends, from the exact sums: the vectors from the centres (105, 105) and (336, 105), then the
+                // chains from their tips.
+                const auto ends = SegmentEnds(text);
+                ASSERT_EQ(std::ssize(ends), 2 * segments) << what;
+                const double f = 105 / s;
+                const auto at = [&](double cx, Complex z) {
+                    return std::pair{std::round(f * z.real()) + cx, std::round(f * z.imag()) + 105};
+                };
+                EXPECT_EQ(ends[0], (std::pair{105.0, 105.0}));
+                EXPECT_EQ(ends[1], at(105, coupling.FitSettings.C));
+                EXPECT_EQ(ends[3], at(336, coupling.FitSettings.K));
+                Complex tip = coupling.FitSettings.C;
+                for (int i = 0; i < stage.SegmentsC && i < 4; ++i) {
+                    tip += coupling.FitSettings.CorrectorContributionC[i];
+                    EXPECT_EQ(ends[5 + 2 * i], at(105, tip)) << what << " segment " << i + 1;
+                }
+
+                std::string log;
+                const auto ink = test::GhostscriptInk(path, log);
+                ASSERT_TRUE(ink) << what << "\n" << log;
+                const auto box = test::DeclaredBox(text);
+                ASSERT_TRUE(box);
+                EXPECT_GE(ink->Left, box->Left) << what;
+                EXPECT_GE(ink->Bottom, box->Bottom) << what;
+                EXPECT_LE(ink->Right, box->Right) << what;
+                EXPECT_LE(ink->Top, box->Top) << what;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kesta::ui
