@@ -9,9 +9,6 @@
 namespace kesta {
 namespace {
 
-constexpr std::string_view NoRandomErrors =
-    "There are no RANDOM errors in the kick memory for creating data sets.  Please enter kicks in Kick Window.";
-
 bool HasRandomDipoleErrors(const RandomDipoleErrors& e)
 {
     return e.KickSigmaH != 0 || e.KickSigmaV != 0 || e.AxialShiftSigma != 0 || e.TiltSigma != 0 ||

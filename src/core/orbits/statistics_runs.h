@@ -11,6 +11,9 @@
 namespace kesta {
 
 inline constexpr int MaxMachines = 1000;
+/// Why a run makes no machine when its kind of error has no random part.
+inline constexpr std::string_view NoRandomErrors =
+    "There are no RANDOM errors in the kick memory for creating data sets.  Please enter kicks in Kick Window.";
 /// A quantity that local statistics do not define.
 inline constexpr double UndefinedStatistic = 999.0;
 
