@@ -71,6 +71,17 @@ std::optional<int> ParseLongInteger(std::string_view text)
     return Parse<std::int32_t>(text);
 }
 
+std::optional<int> ParseSaturatedInteger(std::string_view text)
+{
+    const std::string_view digits = Trim(text);
+    if (const auto value = ParseLongInteger(digits)) return std::clamp(*value, -32768, 32767);
+    const std::size_t start = !digits.empty() && (digits[0] == '+' || digits[0] == '-') ? 1 : 0;
+    if (digits.size() == start || digits.find_first_not_of("0123456789", start) != std::string_view::npos) {
+        return std::nullopt;
+    }
+    return digits[0] == '-' ? -32768 : 32767;
+}
+
 std::string Fixed(double value, int decimals)
 {
     // An exact half has no more binary places than the decimals shown plus one.

@@ -16,6 +16,10 @@ std::optional<int> ParseInteger(std::string_view text);
 /// A whole number of the 32-bit range.
 std::optional<int> ParseLongInteger(std::string_view text);
 
+/// A whole number as typed, of any length; one beyond the 16-bit range is as large as that range allows, with its
+/// sign. Counts typed into dialogs are read so, and a huge one is then refused as too large rather than unreadable.
+std::optional<int> ParseSaturatedInteger(std::string_view text);
+
 /// Fixed-point notation, such as "-12.500". What rounds to zero has no sign.
 std::string Fixed(double value, int decimals);
 

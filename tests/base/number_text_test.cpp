@@ -17,6 +17,14 @@ TEST(NumberText, OneGrammarForAllInput)
     EXPECT_EQ(ParseLongInteger("100000"), 100000);
 }
 
+TEST(NumberText, SaturatedCountsKeepTheirSign)
+{
+    const std::pair<const char*, std::optional<int>> cases[] = {
+        {" 250 ", 250},        {"99999", 32767},   {"-99999", -32768},  {"+123456789012345", 32767}, {"-0", 0},
+        {"1.5", std::nullopt}, {"", std::nullopt}, {"-", std::nullopt}, {"12a", std::nullopt}};
+    for (const auto& [text, expected] : cases) EXPECT_EQ(ParseSaturatedInteger(text), expected) << text;
+}
+
 TEST(NumberText, HalvesRoundAwayFromZero)
 {
     EXPECT_EQ(Fixed(0.125, 2), "0.13");

@@ -29,18 +29,6 @@ enum OptionIds {
     Svd = 118,
 };
 
-/// A whole number as typed; one beyond the 16-bit range is as large as that range allows, with its sign.
-std::optional<int> WholeNumber(const std::string& text)
-{
-    const std::string_view digits = Trim(text);
-    if (const auto value = ParseLongInteger(digits)) return std::clamp(*value, -32768, 32767);
-    const std::size_t start = !digits.empty() && (digits[0] == '+' || digits[0] == '-') ? 1 : 0;
-    if (digits.size() == start || digits.find_first_not_of("0123456789", start) != std::string_view::npos) {
-        return std::nullopt;
-    }
-    return digits[0] == '-' ? -32768 : 32767;
-}
-
 InputFault Fault(const char* text, int field)
 {
     return {.Caption = "ERROR", .Text = text, .Field = field};
@@ -81,7 +69,7 @@ CorrectionStatisticsOptions RunCorrectionStatisticsDialog(Owner owner, int monit
 
     const auto entered = AskUntilValid(owner, dialog, [&](Input& in) {
         CorrectionStatisticsOptions options;
-        const auto most = WholeNumber(in.Text(MaxCorrectorsField));
+        const auto most = ParseSaturatedInteger(in.Text(MaxCorrectorsField));
         in.Require(most.has_value(), Fault("Cannot decipher the entry for the maximum number of correctors to be used.",
                                            MaxCorrectorsField));
         in.Require(*most >= 1,
@@ -92,7 +80,7 @@ CorrectionStatisticsOptions RunCorrectionStatisticsDialog(Owner owner, int monit
                          "equal number, it is unwise since the distortion between monitors often becomes very "
                          "large.  Please set fewer correctors than monitors.",
                          MaxCorrectorsField));
-        const auto machines = WholeNumber(in.Text(MachinesField));
+        const auto machines = ParseSaturatedInteger(in.Text(MachinesField));
         in.Require(machines.has_value(),
                    Fault("Cannot decipher the entry for the number of machines to be generated.", MachinesField));
         in.Require(*machines >= 1,

@@ -100,18 +100,6 @@ const StatisticsForm& StatisticsFormFor(const ActionText& code)
 
 enum StatisticsIds { Count = 101, KeepKicks = 102, PrepareKicks = 103, Global = 202, Local = 203, Position = 201 };
 
-/// A whole number as typed; one beyond the 16-bit range is as large as that range allows, with its sign.
-std::optional<int> CountEntry(const std::string& text)
-{
-    const std::string_view digits = Trim(text);
-    if (const auto value = ParseLongInteger(digits)) return std::clamp(*value, -32768, 32767);
-    const std::size_t start = !digits.empty() && (digits[0] == '+' || digits[0] == '-') ? 1 : 0;
-    if (digits.size() == start || digits.find_first_not_of("0123456789", start) != std::string_view::npos) {
-        return std::nullopt;
-    }
-    return digits[0] == '-' ? -32768 : 32767;
-}
-
 }  // namespace
 
 KickAnswer AskDipoleKickChoice(Owner owner, Model& model)
@@ -161,7 +149,7 @@ StatisticsRun AskStatisticsRun(Owner owner, Model& model)
     const auto run = AskUntilValid(owner, dialog, [&](Input& in) {
         const auto fault = [](const char* text) { return InputFault{.Caption = "ERROR", .Text = text, .Field = 0}; };
         StatisticsRun run{.Answer = KickAnswer::GoOn};
-        const auto count = CountEntry(in.Text(Count));
+        const auto count = ParseSaturatedInteger(in.Text(Count));
         in.Require(count.has_value(), fault("Cannot decipher the entry for the number of machines to be generated."));
         in.Require(*count > 0, fault("The number of machines to be generated must be greater than zero."));
         in.Require(*count <= MaxMachines, fault("Maximum number of machines for one run is 1000."));
