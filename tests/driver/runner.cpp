@@ -169,6 +169,10 @@ void Runner::ReportTime()
 void Runner::Next()
 {
     if (finished_) return;
+    if (!waitEnds_.hasExpired()) {
+        QTimer::singleShot(waitEnds_.remainingTime(), this, [this] { Next(); });
+        return;
+    }
     // The next step waits while a step lets the program catch up; it comes at once when a box opened by the step
     // waits for its answer.
     if (settling) return Schedule();
@@ -262,6 +266,7 @@ void Runner::Do(const Step& step)
     if (verb == QLatin1String("clipboard")) return SaveClipboard(rest);
     if (verb == QLatin1String("printer")) return Printer(rest);
     if (verb == QLatin1String("seed")) return Seed(rest);
+    if (verb == QLatin1String("wait")) return Wait(rest);
     if (verb == QLatin1String("monkey")) return Monkey(rest);
     throw StepFailure{"there is no step " + Quoted(verb)};
 }
@@ -670,6 +675,15 @@ void Runner::Seed(const QString& rest)
     const uint seed = rest.toUInt(&ok);
     if (!ok) throw StepFailure{"seed takes a whole number"};
     detail::FixClockSeed(seed);
+}
+
+void Runner::Wait(const QString& rest)
+{
+    bool ok = false;
+    const int milliseconds = rest.toInt(&ok);
+    if (!ok || milliseconds < 0 || milliseconds > 60000) throw StepFailure{"wait takes up to 60000 milliseconds"};
+    // The next step comes no sooner; the program's timers run meanwhile, as they do while a user looks on.
+    waitEnds_ = QDeadlineTimer(milliseconds);
 }
 
 void Runner::Monkey(const QString& rest)

@@ -1,6 +1,7 @@
 // Carries out the steps of a scenario inside the running program, through Qt's own events and controls.
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QObject>
@@ -61,6 +62,7 @@ private:
     void SaveClipboard(const QString& path);
     void Printer(const QString& path);
     void Seed(const QString& rest);
+    void Wait(const QString& rest);
     void Monkey(const QString& rest);
     void MonkeyStep(std::mt19937& random);
 
@@ -70,7 +72,8 @@ private:
     bool succeeded_ = true;
     bool finished_ = false;
     QElapsedTimer clock_;
-    QElapsedTimer idle_;  ///< since a window was last on show
+    QElapsedTimer idle_;       ///< since a window was last on show
+    QDeadlineTimer waitEnds_;  ///< the next step waits until then
     std::mt19937 monkey_;
     int monkeyLeft_ = 0;
     int baseLevel_ = -1;  ///< the depth of the mode windows' event loop

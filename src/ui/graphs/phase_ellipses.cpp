@@ -29,7 +29,7 @@ std::vector<platform::Point> EllipsePoints(const EllipseAxes& e)
 }
 
 void DrawTiltedEllipse(platform::Canvas& canvas, const EllipseAxes& axes, double rangeH, double rangeV,
-                       platform::Point centre, double halfWidth, double halfHeight)
+                       platform::Point centre, double halfWidth, double halfHeight, const ClipBox* clip)
 {
     if (!(rangeH > 0) || !(rangeV > 0)) return;
     std::vector<platform::Point> points;
@@ -38,6 +38,7 @@ void DrawTiltedEllipse(platform::Canvas& canvas, const EllipseAxes& axes, double
         if (!std::isfinite(x) || !std::isfinite(y)) return;
         points.push_back({std::clamp(x, -30000.0, 30000.0), std::clamp(y, -30000.0, 30000.0)});
     }
+    if (clip != nullptr) return DrawClippedPolyline(canvas, points, *clip);
     canvas.Polyline(points);
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/canvas.h"
+#include "ui/graphs/plotting.h"
 
 namespace kesta::ui {
 
@@ -21,8 +22,9 @@ EllipseAxes ComputeEllipseAxes(double beta, double alpha, double emittance, doub
 std::vector<platform::Point> EllipsePoints(const EllipseAxes& axes);
 
 /// The ellipse as a closed line of 32 pieces about the device point `centre`: `halfWidth` device units stand for
-/// `rangeH` along the position axis and `halfHeight` for `rangeV` along the angle axis, upwards.
+/// `rangeH` along the position axis and `halfHeight` for `rangeV` along the angle axis, upwards; only within `clip`
+/// if one is given.
 void DrawTiltedEllipse(platform::Canvas& canvas, const EllipseAxes& axes, double rangeH, double rangeV,
-                       platform::Point centre, double halfWidth, double halfHeight);
+                       platform::Point centre, double halfWidth, double halfHeight, const ClipBox* clip = nullptr);
 
 }  // namespace kesta::ui

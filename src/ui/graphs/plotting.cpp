@@ -1,7 +1,9 @@
 #include "ui/graphs/plotting.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <numbers>
 
 #include "base/number_text.h"
 #include "core/model/unit_search.h"
@@ -310,6 +312,151 @@ void DrawRotationPlaneBands(Canvas& canvas, const Model& model, int first, int l
         canvas.Fill(Rect{px(a), y - LayoutStep10, px(b), y + LayoutStep10}, i % 2 == 1 ? GreenBrush : SilverBrush);
         if (b >= rangeHigh) break;
     }
+}
+
+std::vector<Point> ChamberCrossSection(const Walls& horizontal, const Walls& vertical, char shape)
+{
+    const double x0 = 0.5 * (horizontal.Low + horizontal.High), a = 0.5 * (horizontal.High - horizontal.Low);
+    const double z0 = 0.5 * (vertical.Low + vertical.High), b = 0.5 * (vertical.High - vertical.Low);
+    std::vector<Point> outline;
+    if (!(a > 0) || !(b > 0) || !std::isfinite(a + b + x0 + z0)) return outline;
+    // Enough pieces that the outline looks round at the size of the largest plot.
+    constexpr int Pieces = 96;
+    const auto around = [&](auto radius) {
+        for (int k = 0; k < Pieces; ++k) {
+            const double theta = 2 * std::numbers::pi * k / Pieces;
+            const Point r = radius(theta);
+            outline.push_back({x0 + r.X, z0 + r.Y});
+        }
+        outline.push_back(outline.front());
+    };
+    switch (std::toupper(static_cast<unsigned char>(shape))) {
+        case 'E': around([&](double t) { return Point{a * std::cos(t), b * std::sin(t)}; }); break;
+        case 'S':
+            around([&](double t) {
+                const double c = std::cos(t);
+                return Point{a * c, b * std::copysign(std::cbrt(1 - std::abs(c * c * c)), std::sin(t))};
+            });
+            break;
+        case 'R': {
+            // The corners are quarters of an ellipse a tenth of the chamber's width wide and a tenth of its height
+            // high.
+            const double rx = 0.1 * a, rz = 0.1 * b;
+            constexpr int Quarter = 8;
+            const Point corners[] = {
+                {a - rx, b - rz}, {-(a - rx), b - rz}, {-(a - rx), -(b - rz)}, {a - rx, -(b - rz)}};
+            for (int c = 0; c < 4; ++c) {
+                for (int k = 0; k <= Quarter; ++k) {
+                    const double t = std::numbers::pi / 2 * (c + double(k) / Quarter);
+                    outline.push_back({x0 + corners[c].X + rx * std::cos(t), z0 + corners[c].Y + rz * std::sin(t)});
+                }
+            }
+            outline.push_back(outline.front());
+            break;
+        }
+        default: break;
+    }
+    return outline;
+}
+
+ClipBox SquareBox(const PlotFrame& frame)
+{
+    return {frame.Left - frame.Width, frame.Base - std::abs(frame.Height), frame.Left + frame.Width,
+            frame.Base + std::abs(frame.Height)};
+}
+
+std::vector<std::vector<Point>> ClipPolyline(std::span<const Point> points, const ClipBox& box)
+{
+    std::vector<std::vector<Point>> runs;
+    std::vector<Point> run;
+    const auto flush = [&] {
+        if (run.size() >= 2) runs.push_back(std::move(run));
+        run.clear();
+    };
+    for (std::size_t k = 0; k + 1 < points.size(); ++k) {
+        // Liang and Barsky: the part t0 .. t1 of the segment p + t·d that lies within all four edges.
+        const Point p = points[k], q = points[k + 1];
+        const double dx = q.X - p.X, dy = q.Y - p.Y;
+        double t0 = 0, t1 = 1;
+        bool inside = true;
+        for (const auto& [towards, room] : {std::pair{-dx, p.X - box.Left}, std::pair{dx, box.Right - p.X},
+                                            std::pair{-dy, p.Y - box.Top}, std::pair{dy, box.Bottom - p.Y}}) {
+            if (towards == 0) {
+                inside = inside && room >= 0;
+            } else if (towards < 0) {
+                t0 = std::max(t0, room / towards);
+            } else {
+                t1 = std::min(t1, room / towards);
+            }
+        }
+        if (!inside || !(t0 <= t1)) {
+            flush();
+            continue;
+        }
+        if (run.empty() || t0 > 0) {
+            flush();
+            run.push_back({p.X + t0 * dx, p.Y + t0 * dy});
+        }
+        run.push_back(t1 < 1 ? Point{p.X + t1 * dx, p.Y + t1 * dy} : q);
+        if (t1 < 1) flush();
+    }
+    flush();
+    return runs;
+}
+
+void DrawClippedPolyline(Canvas& canvas, std::span<const Point> points, const ClipBox& box)
+{
+    for (const std::vector<Point>& run : ClipPolyline(points, box)) canvas.Polyline(run);
+}
+
+void DrawApertureCrossSection(Canvas& canvas, const Lattice& lattice, int unit, const PlotFrame& frame,
+                              const ClipBox* clip)
+{
+    std::vector<Point> points;
+    for (const Point& p :
+         ChamberCrossSection(lattice.ChamberWallsH[unit], lattice.ChamberWallsV[unit], lattice.ApertureShape[unit])) {
+        if (const auto at = frame.Map(p.X, p.Y)) points.push_back(*at);
+    }
+    if (points.size() < 2) return;
+    if (clip != nullptr) return DrawClippedPolyline(canvas, points, *clip);
+    canvas.Polyline(points);
+}
+
+void DrawPhaseAperture(Canvas& canvas, const Model& model, int unit, bool normalised, const PlotFrame* left,
+                       const PlotFrame* right)
+{
+    const Lattice& lattice = model.Lattice;
+    const auto walls = [&](Plane plane, const PlotFrame& frame) {
+        const Walls& w = InPlane(plane, lattice.ChamberWallsH, lattice.ChamberWallsV)[unit];
+        const double root = normalised ? std::sqrt(InPlane(plane, model.Twiss.BetaX, model.Twiss.BetaZ)[unit]) : 1;
+        for (const double wall : {w.High / root, w.Low / root}) {
+            if (!(std::abs(wall) <= frame.RangeHigh)) continue;
+            const auto at = frame.Map(wall, 0);
+            if (at) canvas.Line({at->X, frame.Base - frame.Height}, {at->X, frame.Base + frame.Height});
+        }
+    };
+    if (left != nullptr) walls(Plane::Horizontal, *left);
+    if (right != nullptr) walls(Plane::Vertical, *right);
+}
+
+void DrawTrackingInfoPanel(Canvas& canvas, int x, int y, std::string_view first, std::string_view second)
+{
+    const int right = x + LayoutStep100 + LayoutStep40;
+    canvas.Select(ThinPens.Silver);
+    canvas.MoveTo({double(right), double(y)});
+    canvas.LineTo({double(x - LayoutStep4), double(y)});
+    canvas.LineTo({double(x - LayoutStep4), double(y + LayoutStep100)});
+    canvas.LineTo({double(right), double(y + LayoutStep100)});
+    canvas.Select(ScreenFont2);
+    canvas.SetTextColor(Rgb(0xffff00));
+    canvas.SetTransparentText();
+    const std::string_view labels[] = {first, second, "Lattice position", "Unit Name / Type", "Full turns/transits"};
+    for (int k = 0; k < 5; ++k) {
+        const int top = y + k * LayoutStep20;
+        canvas.Text(Rect{x, top, x + LayoutStep100 + LayoutStep40 - LayoutStep4, top + LayoutStep20}, labels[k]);
+    }
+    DrawBevel(canvas, right - LayoutStep2, y - LayoutStep2, LayoutStep100 + LayoutStep40 + LayoutStep4,
+              LayoutStep100 + LayoutStep4, false);
 }
 
 std::string AxisNumber(double value, int width, int decimals)

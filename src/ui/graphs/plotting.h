@@ -124,6 +124,38 @@ const platform::Pen& VerticalCurvePen(int graph);
 void DrawRotationPlaneBands(platform::Canvas& canvas, const Model& model, int first, int last, int x0, int y, int width,
                             double rangeLow, double rangeHigh);
 
+/// A rectangle of a canvas in its own units, its edges included.
+struct ClipBox {
+    double Left = 0, Top = 0, Right = 0, Bottom = 0;
+};
+
+/// The box of a square plot frame.
+ClipBox SquareBox(const PlotFrame& frame);
+
+/// The parts of a line of points that lie inside the box, each a line of its own.
+std::vector<std::vector<platform::Point>> ClipPolyline(std::span<const platform::Point> points, const ClipBox& box);
+
+/// Those parts, each stroked in the selected pen.
+void DrawClippedPolyline(platform::Canvas& canvas, std::span<const platform::Point> points, const ClipBox& box);
+
+/// The outline of a vacuum chamber across the beam, closed, in metres (x across, z up): the rectangle with rounded
+/// corners ('R'), the ellipse ('E') or the curve |u|³ + |v|³ = 1 ('S') within the walls; none for any other shape or
+/// for walls that enclose nothing.
+std::vector<platform::Point> ChamberCrossSection(const Walls& horizontal, const Walls& vertical, char shape);
+
+/// The chamber of a unit in a square plot of x across and z up, in the selected pen, within `clip` if one is given.
+void DrawApertureCrossSection(platform::Canvas& canvas, const Lattice& lattice, int unit, const PlotFrame& frame,
+                              const ClipBox* clip = nullptr);
+
+/// The walls of a unit in the two plots of a phase space: an upright line across each plot where a wall lies within
+/// its range, with the walls divided by √β of the unit when `normalised`. A plot that is not given is left out.
+void DrawPhaseAperture(platform::Canvas& canvas, const Model& model, int unit, bool normalised, const PlotFrame* left,
+                       const PlotFrame* right);
+
+/// The labels of the panel that tells where a walk or a run along the lattice stands, with its top-left corner at
+/// (x, y), and the sunken field beside them in which the window writes the values. The first two labels vary.
+void DrawTrackingInfoPanel(platform::Canvas& canvas, int x, int y, std::string_view first, std::string_view second);
+
 /// A number as the axes show it: Str(value:width:decimals).
 std::string AxisNumber(double value, int width = 8, int decimals = 4);
 

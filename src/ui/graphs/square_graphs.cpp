@@ -85,29 +85,36 @@ void DrawXYCurve(Canvas& canvas, const XYSeries& series, int first, int last, co
     flush();
 }
 
+void DrawSquareAxisTexts(Canvas& canvas, const SquareLayout& l, int cx, int cy, int h, const PlotRecord& record,
+                         const std::array<std::string_view, 2>& names, int decimals)
+{
+    const int r = l.Step, tw = l.TextWidth;
+    const auto number = [decimals](double v) { return AxisNumber(v, 8, decimals); };
+    canvas.Select(l.LabelFont);
+    canvas.SetTextColor(l.TextColour);
+    canvas.SetTransparentText();
+    const int left = cx - h, right = cx + h;
+    // Across: the name above the right end of the axis, the range's ends below it.
+    canvas.Text(Rect{right - tw, cy - 5 * r, right - r, cy - 2 * r}, names[0], Align::Right);
+    canvas.Text(Rect{right - tw, cy + 2 * r, right - r, cy + 4 * r}, number(record.RangeHigh), Align::Right);
+    canvas.Text(Rect{left + r, cy + 2 * r, left + tw, cy + 4 * r}, number(-record.RangeHigh), Align::Left);
+    // Up: the scale at the top and bottom, and the name below the top, left of the vertical axis.
+    const int top = cy - h;
+    canvas.Text(Rect{cx - tw - r, top, cx - r, top + 2 * r}, number(record.Scale), Align::Right);
+    canvas.Text(Rect{cx - tw - r, top + 2 * r, cx - r, top + 4 * r}, names[1], Align::Right);
+    canvas.Text(Rect{cx - tw - r, cy + h - 2 * r, cx - r, cy + h}, number(-record.Scale), Align::Right);
+}
+
 namespace {
 
 void DrawFigure(Canvas& canvas, const SquareLayout& l, const SquareFigure& figure, TGraphWindow& window,
                 const SquareCurves& curves)
 {
-    const int h = l.Half, r = l.Step, tw = l.TextWidth;
+    const int h = l.Half;
     const int decimals = l.Printed ? 4 : figure.ScreenDecimals;
-    const auto number = [decimals](double v) { return AxisNumber(v, 8, decimals); };
     const auto plot = [&](int cx, const PlotRecord& record, const std::array<std::string_view, 2>& names) {
         DrawGraphGrid(canvas, l.GridPen, l.AxisPen, false, false, {cx, l.CentreY, h, h, h, h, 10, 10});
-        canvas.Select(l.LabelFont);
-        canvas.SetTextColor(l.TextColour);
-        canvas.SetTransparentText();
-        const int y0 = l.CentreY, left = cx - h, right = cx + h;
-        // Across: the name above the right end of the axis, the range's ends below it.
-        canvas.Text(Rect{right - tw, y0 - 5 * r, right - r, y0 - 2 * r}, names[0], Align::Right);
-        canvas.Text(Rect{right - tw, y0 + 2 * r, right - r, y0 + 4 * r}, number(record.RangeHigh), Align::Right);
-        canvas.Text(Rect{left + r, y0 + 2 * r, left + tw, y0 + 4 * r}, number(-record.RangeHigh), Align::Left);
-        // Up: the scale at the top and bottom, and the name below the top, left of the vertical axis.
-        const int top = y0 - h;
-        canvas.Text(Rect{cx - tw - r, top, cx - r, top + 2 * r}, number(record.Scale), Align::Right);
-        canvas.Text(Rect{cx - tw - r, top + 2 * r, cx - r, top + 4 * r}, names[1], Align::Right);
-        canvas.Text(Rect{cx - tw - r, y0 + h - 2 * r, cx - r, y0 + h}, number(-record.Scale), Align::Right);
+        DrawSquareAxisTexts(canvas, l, cx, l.CentreY, h, record, names, decimals);
     };
     if (figure.LeftShown) plot(l.LeftX, window.Upper, figure.LeftNames);
     if (figure.RightShown) plot(l.RightX, window.Lower, figure.RightNames);

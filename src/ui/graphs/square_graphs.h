@@ -33,6 +33,12 @@ struct SquareLayout {
 SquareLayout ScreenSquareLayout();
 SquareLayout PrintedSquareLayout(const PrinterMetrics& metrics, bool monochrome);
 
+/// The texts of a square plot about its centre (cx, cy) with half side h: the name of the horizontal axis above its
+/// right end and the ends of the range below it, the scale at the top and bottom of the vertical axis and its name
+/// below the top, left of that axis; the numbers with as many decimals.
+void DrawSquareAxisTexts(platform::Canvas& canvas, const SquareLayout& layout, int cx, int cy, int h,
+                         const PlotRecord& record, const std::array<std::string_view, 2>& names, int decimals = 4);
+
 struct SquareFigure {
     bool LeftShown = true, RightShown = true;
     /// The names of the horizontal and the vertical axis of each plot.

@@ -43,5 +43,37 @@ TEST(PlotFrame, ARangeOfNoLengthIsWidened)
     EXPECT_EQ(b, 7);  // a range of some length stays as it is
 }
 
+/// A line is cut where it leaves the box and taken up where it comes back; what lies inside, edges included, stays
+/// as it was, and what never enters draws nothing.
+TEST(ClipPolyline, KeepsWhatLiesInsideTheBox)
+{
+    using platform::Point;
+    const ClipBox box{0, 0, 10, 10};
+    struct Case {
+        std::vector<Point> Line;
+        std::vector<std::vector<Point>> Runs;
+    };
+    const Case cases[] = {
+        {{{1, 1}, {9, 1}, {9, 9}}, {{{1, 1}, {9, 1}, {9, 9}}}},
+        {{{-5, 5}, {5, 5}, {15, 5}}, {{{0, 5}, {5, 5}, {10, 5}}}},
+        {{{5, 5}, {5, 20}, {8, 20}, {8, 5}}, {{{5, 5}, {5, 10}}, {{8, 10}, {8, 5}}}},
+        {{{-1, -1}, {-1, 20}, {20, 20}}, {}},
+        {{{0, 0}, {10, 0}}, {{{0, 0}, {10, 0}}}},
+        {{{-10, 5}, {5, -10}}, {}},                      // passes by the corner
+        {{{-10, 20}, {20, -10}}, {{{0, 10}, {10, 0}}}},  // across the box, both ends out
+    };
+    for (const Case& c : cases) {
+        const auto runs = ClipPolyline(c.Line, box);
+        ASSERT_EQ(runs.size(), c.Runs.size());
+        for (std::size_t r = 0; r < runs.size(); ++r) {
+            ASSERT_EQ(runs[r].size(), c.Runs[r].size());
+            for (std::size_t k = 0; k < runs[r].size(); ++k) {
+                EXPECT_NEAR(runs[r][k].X, c.Runs[r][k].X, 1e-12);
+                EXPECT_NEAR(runs[r][k].Y, c.Runs[r][k].Y, 1e-12);
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kesta::ui

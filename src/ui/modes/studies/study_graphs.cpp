@@ -1,6 +1,7 @@
 // The graphs that the ring and line windows open from their Graphs menu.
 #include "core/optics/w_vectors.h"
 #include "ui/common/messages.h"
+#include "ui/graphs/aperture_graph.h"
 #include "ui/graphs/chromatic_graph.h"
 #include "ui/graphs/coupling_graph.h"
 #include "ui/graphs/dispersion_graph.h"
@@ -29,6 +30,11 @@ void TStudyWindow::CMGraphBeamEnvelopes()
 void TStudyWindow::CMGraphNormalisedDispersion()
 {
     OpenNormalisedDispersionGraph(*this, model());
+}
+
+void TStudyWindow::CMGraphApertures()
+{
+    OpenApertureGraph(*this, model());
 }
 
 void TStudyWindow::CMGraphClosedOrbits()

@@ -219,7 +219,7 @@ std::vector<T::Entry> GraphItems(bool ring)
     items.push_back(T::Item(C::SideElevationView, "End-elevation view geometry (Y,Z)", "", &W::CMSideElevationView));
     items.push_back(
         T::Item(S::GraphNormalisedDispersion, "Normalised dispersion", "", &W::CMGraphNormalisedDispersion));
-    items.push_back(T::Item(S::GraphApertures, "Apertures and envelopes", "", nullptr));
+    items.push_back(T::Item(S::GraphApertures, "Apertures and envelopes", "", &W::CMGraphApertures));
     items.push_back(T::Item(C::TuneDiagram, "Tune diagram", "", &W::CMTuneDiagram));
     if (ring) {
         items.push_back(T::Item(C::GraphLinearCoupling, "Linear coupling, difference + sum resonances, single/summed",

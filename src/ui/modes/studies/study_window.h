@@ -179,6 +179,7 @@ public:
     void CMGraphTengEdwards();
     void CMGraphBeamEnvelopes();
     void CMGraphNormalisedDispersion();
+    void CMGraphApertures();
     void CMGraphClosedOrbits();
     void CMGraphLinearCoupling();
     void ShowChromaticGraph() override;
