@@ -1,0 +1,321 @@
+#include <array>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/studies/study_entry.h"
+#include "platform/answers.h"
+#include "support/lattices.h"
+#include "support/scripted_dialogs.h"
+#include "ui/modes/studies/study_window.h"
+
+namespace kesta::ui {
+namespace {
+
+using testing::Clicking;
+using testing::Do;
+using testing::Pressing;
+using testing::Step;
+using testing::Typing;
+
+Model Entered(std::string_view example, Mode mode)
+{
+    Model model = test::LoadExample(example);
+    test::ScriptedDialogs dialogs{model};
+    EXPECT_EQ(mode == Mode::Ring ? EnterRingMode(model, dialogs) : EnterLineMode(model, dialogs),
+              StudyOutcome::Entered);
+    return model;
+}
+
+/// Every value of the optics of the units and the end, and the results of the whole lattice, to the last bit. The
+/// slots behind the end keep what a longer rebuilt lattice left there, which nothing reads.
+void ExpectSameOptics(const Model& model, const Twiss& twiss, const Survey& survey)
+{
+    const Twiss& now = model.Twiss;
+    for (int k = 1; k <= model.Lattice.EndSlot(); ++k) {
+        const auto values = [k](const Twiss& t) {
+            return std::array{t.BetaX[k], t.AlphaX[k], t.BetaZ[k], t.AlphaZ[k], t.Dx[k],
+                              t.DDx[k],   t.Dz[k],     t.DDz[k],   t.MuX[k],    t.MuZ[k]};
+        };
+        ASSERT_EQ(values(now), values(twiss)) << "Twiss at " << k;
+        ASSERT_TRUE(model.Survey.SurveyX[k] == survey.SurveyX[k] && model.Survey.SurveyY[k] == survey.SurveyY[k] &&
+                    model.Survey.SurveyZ[k] == survey.SurveyZ[k])
+            << "survey at " << k;
+    }
+    EXPECT_EQ((std::array{now.TuneX, now.TuneZ, now.ChromaticityX, now.ChromaticityZ, now.TransitionGamma}),
+              (std::array{twiss.TuneX, twiss.TuneZ, twiss.ChromaticityX, twiss.ChromaticityZ, twiss.TransitionGamma}));
+    EXPECT_EQ(model.Survey.SurveyClosure, survey.SurveyClosure);
+    EXPECT_EQ(model.Survey.IsCircularMachine, survey.IsCircularMachine);
+}
+
+Step MomentumDeviation(const std::string& dpp)
+{
+    return Do({Typing(101, dpp), Pressing("OK")});
+}
+
+/// A run from the menu, answered box by box, and whether it leaves a rebuilt lattice in memory.
+struct RunCase {
+    const char* Name;
+    const char* Example;
+    Mode Window;
+    void (TStudyWindow::*Command)();
+    std::vector<Step> Steps;
+    bool Rebuilt;
+    Kick KickAt7 = {};  ///< dipole kicks in memory before the run
+};
+
+class OffAxisRunTest : public ::testing::TestWithParam<RunCase> {};
+
+// Whatever the outcome of a run, the central-orbit reset and then Back to Main Window leave the lattice and its
+// optics exactly as they were.
+TEST_P(OffAxisRunTest, TheResetAndBackLeaveTheOriginalLatticeBitForBit)
+{
+    const RunCase& row = GetParam();
+    const Model loaded = test::LoadExample(row.Example);
+    Model model = Entered(row.Example, row.Window);
+    if (row.KickAt7 != Kick{}) {
+        model.Orbit.KickArray[7] = row.KickAt7;
+        SetResultValid(model, Result::DipoleKicks);
+    }
+    const Lattice lattice = model.Lattice;
+    const Twiss twiss = model.Twiss;
+    const Survey survey = model.Survey;
+    Session session{.Model = model};
+    TStudyWindow window{session, row.Window == Mode::Ring ? "RINGS AND MATCHED SECTIONS" : "TRANSFER LINES"};
+    {
+        testing::Answers answers{row.Steps};
+        (window.*row.Command)();
+        EXPECT_TRUE(answers.AllTaken()) << ::testing::PrintToString(answers.Captions());
+        EXPECT_EQ(answers.Unexpected(), 0);
+    }
+    EXPECT_EQ(model.Options.OffAxisOpticsOn || model.Options.DistortedOrbitOn, row.Rebuilt);
+    if (row.Rebuilt) {
+        EXPECT_NE(model.Lattice, lattice);
+        const testing::Answers none{{}};
+        window.CMResetCentralOrbitTwiss();
+        EXPECT_EQ(none.Unexpected(), 0);
+    }
+    EXPECT_FALSE(model.Options.OffAxisOpticsOn || model.Options.DistortedOrbitOn);
+    EXPECT_EQ(model.OffAxis.EquilibriumOrbitCurrent, 1);
+    // The kicks of a distorted orbit have moved into their units and are gone with them.
+    if (row.KickAt7 == Kick{}) {
+        EXPECT_EQ(model.Lattice, lattice);
+    }
+    EXPECT_EQ(GetUnits(model.Lattice), GetUnits(lattice));
+    ExpectSameOptics(model, twiss, survey);
+
+    window.CMBackToMain();
+    EXPECT_EQ(model.State.ModeName, Mode::Main);
+    EXPECT_EQ(GetUnits(model.Lattice), GetUnits(loaded.Lattice));
+}
+
+const Step Continue = Pressing("Continue");
+const Step Ok = Pressing("OK");
+const Step Cancel = Pressing("Cancel");
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, OffAxisRunTest,
+    ::testing::Values(
+        RunCase{"RingOffAxis",
+                "fodo",
+                Mode::Ring,
+                &TStudyWindow::CMCreateOffAxisTwiss,
+                {MomentumDeviation("0.002"), Continue},
+                true},
+        RunCase{"RingOffAxisCancelled", "fodo", Mode::Ring, &TStudyWindow::CMCreateOffAxisTwiss, {Cancel}, false},
+        // Seeds asked for and then given up: the search is abandoned and the central orbit comes back.
+        RunCase{"RingOffAxisSeedsCancelled",
+                "fodo",
+                Mode::Ring,
+                &TStudyWindow::CMCreateOffAxisTwiss,
+                {MomentumDeviation("0.002"), Pressing("Manual improve closure..."), Cancel, Ok},
+                false},
+        // A seed far off, from which no closed orbit is found.
+        RunCase{"RingOffAxisNotClosed",
+                "fodo",
+                Mode::Ring,
+                &TStudyWindow::CMCreateOffAxisTwiss,
+                {MomentumDeviation("0.002"), Pressing("Manual improve closure..."), Do({Typing(105, "0.9"), Continue}),
+                 Continue, Ok},
+                false},
+        RunCase{"RingDistorted",
+                "fodo",
+                Mode::Ring,
+                &TStudyWindow::CMCreateDistortedOrbitTwiss,
+                {Ok, Continue},
+                true,
+                {1e-4, -5e-5}},
+        // Cancel performs the reset, which has nothing to do but say so.
+        RunCase{"RingDistortedCancelled",
+                "fodo",
+                Mode::Ring,
+                &TStudyWindow::CMCreateDistortedOrbitTwiss,
+                {Cancel, Ok},
+                false,
+                {1e-4, -5e-5}},
+        RunCase{"RingDistortedNotClosed",
+                "fodo",
+                Mode::Ring,
+                &TStudyWindow::CMCreateDistortedOrbitTwiss,
+                {Do({Typing(104, "-0.5"), Ok}), Continue, Ok},
+                false,
+                {1e-4, 0}},
+        RunCase{"LineOffAxis",
+                "line",
+                Mode::Line,
+                &TStudyWindow::CMCreateOffAxisTwiss,
+                {MomentumDeviation("0.002"), Ok},
+                true},
+        RunCase{"LineOffAxisCancelled", "line", Mode::Line, &TStudyWindow::CMCreateOffAxisTwiss, {Cancel}, false},
+        // Cancel in the Twiss input of the rebuilt line.
+        RunCase{"LineOffAxisTwissCancelled",
+                "line",
+                Mode::Line,
+                &TStudyWindow::CMCreateOffAxisTwiss,
+                {MomentumDeviation("0.002"), Cancel},
+                false}),
+    [](const ::testing::TestParamInfo<RunCase>& info) { return std::string{info.param.Name}; });
+
+/// The window over the fodo ring, with one off-axis run made from the menu.
+struct RingWithRun {
+    Model model = Entered("fodo", Mode::Ring);
+    Session session{.Model = model};
+    TStudyWindow window{session, "RINGS AND MATCHED SECTIONS"};
+
+    void Run(const std::string& dpp, std::vector<Step> before = {})
+    {
+        before.push_back(MomentumDeviation(dpp));
+        before.push_back(Continue);
+        testing::Answers answers{before};
+        window.CMCreateOffAxisTwiss();
+        ASSERT_TRUE(answers.AllTaken());
+        ASSERT_EQ(answers.Unexpected(), 0);
+    }
+};
+
+TEST(OffAxisCommands, AStoredRunComesBackAsItWasMadeAndKeepsTheRingClosed)
+{
+    RingWithRun ring;
+    Model& model = ring.model;
+    ring.Run("0.002");
+    const Lattice run = model.Lattice;
+    const Twiss twiss = model.Twiss;
+    ring.window.CMResetCentralOrbitTwiss();
+    ASSERT_FALSE(model.Options.OffAxisOpticsOn);
+
+    testing::Answers answers{{Do({Clicking(102), Ok})}};
+    ring.window.CMResetStoredOffAxisTwiss();
+    EXPECT_EQ(answers.Captions(), std::vector<std::string>{"SELECT  EQUILIBRIUM  ORBIT  TO  RE-RUN"});
+    EXPECT_TRUE(model.Options.OffAxisOpticsOn);
+    EXPECT_TRUE(model.State.ResultValid[Result::OffAxisOrbit]);
+    EXPECT_TRUE(model.Survey.IsCircularMachine);
+    EXPECT_EQ(model.OffAxis.EquilibriumOrbitCurrent, 2);
+    EXPECT_EQ(model.Lattice, run);
+    EXPECT_EQ(model.Twiss.TuneX, twiss.TuneX);
+    EXPECT_EQ(model.Twiss.BetaX, twiss.BetaX);
+}
+
+TEST(OffAxisCommands, TheStoredRunDialogOffersOnlyTheRunsThatExist)
+{
+    RingWithRun ring;
+    ring.Run("0.002");
+    // Cancel, or the run in memory chosen again, changes nothing.
+    {
+        testing::Answers answers{{Cancel, Ok}};
+        ring.window.CMResetStoredOffAxisTwiss();
+        EXPECT_EQ(answers.Texts().back(), "Selected orbit is already set");
+        EXPECT_EQ(ring.model.OffAxis.EquilibriumOrbitCurrent, 2);
+    }
+    // A click on a run that does not exist leaves the central orbit checked, as the dialog opens.
+    testing::Answers answers{{Do({Clicking(104), Ok})}};
+    ring.window.CMResetStoredOffAxisTwiss();
+    EXPECT_EQ(ring.model.OffAxis.EquilibriumOrbitCurrent, 1);
+    EXPECT_FALSE(ring.model.Options.OffAxisOpticsOn);
+}
+
+TEST(OffAxisCommands, ALineBringsBackAStoredRunWithNewStartValuesOrGoesBackToTheMainWindow)
+{
+    Model model = Entered("line", Mode::Line);
+    Session session{.Model = model};
+    TStudyWindow window{session, "TRANSFER LINES"};
+    {
+        testing::Answers answers{{MomentumDeviation("0.002"), Ok}};
+        window.CMCreateOffAxisTwiss();
+    }
+    ASSERT_TRUE(model.Options.OffAxisOpticsOn);
+    const Lattice run = model.Lattice;
+    const Twiss twiss = model.Twiss;
+    window.CMResetCentralOrbitTwiss();
+    ASSERT_FALSE(model.Options.OffAxisOpticsOn);
+    {
+        testing::Answers answers{{Do({Clicking(102), Ok}), Ok}};
+        window.CMResetStoredOffAxisTwiss();
+        EXPECT_EQ(answers.Captions(),
+                  (std::vector<std::string>{"SELECT  EQUILIBRIUM  ORBIT  TO  RE-RUN", "TWISS  INPUT"}));
+    }
+    EXPECT_TRUE(model.Options.OffAxisOpticsOn);
+    EXPECT_EQ(model.OffAxis.EquilibriumOrbitCurrent, 2);
+    EXPECT_EQ(model.Lattice, run);
+    EXPECT_EQ(model.Twiss.BetaX, twiss.BetaX);
+
+    // The run in memory chosen again offers its Twiss input; Cancel there gives up the line.
+    testing::Answers answers{{Do({Clicking(102), Ok}), Pressing("Yes"), Cancel, Ok}};
+    window.CMResetStoredOffAxisTwiss();
+    EXPECT_EQ(answers.Texts().at(1), "Would you like to revise the Twiss input data for the line?");
+    EXPECT_EQ(answers.Texts().at(3), "User abort. Returning to Main Window");
+    EXPECT_EQ(model.State.ModeName, Mode::Main);
+}
+
+// The full store used to give up its last run as soon as OVERWRITE was answered, even if no run followed.
+TEST(OffAxisCommands, AFullStoreGivesUpItsLastRunOnlyForANewOne)
+{
+    RingWithRun ring;
+    Model& model = ring.model;
+    model.Snapshots.RunRecordCount = model.OffAxis.EquilibriumOrbitCount = MaxEquilibriumOrbits;
+    {
+        testing::Answers answers{{Ok, Cancel}};
+        ring.window.CMCreateOffAxisTwiss();
+        EXPECT_EQ(answers.Captions(), (std::vector<std::string>{"OVERWRITE", "OFF-MOMENTUM ORBITS"}));
+    }
+    EXPECT_EQ(model.Snapshots.RunRecordCount, MaxEquilibriumOrbits);
+    EXPECT_EQ(model.OffAxis.EquilibriumOrbitCount, MaxEquilibriumOrbits);
+
+    ring.Run("0.003", {Ok});
+    EXPECT_EQ(model.Snapshots.RunRecordCount, MaxEquilibriumOrbits);
+    EXPECT_EQ(model.OffAxis.EquilibriumOrbitCurrent, MaxEquilibriumOrbits);
+    EXPECT_EQ(model.OffAxis.EquilibriumOrbitStore[MaxEquilibriumOrbits].MomentumDeviation, 0.003);
+}
+
+TEST(OffAxisCommands, RefusesMomentumDeviationsOutsideTheirRanges)
+{
+    RingWithRun ring;
+    // Off axis, beyond ±0.04; distorted, −1 and below, which would divide by zero or turn every magnet round.
+    testing::Answers answers{{MomentumDeviation("0.05"), Cancel}};
+    ring.window.CMCreateOffAxisTwiss();
+    EXPECT_EQ(answers.Captions().at(1), "STOP");
+    testing::Answers distorted{{Do({Typing(104, "-1"), Ok}), Cancel, Ok}};
+    ring.window.CMCreateDistortedOrbitTwiss();
+    EXPECT_EQ(distorted.Captions().at(1), "INPUT ERROR");
+    EXPECT_FALSE(ring.model.Options.OffAxisOpticsOn || ring.model.Options.DistortedOrbitOn);
+}
+
+// Gradient and skew errors used to be taken for dipole kicks by the distorted orbit.
+TEST(OffAxisCommands, TheDistortedOrbitPurgesKicksOfAnotherKind)
+{
+    for (const Result kind : {Result::QuadrupoleKicks, Result::SkewKicks}) {
+        RingWithRun ring;
+        Model& model = ring.model;
+        const int units = model.Lattice.UnitCount;
+        model.Orbit.KickArray[7] = {0.01, -0.01};
+        SetResultValid(model, kind);
+        testing::Answers answers{{Ok, Ok, Continue}};
+        ring.window.CMCreateDistortedOrbitTwiss();
+        EXPECT_EQ(answers.Captions().at(1), "KICKS PURGED");
+        EXPECT_EQ(model.Lattice.UnitCount, units);  // no kick units
+        EXPECT_TRUE(model.Options.DistortedOrbitOn);
+    }
+}
+
+}  // namespace
+}  // namespace kesta::ui
