@@ -90,6 +90,7 @@ ClosureChoice AskClosure(Owner owner, const TurnClosure& closure, bool offAxis)
          Static{105, "", Closed(closure) ? "Closure good" : "Closure poor"}},
         {Button{IdOk, "Continue if \"closure good\", or Cancel if \"poor\"", true},
          Button{IdCancel, "AUTO improve closure", true}, Button{ManualButton, "Manual improve closure...", offAxis}}};
+    if (!offAxis) dialog.Disable(ManualButton);
     switch (dialog.Run(owner)) {
         case IdOk: return ClosureChoice::Continue;
         case ManualButton: return ClosureChoice::ByHand;
