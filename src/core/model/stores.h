@@ -73,6 +73,7 @@ struct StoredGraph {
     std::vector<BeamWidth> WidthX, WidthZ;
     std::vector<SurveyPoint> Survey;
     std::vector<UnitOutline> Units;
+    std::vector<SurveyPoint> TrackSurvey;  ///< where a track runs in the hall, with its direction, point by point
 };
 
 /// The graphs of each family, oldest first: graph k is element k − 1.

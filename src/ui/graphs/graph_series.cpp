@@ -103,16 +103,45 @@ XYSeries NormalisedDispersionPhase(const StoredGraph& graph, Plane plane)
     return s;
 }
 
-XYSeries WVectorSeries(const StoredGraph& graph, Plane plane)
+XYSeries OrbitPhase(const StoredGraph& graph, Plane plane)
 {
-    const std::vector<Coordinate>& w = plane == Plane::Horizontal ? graph.OrbitX : graph.OrbitZ;
+    const std::vector<Coordinate>& orbit = plane == Plane::Horizontal ? graph.OrbitX : graph.OrbitZ;
     XYSeries s;
-    s.Values.reserve(w.size());
-    for (const Coordinate& c : w) {
+    s.Values.reserve(orbit.size());
+    for (const Coordinate& c : orbit) {
         const bool finite = std::isfinite(c.Position) && std::isfinite(c.Angle);
         s.Values.push_back(finite ? std::optional{platform::Point{c.Position, c.Angle}} : std::nullopt);
     }
     return s;
+}
+
+XYSeries NormalisedOrbitPhase(const StoredGraph& graph, Plane plane)
+{
+    XYSeries s = OrbitPhase(graph, plane);
+    const int units = static_cast<int>(graph.Twiss.size()) - 1;
+    const bool h = plane == Plane::Horizontal;
+    for (std::size_t k = 0; k < s.Values.size(); ++k) {
+        auto& value = s.Values[k];
+        if (!value) continue;
+        if (units < 1) {
+            value.reset();
+            continue;
+        }
+        // The lattice functions of the point's unit; the last point of every turn takes those of the lattice's end.
+        const int point = static_cast<int>(k) + 1;
+        const int slot = point <= units + 1 ? point : (point - 2) % units + 2;
+        const TwissPoint& t = graph.Twiss[slot - 1];
+        const double beta = h ? t.BetaX : t.BetaZ, alpha = h ? t.AlphaX : t.AlphaZ;
+        const double root = std::sqrt(beta);
+        const platform::Point p{value->X / root, (alpha * value->X + beta * value->Y) / root};
+        value = beta > 0 && std::isfinite(p.X) && std::isfinite(p.Y) ? std::optional{p} : std::nullopt;
+    }
+    return s;
+}
+
+XYSeries WVectorSeries(const StoredGraph& graph, Plane plane)
+{
+    return OrbitPhase(graph, plane);  // the W-vector graphs keep b and a as the orbit's position and angle
 }
 
 std::array<std::vector<platform::Point>, 4> WallSteps(const Lattice& lattice, const DistanceAxis& axis)

@@ -30,6 +30,12 @@ XYSeries NormalisedDispersionPhase(const StoredGraph& graph, Plane plane);
 /// The W-vector of a plane, b across and a up, from the orbit vectors of a stored graph.
 XYSeries WVectorSeries(const StoredGraph& graph, Plane plane);
 
+/// The phase space of an orbit or a track: position across and angle up.
+XYSeries OrbitPhase(const StoredGraph& graph, Plane plane);
+/// The same normalised with the lattice functions of one turn that the graph keeps: x/√β across and (αx + βx′)/√β up,
+/// each point with those of its unit.
+XYSeries NormalisedOrbitPhase(const StoredGraph& graph, Plane plane);
+
 /// The largest magnitude of the finite values of the series.
 double LargestMagnitude(const Series& series);
 double LargestMagnitude(const XYSeries& series);

@@ -12,6 +12,7 @@
 #include "ui/common/drawing_routines.h"
 #include "ui/common/input.h"
 #include "ui/graphs/plotting.h"
+#include "ui/graphs/trajectory_graph.h"
 
 namespace kesta::ui {
 
@@ -30,6 +31,46 @@ Point Plus(Point a, Point b, double k = 1)
 }
 
 }  // namespace
+
+namespace {
+
+/// The trajectory view draws the track through the units without field only.
+bool IsFieldFree(UnitKind kind)
+{
+    switch (kind) {
+        case UnitKind::Drift:
+        case UnitKind::Marker:
+        case UnitKind::HPickup:
+        case UnitKind::VPickup:
+        case UnitKind::HVPickup:
+        case UnitKind::HCorrector:
+        case UnitKind::VCorrector:
+        case UnitKind::HVCorrector: return true;
+        default: return false;
+    }
+}
+
+}  // namespace
+
+std::vector<std::array<Point, 2>> TrackInView(const StoredGraph& graph, const SurveyFrame& frame)
+{
+    std::vector<std::array<Point, 2>> segments;
+    const int units = static_cast<int>(graph.Survey.size()) - 1;
+    const int last = std::min(graph.ClipLast, static_cast<int>(graph.TrackSurvey.size()) - 1);
+    if (units < 1 || graph.Units.size() < std::size_t(units)) return segments;
+    const double g = frame.GridSpacing;
+    const double aLow = -frame.OffsetX - 3 * g, aHigh = -frame.OffsetX + 13 * g;
+    const double bLow = -frame.OffsetY - g, bHigh = -frame.OffsetY + 11 * g;
+    for (int i = std::max(graph.ClipFirst, 1); i <= last; ++i) {
+        if (!IsFieldFree(graph.Units[(i - 1) % units].UnitType.Kind())) continue;
+        const Point p1 = ViewPoint(graph.TrackSurvey[i - 1], SurveyView::Plan);
+        const Point p2 = ViewPoint(graph.TrackSurvey[i], SurveyView::Plan);
+        const bool beyond = (p1.X < aLow && p2.X < aLow) || (p1.X > aHigh && p2.X > aHigh) ||
+                            (p1.Y < bLow && p2.Y < bLow) || (p1.Y > bHigh && p2.Y > bHigh);
+        if (!beyond && std::isfinite(p1.X + p1.Y + p2.X + p2.Y)) segments.push_back({p1, p2});
+    }
+    return segments;
+}
 
 SurveyView SurveyViewOf(const ActionText& code)
 {
@@ -164,12 +205,23 @@ TSurveyGraphWindow::TSurveyGraphWindow(platform::Window& owner, Model& model, st
                                        std::optional<GraphFamily> family)
     : TGraphWindow(owner, model, title, code, family)
 {
-    OneTurn = true;  // a lattice's geometry is one turn
+    OneTurn = !Tracks();  // a lattice's geometry is one turn; a track may run over several
+}
+
+bool TSurveyGraphWindow::Tracks() const
+{
+    return Family() == GraphFamily::Trajectories;
+}
+
+StoredGraph TSurveyGraphWindow::CaptureNewGraph()
+{
+    return Tracks() ? CaptureTrajectory(model_, PointCount + 1) : TGraphWindow::CaptureNewGraph();
 }
 
 StoredGraph* TSurveyGraphWindow::Current()
 {
-    auto& graphs = model_.Graphs[GraphFamily::Surveys];
+    if (!Family()) return nullptr;
+    auto& graphs = model_.Graphs[*Family()];
     return CurrentGraph() >= 1 && CurrentGraph() <= std::ssize(graphs) ? &graphs[CurrentGraph() - 1] : nullptr;
 }
 
@@ -194,6 +246,7 @@ void TSurveyGraphWindow::Respond(GraphButton button)
         case B::B4: return Widths();
         case B::B5: return Fill();
         case B::B10: return;
+        case B::B15L: return Write();
         case B::B11:
             GridShown = !GridShown;
             SetCaption(B::B11, GridShown ? "Nogrid" : "Grid");
@@ -290,8 +343,11 @@ void TSurveyGraphWindow::Fill()
     if (graph == nullptr) return;
     if (AllGraphs()) {
         platform::ShowMessage(*this, NoAction,
-                              "Select the lattice graphs individually to fill them with colour.  Press 'Single' and "
-                              "restart.",
+                              Tracks() ? "Select lattice graphs individually to fill with colour.  When there are "
+                                         "several tracks in the same lattice, the last lattice entered takes "
+                                         "precedence for colouring."
+                                       : "Select the lattice graphs individually to fill them with colour.  Press "
+                                         "'Single' and restart.",
                               platform::Icon::Information);
         return;
     }
@@ -354,7 +410,9 @@ void TSurveyGraphWindow::Paint(Canvas& canvas)
     const SurveyView view = SurveyViewOf(Code());
     DrawSelectorBoxes(canvas, {.All = AllGraphs(),
                                .Saved = GraphSaved,
-                               .Label = view == SurveyView::Plan ? "Plan " : "Side ",
+                               .Label = Tracks()                   ? "Track "
+                                        : view == SurveyView::Plan ? "Plan "
+                                                                   : "Side ",
                                .Style = 1,
                                .Y = GraphButtonBarTop(),
                                .Current = CurrentGraph(),
@@ -364,9 +422,21 @@ void TSurveyGraphWindow::Paint(Canvas& canvas)
     const PlotFrame frame{double(cx - h),        double(2 * h), double(cy + h), double(2 * h), -Frame.OffsetX,
                           -Frame.OffsetX + side, side};
     for (const ShownGraph& g : ShownGraphs()) {
+        // Over the tracks the magnets are lilac, so that the tracks stand out in their colours.
+        const platform::Pen magnets = Tracks() ? platform::Pen{Rgb(0xccbbee), 1} : SingleCurvePen(g.Number);
         DrawOutlines(canvas, SurveyOutlines(*g.Graph, view, Frame, model_.Display.ShowCurveFlags), frame, Frame.OffsetY,
-                     SingleCurvePen(g.Number), WhiteBrush, NavyBrush, g.Graph->GraphFill, SingleCurvePen(g.Number),
-                     PatternBrush);
+                     magnets, WhiteBrush, NavyBrush, g.Graph->GraphFill, magnets, PatternBrush);
+        if (Tracks()) DrawTrack(canvas, *g.Graph, frame, SingleCurvePen(g.Number));
+    }
+}
+
+void TSurveyGraphWindow::DrawTrack(Canvas& canvas, const StoredGraph& graph, const PlotFrame& frame,
+                                   const platform::Pen& pen)
+{
+    canvas.Select(pen);
+    for (const auto& [from, to] : TrackInView(graph, Frame)) {
+        const auto a = frame.Map(from.X, from.Y + Frame.OffsetY), b = frame.Map(to.X, to.Y + Frame.OffsetY);
+        if (a && b) canvas.Line(*a, *b);
     }
 }
 
@@ -392,9 +462,27 @@ void TSurveyGraphWindow::DrawGraph(Canvas& page, const PrinterMetrics& m)
     const bool monochrome = model_.Settings.GraphMonochrome;
     for (const ShownGraph& g : ShownGraphs()) {
         const platform::Pen pen = monochrome ? m.GraphPens[0] : m.GraphPens[pens[std::clamp(g.Number, 1, 7) - 1]];
+        if (Tracks()) {
+            // The magnets in black, filled in grey; the tracks in the pens of the graphs.
+            DrawOutlines(page, SurveyOutlines(*g.Graph, view, Frame, model_.Display.ShowCurveFlags), frame,
+                         Frame.OffsetY, m.GraphPens[0], monochrome ? BlackBrush : GreyBrush, WhiteBrush,
+                         g.Graph->GraphFill, m.GraphPens[0], PaleGreyBrush);
+            DrawTrack(page, *g.Graph, frame, pen);
+            continue;
+        }
         DrawOutlines(page, SurveyOutlines(*g.Graph, view, Frame, model_.Display.ShowCurveFlags), frame, Frame.OffsetY,
                      pen, platform::Brush{pen.Colour}, WhiteBrush, g.Graph->GraphFill, m.GraphPens[0], PaleGreyBrush);
     }
+}
+
+void TSurveyGraphWindow::Write()
+{
+    if (Tracks()) {
+        platform::ShowMessage(*this, "INFORMATION", "Sorry, this routine is not available.",
+                              platform::Icon::Information);
+        return;
+    }
+    TGraphWindow::Write();
 }
 
 EpsGraph TSurveyGraphWindow::MakeEpsGraph()
@@ -482,6 +570,11 @@ void WriteSurveyEps(const EpsGraph& graph, EpsDocument& eps)
             }
         }
     }
+}
+
+void OpenSurveyTrajectories(platform::Window& owner, Model& model)
+{
+    OpenGraphWindow<TSurveyGraphWindow>(owner, model, "SURVEY-SPACE TRAJECTORIES", "GR", GraphFamily::Trajectories);
 }
 
 void OpenPlanView(platform::Window& owner, Model& model)

@@ -3,9 +3,11 @@
 // plan view X-Y, "G2" the elevation X-Z and "G3" the side elevation Y-Z.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "ui/graphs/graph_window.h"
+#include "ui/graphs/plotting.h"
 
 namespace kesta::ui {
 
@@ -29,6 +31,10 @@ struct SurveyFrame {
 std::vector<OutlinePart> SurveyOutlines(const StoredGraph& graph, SurveyView view, const SurveyFrame& frame,
                                         const ShownUnitKinds& shown);
 
+/// The segments of a stored track in the plan view, through the units without field in its own unit range, skipping
+/// those that lie wholly beyond the frame's neighbourhood.
+std::vector<std::array<platform::Point, 2>> TrackInView(const StoredGraph& graph, const SurveyFrame& frame);
+
 /// The view coordinates of a survey point.
 platform::Point ViewPoint(const SurveyPoint& point, SurveyView view);
 
@@ -50,8 +56,14 @@ protected:
     void Paint(platform::Canvas& canvas) override;
     void DrawGraph(platform::Canvas& page, const PrinterMetrics& metrics) override;
     EpsGraph MakeEpsGraph() override;
+    StoredGraph CaptureNewGraph() override;
 
 private:
+    /// "GR": the plan view with the tracks of the trajectory family drawn through it.
+    bool Tracks() const;
+    void Write();
+    void DrawTrack(platform::Canvas& canvas, const StoredGraph& graph, const PlotFrame& frame,
+                   const platform::Pen& pen);
     void Zoom();
     void Widths();
     void Fill();
@@ -61,6 +73,8 @@ private:
 };
 
 void OpenPlanView(platform::Window& owner, Model& model);
+/// The plan view with the stored trajectories, "GR".
+void OpenSurveyTrajectories(platform::Window& owner, Model& model);
 void OpenElevationView(platform::Window& owner, Model& model);
 void OpenSideElevationView(platform::Window& owner, Model& model);
 

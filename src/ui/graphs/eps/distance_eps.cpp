@@ -343,7 +343,7 @@ void WriteOrbitEps(const EpsGraph& graph, EpsDocument& eps)
     if (model.Orbit.LinearOpticsOrbit) eps.Label(132, planes.Vertical ? -21 : 197, "Note: Linear optics");
     // The graphs are those of the window's own family, whatever other results are in memory.
     const bool curves = model.State.ResultValid[trajectory ? Result::Trajectory : Result::ClosedOrbit];
-    const bool readings = model.State.ResultValid[Result::MeasuredOrbit];
+    const bool readings = !trajectory && model.State.ResultValid[Result::MeasuredOrbit];
     for (std::size_t k = 0; k < graph.Graphs.size(); ++k) {
         const StoredGraph& stored = *graph.Graphs[k];
         if (!graph.Monochrome()) eps.Line(EpsColourLine(graph.Numbers[k]));
@@ -379,6 +379,10 @@ struct PairedForm {
 const PairedForm PairedForms[] = {
     {"DP", 25, 262, "Horizontal normalised dispersion", "Vertical normalised dispersion", 168, 399, "Dnx [m1/2]",
      "Dnz [m1/2]", "Dn`x [m1/2]", "Dn`z [m1/2]", NormalisedDispersionPhase},
+    {"GI", 47, 283, "Horizontal phase space", "Vertical phase space", 189, 420, "x [m]", "z [m]", "dx/ds", "dz/ds",
+     OrbitPhase},
+    {"GJ", 25, 262, "Horizontal normalised phase space", "Vertical normalised phase space", 168, 399, "xn [m1/2]",
+     "zn [m1/2]", "xn` [m1/2]", "zn` [m1/2]", NormalisedOrbitPhase},
     {"GC", 25, 262, "Horizontal W-vector, W=b+ja", "Vertical W-vector, W=b+ja", 168, 399, "b-x", "b-z", "a-x", "a-z",
      WVectorSeries},
     {"QP", 10, 241, "Horiz. tune versus momentum deviation", "Vert. tune versus momentum deviation", 189, 420, "dp/p",

@@ -42,11 +42,11 @@ void WriteEnvelopeEps(const EpsGraph& graph, EpsDocument& eps);
 /// "DC": the normalised dispersion of both planes against the distance.
 void WriteDispersionEps(const EpsGraph& graph, EpsDocument& eps);
 
-/// "GO" (and "GH" for a trajectory): the orbit of each plane against the distance, as curves of a computed orbit
-/// and bars at the monitors of a measured one.
+/// "GO" and "GH": the closed orbit or the trajectory of each plane against the distance, as curves, and for a measured
+/// closed orbit as bars at its monitors.
 void WriteOrbitEps(const EpsGraph& graph, EpsDocument& eps);
 
-/// "DP", "GC": the two planes in square plots side by side.
+/// "DP", "GI", "GJ", "GC", "QP": the two planes in square plots side by side.
 void WritePairedPlotsEps(const EpsGraph& graph, EpsDocument& eps);
 
 }  // namespace kesta::ui

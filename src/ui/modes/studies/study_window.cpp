@@ -95,10 +95,10 @@ std::vector<T::Entry> FirstCalculations(bool ring)
     items.push_back(T::Item(ring ? S::RingBump5 : S::LineBump5, "&5-magnet bump...", "", &W::CMFiveMagnetBump));
     if (!ring) items.push_back(T::Item(S::LineSteering, "&2-magnet steering...", "", &W::CMTwoMagnetSteering));
     items.push_back(T::Separator());
-    items.push_back(T::Item(ring ? S::RingTracking : S::LineTracking, "&Tracking...", "", nullptr));
+    items.push_back(T::Item(ring ? S::RingTracking : S::LineTracking, "&Tracking...", "", &W::CMTracking));
     if (!ring) items.push_back(T::Item(S::LineTrackStatistics, "Track statistics...", "", nullptr));
     items.push_back(T::Item(ring ? S::RingTrajectoriesPlanView : S::LineTrajectoriesPlanView,
-                            "Trajectories (plan view X,Y)", "", nullptr));
+                            "Trajectories (plan view X,Y)", "", &W::CMTrajectoriesPlanView));
     items.push_back(T::Item(ring ? S::RingEnvelopes : S::LineEnvelopes, "&Envelopes...", "", &W::CMEnvelopes));
     items.push_back(T::Item(ring ? S::RingTrackingDistributions : S::LineTrackingDistributions,
                             "Tracking distributions (full lattice)...", "", nullptr));
@@ -171,7 +171,8 @@ std::vector<T::Entry> TableItems(bool ring)
     }
     items.push_back(T::Item(S::TableSigmaMatrices, "SIGMA matrices", "", &W::CMTableSigmaMatrices));
     items.push_back(T::Item(C::TableGeometry, "Geometry", "", &W::CMTableGeometry));
-    items.push_back(T::Item(S::TableTracking, ring ? "Tracking\tCtrl+H" : "Trajectories\tCtrl+H", "Ctrl+H", nullptr));
+    items.push_back(
+        T::Item(S::TableTracking, ring ? "Tracking\tCtrl+H" : "Trajectories\tCtrl+H", "Ctrl+H", &W::CMTableTracking));
     items.push_back(T::Item(S::TableLosses, "Losses", "", nullptr));
     if (ring) items.push_back(T::Item(S::TableClosedOrbits, "Closed Orbits", "", &W::CMTableClosedOrbits));
     items.push_back(T::Item(S::TableBetatronModulation, "Betatron modulation", "", &W::CMTableBetatronModulation));
@@ -210,7 +211,8 @@ std::vector<T::Entry> GraphItems(bool ring)
     if (ring)
         items.push_back(T::Item(C::GraphTengEdwards, "Teng-Edwards (TWISS) parameters", "", &W::CMGraphTengEdwards));
     items.push_back(T::Item(C::GraphBeamEnvelopes, "Beam envelopes", "", &W::CMGraphBeamEnvelopes));
-    items.push_back(T::Item(C::GraphTrajectories, ring ? "Trajectories..." : "Trajectories", "", nullptr));
+    items.push_back(
+        T::Item(C::GraphTrajectories, ring ? "Trajectories..." : "Trajectories", "", &W::CMGraphTrajectories));
     if (ring) items.push_back(T::Item(C::GraphClosedOrbits, "Closed Orbits", "", &W::CMGraphClosedOrbits));
     items.push_back(T::Item(C::PlanView, "Plan view geometry (X,Y)\tCtrl+Y", "Ctrl+Y", &W::CMPlanView));
     items.push_back(T::Item(C::ElevationView,
@@ -392,17 +394,24 @@ void TStudyWindow::Resume()
         StudyCommand Command;
     };
     static constexpr Resumable RingCodes[] = {
-        {"CB", S::RingBetatronModulation},           {"CO", S::RingClosedOrbit},
-        {"CS", S::RingClosedOrbitStatistics},        {"CC", S::RingCorrectedOrbitStatistics},
-        {"BS", S::RingBetatronModulationStatistics}, {"JS", S::RingCouplingStatistics},
-        {"D1", S::RingTrackingDistributions},        {"DO", S::RingCreateDistortedOrbit},
-        {"FJ", S::RingFitDifferenceCoupling},        {"EJ", S::RingFitDifferenceSumCoupling},
-        {"QC", S::RingFitCouplingWithTunes},         {"JR", S::RingCouplingDrivingTerms},
+        {"CB", S::RingBetatronModulation},
+        {"CO", S::RingClosedOrbit},
+        {"CS", S::RingClosedOrbitStatistics},
+        {"CC", S::RingCorrectedOrbitStatistics},
+        {"BS", S::RingBetatronModulationStatistics},
+        {"JS", S::RingCouplingStatistics},
+        {"D1", S::RingTrackingDistributions},
+        {"DO", S::RingCreateDistortedOrbit},
+        {"CH", S::RingTracking},
+        {"FJ", S::RingFitDifferenceCoupling},
+        {"EJ", S::RingFitDifferenceSumCoupling},
+        {"QC", S::RingFitCouplingWithTunes},
+        {"JR", S::RingCouplingDrivingTerms},
     };
     static constexpr Resumable LineCodes[] = {
         {"CN", S::LineBetatronModulation},           {"D1", S::LineTrackingDistributions},
         {"DO", S::LineCreateDistortedOrbit},         {"TS", S::LineTrackStatistics},
-        {"ES", S::LineBetatronModulationStatistics},
+        {"ES", S::LineBetatronModulationStatistics}, {"CH", S::LineTracking},
     };
     const std::span<const Resumable> codes = IsRing() ? std::span<const Resumable>{RingCodes} : LineCodes;
     const ActionText& code = model().State.ActionCode;

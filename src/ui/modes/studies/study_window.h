@@ -173,6 +173,8 @@ public:
     void CMResetStoredOffAxisTwiss();
     void CMCreateDistortedOrbitTwiss();
     void CMResetUndistortedOrbit();
+    void CMTracking();
+    void CMTrajectoriesPlanView();
 
     // The graphs of the Graphs menu.
     void CMGraphTwiss();
@@ -182,7 +184,9 @@ public:
     void CMGraphApertures();
     void CMGraphClosedOrbits();
     void CMGraphLinearCoupling();
+    void CMGraphTrajectories();
     void ShowChromaticGraph() override;
+    void ShowSurveyTrajectoryGraph() override;
 
     /// Greys and enables the menu by the options in force and the results that exist, and repaints the status.
     void EnableStudyMenu();
@@ -207,6 +211,8 @@ private:
     bool SearchUntilAccepted(bool distorted);
     void KeepRingRun(bool distorted);
     void KeepLineRun();
+    /// Tracks from the start values in the model and shows the trajectory table from the start unit.
+    void RunTracking();
 
     WindowStudyDialogs dialogs_;
     ThreeMagnetBumpInput threeMagnetBump_;

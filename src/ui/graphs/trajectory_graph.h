@@ -1,0 +1,44 @@
+// The trajectory that tracking, bumps and steering leave in the orbit arrays, in two views: the horizontal and the
+// vertical displacement against the distance, one plot above the other ("GH", at opening), or each plane's phase
+// space side by side, in real ("GI") or in normalised coordinates ("GJ").
+#pragma once
+
+#include "ui/graphs/distance_graphs.h"
+#include "ui/graphs/square_graphs.h"
+
+namespace kesta::ui {
+
+/// A stored trajectory of points 1 to `pointCount` + 1: the track, the kicks, the layout and optics of one turn, and
+/// where the track runs in the hall. Windows of the trajectory family store nothing else.
+StoredGraph CaptureTrajectory(const Model& model, int pointCount);
+
+class TTrajectoryGraphWindow : public TGraphWindow {
+public:
+    TTrajectoryGraphWindow(platform::Window& owner, Model& model, std::string_view title, ActionText code,
+                           std::optional<GraphFamily> family);
+
+    void Setup() override;
+    void Respond(GraphButton button) override;
+
+protected:
+    void Paint(platform::Canvas& canvas) override;
+    void DrawGraph(platform::Canvas& page, const PrinterMetrics& metrics) override;
+    StoredGraph CaptureNewGraph() override;
+    void Wall() override;
+
+private:
+    void SwitchView();
+    void SwitchNormalisation();
+    void ScalePhaseSpace();
+    /// The scales of the view on show from the newest stored graph, and the full range of the track.
+    void FitScales();
+    DistanceFigure DescribeDistance() const;
+    SquareFigure DescribePhaseSpace() const;
+    void DrawDistanceCurves(platform::Canvas& canvas, const DistanceLayout& layout, const DistanceAxis& axis,
+                            const ShownGraph& graph);
+};
+
+/// "Trajectories" of the ring and line windows' Graphs menus.
+void OpenTrajectoryGraph(platform::Window& owner, Model& model);
+
+}  // namespace kesta::ui

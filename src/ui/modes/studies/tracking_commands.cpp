@@ -1,0 +1,227 @@
+// Tracking one particle from the ring and line windows, the trajectory graphs, and the trajectories drawn in the
+// plan view of the survey.
+#include <optional>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "core/model/kicks.h"
+#include "core/optics/survey.h"
+#include "core/orbits/momentum_scaling.h"
+#include "core/orbits/tracking_run.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
+#include "ui/common/input.h"
+#include "ui/common/messages.h"
+#include "ui/graphs/survey_graph.h"
+#include "ui/graphs/trajectory_graph.h"
+#include "ui/modes/studies/study_window.h"
+
+namespace kesta::ui {
+namespace {
+
+using namespace platform;
+
+// The controls of the tracking dialogs.
+constexpr int StartUnit = 101;
+constexpr int PositionX = 102;
+constexpr int SlopeX = 103;
+constexpr int MomentumDeviation = 104;
+constexpr int PositionZ = 105;
+constexpr int SlopeZ = 106;
+constexpr int MultiTurnGroup = 107;
+constexpr int EnvironmentGroup = 111;
+constexpr int WithoutKicks = 112;
+constexpr int WithKicks = 113;
+constexpr int EditKicks = 114;
+constexpr int TurnsThatFit = 115;
+constexpr int FirstTurn = 116;
+constexpr int TurnCount = 117;
+
+/// The kicks the track is to see, as the dialog's environment offers them.
+enum class TrackKicks { None = 1, Current = 2, Edit = 3 };
+
+struct TrackingInput {
+    int StartUnit = 1;
+    TrackStart Start;
+    TrackKicks Kicks = TrackKicks::None;
+    int FirstTurn = 1, TurnCount = 1;
+};
+
+std::string Fixed17(double value)
+{
+    return fmt::format("{:17.10f}", value);
+}
+
+NumberText Coordinate17(double value)
+{
+    return {Fixed17(value), value};
+}
+
+/// "TRACKING  INPUT  DATA", or in a closed ring "TRACKING  IN  A  CLOSED  LATTICE" with the turns to store. Clears
+/// the multi-turn display, also when it is cancelled; stores the start values when they are accepted.
+std::optional<TrackingInput> RunTrackingInputDialog(Owner owner, Model& model, bool closed)
+{
+    Orbit& orbit = model.Orbit;
+    orbit.MultiTurnDisplay = false;
+    const int n = model.Lattice.UnitCount;
+    const int maxTurns = MaxStoredTurns(n);
+
+    // The start values of the present trajectory at its start unit, or the defaults while there is none.
+    const int start = orbit.TrajectoryStartUnit >= 1 && orbit.TrajectoryStartUnit <= n ? orbit.TrajectoryStartUnit : 1;
+    TrackStart offered = model.Settings.DefaultTrackStart;
+    if (model.State.ResultValid[Result::Trajectory]) {
+        offered = {orbit.OrbitX[start], orbit.OrbitZ[start], model.Beam.MomentumDeviation};
+    }
+
+    std::vector<Control> data{
+        Edit{StartUnit, "Start at entry to element number", NumberText{fmt::format("{:5}", start), double(start)}, 5,
+             5},
+        Edit{PositionX, "Horizontal position, x     [m]", Coordinate17(offered.X.Position), 17, 17},
+        Edit{SlopeX, "Horizontal slope, dx/ds", Coordinate17(offered.X.Angle), 17, 17},
+        Edit{MomentumDeviation, "Rel. momentum deviation wrt central orbit, dp/p",
+             Coordinate17(offered.MomentumDeviation), 17, 17},
+        Edit{PositionZ, "Vertical position, z [m]", Coordinate17(offered.Z.Position), 17, 17},
+        Edit{SlopeZ, "Vertical slope, dz/ds", Coordinate17(offered.Z.Angle), 17, 17},
+    };
+    std::vector<Control> controls{Group{100, "ENTER TRACKING DATA:", std::move(data)}};
+    if (closed) {
+        const long first = orbit.DisplayFirstTurn;
+        const int turns = orbit.DisplayTurnCount;
+        controls.push_back(Group{MultiTurnGroup,
+                                 "MULTI-TURN:",
+                                 {Note{"Lattice is closed."},
+                                  Static{TurnsThatFit, "Memory can store", fmt::format("{:4} turn(s).", maxTurns)},
+                                  Edit{FirstTurn, "Enter no. of first turn to be stored",
+                                       NumberText{fmt::format("{:6}", first), double(first)}, 6, 6},
+                                  Edit{TurnCount, "Enter no. of turns to be stored",
+                                       NumberText{fmt::format("{:4}", turns), double(turns)}, 4, 4}}});
+    }
+    controls.push_back(
+        Group{EnvironmentGroup,
+              "CHOOSE ENVIRONMENT:",
+              {Radio{WithoutKicks, "Track without kicks", true}, Radio{WithKicks, "Track with current kicks (if any)"},
+               Radio{EditKicks, "Edit or prepare new dipole kick data .."}}});
+    controls.push_back(Group{108, "NOTES:", {Note{"- Beam envelopes can be calculated after tracking."}}});
+    Dialog dialog{closed ? "Dialog_22A" : "Dialog_22",
+                  closed ? "TRACKING  IN  A  CLOSED  LATTICE" : "TRACKING  INPUT  DATA", std::move(controls)};
+
+    const auto input = AskUntilValid(owner, dialog, [&](Input& in) {
+        TrackingInput entered;
+        entered.StartUnit = in.LongInteger("starting index", StartUnit);
+        in.RequireIndex("Starting", entered.StartUnit, 1, n);
+        const auto [x, xp, dpp, z, zp] =
+            in.Reals("position, angle or dp/p", PositionX, SlopeX, MomentumDeviation, PositionZ, SlopeZ);
+        // A momentum of zero or below scales every magnet by 1/(1 + dp/p) into nonsense.
+        in.Require(IsValidMomentumDeviation(dpp), {.Caption = "INPUT ERROR",
+                                                   .Text = "The momentum deviation dp/p must be greater than -1.",
+                                                   .Field = MomentumDeviation});
+        entered.Start = {{x, xp}, {z, zp}, dpp};
+        if (closed) {
+            entered.FirstTurn = in.LongInteger("Starting turn", FirstTurn);
+            entered.TurnCount = in.Integer("# to store", TurnCount);
+            in.RequirePositive("Starting turn", entered.FirstTurn);
+            in.RequirePositive("# of turns", entered.TurnCount);
+            in.Require(entered.TurnCount <= maxTurns,
+                       {.Caption = "FAULT",
+                        .Text = "The number of turns requested is too large for the memory (Limit = Max. no. of "
+                                "units/no. of units in the lattice).",
+                        .Field = TurnCount});
+        }
+        const int choice = in.ChosenRadio(EnvironmentGroup);
+        entered.Kicks = choice == WithKicks   ? TrackKicks::Current
+                        : choice == EditKicks ? TrackKicks::Edit
+                                              : TrackKicks::None;
+        return entered;
+    });
+    if (!input) return std::nullopt;
+
+    orbit.TrajectoryStartUnit = input->StartUnit;
+    orbit.OrbitX[input->StartUnit] = input->Start.X;
+    orbit.OrbitZ[input->StartUnit] = input->Start.Z;
+    model.Beam.MomentumDeviation = input->Start.MomentumDeviation;
+    if (closed) {
+        orbit.DisplayFirstTurn = input->FirstTurn;
+        orbit.DisplayTurnCount = input->TurnCount;
+        orbit.MultiTurnDisplay = !(input->FirstTurn == 1 && input->TurnCount == 1);
+    }
+    return input;
+}
+
+/// The survey of the lattice, if a command has left it invalid.
+void EnsureGeometry(Model& model)
+{
+    if (model.State.ResultValid[Result::Geometry]) return;
+    ComputeSurveyGeometry(model);
+    SetResultValid(model, Result::Geometry);
+}
+
+}  // namespace
+
+void TStudyWindow::CMTracking()
+{
+    Model& m = model();
+    if (!IsResuming()) {
+        EnsureGeometry(m);
+        const bool closed = IsRing() && m.Survey.IsCircularMachine;
+        const auto input = RunTrackingInputDialog(*this, m, closed);
+        if (!input) return;
+        SetLatticeDate(m.Header);
+        SetLatticeTime(m.Header);
+        SetActionCode(m.State, "CH");
+        switch (input->Kicks) {
+            case TrackKicks::None: PurgeKicks(m.Orbit); break;
+            case TrackKicks::Current:
+                if (PurgeKicksOfOtherKind(m, Result::DipoleKicks)) {
+                    ShowMessageCode(*this, MessageCode::KicksPurged, "gradient");
+                }
+                break;
+            case TrackKicks::Edit:
+                // The kick window's return tracks from the start values stored here, with the kicks edited meanwhile.
+                Perform(Command::EditDipoleKicks);
+                return;
+        }
+        SetResultValid(m, Result::DipoleKicks);
+    }
+    RunTracking();
+}
+
+void TStudyWindow::RunTracking()
+{
+    Model& m = model();
+    TrackingRun run;
+    {
+        const BusyCursor busy;
+        run = kesta::RunTracking(m);
+    }
+    if (run.Refusal != TrackingRefusal::None) {
+        // Only a lattice changed behind the stored start values gets here: the dialog refuses the rest.
+        ShowMessageCode(*this, 0);
+        return;
+    }
+    EnableStudyMenu();
+    TableView& view = m.View;
+    view = {};
+    view.TopRow = m.Orbit.TrajectoryStartUnit;
+    m.State.DisplayKind = DisplayKind::Trajectory;
+    RedrawPanes(false);
+}
+
+void TStudyWindow::CMTrajectoriesPlanView()
+{
+    EnsureGeometry(model());
+    EnableStudyMenu();
+    ShowSurveyTrajectoryGraph();
+}
+
+void TStudyWindow::ShowSurveyTrajectoryGraph()
+{
+    OpenSurveyTrajectories(*this, model());
+}
+
+void TStudyWindow::CMGraphTrajectories()
+{
+    OpenTrajectoryGraph(*this, model());
+}
+
+}  // namespace kesta::ui
