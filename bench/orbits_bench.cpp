@@ -100,12 +100,12 @@ void ClosedOrbitSearchOfFodo(benchmark::State& state)
 }
 BENCHMARK(ClosedOrbitSearchOfFodo)->Unit(benchmark::kMillisecond);
 
-/// Kick units in front of every tenth unit of 2400 from the largest ring, then the lattice along the orbit, both in
-/// passes that stay linear in the units however many are inserted.
-void DistortedOrbitLatticeOf2400Units(benchmark::State& state)
+/// Kick units in front of every tenth unit of the first N of the largest ring, then the lattice along the orbit, both
+/// in passes that stay linear in the units however many are inserted: the time grows as N.
+void DistortedOrbitLattice(benchmark::State& state)
 {
     std::vector<Unit> units = GetUnits(test::LoadExample("big5000").Lattice);
-    units.resize(2400);
+    units.resize(static_cast<std::size_t>(state.range(0)));
     Model model = test::ModelOf(units);
     test::ComputeLineOptics(model);
     for (int k = 1; k <= model.Lattice.UnitCount; k += 10) model.Orbit.KickArray[k] = {1e-6, -1e-6};
@@ -118,8 +118,30 @@ void DistortedOrbitLatticeOf2400Units(benchmark::State& state)
         BuildDistortedOrbitLattice(copy);
         benchmark::DoNotOptimize(copy.Lattice.UnitLength[1]);
     }
+    state.SetComplexityN(state.range(0));
 }
-BENCHMARK(DistortedOrbitLatticeOf2400Units)->Unit(benchmark::kMillisecond);
+BENCHMARK(DistortedOrbitLattice)->Arg(600)->Arg(1200)->Arg(2400)->Unit(benchmark::kMillisecond)->Complexity();
+
+/// The whole largest ring along an off-momentum orbit: the pass that looks for places of feed-down, and the rebuilt
+/// lattice. Kick units would not fit into its 5000 units.
+void OffAxisLatticeOfBig5000(benchmark::State& state)
+{
+    Model model = test::LoadExample("big5000");
+    test::ComputeRingOptics(model);
+    for (int k = 1; k <= model.Lattice.EndSlot(); ++k) {
+        model.Orbit.OrbitX[k] = {model.Twiss.Dx[k] * 1e-3, model.Twiss.DDx[k] * 1e-3};
+    }
+    model.Beam.MomentumDeviation = 1e-3;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Model copy = model;
+        state.ResumeTiming();
+        InsertOrbitPseudoUnits(copy, false);
+        BuildDistortedOrbitLattice(copy);
+        benchmark::DoNotOptimize(copy.Lattice.UnitLength[1]);
+    }
+}
+BENCHMARK(OffAxisLatticeOfBig5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kesta
