@@ -201,6 +201,7 @@ TEST(OffAxisCommands, AStoredRunComesBackAsItWasMadeAndKeepsTheRingClosed)
     ring.Run("0.002");
     const Lattice run = model.Lattice;
     const Twiss twiss = model.Twiss;
+    const Survey survey = model.Survey;
     ring.window.CMResetCentralOrbitTwiss();
     ASSERT_FALSE(model.Options.OffAxisOpticsOn);
 
@@ -214,6 +215,7 @@ TEST(OffAxisCommands, AStoredRunComesBackAsItWasMadeAndKeepsTheRingClosed)
     EXPECT_EQ(model.Lattice, run);
     EXPECT_EQ(model.Twiss.TuneX, twiss.TuneX);
     EXPECT_EQ(model.Twiss.BetaX, twiss.BetaX);
+    EXPECT_EQ(model.Survey, survey);
 }
 
 TEST(OffAxisCommands, TheStoredRunDialogOffersOnlyTheRunsThatExist)
@@ -246,6 +248,7 @@ TEST(OffAxisCommands, ALineBringsBackAStoredRunWithNewStartValuesOrGoesBackToThe
     ASSERT_TRUE(model.Options.OffAxisOpticsOn);
     const Lattice run = model.Lattice;
     const Twiss twiss = model.Twiss;
+    const Survey survey = model.Survey;
     window.CMResetCentralOrbitTwiss();
     ASSERT_FALSE(model.Options.OffAxisOpticsOn);
     {
@@ -258,6 +261,9 @@ TEST(OffAxisCommands, ALineBringsBackAStoredRunWithNewStartValuesOrGoesBackToThe
     EXPECT_EQ(model.OffAxis.EquilibriumOrbitCurrent, 2);
     EXPECT_EQ(model.Lattice, run);
     EXPECT_EQ(model.Twiss.BetaX, twiss.BetaX);
+    // The survey starts where the run's did, not tilted by the slope of the orbit.
+    EXPECT_EQ(model.Survey, survey);
+    EXPECT_TRUE(model.State.ResultValid[Result::OffAxisOrbit]);
 
     // The run in memory chosen again offers its Twiss input; Cancel there gives up the line.
     testing::Answers answers{{Do({Clicking(102), Ok}), Pressing("Yes"), Cancel, Ok}};
