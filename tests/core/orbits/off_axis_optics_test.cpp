@@ -69,6 +69,51 @@ TEST(OffAxisOptics, ARunShiftsTheTunesByTheChromaticityAndTheResetPutsTheCentral
     EXPECT_EQ(GetUnits(model.Lattice), central);
 }
 
+// Thin sextupoles act off axis only through the quadrupole units behind them, which take their strength from the
+// orbit; the tunes must still move by the chromaticity that the sextupoles give.
+TEST(OffAxisOptics, ThinSextupolesFeedDownIntoTheOffAxisTunes)
+{
+    Model model = test::LoadExample("fodo");
+    std::vector<Unit> units;
+    for (const Unit& unit : GetUnits(model.Lattice)) {
+        if (unit.Kind() != UnitKind::Sextupole) {
+            units.push_back(unit);
+            continue;
+        }
+        Unit half = unit;
+        half.UnitType = UnitKind::Drift;
+        half.UnitLength = unit.UnitLength / 2;
+        half.SextupoleStrength = 0;
+        Unit lens = half;
+        lens.UnitType = UnitKind::Multipole;
+        lens.UnitLength = 0;
+        lens.MultipoleOrder = 3;
+        lens.MultipoleStrength = unit.SextupoleStrength * unit.UnitLength;
+        units.insert(units.end(), {half, lens, half});
+    }
+    SetUnits(model.Lattice, units, BlankUnit(model.Settings));
+    SetMode(model.State, Mode::Ring);
+    ASSERT_EQ(RecomputeOptics(model), Status::Ok);
+    AdoptAsCentralLattice(model);
+    const Twiss twiss = model.Twiss;
+    const int count = model.Lattice.UnitCount;
+    ASSERT_GT(std::abs(twiss.ChromaticityX), 0.5);
+
+    for (const double dpp : {1e-3, -1e-3}) {
+        SCOPED_TRACE(dpp);
+        ASSERT_EQ(BeginOffAxisRun(model, dpp, false), OffAxisStatus::Ok);
+        EXPECT_EQ(model.Lattice.UnitCount, count + 3 * 32);  // "VB", "HB" and "QU" behind each of the 32 lenses
+        const TurnClosure closure = SearchOffAxisOrbit(model, false);
+        ASSERT_TRUE(IsHorizontalOrbitClosed(closure) && IsVerticalOrbitClosed(closure));
+        ASSERT_EQ(CompleteOffAxisRun(model, false).Status, OffAxisStatus::Ok);
+        EXPECT_NEAR(model.Twiss.TuneX - twiss.TuneX, twiss.ChromaticityX * dpp,
+                    0.05 * std::abs(twiss.ChromaticityX * dpp));
+        EXPECT_NEAR(model.Twiss.TuneZ - twiss.TuneZ, twiss.ChromaticityZ * dpp,
+                    0.05 * std::abs(twiss.ChromaticityZ * dpp));
+        ASSERT_EQ(Reset(model), Status::Ok);
+    }
+}
+
 TEST(OffAxisOptics, AnAbandonedRunLeavesTheCentralLatticeAfterTheReset)
 {
     for (const bool distorted : {false, true}) {
