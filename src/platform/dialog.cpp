@@ -335,6 +335,7 @@ struct Dialog::Body {
                             AddWide(grid, list);
                         } else {
                             auto* label = new QLabel(detail::FromWindows1252(item.Label), parent);
+                            if (item.Columnar) label->setFont(list->font());  // a heading over the columns
                             label->setBuddy(list);
                             labels[item.Id] = label;
                             AddWide(grid, label);
@@ -663,6 +664,11 @@ int Dialog::ChosenRadio(int groupId) const
 int Dialog::Row(int listId) const
 {
     return state_->At(listId).row;
+}
+
+void Dialog::End(int id)
+{
+    if (state_->window != nullptr) state_->window->done(id);
 }
 
 void Dialog::SetRow(int listId, int row)

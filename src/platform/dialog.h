@@ -196,6 +196,10 @@ public:
     /// The control that has the focus, with its text selected, when the dialog is next shown.
     void Focus(int id);
 
+    /// Ends the dialog on show as the button `id` would, so that `Run` answers it; for a notice that decides the
+    /// dialog is done. Nothing happens while the dialog is not on show.
+    void End(int id);
+
     /// Called when the user changes the control: types in an edit, clicks a box, button or radio button, or moves
     /// in a list. Changes that the program makes through the setters notify no one. The notice may change, show,
     /// hide and enable controls, and open further dialogs and message boxes with this dialog as their owner.

@@ -850,6 +850,7 @@ void Window::Close()
     widget_->Surface().StopTimers(this);
     for (Pane* pane : widget_->Surface().Panes()) widget_->Surface().StopTimers(pane);
     widget_->hide();
+    if (owner_ != nullptr && !owner_->closing_) owner_->OwnedWindowClosed();
     if (detail::DispatchDepth() == 0) detail::ScheduleFlush();
 }
 

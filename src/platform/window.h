@@ -137,6 +137,8 @@ protected:
     virtual void Timer(int /*id*/) {}
     /// The close box of the title bar: a mode window answers it as Quit, a graph window as Back.
     virtual void CloseBox() { Close(); }
+    /// A window that this one owns has closed, and may have changed what this one shows.
+    virtual void OwnedWindowClosed() {}
 
 private:
     friend class detail::WindowWidget;

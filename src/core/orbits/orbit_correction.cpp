@@ -1,5 +1,6 @@
 #include "core/orbits/orbit_correction.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/model/range_statistics.h"
@@ -200,10 +201,6 @@ CorrectionStatus OrbitCorrection::Compute(int minimum, int maximum, CorrectionMe
     }
     solutions_.push_back(Capture(0));
 
-    min_ = std::min(std::max(minimum, 1), correctors);
-    max_ = std::min(std::max(maximum, 1), correctors);
-    min_ = std::min(min_, max_);
-
     codes_.clear();
     norms_.clear();
     for (int j = 0; j < correctors; ++j) {
@@ -217,6 +214,13 @@ CorrectionStatus OrbitCorrection::Compute(int minimum, int maximum, CorrectionMe
         // A corrector without effect on the monitors can neither be picked nor fitted.
         codes_.push_back(norm > 0 ? code : Code::NoResponse);
     }
+    // Those discounted and removed, and those without effect, are never picked.
+    const int pickable = Pickable();
+    if (pickable == 0) return CorrectionStatus::NoCorrectorLeft;
+    min_ = std::min(std::max(minimum, 1), pickable);
+    max_ = std::min(std::max(maximum, 1), pickable);
+    min_ = std::min(min_, max_);
+
     const std::vector<double> readings = Readings();
     for (int pick = 0; pick < min_; ++pick) {
         if (PickCorrector(readings) < 0) return CorrectionStatus::NoCorrectorLeft;
@@ -230,9 +234,21 @@ CorrectionStatus OrbitCorrection::Compute(int minimum, int maximum, CorrectionMe
 
 CorrectionStatus OrbitCorrection::AddCorrector(CorrectionMethod method)
 {
-    if (!computed_ || max_ >= std::ssize(units_.Correctors)) return CorrectionStatus::NoCorrectorLeft;
-    ++max_;
-    return Solve(max_, method);
+    if (!computed_ || max_ >= Pickable()) return CorrectionStatus::NoCorrectorLeft;
+    const CorrectionStatus status = Solve(max_ + 1, method);
+    if (status == CorrectionStatus::Ok)
+        ++max_;
+    else
+        computed_ = false;
+    return status;
+}
+
+int OrbitCorrection::Pickable() const
+{
+    return static_cast<int>(std::ranges::count_if(codes_, [](Code code) {
+        return code == Code::Available || code == Code::Selected || code == Code::DiscountUse ||
+               code == Code::DiscountUseSelected;
+    }));
 }
 
 }  // namespace kesta

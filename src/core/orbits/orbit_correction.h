@@ -32,10 +32,10 @@ struct CorrectionSolution {
 
 enum class CorrectionStatus {
     Ok,
-    Unusable,       ///< the monitors and correctors cannot make a correction, as their notes tell
-    NoClosedOrbit,  ///< a tune is an integer
-    Failed,         ///< the fit failed; the solutions listed before stay
-    NoCorrectorLeft,
+    Unusable,         ///< the monitors and correctors cannot make a correction, as their notes tell
+    NoClosedOrbit,    ///< a tune is an integer
+    Failed,           ///< the fit failed; the solutions listed before stay
+    NoCorrectorLeft,  ///< every corrector is discounted and left out, or has no effect at the monitors
 };
 
 /// One correction dialog's calculation. It keeps a reference to the model, whose orbit and kicks it changes.
@@ -46,10 +46,12 @@ public:
     OrbitCorrection(Model& model, Plane plane, CorrectionUnits units, bool measured);
 
     /// Corrects the orbit in memory with `minimum` to `maximum` correctors, both at least 1 and brought within the
-    /// number of correctors. Memory then holds the last solution.
+    /// number of correctors that can be picked. Memory then holds the last solution; after a failure, the solutions
+    /// before it stay and memory holds the orbit and kicks from before.
     CorrectionStatus Compute(int minimum, int maximum, CorrectionMethod method);
 
-    /// One more solution, with one more corrector than the last; none once every corrector is in use.
+    /// One more solution, with one more corrector than the last; none once every corrector that can be picked is in
+    /// use, or before a complete `Compute`.
     CorrectionStatus AddCorrector(CorrectionMethod method);
 
     int MinCorrectors() const { return min_; }
@@ -70,6 +72,7 @@ private:
     enum class Code { Available, Selected, DiscountRemove, DiscountUse, DiscountUseSelected, NoResponse };
 
     CorrectionSolution Capture(int correctorCount) const;
+    int Pickable() const;
     std::vector<double> Readings() const;
     int PickCorrector(const std::vector<double>& readings);
     CorrectionStatus Solve(int count, CorrectionMethod method);

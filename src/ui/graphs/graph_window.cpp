@@ -122,12 +122,17 @@ void TGraphWindow::Setup()
         currentGraph_ = 1;
         return;
     }
+    StorePresentGraph();
+}
+
+void TGraphWindow::StorePresentGraph()
+{
     if (GraphCount() >= MaxStoredGraphs) {
         Tell(*this, "INFORMATION",
              "The graph storage memory is full (25 graphs).  The oldest graph will be erased to make space.");
         EraseGraph(model_.Graphs, *family_, 1);
-        GraphSaved = false;
     }
+    GraphSaved = false;
     StoredGraph graph = CaptureNewGraph();
     graph.ClipFirst = ClipFirst;
     graph.ClipLast = ClipLast;
@@ -360,9 +365,9 @@ void TGraphWindow::Back()
 {
     if (IsClosing()) return;
     if (std::vector<StoredGraph>* stored = Stored(); stored != nullptr && !stored->empty()) {
-        if (!GraphSaved) stored->pop_back();
-        // Of the newest graph only an orbit and its kicks go back; the lattice and its optics stay as they are.
-        if (HandsBackOrbit(family_) && !stored->empty()) {
+        // Of the newest graph only an orbit and its kicks go back, such as a correction made in the window; the
+        // lattice and its optics stay as they are. Without Save the graph then leaves the store.
+        if (HandsBackOrbit(family_)) {
             const StoredGraph& newest = stored->back();
             Orbit& orbit = model_.Orbit;
             for (std::size_t k = 0; k < newest.OrbitX.size() && k + 1 < std::size_t(UnitArray<double>::size()); ++k) {
@@ -373,6 +378,7 @@ void TGraphWindow::Back()
                 orbit.KickArray[static_cast<int>(k) + 1] = newest.Kicks[k];
             }
         }
+        if (!GraphSaved) stored->pop_back();
     }
     Close();
 }

@@ -121,6 +121,9 @@ protected:
     virtual EpsGraph MakeEpsGraph();
     /// The points of the stored graph that the window keeps: the present results at points 1 to n.
     virtual StoredGraph CaptureNewGraph();
+    /// Keeps the present results as the family's newest graph, which becomes the current one and is not yet saved;
+    /// the oldest goes, with a word, if the family is full.
+    void StorePresentGraph();
 
     // The base responses.
     void Scale();

@@ -12,6 +12,7 @@
 #include "ui/common/messages.h"
 #include "ui/graphs/graph_series.h"
 #include "ui/orbits/equipment_dialog.h"
+#include "ui/orbits/orbit_correction_dialog.h"
 
 namespace kesta::ui {
 
@@ -91,17 +92,31 @@ void TClosedOrbitGraphWindow::Respond(GraphButton button)
 void TClosedOrbitGraphWindow::Correct()
 {
     if (AllGraphs()) TGraphWindow::Respond(GraphButton::B7);
-    // The orbit examined is the one drawn last, which is the current graph.
+    // The orbit corrected is the current graph, put into memory for the correction; a correction not made puts
+    // back what memory held.
     const auto shown = ShownGraphs();
+    if (shown.empty()) return;
+    const StoredGraph& current = *shown.back().Graph;
     bool distorted = false;
-    if (!shown.empty()) {
-        for (const auto* orbit : {&shown.back().Graph->OrbitX, &shown.back().Graph->OrbitZ}) {
-            for (const Coordinate& c : *orbit) distorted = distorted || c.Position != 0;
-        }
+    for (const auto* orbit : {&current.OrbitX, &current.OrbitZ}) {
+        for (const Coordinate& c : *orbit) distorted = distorted || c.Position != 0;
     }
     if (!distorted) return Tell(*this, "INFO", "There is no distortion to correct.");
-    // The correction of a computed orbit is made by the orbit-correction dialog, which this build does not have.
-    ShowMessageCode(*this, 0);
+
+    const Orbit before = model_.Orbit;
+    Orbit& orbit = model_.Orbit;
+    for (std::size_t k = 0; k < current.OrbitX.size() && k < current.OrbitZ.size(); ++k) {
+        orbit.OrbitX[static_cast<int>(k) + 1] = current.OrbitX[k];
+        orbit.OrbitZ[static_cast<int>(k) + 1] = current.OrbitZ[k];
+    }
+    for (std::size_t k = 0; k < current.Kicks.size(); ++k) orbit.KickArray[static_cast<int>(k) + 1] = current.Kicks[k];
+    if (!RunOrbitCorrectionDialog(*this, model_)) {
+        model_.Orbit = before;
+        return;
+    }
+    orbit.KicksSaved = false;
+    StorePresentGraph();
+    Invalidate();
 }
 
 void TClosedOrbitGraphWindow::Edit(Plane plane)

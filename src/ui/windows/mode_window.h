@@ -124,6 +124,8 @@ public:
 protected:
     void KeyDown(const platform::KeyEvent& key) override;
     void CloseBox() override { Perform(Command::Quit); }
+    /// A graph window hands its newest orbit back as it closes: the table shows what memory now holds.
+    void OwnedWindowClosed() override { RedrawPanes(false); }
     /// After every command: the menu's greying and the status panel follow the model.
     virtual void UpdateMenu() {}
 

@@ -165,3 +165,37 @@ TEST(OrbitCorrection, StopsWhereTheUnitsCannotCorrect)
 
 }  // namespace
 }  // namespace kesta
+
+namespace kesta {
+namespace {
+
+// Correctors discounted and left out are never picked, so the range of numbers of correctors ends with the others.
+TEST(OrbitCorrection, CountsOnlyTheCorrectorsThatCanBePicked)
+{
+    Model model = Ring();
+    model.Orbit.KickArray[TypeUnits(model, Plane::Horizontal).Correctors[3].Unit].H = 1e-4;
+    ASSERT_EQ(ComputeClosedOrbitFromKicks(model), Status::Ok);
+    PlaneEquipment equipment = CollectPlaneEquipment(model.Lattice, Plane::Horizontal);
+    for (std::size_t j = 2; j < equipment.Correctors.size(); ++j)
+        equipment.Correctors[j].Use = CorrectorUse::DiscountRemove;
+    const CorrectionUnits units = CollectCorrectionUnits(model.Lattice, equipment, true, true);
+
+    OrbitCorrection correction{model, Plane::Horizontal, units, false};
+    ASSERT_EQ(correction.Compute(1, 10, CorrectionMethod::Svd), CorrectionStatus::Ok);
+    EXPECT_EQ(correction.MaxCorrectors(), 2);
+    EXPECT_EQ(correction.Solutions().size(), 3u);
+    EXPECT_EQ(correction.AddCorrector(CorrectionMethod::Svd), CorrectionStatus::NoCorrectorLeft);
+    EXPECT_EQ(correction.MaxCorrectors(), 2);
+    EXPECT_TRUE(correction.SolutionsComputed());
+    // The discounted kick is left where it was.
+    EXPECT_EQ(model.Orbit.KickArray[units.Correctors[3].Unit].H, 1e-4);
+
+    for (CorrectorEntry& entry : equipment.Correctors) entry.Use = CorrectorUse::DiscountRemove;
+    const Orbit before = model.Orbit;
+    OrbitCorrection none{model, Plane::Horizontal, CollectCorrectionUnits(model.Lattice, equipment, true, true), false};
+    EXPECT_EQ(none.Compute(1, 3, CorrectionMethod::GaussJordan), CorrectionStatus::NoCorrectorLeft);
+    EXPECT_EQ(model.Orbit, before);
+}
+
+}  // namespace
+}  // namespace kesta

@@ -1,0 +1,100 @@
+#include "ui/orbits/closed_orbit_graph.h"
+
+#include <QListWidget>
+
+#include <gtest/gtest.h>
+
+#include "core/files/graph_store.h"
+#include "core/orbits/closed_orbit.h"
+#include "platform/answers.h"
+#include "ui/graphs/graph_fixtures.h"
+
+namespace kesta::ui {
+namespace {
+
+using B = GraphButton;
+
+class OwnerWindow : public platform::Window {
+public:
+    OwnerWindow() : Window("OWNER", 690) {}
+};
+
+Model KickedRing()
+{
+    Model model = test::SolvedRing("fodo");
+    model.Orbit.KickArray[7].H = 2e-4;  // the corrector CH
+    EXPECT_EQ(ComputeClosedOrbitFromKicks(model), Status::Ok);
+    SetResultValid(model, Result::DipoleKicks);
+    SetResultValid(model, Result::ClosedOrbit);
+    return model;
+}
+
+std::unique_ptr<TClosedOrbitGraphWindow> OrbitWindow(platform::Window& owner, Model& model)
+{
+    SetActionCode(model.State, "GO");
+    auto window =
+        std::make_unique<TClosedOrbitGraphWindow>(owner, model, "CLOSED-ORBIT PLOTS", "GO", GraphFamily::ClosedOrbits);
+    window->Setup();
+    return window;
+}
+
+// Back used to hand back the graph before the newest, an orbit of some earlier window.
+TEST(ClosedOrbitGraph, BackHandsBackTheNewestOrbit)
+{
+    Model model = KickedRing();
+    Model older = model;
+    older.Orbit.KickArray[7].H = 0;
+    older.Orbit.OrbitX[5].Position = 1e-3;
+    StoreGraph(model.Graphs, GraphFamily::ClosedOrbits, 1,
+               CaptureGraph(older, GraphFamily::ClosedOrbits, model.Lattice.EndSlot()));
+    const Orbit orbit = model.Orbit;
+    OwnerWindow owner;
+    auto window = OrbitWindow(owner, model);
+    window->Respond(B::B16);
+    EXPECT_EQ(model.Orbit, orbit);
+    EXPECT_EQ(model.Graphs[GraphFamily::ClosedOrbits].size(), 1u);
+}
+
+// Each opening puts every monitor and corrector of the lattice back into the correction.
+TEST(ClosedOrbitGraph, OpeningTakesEveryMonitorAndCorrector)
+{
+    Model model = KickedRing();
+    model.Correction.H.Pickups.clear();
+    OwnerWindow owner;
+    auto window = OrbitWindow(owner, model);
+    EXPECT_EQ(model.Correction.H.Pickups.size(), 16u);
+    EXPECT_EQ(model.Correction.V.Correctors.size(), 16u);
+}
+
+TEST(ClosedOrbitGraph, AnAcceptedCorrectionBecomesTheNewestGraphAndACancelledOneChangesNothing)
+{
+    Model model = KickedRing();
+    OwnerWindow owner;
+    auto window = OrbitWindow(owner, model);
+    const Orbit orbit = model.Orbit;
+    {
+        testing::Answers answers{{testing::Do({testing::Clicking(107), testing::Pressing("CANCEL")})}};
+        window->Respond(B::B4);
+        EXPECT_EQ(answers.Captions(), std::vector<std::string>{"CORRECTION  OF  A  CLOSED  ORBIT"});
+    }
+    EXPECT_EQ(model.Orbit, orbit);
+    EXPECT_EQ(model.Graphs[GraphFamily::ClosedOrbits].size(), 1u);
+    {
+        // The solution with one corrector is the second line.
+        const testing::Step second = [](QWidget& box) {
+            box.findChild<QListWidget*>(QString::number(109))->setCurrentRow(1);
+        };
+        testing::Answers answers{{testing::Do({testing::Clicking(107), second, testing::Pressing("OK")})}};
+        window->Respond(B::B4);
+    }
+    ASSERT_EQ(model.Graphs[GraphFamily::ClosedOrbits].size(), 2u);
+    EXPECT_EQ(window->CurrentGraph(), 2);
+    const StoredGraph& corrected = model.Graphs[GraphFamily::ClosedOrbits].back();
+    double largest = 0;
+    for (const Coordinate& c : corrected.OrbitX) largest = std::max(largest, std::abs(c.Position));
+    EXPECT_LT(largest, 1e-12);
+    EXPECT_FALSE(model.Orbit.KicksSaved);
+}
+
+}  // namespace
+}  // namespace kesta::ui
