@@ -12,6 +12,7 @@
 #include "ui/graphs/graph_series.h"
 #include "ui/graphs/resonance_lines.h"
 #include "ui/graphs/survey_graph.h"
+#include "ui/graphs/trajectory_graph.h"
 
 namespace kesta::ui {
 namespace {
@@ -50,6 +51,11 @@ void StoreEveryFamily(Model& model)
             model.Orbit.OrbitZ[i] = {-grow * 0.002 * std::cos(0.2 * i), 0};
         }
         StoreGraph(model.Graphs, GraphFamily::ClosedOrbits, k, CaptureGraph(model, GraphFamily::ClosedOrbits, end));
+        for (int i = 1; i <= end; ++i) {
+            model.Orbit.OrbitX[i] = {grow * 0.004 * std::cos(0.25 * i), grow * 3e-4 * std::sin(0.25 * i)};
+            model.Orbit.OrbitZ[i] = {grow * 0.002 * std::sin(0.15 * i), grow * 2e-4 * std::cos(0.15 * i)};
+        }
+        StoreGraph(model.Graphs, GraphFamily::Trajectories, k, CaptureTrajectory(model, end));
         StoredGraph survey = CaptureGraph(model, GraphFamily::Surveys, end);
         survey.GraphFill = k % 2 == 0;
         StoreGraph(model.Graphs, GraphFamily::Surveys, k, std::move(survey));
@@ -83,6 +89,16 @@ const Form Forms[] = {
      0,
      0,
      {1, 4}},
+    {"GH",
+     GraphFamily::Trajectories,
+     "(Horizontal beam trajectory [m] versus distance [m]) show",
+     0.01,
+     0.01,
+     0,
+     0,
+     {2, 5}},
+    {"GI", GraphFamily::Trajectories, "(Horizontal phase space) show", 0.01, 0.01, 0.01, 0.01, {2, 7}},
+    {"GJ", GraphFamily::Trajectories, "(Vertical normalised phase space) show", 0.01, 0.01, 0.01, 0.01, {1, 6}},
     {"DC", GraphFamily::Twiss, "(Vertical normalised dispersion [m1/2] versus distance [m]) show", 1, 1, 0, 0, {1, 4}},
     {"DP", GraphFamily::Twiss, "(Horizontal normalised dispersion) show", 1, 1, 1, 1, {2, 7}},
     {"GC", GraphFamily::WVectors, "(Vertical W-vector, W=b+ja) show", 1.5, 1.5, 1.5, 1.5, {1, 6}},

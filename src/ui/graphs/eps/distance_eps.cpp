@@ -342,7 +342,7 @@ void WriteOrbitEps(const EpsGraph& graph, EpsDocument& eps)
     const Model& model = *graph.Model;
     if (model.Orbit.LinearOpticsOrbit) eps.Label(132, planes.Vertical ? -21 : 197, "Note: Linear optics");
     // The graphs are those of the window's own family, whatever other results are in memory.
-    const bool curves = model.State.ResultValid[trajectory ? Result::Trajectory : Result::ClosedOrbit];
+    const bool curves = trajectory || model.State.ResultValid[Result::ClosedOrbit];
     const bool readings = !trajectory && model.State.ResultValid[Result::MeasuredOrbit];
     for (std::size_t k = 0; k < graph.Graphs.size(); ++k) {
         const StoredGraph& stored = *graph.Graphs[k];

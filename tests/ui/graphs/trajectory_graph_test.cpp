@@ -1,0 +1,237 @@
+#include "ui/graphs/trajectory_graph.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "core/orbits/tracking_run.h"
+#include "graph_fixtures.h"
+#include "platform/answers.h"
+#include "platform/detail/native.h"
+#include "support/files.h"
+#include "ui/graphs/graph_series.h"
+#include "ui/graphs/survey_graph.h"
+
+namespace kesta::ui {
+namespace {
+
+using B = GraphButton;
+
+class OwnerWindow : public platform::Window {
+public:
+    OwnerWindow() : Window("OWNER", ModeWindowHeight) {}
+};
+
+/// The example ring tracked over `turns` turns from a point off the axis, with or without its sextupoles.
+Model TrackedRing(int turns, bool sextupoles)
+{
+    Model model = test::SolvedRing("fodo");
+    if (!sextupoles) {
+        for (int k = 1; k <= model.Lattice.UnitCount; ++k) model.Lattice.SextupoleStrength[k] = 0;
+    }
+    model.Orbit.TrajectoryStartUnit = 1;
+    model.Orbit.OrbitX[1] = {3e-3, 1e-4};
+    model.Orbit.OrbitZ[1] = {-1e-3, 2e-4};
+    model.Orbit.MultiTurnDisplay = turns > 1;
+    model.Orbit.DisplayTurnCount = turns;
+    EXPECT_EQ(RunTracking(model).Refusal, TrackingRefusal::None);
+    return model;
+}
+
+template <class W>
+std::unique_ptr<W> Open(platform::Window& owner, Model& model, ActionText code)
+{
+    SetActionCode(model.State, code);
+    auto window = std::make_unique<W>(owner, model, "TRAJECTORY PLOTS", code, GraphFamily::Trajectories);
+    window->Setup();
+    return window;
+}
+
+testing::Step ChooseFile(std::string typed)
+{
+    return [typed = std::move(typed)](QWidget& box) {
+        auto* name = box.findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, QString::fromStdString(typed));
+        QTest::keyClick(name, Qt::Key_Return);
+    };
+}
+
+/// Linear motion keeps the Courant-Snyder invariant: in normalised coordinates every point of a plane lies on one
+/// circle, over several turns, when each point takes the lattice functions of its own unit.
+TEST(TrajectorySeries, NormalisedPointsOfALinearRingLieOnACircle)
+{
+    Model model = TrackedRing(3, false);
+    const int n = model.Lattice.UnitCount;
+    const StoredGraph graph = CaptureTrajectory(model, 3 * n + 1);
+    ASSERT_EQ(graph.Twiss.size(), std::size_t(n + 1));
+    for (const Plane plane : BothPlanes) {
+        const XYSeries points = NormalisedOrbitPhase(graph, plane);
+        ASSERT_EQ(points.Values.size(), std::size_t(3 * n + 1));
+        const auto radius2 = [&](int k) { return std::pow(points.At(k)->X, 2) + std::pow(points.At(k)->Y, 2); };
+        const double first = radius2(1);
+        for (int k = 1; k <= 3 * n + 1; ++k) {
+            // The tracking kernel and the Twiss propagation agree to the rounding of a few hundred matrix products.
+            ASSERT_NEAR(radius2(k), first, 1e-9 * first) << (plane == Plane::Horizontal ? "x " : "z ") << k;
+        }
+    }
+}
+
+/// The buttons of both views: the view changes its graph code, Range and Wall mean nothing in phase space, Scale
+/// there asks for four positive values, the buttons without a meaning do nothing; and after all of it, printing and
+/// writing included, the lattice and its optics are bit for bit what they were.
+TEST(TrajectoryGraph, ItsButtonsLeaveTheLatticeAndItsOpticsAsTheyWere)
+{
+    Model model = TrackedRing(4, true);
+    const Lattice lattice = model.Lattice;
+    const Twiss twiss = model.Twiss;
+    const Survey survey = model.Survey;
+    const Orbit orbit = model.Orbit;
+    const kesta::test::ScratchFolder folder;
+    model.Settings.FilePaths[FileKind::Eps] = folder / "*.eps";
+    OwnerWindow owner;
+    auto window = Open<TTrajectoryGraphWindow>(owner, model, "GH");
+    const int n = model.Lattice.UnitCount;
+    EXPECT_EQ(window->PointCount, 4 * n);
+    EXPECT_NEAR(window->Upper.RangeHigh, 4 * model.Lattice.TotalLength(), 1e-9);  // summed unit by unit
+    EXPECT_EQ(window->Caption(B::B3), "Off(V)");
+    EXPECT_EQ(window->Caption(B::B12), "Ph.Sp.");
+
+    {
+        const testing::Answers none{{}};
+        for (const B b : {B::B4, B::B10, B::B10L, B::B11L, B::B12L}) window->Respond(b);
+        EXPECT_EQ(none.Unexpected(), 0);
+    }
+    for (const char* caption : {"On V", "On HV", "Off V"}) {
+        window->Respond(B::B3);
+        EXPECT_EQ(window->Caption(B::B3), caption);
+    }
+    EXPECT_TRUE(window->PlotFlag(1) && window->PlotFlag(2));
+
+    window->Respond(B::B12);
+    EXPECT_EQ(window->Code(), "GI");
+    EXPECT_EQ(window->Caption(B::B2), "");
+    EXPECT_EQ(window->Caption(B::B11), "");
+    EXPECT_EQ(window->Caption(B::B12L), "Norm");
+    EXPECT_EQ(window->Upper.RangeHigh, window->Upper.Scale);
+    {
+        const testing::Answers none{{}};
+        window->Respond(B::B2);
+        window->Respond(B::B11);
+        EXPECT_EQ(none.Unexpected(), 0);
+        EXPECT_FALSE(window->WallsShown);
+    }
+    {
+        const testing::Answers answers{{testing::Do({testing::Typing(103, "0"), testing::Pressing("OK")}),
+                                        testing::Pressing("Retry"),
+                                        testing::Do({testing::Typing(103, "0.02"), testing::Pressing("OK")})}};
+        window->Respond(B::B1);
+        EXPECT_EQ(answers.Captions(), (std::vector<std::string>{"AXES  FOR  GRAPHS", "FAULT", "AXES  FOR  GRAPHS"}));
+        EXPECT_EQ(answers.Texts()[1], "Scale value(s) must be >0");
+        EXPECT_EQ(window->Lower.RangeHigh, 0.02);
+    }
+    window->Respond(B::B12L);
+    EXPECT_EQ(window->Code(), "GJ");
+    EXPECT_EQ(window->Caption(B::B12L), "UnNor");
+    window->Respond(B::B7);
+    platform::detail::RedirectPrinting((folder / "phase.pdf").string());
+    window->Respond(B::B15);
+    {
+        const testing::Answers answers{{ChooseFile("phase")}};
+        window->Respond(B::B15L);
+        EXPECT_EQ(answers.Captions(), std::vector<std::string>{"SAVE  EPS  FILE"});
+    }
+
+    window->Respond(B::B12);
+    EXPECT_EQ(window->Code(), "GH");
+    EXPECT_FALSE(window->Normalised);
+    EXPECT_EQ(window->Caption(B::B11), "Wall");
+    EXPECT_EQ(window->FirstUnit, 1);
+    EXPECT_EQ(window->LastUnit, 4 * n);
+    EXPECT_NEAR(window->Upper.RangeHigh, 4 * model.Lattice.TotalLength(), 1e-9);  // summed unit by unit
+    window->Respond(B::B11);
+    EXPECT_TRUE(window->WallsShown);
+    platform::detail::RedirectPrinting((folder / "distance.pdf").string());
+    window->Respond(B::B15);
+    platform::detail::RedirectPrinting("");
+    {
+        const testing::Answers answers{{ChooseFile("distance")}};
+        window->Respond(B::B15L);
+    }
+    window->Respond(B::B16);
+
+    EXPECT_TRUE(model.Lattice == lattice);
+    EXPECT_TRUE(model.Twiss == twiss);
+    EXPECT_TRUE(model.Survey == survey);
+    EXPECT_TRUE(model.Orbit == orbit);  // the newest graph handed back is the track itself
+    EXPECT_TRUE(model.Graphs[GraphFamily::Trajectories].empty());
+    for (const char* name : {"phase.pdf", "distance.pdf"}) EXPECT_GT(std::filesystem::file_size(folder / name), 1000U);
+    for (const char* name : {"phase.eps", "distance.eps"}) {
+        EXPECT_TRUE(ReadWholeFile(folder / name).Bytes.ends_with("%%EOF\r\n")) << name;
+    }
+    EXPECT_NE(ReadWholeFile(folder / "phase.eps").Bytes.find("(Horizontal normalised phase space) show"),
+              std::string::npos);
+}
+
+/// Back hands the newest trajectory back to the orbit arrays, not an older one that was kept.
+TEST(TrajectoryGraph, BackHandsBackTheNewestTrack)
+{
+    Model model = TrackedRing(1, true);
+    OwnerWindow owner;
+    {
+        auto window = Open<TTrajectoryGraphWindow>(owner, model, "GH");
+        window->Respond(B::B14);
+        window->Respond(B::B16);
+    }
+    model.Orbit.OrbitX[1] = {-2e-3, 0};
+    ASSERT_EQ(RunTracking(model).Refusal, TrackingRefusal::None);
+    const Orbit newest = model.Orbit;
+    {
+        auto window = Open<TTrajectoryGraphWindow>(owner, model, "GH");
+        window->Respond(B::B16);
+    }
+    EXPECT_EQ(model.Graphs[GraphFamily::Trajectories].size(), 1U);
+    EXPECT_TRUE(model.Orbit == newest);
+}
+
+/// The plan view with the tracks draws a track through the units without field, only in the plan; writing it as
+/// EPS is refused before any file is chosen.
+TEST(SurveyTrajectories, DrawTheTrackThroughUnitsWithoutFieldAndWriteNoFile)
+{
+    Model model = TrackedRing(2, true);
+    const Lattice lattice = model.Lattice;
+    OwnerWindow owner;
+    auto window = Open<TSurveyGraphWindow>(owner, model, "GR");
+    const StoredGraph& graph = model.Graphs[GraphFamily::Trajectories].back();
+    const int n = model.Lattice.UnitCount;
+    ASSERT_EQ(graph.TrackSurvey.size(), std::size_t(2 * n + 1));
+    // The track of the second turn lies where that of the first did, within the orbit's own change.
+    for (int k = 1; k <= n; ++k) {
+        const double dx = graph.TrackSurvey[n + k - 1].X.Position - graph.TrackSurvey[k - 1].X.Position;
+        const double dy = graph.TrackSurvey[n + k - 1].Y.Position - graph.TrackSurvey[k - 1].Y.Position;
+        ASSERT_LT(std::hypot(dx, dy), 0.02) << k;
+    }
+    const auto segments = TrackInView(graph, window->Frame);
+    int fieldFree = 0;
+    for (int k = 1; k <= n; ++k) {
+        const UnitKind kind = model.Lattice.Kind(k);
+        fieldFree += kind == UnitKind::Drift || kind == UnitKind::HPickup || kind == UnitKind::VPickup ||
+                     kind == UnitKind::HCorrector || kind == UnitKind::VCorrector || kind == UnitKind::Marker;
+    }
+    EXPECT_EQ(segments.size(), std::size_t(2 * fieldFree));
+    {
+        const testing::Answers answers{{testing::Pressing("OK")}};
+        window->Respond(B::B15L);
+        EXPECT_EQ(answers.Captions(), std::vector<std::string>{"INFORMATION"});
+        EXPECT_EQ(answers.Texts()[0], "Sorry, this routine is not available.");
+    }
+    window->Respond(B::B16);
+    EXPECT_TRUE(model.Lattice == lattice);
+}
+
+}  // namespace
+}  // namespace kesta::ui
