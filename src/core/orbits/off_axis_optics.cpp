@@ -154,8 +154,13 @@ TurnClosure SearchOffAxisOrbit(Model& model, bool distortedOrbit)
 
 TurnClosure TrackOffAxisTrajectory(Model& model, bool distortedOrbit)
 {
-    const Coordinate startX = model.Orbit.OrbitX[1], startZ = model.Orbit.OrbitZ[1];
     TrackTrajectory(model, 1, model.Lattice.EndSlot(), {.NonlinearKicks = true, .CoupledTransport = false});
+    return RecordLineTrajectory(model, distortedOrbit);
+}
+
+TurnClosure RecordLineTrajectory(Model& model, bool distortedOrbit)
+{
+    const Coordinate startX = model.Orbit.OrbitX[1], startZ = model.Orbit.OrbitZ[1];
     const TurnClosure change = ClosureOf(model.Orbit, model.Lattice.UnitCount, startX, startZ);
     OrbitRecord& record = RunRecord(model, distortedOrbit);
     record.MomentumDeviation = model.Beam.MomentumDeviation;

@@ -45,6 +45,9 @@ TurnClosure SearchOffAxisOrbit(Model& model, bool distortedOrbit);
 /// with the start and the change along the line.
 TurnClosure TrackOffAxisTrajectory(Model& model, bool distortedOrbit);
 
+/// The same for a trajectory already tracked from slot 1, such as the kicked one of a line's distorted orbit.
+TurnClosure RecordLineTrajectory(Model& model, bool distortedOrbit);
+
 /// A line's lattice along the trajectory, with matrices and the survey from the trajectory's place. Its Twiss
 /// functions wait for their start values, which `FinishLineOffAxisRun` then takes from `Start`.
 void RebuildAlongOrbit(Model& model, bool distortedOrbit);

@@ -10,9 +10,12 @@
 
 #include "base/number_text.h"
 #include "core/model/kicks.h"
+#include "core/model/points.h"
+#include "core/optics/survey.h"
 #include "core/orbits/momentum_scaling.h"
 #include "core/orbits/off_axis_optics.h"
 #include "core/orbits/off_momentum_orbit.h"
+#include "core/orbits/tracking_run.h"
 #include "core/studies/central_optics.h"
 #include "core/studies/space_charge_study.h"
 #include "platform/dialog.h"
@@ -21,6 +24,7 @@
 #include "ui/common/input.h"
 #include "ui/common/messages.h"
 #include "ui/modes/studies/study_window.h"
+#include "ui/modes/studies/tracking_input.h"
 
 namespace kesta::ui {
 namespace {
@@ -422,7 +426,7 @@ void TStudyWindow::CMResetStoredOffAxisTwiss()
 void TStudyWindow::CMCreateDistortedOrbitTwiss()
 {
     Model& m = model();
-    if (!IsRing()) return;  // the line's command tracks its trajectory from the tracking input
+    if (!IsRing()) return CreateLineDistortedOrbit();
     if (HasSkewOrSolenoidUnits(m.Lattice)) ShowMessageCode(*this, MessageCode::TreatedAsDrifts, "Skew & solenoid");
     if (!IsResuming()) {
         if (!m.Survey.IsCircularMachine) {
@@ -468,6 +472,68 @@ void TStudyWindow::CMCreateDistortedOrbitTwiss()
         return FailOffAxisRun("Unstable.", MessageCode::ResettingCentralOrbit);
     }
     KeepRingRun(true);
+}
+
+/// The line's distorted orbit is the trajectory of the tracking input through its kicks, from the start unit on.
+void TStudyWindow::CreateLineDistortedOrbit()
+{
+    Model& m = model();
+    if (!IsResuming()) {
+        const auto input = RunTrackingInputDialog(*this, m, false);
+        if (!input) return;
+        SetActionCode(m.State, "DO");
+        switch (input->Kicks) {
+            case TrackKicks::None: PurgeKicks(m.Orbit); break;
+            case TrackKicks::Current:
+                if (PurgeKicksOfOtherKind(m, Result::DipoleKicks)) {
+                    ShowMessageCode(*this, MessageCode::KicksPurged, "gradient");
+                }
+                break;
+            case TrackKicks::Edit:
+                // The kick window's return performs this command again, with the kicks edited meanwhile.
+                Perform(Command::EditDipoleKicks);
+                return;
+        }
+    }
+
+    OffAxisStatus status;
+    TrackingRun track;
+    const bool cut = m.Orbit.TrajectoryStartUnit > 1;
+    {
+        const BusyCursor busy;
+        SetResultValid(m, Result::DipoleKicks);
+        ComputeSurveyGeometry(m);
+        SetResultValid(m, Result::Geometry);
+        CutLineAtStartUnit(m);
+        status = BeginOffAxisRun(m, m.Beam.MomentumDeviation, true);
+        if (status == OffAxisStatus::Ok) track = kesta::RunTracking(m);
+    }
+    if (status == OffAxisStatus::NoRoom) return FailOffAxisRun("", MessageCode::NoSpaceForThinLenses);
+    if (status != OffAxisStatus::Ok || track.Refusal != TrackingRefusal::None) {
+        return FailOffAxisRun("Unstable.", MessageCode::ResettingCentralOrbit);
+    }
+    // The lattice along a trajectory that ends in the wall would have no meaning.
+    if (track.Outcome.Lost) return FailOffAxisRun("Particle lost.", MessageCode::ResettingCentralOrbit);
+    {
+        const BusyCursor busy;
+        RecordLineTrajectory(m, true);
+        RebuildAlongOrbit(m, true);
+    }
+    RedrawPanes(false);
+    // A line cut at its start unit is offered the Twiss values that moved to its first unit; the central start values
+    // stay for the way back.
+    const StartValues central = m.Start;
+    if (cut) {
+        m.Start.TwissStartUnit = 1;
+        m.Start.TwissStartValues = GetTwissPoint(m.Twiss, 1);
+    }
+    const bool entered = dialogs_.EditLineStart(LineStartKind::Uncoupled);
+    m.Start = central;
+    if (!entered) return CMResetCentralOrbitTwiss();
+    if (FinishLineOffAxisRun(m, true) != Status::Ok) {
+        return FailOffAxisRun("Unstable.", MessageCode::ResettingCentralOrbit);
+    }
+    KeepLineRun();
 }
 
 void TStudyWindow::CMResetUndistortedOrbit()

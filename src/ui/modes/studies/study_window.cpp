@@ -120,7 +120,8 @@ std::vector<T::Entry> SecondCalculations(bool ring)
             T::Item(S::LineCreateOffAxisTwiss, "Create off-axis Twiss...", "", &W::CMCreateOffAxisTwiss),
             T::Item(S::LineResetCentralOrbit, "Re-set central orbit Twiss...", "", &W::CMResetCentralOrbitTwiss),
             T::Item(S::LineResetStoredOffAxis, "Re-set a stored off-axis Twiss...", "", &W::CMResetStoredOffAxisTwiss),
-            T::Item(S::LineCreateDistortedOrbit, "Create distorted-orbit Twiss...", "", nullptr),
+            T::Item(S::LineCreateDistortedOrbit, "Create distorted-orbit Twiss...", "",
+                    &W::CMCreateDistortedOrbitTwiss),
             T::Item(S::LineResetUndistortedOrbit, "Re-set undistorted central orbit", "", &W::CMResetUndistortedOrbit),
         };
     }

@@ -211,6 +211,7 @@ private:
     bool SearchUntilAccepted(bool distorted);
     void KeepRingRun(bool distorted);
     void KeepLineRun();
+    void CreateLineDistortedOrbit();
     /// Tracks from the start values in the model and shows the trajectory table from the start unit.
     void RunTracking();
 

@@ -16,6 +16,7 @@
 #include "ui/graphs/survey_graph.h"
 #include "ui/graphs/trajectory_graph.h"
 #include "ui/modes/studies/study_window.h"
+#include "ui/modes/studies/tracking_input.h"
 
 namespace kesta::ui {
 namespace {
@@ -38,16 +39,6 @@ constexpr int TurnsThatFit = 115;
 constexpr int FirstTurn = 116;
 constexpr int TurnCount = 117;
 
-/// The kicks the track is to see, as the dialog's environment offers them.
-enum class TrackKicks { None = 1, Current = 2, Edit = 3 };
-
-struct TrackingInput {
-    int StartUnit = 1;
-    TrackStart Start;
-    TrackKicks Kicks = TrackKicks::None;
-    int FirstTurn = 1, TurnCount = 1;
-};
-
 std::string Fixed17(double value)
 {
     return fmt::format("{:17.10f}", value);
@@ -58,8 +49,16 @@ NumberText Coordinate17(double value)
     return {Fixed17(value), value};
 }
 
-/// "TRACKING  INPUT  DATA", or in a closed ring "TRACKING  IN  A  CLOSED  LATTICE" with the turns to store. Clears
-/// the multi-turn display, also when it is cancelled; stores the start values when they are accepted.
+/// The survey of the lattice, if a command has left it invalid.
+void EnsureGeometry(Model& model)
+{
+    if (model.State.ResultValid[Result::Geometry]) return;
+    ComputeSurveyGeometry(model);
+    SetResultValid(model, Result::Geometry);
+}
+
+}  // namespace
+
 std::optional<TrackingInput> RunTrackingInputDialog(Owner owner, Model& model, bool closed)
 {
     Orbit& orbit = model.Orbit;
@@ -147,16 +146,6 @@ std::optional<TrackingInput> RunTrackingInputDialog(Owner owner, Model& model, b
     }
     return input;
 }
-
-/// The survey of the lattice, if a command has left it invalid.
-void EnsureGeometry(Model& model)
-{
-    if (model.State.ResultValid[Result::Geometry]) return;
-    ComputeSurveyGeometry(model);
-    SetResultValid(model, Result::Geometry);
-}
-
-}  // namespace
 
 void TStudyWindow::CMTracking()
 {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/model/points.h"
 #include "core/studies/study_entry.h"
 #include "platform/answers.h"
 #include "support/lattices.h"
@@ -174,6 +175,36 @@ INSTANTIATE_TEST_SUITE_P(
                 Mode::Line,
                 &TStudyWindow::CMCreateOffAxisTwiss,
                 {MomentumDeviation("0.002"), Cancel},
+                false},
+        // The trajectory from unit 5 with the kick at unit 7, off momentum: the units before 5 are gone until the
+        // reset.
+        RunCase{"LineDistorted",
+                "line",
+                Mode::Line,
+                &TStudyWindow::CMCreateDistortedOrbitTwiss,
+                {Do({Typing(101, "5"), Typing(102, "0.001"), Typing(104, "0.002"), Clicking(113), Ok}), Ok},
+                true,
+                {2e-4, -1e-4}},
+        RunCase{"LineDistortedCancelled",
+                "line",
+                Mode::Line,
+                &TStudyWindow::CMCreateDistortedOrbitTwiss,
+                {Cancel},
+                false,
+                {2e-4, -1e-4}},
+        RunCase{"LineDistortedTwissCancelled",
+                "line",
+                Mode::Line,
+                &TStudyWindow::CMCreateDistortedOrbitTwiss,
+                {Do({Clicking(113), Ok}), Cancel},
+                false,
+                {2e-4, -1e-4}},
+        // A trajectory that leaves the chamber.
+        RunCase{"LineDistortedLost",
+                "line",
+                Mode::Line,
+                &TStudyWindow::CMCreateDistortedOrbitTwiss,
+                {Do({Typing(102, "0.5"), Ok}), Ok},
                 false}),
     [](const ::testing::TestParamInfo<RunCase>& info) { return std::string{info.param.Name}; });
 
@@ -271,6 +302,38 @@ TEST(OffAxisCommands, ALineBringsBackAStoredRunWithNewStartValuesOrGoesBackToThe
     EXPECT_EQ(answers.Texts().at(1), "Would you like to revise the Twiss input data for the line?");
     EXPECT_EQ(answers.Texts().at(3), "User abort. Returning to Main Window");
     EXPECT_EQ(model.State.ModeName, Mode::Main);
+}
+
+TEST(OffAxisCommands, ALineDistortedFromALaterUnitStartsThereWithItsTwissValues)
+{
+    Model model = Entered("line", Mode::Line);
+    model.Orbit.KickArray[7] = {2e-4, 0};
+    SetResultValid(model, Result::DipoleKicks);
+    const Twiss central = model.Twiss;
+    const int units = model.Lattice.UnitCount;
+    Session session{.Model = model};
+    TStudyWindow window{session, "TRANSFER LINES"};
+    testing::Answers answers{{Do({Typing(101, "5"), Clicking(113), Ok}), Ok}};
+    window.CMCreateDistortedOrbitTwiss();
+    ASSERT_TRUE(model.Options.DistortedOrbitOn);
+    EXPECT_EQ(model.State.DisplayKind, DisplayKind::DistortedOrbit);
+    // The units from 5 on, with one kick pair in front of the kicked unit, now the third.
+    int original = 0, kicks = 0;
+    for (int k = 1; k <= model.Lattice.UnitCount; ++k) {
+        const std::string_view name = model.Lattice.UnitName[k].View();
+        const bool pseudo = name.starts_with("%");
+        original += pseudo ? 0 : 1;
+        kicks += pseudo && (name.ends_with("HK") || name.ends_with("VK")) ? 1 : 0;
+    }
+    EXPECT_EQ(original, units - 4);
+    EXPECT_EQ(kicks, 2);
+    EXPECT_EQ(model.Lattice.UnitName[3].View().substr(5), "HK");
+    EXPECT_EQ(GetTwissPoint(model.Twiss, 1), GetTwissPoint(central, 5));
+    EXPECT_EQ(model.OffAxis.DistortedOrbitSummary.X, model.Orbit.OrbitX[1]);
+    double largest = 0;
+    for (int k = 1; k <= model.Lattice.EndSlot(); ++k)
+        largest = std::max(largest, std::abs(model.Orbit.OrbitX[k].Position));
+    EXPECT_GT(largest, 1e-4);
 }
 
 // The full store used to give up its last run as soon as OVERWRITE was answered, even if no run followed.
