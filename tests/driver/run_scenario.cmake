@@ -4,6 +4,10 @@ file(REMOVE_RECURSE ${FOLDER})
 file(MAKE_DIRECTORY ${FOLDER})
 # A copy, so that what a scenario saves never reaches the project's own examples.
 file(COPY ${EXAMPLES} DESTINATION ${FOLDER})
+# Files that scenarios read, such as measured orbits, beside them as fixtures/.
+if(FIXTURES AND EXISTS ${FIXTURES})
+  file(COPY ${FIXTURES} DESTINATION ${FOLDER})
+endif()
 set(options)
 if(SCREEN)
   set(options --screen ${SCREEN})

@@ -175,6 +175,8 @@ TOrbitCorrectionDialog::TOrbitCorrectionDialog(Model& model)
     monitorTypes_ = measured_ || dialog_.Checked(MonitorTypes);
     correctorTypes_ = measured_ || dialog_.Checked(CorrectorTypes);
     for (const int id : {Horizontal, Vertical, MonitorTypes, MonitorQuads, CorrectorTypes, CorrectorQuads}) {
+        // A measured orbit is read at the monitors, and only the plane is chosen.
+        if (measured_ && id != Horizontal && id != Vertical) continue;
         dialog_.OnChange(id, [this](Dialog&) { Choose(); });
     }
     dialog_.OnChange(Compute, [this](Dialog&) { IDCompute(); });

@@ -1,5 +1,6 @@
 #include "ui/tables/orbit_tables.h"
 
+#include "core/model/unit_search.h"
 #include "core/orbits/betatron_modulation.h"
 
 namespace kesta::ui {
@@ -53,6 +54,26 @@ TableKind DescribeClosedOrbit(const Model& model)
         {.Heading = {"z-C.O.-norm.", "[m1/2]"}, .Decimals = 4, .Value = normalised(Plane::Vertical)},
         EndColumn(),
     };
+    return table;
+}
+
+TableKind DescribeMeasuredOrbit(const Model& model)
+{
+    TableKind table = DescribeClosedOrbit(model);
+    table.DisplayKind = DisplayKind::MeasuredOrbit;
+    // The orbit of a plane is known at its monitors alone; elsewhere, and at the end, a row of marks stands.
+    const auto atMonitors = [&model](Column& column, Plane plane) {
+        column.Value = [&model, plane, value = std::move(column.Value)](const CellPlace& place) {
+            const Lattice& lattice = model.Lattice;
+            const bool monitor =
+                place.Slot >= 1 && place.Slot <= lattice.UnitCount && IsPickup(lattice.Kind(place.Slot), plane);
+            return monitor ? value(place) : CellValue{std::string{PickupPlaceholder}};
+        };
+    };
+    atMonitors(table.Columns[2], Plane::Horizontal);
+    atMonitors(table.Columns[5], Plane::Vertical);
+    atMonitors(table.Columns[7], Plane::Horizontal);
+    atMonitors(table.Columns[8], Plane::Vertical);
     return table;
 }
 

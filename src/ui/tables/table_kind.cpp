@@ -34,6 +34,7 @@ constexpr std::pair<DisplayKind, TableDescriber> Describers[] = {
     {DisplayKind::SkewKicks, DescribeSkewKicks},
     {DisplayKind::DistortedOrbit, DescribeDistortedOrbit},
     {DisplayKind::SigmaMatrices, DescribeSigmaMatrices},
+    {DisplayKind::MeasuredOrbit, DescribeMeasuredOrbit},
     {DisplayKind::TengEdwards, DescribeTengEdwards},
 };
 

@@ -92,3 +92,40 @@ TEST(BetatronModulationTable, TheShiftIsATuneShiftInAClosedRingAndAPhaseShiftInA
 
 }  // namespace
 }  // namespace kesta::ui
+
+namespace kesta::ui {
+namespace {
+
+// The measured orbit stands at the monitors of its plane alone: a pickup of both planes shows both, a horizontal
+// pickup the horizontal orbit, other units and the end row the marks.
+TEST(MeasuredOrbitTable, ShowsEachPlaneAtItsMonitors)
+{
+    Model model = test::ModelOf({{.UnitName = NameText{"M"}, .UnitType = UnitKind::HVPickup},
+                                 {.UnitName = NameText{"H"}, .UnitType = UnitKind::HPickup},
+                                 test::Quadrupole("Q", 0.5, 1.2)});
+    model.Orbit.OrbitX[1].Position = 1e-3;
+    model.Orbit.OrbitZ[1].Position = -2e-3;
+    model.Orbit.OrbitX[2].Position = 3e-3;
+    const TableKind table = DescribeMeasuredOrbit(model);
+    EXPECT_EQ(table.DisplayKind, DisplayKind::MeasuredOrbit);
+    const std::string marks{PickupPlaceholder};
+    struct Row {
+        int Line;
+        std::string X, Z;
+    };
+    for (const Row& row : {Row{1, "0.0010000000", "-0.0020000000"}, Row{2, "0.0030000000", marks}, Row{3, marks, marks},
+                           Row{4, marks, marks}}) {
+        SCOPED_TRACE(row.Line);
+        EXPECT_EQ(std::string{Trim(CellText(model, table, row.Line, 6))}, row.X);
+        EXPECT_EQ(std::string{Trim(CellText(model, table, row.Line, 9))}, row.Z);
+        if (row.X == marks) {
+            EXPECT_EQ(CellText(model, table, row.Line, 11), marks);
+        }
+        if (row.Z == marks) {
+            EXPECT_EQ(CellText(model, table, row.Line, 12), marks);
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kesta::ui

@@ -2,8 +2,10 @@
 #include "core/model/kicks.h"
 #include "core/orbits/betatron_modulation.h"
 #include "core/orbits/closed_orbit.h"
+#include "core/orbits/measured_orbit_file.h"
 #include "platform/dialog.h"
 #include "platform/message_box.h"
+#include "ui/common/file_dialog.h"
 #include "ui/common/messages.h"
 #include "ui/modes/studies/study_window.h"
 
@@ -60,6 +62,35 @@ void TStudyWindow::CMCorrectMeasuredClosedOrbit()
 {
     PointToCorrection(*this, model().State.ResultValid[Result::MeasuredOrbit],
                       "There is no measured closed orbit to correct.");
+}
+
+void TStudyWindow::CMImportMeasuredOrbit()
+{
+    Model& m = model();
+    TFileDialog files{FileTemplate::ImportOrbit, m.Settings.FilePaths[FileKind::MeasuredOrbit]};
+    if (!files.Run(*this)) return;
+    const Plane plane = files.FormatOption() == VerticalReadings ? Plane::Vertical : Plane::Horizontal;
+    // Only a file that suits the monitors replaces the orbit in memory.
+    const MeasuredOrbit read = ReadMeasuredOrbitFile(m, plane, m.Settings.FilePaths[FileKind::MeasuredOrbit]);
+    switch (read.Fault) {
+        case MeasuredOrbitFault::None: break;
+        case MeasuredOrbitFault::Io: return ShowFileError(*this, read.Io);
+        case MeasuredOrbitFault::NotANumber: ShowMessageCode(*this, 6); return;
+        case MeasuredOrbitFault::TooManyReadings:
+            ShowMessage(*this, "FAULT", "Number of data points exceeds number of monitors.", Icon::Stop);
+            return;
+        case MeasuredOrbitFault::TooFewReadings:
+            ShowMessage(*this, "FAULT", "There are more monitors than orbit readings.", Icon::Stop);
+            return;
+    }
+    SetActionCode(m.State, "IC");
+    ShowMessage(*this, "INFORMATION",
+                "The measured orbit has been loaded.  To correct, display orbit as a graph.  Removed invalid "
+                "readings by editing orbit, Button 10A (horizonmtal) and 10B (vertical) in Gaph Window.",
+                Icon::Information);
+    EnableStudyMenu();
+    m.View.TopRow = 0;
+    CMTableClosedOrbits();
 }
 
 void TStudyWindow::CMClosedOrbit()

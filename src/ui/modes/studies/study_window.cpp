@@ -74,7 +74,8 @@ std::vector<T::Entry> FileItems(bool ring)
         T::Item(ring ? S::RingSaveAsKickFile : S::LineSaveAsKickFile, "SaveAs kick file...", "", &W::CMSaveAsKickFile),
     };
     if (ring)
-        items.push_back(T::Item(S::RingImportMeasuredOrbit, "Import a measured closed-orbit file...", "", nullptr));
+        items.push_back(T::Item(S::RingImportMeasuredOrbit, "Import a measured closed-orbit file...", "",
+                                &W::CMImportMeasuredOrbit));
     return items;
 }
 

@@ -165,6 +165,7 @@ public:
     void CMBetatronModulation();
     void CMCorrectClosedOrbit();
     void CMCorrectMeasuredClosedOrbit();
+    void CMImportMeasuredOrbit();
     void CMThreeMagnetBump();
     void CMFourMagnetBump();
     void CMFiveMagnetBump();
