@@ -6,6 +6,7 @@
 #include "core/model/orbit_data.h"
 #include "core/model/settings.h"
 #include "core/model/state.h"
+#include "core/model/statistics_data.h"
 #include "core/model/stores.h"
 #include "core/model/unit_tables.h"
 #include "core/model/view_state.h"
@@ -46,6 +47,7 @@ struct Model {
     OffAxisRuns OffAxis;
     AuxiliaryRows Condensed;
     kesta::Separatrices Separatrices;
+    StatisticsData Statistics;
 
     // Kept for later in the run.
     SnapshotStore Snapshots;

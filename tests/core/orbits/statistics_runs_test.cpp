@@ -23,17 +23,15 @@ Model RingWithDipoleErrors()
     return model;
 }
 
-TEST(RandomClosedOrbits, EachMachineIsTheClosedOrbitOfItsErrorsAndTheModelIsKept)
+TEST(RandomClosedOrbits, EachMachineIsTheClosedOrbitOfItsErrorsAndTheLastStaysInMemory)
 {
     Model model = RingWithDipoleErrors();
-    const Orbit before = model.Orbit;
     const int unit = 4, end = model.Lattice.EndSlot();
     for (const int observation : {0, unit}) {
         RandomGenerator random{17};
         const StatisticsRun run = GenerateRandomClosedOrbits(model, 3, observation, random, {});
         ASSERT_EQ(run.Outcome, Status::Ok);
         ASSERT_EQ(run.Samples.size(), 3u);
-        EXPECT_EQ(model.Orbit, before);
 
         // The same machines one by one, from the same generator.
         Model copy = model;
@@ -59,6 +57,9 @@ TEST(RandomClosedOrbits, EachMachineIsTheClosedOrbitOfItsErrorsAndTheModelIsKept
                 EXPECT_NEAR(sample.Quantity4, std::abs(copy.Orbit.OrbitZ[unit].Position), 1e-15);
             }
         }
+        EXPECT_EQ(model.Orbit.KickArray, copy.Orbit.KickArray);
+        for (int k = 1; k <= end; ++k)
+            EXPECT_NEAR(model.Orbit.OrbitX[k].Position, copy.Orbit.OrbitX[k].Position, 1e-15);
     }
 }
 
@@ -121,6 +122,137 @@ TEST(RandomClosedOrbits, StopsWhenAskedAndNeedsRandomErrors)
     EXPECT_EQ(none.Outcome, Status::Incomplete);
     EXPECT_TRUE(none.Message.starts_with("There are no RANDOM errors"));
     EXPECT_TRUE(none.Samples.empty());
+}
+
+Model RingWithGradientErrors(double sigma)
+{
+    Model model = test::LoadExample("fodo");
+    model.State.ModeName = Mode::Ring;
+    test::ComputeRingOptics(model);
+    model.Settings.KickErrorSettings.RandomQuadrupole.QuadrupoleSigma = sigma;
+    return model;
+}
+
+TEST(RandomGradientMachines, SmallErrorsShiftTheTunesByTheFirstOrderFormula)
+{
+    // Systematic errors, so that the first-order shifts add up rather than cancel to the size of the second order.
+    Model model = RingWithGradientErrors(1e-7);
+    model.Settings.KickErrorSettings.SystematicQuadrupole.InQuadrupoles = 1e-4;
+    const Twiss reference = model.Twiss;
+    const int n = model.Lattice.UnitCount;
+    RandomGenerator random{11};
+    for (int machine = 0; machine < 5; ++machine) {
+        const StatisticsRun run = GenerateRandomGradientMachines(model, 1, 0, random, {});
+        ASSERT_EQ(run.Outcome, Status::Ok);
+        // A thin lens x' += H·x at the entry of unit k shifts the phase advance by −β(k)·H/2 (ΔQ = −Σβ·Δ(kL)/4π).
+        double expectedX = 0, expectedZ = 0;
+        for (int k = 1; k <= n; ++k) {
+            expectedX -= reference.BetaX[k] * model.Orbit.KickArray[k].H / 2;
+            expectedZ -= reference.BetaZ[k] * model.Orbit.KickArray[k].V / 2;
+        }
+        const StatisticsSample& sample = run.Samples.front();
+        EXPECT_NEAR(sample.Quantity3, expectedX, 0.01 * std::abs(expectedX));
+        EXPECT_NEAR(sample.Quantity4, expectedZ, 0.01 * std::abs(expectedZ));
+        EXPECT_GT(std::abs(expectedX), 1e-6);
+    }
+    // The optics without errors is back.
+    for (int k = 1; k <= n + 1; ++k) ASSERT_NEAR(model.Twiss.BetaX[k], reference.BetaX[k], 1e-9);
+}
+
+TEST(RandomGradientMachines, KeptAndUnstableMachinesAddUpNearAHalfInteger)
+{
+    // Errors that make some of the machines unstable.
+    Model model = RingWithGradientErrors(0.02);
+    RandomGenerator random{2};
+    const StatisticsRun run = GenerateRandomGradientMachines(model, 200, 0, random, {});
+    EXPECT_GT(run.RejectedCount, 0);
+    EXPECT_GT(run.Samples.size(), 0u);
+    EXPECT_EQ(std::ssize(run.Samples) + run.RejectedCount, 200);
+    for (const StatisticsSample& s : run.Samples) {
+        EXPECT_TRUE(std::isfinite(s.Quantity1) && s.Quantity1 > -1);  // no −999 of an unstable machine
+        EXPECT_TRUE(std::isfinite(s.Quantity3) && s.Quantity3 != -999);
+    }
+    // The data set keeps the stable ones and counts the others.
+    model.Statistics.MachineCount = 50;
+    const StatisticsRun kept = MakeStatistics(model, StatisticsKind::RingModulation, random, {});
+    EXPECT_EQ(std::ssize(model.Statistics.GradientStatistics) + model.Statistics.RejectedCount, 50);
+    EXPECT_EQ(model.Statistics.MachineCount, std::ssize(kept.Samples));
+    EXPECT_TRUE(model.State.ResultValid[Result::BetatronModulation]);
+}
+
+TEST(RandomGradientMachines, LocalStatisticsKeepTheRelativeBetaBeatAtTheUnit)
+{
+    Model model = RingWithGradientErrors(1e-3);
+    const int unit = 5;
+    RandomGenerator random{4};
+    const StatisticsRun run = GenerateRandomGradientMachines(model, 1, unit, random, {});
+    ASSERT_EQ(run.Outcome, Status::Ok);
+    EXPECT_DOUBLE_EQ(run.Samples[0].Quantity1, std::abs(model.Modulation.RelativeBetaX[unit]));
+    EXPECT_DOUBLE_EQ(run.Samples[0].Quantity2, std::abs(model.Modulation.RelativeBetaZ[unit]));
+    EXPECT_LT(run.Samples[0].Quantity1, 0.1);  // a ratio, not metres
+}
+
+TEST(RandomTrajectories, ALostParticleStaysAtItsLossPosition)
+{
+    Model model = test::LoadExample("line");
+    test::ComputeLineOptics(model);
+    model.Settings.KickErrorSettings.RandomDipole.KickSigmaH = 0.05;  // lost within a few units
+    RandomGenerator random{9};
+    const StatisticsRun run = GenerateRandomTrajectories(model, 3, 0, random, {});
+    ASSERT_EQ(run.Samples.size(), 3u);
+    const int end = model.Lattice.EndSlot();
+    int loss = 0;
+    for (int k = 1; k <= end && loss == 0; ++k) {
+        if (std::abs(model.Orbit.OrbitX[k].Position) >= 0.3) loss = k;
+    }
+    ASSERT_GT(loss, 0);
+    for (int k = loss + 1; k <= end; ++k) EXPECT_EQ(model.Orbit.OrbitX[k], model.Orbit.OrbitX[loss]) << k;
+    EXPECT_GE(run.Samples.back().Quantity3, 0.3);
+}
+
+CorrectionStatisticsSettings FodoCorrection(const Model& model, Plane plane, int correctors)
+{
+    return {.Plane = plane,
+            .Units = CollectCorrectionUnits(model.Lattice, CollectPlaneEquipment(model.Lattice, plane), true, true),
+            .MaxCorrectors = correctors};
+}
+
+TEST(CorrectedClosedOrbits, EachKeptMachineIsImprovedAndTheOtherPlaneKeepsItsKicks)
+{
+    Model model = RingWithDipoleErrors();
+    const Kick otherBefore = model.Orbit.KickArray[3];
+    for (const int observation : {0, 6}) {
+        RandomGenerator random{21};
+        const StatisticsRun run = GenerateCorrectedClosedOrbits(
+            model, 40, observation, FodoCorrection(model, Plane::Horizontal, 4), random, {});
+        ASSERT_EQ(run.Outcome, Status::Ok);
+        EXPECT_EQ(std::ssize(run.Samples) + run.RejectedCount, 40);
+        // A left-over observation unit is no reason to count every machine a failure.
+        EXPECT_GT(run.Samples.size(), 20u);
+        for (const StatisticsSample& s : run.Samples) {
+            if (observation == 0) {
+                EXPECT_LT(s.Quantity2, s.Quantity1);
+                EXPECT_LE(s.Quantity4, s.Quantity3 * 2);
+            } else {
+                EXPECT_EQ(s.Quantity2, UndefinedStatistic);
+            }
+        }
+        // The vertical kicks are those from before the run, not 40 machines' errors piled up.
+        EXPECT_EQ(model.Orbit.KickArray[3].V, otherBefore.V);
+    }
+}
+
+TEST(CorrectedClosedOrbits, EndsAMachinesCorrectionWhenNoCorrectorIsLeft)
+{
+    Model model = RingWithDipoleErrors();
+    CorrectionStatisticsSettings settings = FodoCorrection(model, Plane::Horizontal, 100);
+    for (std::size_t j = 1; j < settings.Units.Correctors.size(); ++j) {
+        settings.Units.Correctors[j].Use = CorrectorUse::DiscountRemove;
+    }
+    RandomGenerator random{8};
+    const StatisticsRun run = GenerateCorrectedClosedOrbits(model, 10, 0, settings, random, {});
+    EXPECT_EQ(std::ssize(run.Samples) + run.RejectedCount, 10);
+    EXPECT_GT(run.Samples.size(), 0u);
 }
 
 }  // namespace

@@ -112,7 +112,7 @@ KickAnswer AskSkewQuadKickChoice(Owner owner, Model& model)
     return AskKickChoice(owner, model, SkewForm);
 }
 
-StatisticsRun AskStatisticsRun(Owner owner, Model& model)
+KickAnswer AskStatisticsRun(Owner owner, Model& model)
 {
     const StatisticsForm& form = StatisticsFormFor(model.State.ActionCode);
     const int endSlot = model.Lattice.UnitCount + 1;
@@ -148,7 +148,9 @@ StatisticsRun AskStatisticsRun(Owner owner, Model& model)
 
     const auto run = AskUntilValid(owner, dialog, [&](Input& in) {
         const auto fault = [](const char* text) { return InputFault{.Caption = "ERROR", .Text = text, .Field = 0}; };
-        StatisticsRun run{.Answer = KickAnswer::GoOn};
+        struct {
+            int MachineCount = 10, ObservationUnit = 0;
+        } run;
         const auto count = ParseSaturatedInteger(in.Text(Count));
         in.Require(count.has_value(), fault("Cannot decipher the entry for the number of machines to be generated."));
         in.Require(*count > 0, fault("The number of machines to be generated must be greater than zero."));
@@ -163,14 +165,16 @@ StatisticsRun AskStatisticsRun(Owner owner, Model& model)
         }
         return run;
     });
-    if (!run) return {};
+    if (!run) return KickAnswer::Cancelled;
 
-    StatisticsRun result = *run;
+    model.Statistics.MachineCount = run->MachineCount;
+    model.Statistics.ObservationUnit = run->ObservationUnit;
+    KickAnswer answer = KickAnswer::GoOn;
     if (dialog.Checked(KeepKicks)) PurgeOtherKinds(owner, model, form.Kind, form.Others);
-    if (dialog.Checked(PrepareKicks)) result.Answer = KickAnswer::EditKicks;
+    if (dialog.Checked(PrepareKicks)) answer = KickAnswer::EditKicks;
     // Dipole and quadrupole kicks are marked only when they are kept; skew kicks also when they are to be prepared.
-    if (result.Answer == KickAnswer::GoOn || form.Kind == Result::SkewKicks) SetResultValid(model, form.Kind);
-    return result;
+    if (answer == KickAnswer::GoOn || form.Kind == Result::SkewKicks) SetResultValid(model, form.Kind);
+    return answer;
 }
 
 }  // namespace kesta::ui

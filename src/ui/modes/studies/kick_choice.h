@@ -20,16 +20,9 @@ KickAnswer AskDipoleKickChoice(platform::Owner owner, Model& model);
 /// "SKEW QUADRUPOLE KICKS": the same for skew-quadrupole kicks.
 KickAnswer AskSkewQuadKickChoice(platform::Owner owner, Model& model);
 
-inline constexpr int MaxMachines = 1000;
-
-struct StatisticsRun {
-    KickAnswer Answer = KickAnswer::Cancelled;
-    int MachineCount = 10;    ///< 1 to `MaxMachines`
-    int ObservationUnit = 0;  ///< 0 for statistics over the whole lattice, else the unit of the local statistics
-};
-
 /// The set-up of a statistics run, for the kick kind that the action code names: dipole kicks for "CS" and "TS",
-/// quadrupole kicks for "BS" and "ES", skew-quadrupole kicks for "JS".
-StatisticsRun AskStatisticsRun(platform::Owner owner, Model& model);
+/// quadrupole kicks for "BS" and "ES", skew-quadrupole kicks for "JS". Unless cancelled, the machine count and the
+/// observation unit (0 for statistics over the whole lattice) go into `model.Statistics`.
+KickAnswer AskStatisticsRun(platform::Owner owner, Model& model);
 
 }  // namespace kesta::ui

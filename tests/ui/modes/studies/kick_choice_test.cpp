@@ -101,13 +101,13 @@ TEST_P(MachineCountTest, IsOneToAThousand)
              kept = testing::EditText(box, 101);
              testing::Press(box, "Cancel");
          }}};
-    const StatisticsRun run = AskStatisticsRun(nullptr, model);
+    const KickAnswer answer = AskStatisticsRun(nullptr, model);
     if (row.Fault == nullptr) {
-        EXPECT_EQ(run.Answer, KickAnswer::GoOn);
-        EXPECT_EQ(run.MachineCount, std::stoi(row.Typed));
+        EXPECT_EQ(answer, KickAnswer::GoOn);
+        EXPECT_EQ(model.Statistics.MachineCount, std::stoi(row.Typed));
         return;
     }
-    EXPECT_EQ(run.Answer, KickAnswer::Cancelled);
+    EXPECT_EQ(answer, KickAnswer::Cancelled);
     EXPECT_EQ(answers.Captions()[1], "ERROR");
     EXPECT_EQ(answers.Texts()[1], row.Fault);
     EXPECT_EQ(kept, row.Typed);
@@ -135,9 +135,9 @@ TEST(StatisticsRunTest, LocalStatisticsReachTheEndOfTheLattice)
                                   testing::Press(box, "OK");
                               },
                               Pressing("Retry"), Do({Typing(201, "21"), Pressing("OK")})}};
-    const StatisticsRun run = AskStatisticsRun(nullptr, model);
-    EXPECT_EQ(run.Answer, KickAnswer::EditKicks);  // preparing kicks is preset
-    EXPECT_EQ(run.ObservationUnit, 21);
+    const KickAnswer answer = AskStatisticsRun(nullptr, model);
+    EXPECT_EQ(answer, KickAnswer::EditKicks);  // preparing kicks is preset
+    EXPECT_EQ(model.Statistics.ObservationUnit, 21);
     EXPECT_EQ(answers.Texts()[1], "Position index for local statisitics is outside range of lattice");
     EXPECT_FALSE(model.State.ResultValid[Result::DipoleKicks]);
 }
@@ -147,10 +147,10 @@ TEST(StatisticsRunTest, GlobalStatisticsWithTheKicksKept)
     Model model = WithKicks(Result::QuadrupoleKicks);
     model.State.ActionCode = "CS";
     testing::Answers answers{{Do({Clicking(102), Pressing("OK")}), Pressing("OK")}};
-    const StatisticsRun run = AskStatisticsRun(nullptr, model);
-    EXPECT_EQ(run.Answer, KickAnswer::GoOn);
-    EXPECT_EQ(run.MachineCount, 10);
-    EXPECT_EQ(run.ObservationUnit, 0);
+    const KickAnswer answer = AskStatisticsRun(nullptr, model);
+    EXPECT_EQ(answer, KickAnswer::GoOn);
+    EXPECT_EQ(model.Statistics.MachineCount, 10);
+    EXPECT_EQ(model.Statistics.ObservationUnit, 0);
     EXPECT_FALSE(HasKicks(model));
     EXPECT_EQ(answers.Texts()[1], "Existing kicks were wrong type (gradient kicks)");
     EXPECT_TRUE(model.State.ResultValid[Result::DipoleKicks]);
@@ -165,7 +165,7 @@ TEST(StatisticsRunTest, EachKindHasItsDialog)
         Model model = WithKicks(std::nullopt);
         model.State.ActionCode = code;
         testing::Answers answers{{Pressing("Cancel")}};
-        EXPECT_EQ(AskStatisticsRun(nullptr, model).Answer, KickAnswer::Cancelled);
+        EXPECT_EQ(AskStatisticsRun(nullptr, model), KickAnswer::Cancelled);
         EXPECT_EQ(answers.Captions(), std::vector<std::string>{caption});
     }
 }
@@ -176,7 +176,7 @@ TEST(StatisticsRunTest, PreparingSkewKicksMarksThem)
     Model model = WithKicks(Result::DipoleKicks);
     model.State.ActionCode = "JS";
     testing::Answers answers{{Pressing("OK")}};
-    EXPECT_EQ(AskStatisticsRun(nullptr, model).Answer, KickAnswer::EditKicks);
+    EXPECT_EQ(AskStatisticsRun(nullptr, model), KickAnswer::EditKicks);
     EXPECT_TRUE(model.State.ResultValid[Result::SkewKicks]);
     EXPECT_FALSE(model.State.ResultValid[Result::DipoleKicks]);
 }
