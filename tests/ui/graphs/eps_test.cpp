@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/number_text.h"
 #include "core/files/graph_store.h"
 #include "graph_fixtures.h"
 #include "support/files.h"
@@ -25,6 +26,21 @@ void StoreTwiss(Model& model, int count = 1)
     for (int k = 1; k <= count; ++k) {
         StoreGraph(model.Graphs, GraphFamily::Twiss, k,
                    CaptureGraph(model, GraphFamily::Twiss, model.Lattice.EndSlot()));
+    }
+}
+
+/// A free betatron oscillation of these amplitudes [√m] in the orbit vectors, from the optics of the model: in
+/// normalised coordinates (x/√β, (αx + βx′)/√β) it runs round a circle, (a cos φ, −a sin φ).
+void PutBetatronOscillation(Model& model, double ax, double az)
+{
+    const Twiss& t = model.Twiss;
+    for (int i = 1; i <= model.Lattice.EndSlot(); ++i) {
+        const auto at = [&](double a, double beta, double alpha, double mu) {
+            const double phase = mu + 0.4, root = std::sqrt(beta);
+            return Coordinate{a * root * std::cos(phase), -a / root * (alpha * std::cos(phase) + std::sin(phase))};
+        };
+        model.Orbit.OrbitX[i] = at(ax, t.BetaX[i], t.AlphaX[i], t.MuX[i]);
+        model.Orbit.OrbitZ[i] = at(az, t.BetaZ[i], t.AlphaZ[i], t.MuZ[i]);
     }
 }
 
@@ -97,8 +113,8 @@ const Form Forms[] = {
      0,
      0,
      {2, 5}},
-    {"GI", GraphFamily::Trajectories, "(Horizontal phase space) show", 0.01, 0.01, 0.01, 0.01, {2, 7}},
-    {"GJ", GraphFamily::Trajectories, "(Vertical normalised phase space) show", 0.01, 0.01, 0.01, 0.01, {1, 6}},
+    {"GI", GraphFamily::Trajectories, "(Horizontal phase space) show", 0, 0, 0, 0, {2, 7}},
+    {"GJ", GraphFamily::Trajectories, "(Vertical normalised phase space) show", 0, 0, 0, 0, {1, 6}},
     {"DC", GraphFamily::Twiss, "(Vertical normalised dispersion [m1/2] versus distance [m]) show", 1, 1, 0, 0, {1, 4}},
     {"DP", GraphFamily::Twiss, "(Horizontal normalised dispersion) show", 1, 1, 1, 1, {2, 7}},
     {"GC", GraphFamily::WVectors, "(Vertical W-vector, W=b+ja) show", 1.5, 1.5, 1.5, 1.5, {1, 6}},
@@ -187,6 +203,24 @@ TEST(EpsBodies, RunThroughGhostscriptWithTheirInkInsideTheBox)
                         graph.LowerScale = tune.Y + 0.05;
                         graph.LowerScaleLow = tune.Y - 0.05;
                     }
+                    if (std::string_view(form.Code) == "GI" || std::string_view(form.Code) == "GJ") {
+                        // Scales that hold the largest of the stored tracks, which a real machine's lattice
+                        // functions make large or small when normalised.
+                        const StoredGraph& largest = model.Graphs[form.Family].back();
+                        for (const Plane plane : BothPlanes) {
+                            const XYSeries series =
+                                form.Code[1] == 'J' ? NormalisedOrbitPhase(largest, plane) : OrbitPhase(largest, plane);
+                            double across = 0, up = 0;
+                            for (const auto& p : series.Values) {
+                                if (!p) continue;
+                                across = std::max(across, std::abs(p->X));
+                                up = std::max(up, std::abs(p->Y));
+                            }
+                            const bool h = plane == Plane::Horizontal;
+                            (h ? graph.UpperRangeHigh : graph.LowerRangeHigh) = 1.1 * across;
+                            (h ? graph.UpperScale : graph.LowerScale) = 1.1 * up;
+                        }
+                    }
                     if (form.Code[0] == 'G' && form.Code[1] >= '1' && form.Code[1] <= '3') {
                         PrepareSurvey(model, graph, !someOff);
                     }
@@ -224,6 +258,21 @@ std::vector<Segment> Segments(const std::string& eps)
     static const std::regex pair(R"((-?\d+) (-?\d+) moveto\r\n(-?\d+) (-?\d+) lineto stroke\r\n)");
     for (auto it = std::sregex_iterator(eps.begin(), eps.end(), pair); it != std::sregex_iterator(); ++it) {
         segments.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3]), std::stoi((*it)[4])});
+    }
+    return segments;
+}
+
+/// The same with the numbers in the form of reals, as the curves of stored graphs are written.
+struct RealSegment {
+    double X1, Y1, X2, Y2;
+};
+std::vector<RealSegment> RealSegments(const std::string& eps)
+{
+    std::vector<RealSegment> segments;
+    static const std::regex pair(R"( *(\S+) +(\S+) moveto\r\n *(\S+) +(\S+) lineto stroke\r\n)");
+    for (auto it = std::sregex_iterator(eps.begin(), eps.end(), pair); it != std::sregex_iterator(); ++it) {
+        const auto at = [&](int k) { return ParseReal((*it)[k].str()).value_or(NAN); };
+        segments.push_back({at(1), at(2), at(3), at(4)});
     }
     return segments;
 }
@@ -340,6 +389,34 @@ TEST(EpsWriter, FramesEveryFileAlikeAndEscapesItsTexts)
 }
 
 /// The outline of a ring in its plan view ends where it began, in the file's own whole points.
+/// A free betatron oscillation, normalised, runs round a circle of its amplitude: every end of every segment of
+/// both plots, parsed back, lies on it within the rounding to whole points (half a point each way).
+TEST(PairedEps, ANormalisedBetatronOscillationIsACircle)
+{
+    for (const char* ring : {"fodo", "dba"}) {
+        Model model = test::SolvedRing(ring);
+        constexpr double ax = 0.002, az = 0.001;
+        PutBetatronOscillation(model, ax, az);
+        StoreGraph(model.Graphs, GraphFamily::Trajectories, 1, CaptureTrajectory(model, model.Lattice.EndSlot()));
+        EpsGraph graph = AllStored(model, "GJ", GraphFamily::Trajectories);
+        graph.UpperRangeHigh = graph.UpperScale = 1.25 * ax;
+        graph.LowerRangeHigh = graph.LowerScale = 1.25 * az;
+        const std::string eps = *ComposeGraphEps(graph);
+        int checked = 0;
+        const std::size_t curves = eps.find("gsave");  // the grid and labels come first
+        ASSERT_NE(curves, std::string::npos);
+        for (const RealSegment& s : RealSegments(eps.substr(curves))) {
+            const double cx = s.X1 > 220 ? 336 : 105;
+            for (const auto& [x, y] : {std::pair{s.X1, s.Y1}, std::pair{s.X2, s.Y2}}) {
+                const double r = std::hypot(x - cx, y - 105);
+                EXPECT_NEAR(r, 105 / 1.25, std::sqrt(0.5)) << ring << " at " << x << " " << y;
+                ++checked;
+            }
+        }
+        EXPECT_GE(checked, 2 * model.Lattice.UnitCount) << ring;
+    }
+}
+
 TEST(SurveyEps, TheOutlineOfARingCloses)
 {
     for (const char* ring : {"fodo", "dba"}) {
