@@ -76,7 +76,7 @@ std::string PaintedCellText(const TableKind& table, int line, int column, bool s
 {
     if (line < 1 || line > (singleCell ? table.LastLine : table.LastPaintedLine)) return {};
     const Column* value = table.ColumnAt(column);
-    if (!value || value->Role == ColumnRole::Gap) return {};
+    if (!value || value->Role == ColumnRole::Gap || value->Unpainted) return {};
     if (value->Role == ColumnRole::End) return std::string{DittoMark};
     return PaintedValueText(value->Value(table.PlaceOf(line)), value->Decimals);
 }

@@ -6,6 +6,7 @@
 #include "base/number_text.h"
 #include "core/model/unit_search.h"
 #include "ui/tables/coupled_tables.h"
+#include "ui/tables/coupling_tables.h"
 #include "ui/tables/kick_tables.h"
 #include "ui/tables/lattice_tables.h"
 #include "ui/tables/orbit_tables.h"
@@ -31,8 +32,11 @@ constexpr std::pair<DisplayKind, TableDescriber> Describers[] = {
     {DisplayKind::CondensedTwiss, DescribeCondensedTwiss},
     {DisplayKind::OffAxisOrbit, DescribeOffAxisOrbit},
     {DisplayKind::WVectors, DescribeWVectors},
+    {DisplayKind::DifferenceCoupling, DescribeDifferenceCoupling},
     {DisplayKind::SkewKicks, DescribeSkewKicks},
     {DisplayKind::DistortedOrbit, DescribeDistortedOrbit},
+    {DisplayKind::SumCoupling, DescribeSumCoupling},
+    {DisplayKind::DrivingTerms, DescribeDrivingTerms},
     {DisplayKind::SigmaMatrices, DescribeSigmaMatrices},
     {DisplayKind::MeasuredOrbit, DescribeMeasuredOrbit},
     {DisplayKind::TengEdwards, DescribeTengEdwards},

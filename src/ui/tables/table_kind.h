@@ -61,6 +61,7 @@ struct Column {
     ColumnRole Role = ColumnRole::Value;
     std::string_view EndText = "-------End-------";  ///< cell text of an End column
     bool Centred = false;                            ///< painted in the middle of the cell, not right-aligned
+    bool Unpainted = false;  ///< the painters leave the cells blank; their cell texts still give the values
 };
 
 /// A line of the unit column that shows a label in place of the name of its slot.

@@ -45,7 +45,8 @@ std::vector<Unit> Ring(double focusing, double defocusing, SourceKind kind, doub
     return units;
 }
 
-constexpr int SourceUnit = 8;  // unit 3 of the second cell, behind the first cell's extra dipole
+constexpr int SourceUnit = 8;  // the kick memory's source: the long drift of the second cell
+constexpr int LensUnit = 9;    // the other sources: unit 3 of the second cell, behind the first cell's extra dipole
 
 /// The model with its uncoupled optics, the skew kick in memory and in the matrix of its unit.
 Model CoupledRing(double focusing, double defocusing, SourceKind kind, double strength)
@@ -174,6 +175,57 @@ TEST(CouplingCoefficients, AThinKickSeenAtItsOwnUnitHasNoPhaseAndOnlyThePartsAsk
         EXPECT_NEAR(point.C.imag(), 0, 1e-15);
         EXPECT_EQ(point.K, 0.0);
     }
+}
+
+TEST(CouplingCoefficients, ASolenoidEndWithoutFieldAddsNoEndTerm)
+{
+    Model model = CoupledRing(0.3, 0.36, SourceKind::Solenoid, 2e-3);
+    ASSERT_EQ(model.Lattice.Kind(LensUnit), UnitKind::Solenoid);
+    const CouplingRange all{1, model.Lattice.EndSlot(), true, true};
+    const auto atStart = [&](int entry, int exit) {
+        model.Lattice.SolenoidEntryEnd[LensUnit] = entry;
+        model.Lattice.SolenoidExitEnd[LensUnit] = exit;
+        return ComputeCouplingCoefficients(model, 0, 1, all).At(1);
+    };
+    // Flag 0, a circular end field, has no thin term here either: its focusing is in the body's.
+    const CouplingPoint circular = atStart(0, 0);
+    EXPECT_EQ(atStart(-999, -999), circular);
+    EXPECT_NE(atStart(1, 0).C, circular.C);
+    EXPECT_NE(atStart(0, -1).C, circular.C);
+}
+
+TEST(CouplingCoefficients, OverTheRingTheSumPartKeepsItsOwnModeAndTheObserverItsValues)
+{
+    Model model = CoupledRing(0.3, 0.36, SourceKind::SkewQuad, 1e-3);
+    const int end = model.Lattice.EndSlot();
+    Coupling& coupling = model.Coupling;
+    coupling.DifferenceHarmonic = 0;
+    coupling.SumHarmonic = 1;
+    coupling.FitSettings.ObserverUnit = 7;
+    for (const auto& [differenceSummed, sumSummed] : {std::pair{false, false}, {true, false}, {false, true}}) {
+        SCOPED_TRACE(testing::Message() << differenceSummed << sumSummed);
+        coupling.SummedCoupling = differenceSummed;
+        coupling.SummedSumCoupling = sumSummed;
+        ASSERT_EQ(ComputeRingCoupling(model), Status::Ok);
+        const CouplingCoefficients single = ComputeCouplingCoefficients(model, 0, 1, {1, end, true, true});
+        const CouplingCoefficients summed = ComputeSummedCouplingCoefficients(model, {1, end, true, true});
+        const CouplingCoefficients& difference = differenceSummed ? summed : single;
+        const CouplingCoefficients& sum = sumSummed ? summed : single;
+        for (const int o : {1, 7, 13, end}) {
+            const CouplingPoint& kept = coupling.Coefficients[o];
+            EXPECT_EQ(kept.C, difference.At(o).C);
+            EXPECT_EQ(kept.K, sum.At(o).K);
+            EXPECT_EQ(kept.BetaTilt, difference.At(o).BetaTilt);
+            EXPECT_EQ(kept.DeltaDz, single.At(o).DeltaDz);
+        }
+        EXPECT_EQ(coupling.FitSettings.C, coupling.Coefficients[7].C);
+        EXPECT_EQ(coupling.FitSettings.K, coupling.Coefficients[7].K);
+    }
+    // Without a source nothing is kept.
+    const Coupling before = model.Coupling;
+    model.Lattice.SkewQuadStrength[LensUnit] = 0;
+    EXPECT_EQ(ComputeRingCoupling(model), Status::Incomplete);
+    EXPECT_EQ(model.Coupling.Coefficients[7], before.Coefficients[7]);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ TEST_P(EveryKind, CellTextsCarryTheValuesAndThePaintedTextsAgree)
             const Column& described = *table.ColumnAt(column);
             const std::string text = CellText(model, table, line, column);
             SCOPED_TRACE(testing::Message() << "line " << line << ", column " << column << ": " << text);
-            if (described.Role != ColumnRole::Value) continue;
+            if (described.Role != ColumnRole::Value || described.Unpainted) continue;
             const CellValue value = described.Value(place);
             if (!std::holds_alternative<double>(value)) continue;
             const double exact = std::get<double>(value);

@@ -15,6 +15,15 @@ Model TableModel()
     for (int k = 1; k <= n + 2; ++k) {
         model.Orbit.OrbitX[k] = {0.001 * k, -0.37 / k};
         model.Orbit.OrbitZ[k] = {-2.5e-4 * k, 12.0 + k};
+        model.Coupling.Coefficients[k] = {.C = {1e-3 * k, -0.02},
+                                          .K = {-0.3 / k, 4e-4 * k},
+                                          .DeltaDx = 0.01 / k,
+                                          .NewDx = 1.5 + 0.01 / k,
+                                          .DeltaDz = -2e-3 * k,
+                                          .NewDz = -2e-3 * k,
+                                          .BetaTilt = 0.1 / k,
+                                          .DispersionTilt = -0.02 * k};
+        model.Coupling.DrivingTerms[k] = {0.25 - 0.001 * k, 0.7 / k};
         Matrix4& sigma = model.Sigma[k];
         for (int i = 1; i <= 4; ++i) {
             for (int j = 1; j <= 4; ++j) sigma(i, j) = (i == j ? 3.0 + k % 7 : 0.01 * (i + j)) * (i % 2 ? 1 : 0.2);

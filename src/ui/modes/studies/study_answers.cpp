@@ -439,19 +439,39 @@ bool WindowStudyDialogs::EditLineStart(LineStartKind kind)
 
 bool WindowStudyDialogs::Subdivide(SpaceChargeKind kind)
 {
+    const bool sliced = RunSubdivisionDialog(
+        owner_, model_, kind == SpaceChargeKind::Incoherent ? SliceCategory::AllUnits : SliceCategory::WithCage);
+    if (sliced) redraw_();
+    return sliced;
+}
+
+bool RunSubdivisionDialog(Owner owner, Model& model, SliceCategory category)
+{
+    struct Form {
+        const char* Units;
+        const char* Suggested;  ///< [m]
+        LengthOf Sliced;
+    };
+    constexpr Form forms[] = {
+        {"All elements in lattice", "0.10", LengthOf::AnyUnit},
+        {"ONLY with a cage-All units", "0.15", LengthOf::AnyUnit},
+        {"Skew quads and solenoids", "0.05", LengthOf::CouplingUnits},
+    };
+    const Form& form = forms[static_cast<int>(category)];
+    OpticsOptions& options = model.Options;
+    double& limit = category == SliceCategory::AllUnits   ? options.SliceLimitIncoherent
+                    : category == SliceCategory::WithCage ? options.SliceLimitCoherent
+                                                          : options.SliceLimitCoupling;
     constexpr int Slice = 201;
-    const bool incoherent = kind == SpaceChargeKind::Incoherent;
-    double& limit = incoherent ? model_.Options.SliceLimitIncoherent : model_.Options.SliceLimitCoherent;
-    SaveTempLattice(model_, Snapshot::Undivided);
+    SaveTempLattice(model, Snapshot::Undivided);
     Dialog dialog{"Dialog_165",
                   "SUB-DIVISION OF LATTICE",
                   {Group{300,
                          "RECOMMENDATION:",
-                         {Note{"Suggested max. element size for this calculation is :"},
-                          Static{101, "", incoherent ? "All elements in lattice" : "ONLY with a cage-All units"},
-                          Static{102, "", std::string{incoherent ? "0.10" : "0.15"} + " [m]"},
+                         {Note{"Suggested max. element size for this calculation is :"}, Static{101, "", form.Units},
+                          Static{102, "", std::string{form.Suggested} + " [m]"},
                           Static{103, "Currently, the largest size is ",
-                                 Fixed(LongestUnitLength(model_.Lattice), 8, 6) + " [m]"}}},
+                                 Fixed(LongestUnitLength(model.Lattice, form.Sliced), 8, 6) + " [m]"}}},
                    Group{301,
                          "LATTICE SUB-DIVISION:",
                          {Note{"If needed - Edit limit for maximum size of slice [m]"},
@@ -463,29 +483,28 @@ bool WindowStudyDialogs::Subdivide(SpaceChargeKind kind)
                           Note{"- Accuracy depends on element size.  Try sub-dividing the element size until the "
                                "result is stable.]"}}}}};
     for (;;) {
-        const int answer = dialog.Run(owner_);
+        const int answer = dialog.Run(owner);
         if (answer != IdOk && answer != Slice) return false;
         if (answer == IdOk) break;
         const std::optional<double> value = dialog.Real(100);
         if (!value || !(*value > 0)) {
-            ShowMessageCode(owner_, value ? MessageCode::MustBePositive : MessageCode::CannotDecipher,
+            ShowMessageCode(owner, value ? MessageCode::MustBePositive : MessageCode::CannotDecipher,
                             value ? "Slice" : "slice");
             continue;
         }
         limit = *value;
-        if (SubdivideLongFamilies(model_, LengthOf::AnyUnit, limit) != SubdivisionResult::Ok) {
-            ShowMessage(owner_, "NO ACTION!", "The lattice cannot be sub-divided so finely.", Icon::Information);
+        if (SubdivideLongFamilies(model, form.Sliced, limit) != SubdivisionResult::Ok) {
+            ShowMessage(owner, "NO ACTION!", "The lattice cannot be sub-divided so finely.", Icon::Information);
         }
         // Orbits and kicks belonged to the units as they were.
-        SetResultValid(model_, Result::Lattice);
+        SetResultValid(model, Result::Lattice);
         break;
     }
     // Whether sliced or not, the optics of the window follows the lattice, which becomes the central one.
-    if (RecomputeOptics(model_) == Status::Ok) {
-        for (const Result result : {Result::Matrices, Result::Geometry, Result::Twiss}) SetResultValid(model_, result);
+    if (RecomputeOptics(model) == Status::Ok) {
+        for (const Result result : {Result::Matrices, Result::Geometry, Result::Twiss}) SetResultValid(model, result);
     }
-    AdoptAsCentralLattice(model_);
-    redraw_();
+    AdoptAsCentralLattice(model);
     return true;
 }
 

@@ -40,6 +40,18 @@ private:
     std::function<void()> redraw_;
 };
 
+/// The units that a sub-division before a calculation cuts, with the limit of their length that it remembers.
+enum class SliceCategory {
+    AllUnits,       ///< for incoherent space charge
+    WithCage,       ///< for coherent space charge
+    CouplingUnits,  ///< skew quadrupoles and solenoids, for the coupling calculations
+};
+
+/// "SUB-DIVISION OF LATTICE": cuts the units of the category that are longer than the limit typed, if the user
+/// asks; on OK, sliced or not, the optics is worked out again and the lattice becomes the window's central one.
+/// False if cancelled. The caller redraws.
+bool RunSubdivisionDialog(platform::Owner owner, Model& model, SliceCategory category);
+
 /// "CONVERT PARTICLE # TO BEAM CURRENT": the number of particles in a ring, or per metre of a line, gives the beam
 /// current.
 void RunParticleCurrentDialog(platform::Owner owner, Model& model);

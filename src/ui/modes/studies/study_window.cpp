@@ -147,10 +147,11 @@ std::vector<T::Entry> SecondCalculations(bool ring)
         T::Item(S::RingCreateDistortedOrbit, "Create distorted-orbit Twiss...", "", &W::CMCreateDistortedOrbitTwiss),
         T::Item(S::RingResetUndistortedOrbit, "Re-set undistorted central orbit", "", &W::CMResetUndistortedOrbit),
         T::Separator(),
-        T::Item(S::RingCouplingDrivingTerms, "Linear coupling, driving terms, single or summed...", "", nullptr),
+        T::Item(S::RingCouplingDrivingTerms, "Linear coupling, driving terms, single or summed...", "",
+                &W::CMCouplingDrivingTerms),
         T::Item(S::RingCouplingStatistics, "Linear coupling statistics...", "", nullptr),
         T::Item(S::RingResonanceDrivingTerms, "Resonance driving terms (2nd-5th order), single or summed...", "",
-                nullptr),
+                &W::CMResonanceDrivingTerms),
         T::Item(S::RingFitDifferenceCoupling, "Fit coupling, difference resonance, single or summed..", "", nullptr),
         T::Item(S::RingFitDifferenceSumCoupling, "Fit coupling, difference and sum resonances, single or summed...", "",
                 nullptr),
@@ -186,11 +187,12 @@ std::vector<T::Entry> TableItems(bool ring)
         items.push_back(
             T::Popup("Condensed lattice data", {T::Item(S::TableCondensedMatrices, "Matrices", "", nullptr),
                                                 T::Item(S::TableCondensedTwiss, "Twiss parameters", "", nullptr)}));
+        items.push_back(T::Item(S::TableDifferenceCoupling, "Diff. coupling (Qx - Qz = p), single/summed", "",
+                                &W::CMTableDifferenceCoupling));
         items.push_back(
-            T::Item(S::TableDifferenceCoupling, "Diff. coupling (Qx - Qz = p), single/summed", "", nullptr));
-        items.push_back(T::Item(S::TableSumCoupling, "Sum coupling (Qx + Qz = p), single/summed", "", nullptr));
-        items.push_back(
-            T::Item(S::TableDrivingTerms, "Resonance driving terms (2nd to 5th order), single/summed", "", nullptr));
+            T::Item(S::TableSumCoupling, "Sum coupling (Qx + Qz = p), single/summed", "", &W::CMTableSumCoupling));
+        items.push_back(T::Item(S::TableDrivingTerms, "Resonance driving terms (2nd to 5th order), single/summed", "",
+                                &W::CMTableDrivingTerms));
         items.push_back(T::Item(S::TableSeparatrices, "Separatrices", "", nullptr));
     }
     items.push_back(T::Item(ring ? S::RingChromaticTable : S::LineChromaticTable, "Chromatic variables", "", nullptr));

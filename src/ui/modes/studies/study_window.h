@@ -1,6 +1,7 @@
 // The windows of the ring and line modes, which differ in their menus and in the ids of their commands alone.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "core/model/optics_data.h"
@@ -138,6 +139,12 @@ struct SteeringInput {
     kesta::Plane Plane = kesta::Plane::Horizontal;
 };
 
+/// The texts of the driving-term dialog as the user last left them, offered again.
+struct DrivingTermEntry {
+    std::string Nx = "**", Nz = "**", Harmonic = "**";
+    bool Summed = false;
+};
+
 /// "RINGS AND MATCHED SECTIONS" or "TRANSFER LINES", by the mode that the model names.
 class TStudyWindow : public TModeWindow {
 public:
@@ -163,6 +170,8 @@ public:
     void CMSaveAsKickFile();
     void CMClosedOrbit();
     void CMBetatronModulation();
+    void CMCouplingDrivingTerms();
+    void CMResonanceDrivingTerms();
     void CMCorrectClosedOrbit();
     void CMCorrectMeasuredClosedOrbit();
     void CMImportMeasuredOrbit();
@@ -221,6 +230,7 @@ private:
     FourMagnetBumpInput fourMagnetBump_;
     FiveMagnetBumpInput fiveMagnetBump_;
     SteeringInput steering_;
+    DrivingTermEntry drivingTerm_;
     // Whether each bump kind was last added to the kicks in memory.
     bool addThreeMagnetBump_ = false, addFourMagnetBump_ = false, addFiveMagnetBump_ = false;
     bool resuming_ = false;

@@ -1,0 +1,150 @@
+// The ring window's commands that evaluate the excitation of resonances without changing the lattice: the linear
+// coupling coefficients round the ring, and the driving terms of one resonance up to the fifth order.
+#include <cstdlib>
+
+#include "core/fits/coupling_coefficients.h"
+#include "core/fits/driving_terms.h"
+#include "platform/message_box.h"
+#include "ui/common/input.h"
+#include "ui/common/messages.h"
+#include "ui/modes/studies/kick_choice.h"
+#include "ui/modes/studies/resonance_choice.h"
+#include "ui/modes/studies/study_window.h"
+
+namespace kesta::ui {
+namespace {
+
+using namespace platform;
+
+enum DrivingTermIds { Nx = 101, Nz = 102, Harmonic = 103, Single = 104, Summed = 105, Mode = 106 };
+
+struct DrivingTermChoice {
+    int Nx = 0, Nz = 0, Harmonic = 0;
+    bool Summed = false;
+};
+
+InputFault OrderFault(const char* text)
+{
+    return {.Caption = "INFORMATION", .Text = text};
+}
+
+/// "SPECIFY  DRIVING TERM", as the user last left it in this window; none if cancelled.
+std::optional<DrivingTermChoice> AskDrivingTerm(Owner owner, DrivingTermEntry& entry)
+{
+    Dialog dialog{
+        "Dialog_126",
+        "SPECIFY  DRIVING TERM",
+        {Note{"nx.Qx  + nz.Qz  =  p"}, Note{"[ nx = 0,1,2...;   nz = 0, +/-1, +/-2... ]"},
+         Note{"['nz' can be negative]"}, Edit{Nx, "nx", entry.Nx, 6, 5}, Edit{Nz, "nz", entry.Nz, 6, 5},
+         Edit{Harmonic, "p", entry.Harmonic, 6, 5},
+         Group{Mode,
+               "",
+               {Radio{Single, "Single resonance with azimuthal harmonic, p", !entry.Summed},
+                Radio{Summed, "Sum all resonances in the family i.e all harmonics (all p values)", entry.Summed}}},
+         Group{107,
+               "",
+               {Note{"|nx|+|nz|=2 is driven by quadrupoles"}, Note{"|nx|+|nz|=3 is driven by sextupoles"},
+                Note{"|nx|+|nz|=4 is driven by octupoles"}, Note{"|nx|+|nz|=5 is driven by decapoles"},
+                Note{"If nz is odd, driving lenses are SKEW."}, Note{"If nz is even, driving lenses are NORMAL."}}},
+         Note{"See Help for definition of driving terms."}}};
+    const auto choice = AskUntilValid(owner, dialog, [](Input& in) {
+        DrivingTermChoice c{.Nx = in.Integer("index", Nx), .Nz = in.Integer("index", Nz)};
+        if (c.Nx < 0) in.Refuse(MessageCode::MustNotBeNegative, "nx");
+        in.Require(std::abs(c.Nx) + std::abs(c.Nz) <= 5, OrderFault("Max. value of |nx|+|nz|=5"));
+        in.Require(c.Nx != 0 || c.Nz != 0, OrderFault("nx and nz cannot both be zero."));
+        c.Summed = in.ChosenRadio(Mode) == Summed;
+        if (!c.Summed) {
+            // The harmonic is read only for a single resonance.
+            c.Harmonic = in.Integer("index", Harmonic);
+            if (c.Harmonic < 0) in.Refuse(MessageCode::MustNotBeNegative, "p");
+        }
+        return c;
+    });
+    entry = {dialog.Text(Nx), dialog.Text(Nz), dialog.Text(Harmonic), dialog.ChosenRadio(Mode) == Summed};
+    return choice;
+}
+
+void ShowNoAction(Owner owner, std::string_view text)
+{
+    ShowMessage(owner, "NO ACTION!", text, Icon::Information);
+}
+
+}  // namespace
+
+void TStudyWindow::CMCouplingDrivingTerms()
+{
+    Model& m = model();
+    if (!IsResuming()) {
+        if (!m.Survey.IsCircularMachine) {
+            ShowMessageCode(*this, MessageCode::NotClosedRing);
+            return;
+        }
+        if (!RunSubdivisionDialog(*this, m, SliceCategory::CouplingUnits)) return;
+        RedrawPanes(true);  // units may have been sliced
+        const KickAnswer answer = AskSkewQuadKickChoice(*this, m);
+        if (answer == KickAnswer::Cancelled) return;
+        SetActionCode(m.State, "JR");
+        if (answer == KickAnswer::EditKicks) {
+            // The kick window's return performs this command again, with the skew kicks edited meanwhile.
+            Perform(Command::EditSkewQuadrupoleKicks);
+            return;
+        }
+    }
+    kesta::Coupling& coupling = m.Coupling;
+    const auto resonances = AskSumDiffResonances(*this, m.Twiss.TuneX, m.Twiss.TuneZ);
+    if (!resonances) {
+        SetActionCode(m.State, m.State.PreviousActionCode);
+        return;
+    }
+    coupling.DifferenceHarmonic = resonances->Difference.Harmonic;
+    coupling.SummedCoupling = resonances->Difference.Summed;
+    coupling.SumHarmonic = resonances->Sum.Harmonic;
+    coupling.SummedSumCoupling = resonances->Sum.Summed;
+
+    // Nothing is fitted: the coefficients at the observer are those of the lattice as it stands.
+    CouplingFitSettings& settings = coupling.FitSettings;
+    settings = {.ObserverUnit = settings.ObserverUnit,
+                .TuneTargetX = settings.TuneTargetX,
+                .TuneTargetZ = settings.TuneTargetZ};
+    {
+        const BusyCursor busy;
+        if (ComputeRingCoupling(m) != Status::Ok) {
+            ShowNoAction(*this, "No skew quadrupole or solenoid excitation has been found in this lattice.");
+            return;
+        }
+        SetResultValid(m, Result::DifferenceCoupling);
+        SetResultValid(m, Result::SumCoupling);
+    }
+    EnableStudyMenu();
+    SetActionCode(m.State, coupling.SummedCoupling && coupling.SummedSumCoupling ? "JA" : "JR");
+    coupling.CouplingCorrectorShown[0] = coupling.CouplingCorrectorShown[1] = false;
+    SetLatticeDate(m.Header);
+    SetLatticeTime(m.Header);
+    CMTableDifferenceCoupling();
+}
+
+void TStudyWindow::CMResonanceDrivingTerms()
+{
+    Model& m = model();
+    if (!m.Survey.IsCircularMachine) {
+        ShowMessageCode(*this, MessageCode::NotClosedRing);
+        return;
+    }
+    const auto choice = AskDrivingTerm(*this, drivingTerm_);
+    if (!choice) return;
+    {
+        const BusyCursor busy;
+        if (ComputeRingDrivingTerms(m, choice->Nx, choice->Nz, choice->Harmonic, choice->Summed) != Status::Ok) {
+            ShowNoAction(*this, "The lattice has no elements that drive this resonance.");
+            return;
+        }
+        SetResultValid(m, Result::DrivingTerms);
+    }
+    EnableStudyMenu();
+    SetActionCode(m.State, choice->Summed ? "AT" : "DT");
+    SetLatticeDate(m.Header);
+    SetLatticeTime(m.Header);
+    CMTableDrivingTerms();
+}
+
+}  // namespace kesta::ui
