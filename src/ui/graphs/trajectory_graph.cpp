@@ -8,6 +8,7 @@
 #include "core/model/points.h"
 #include "core/model/unit_search.h"
 #include "core/optics/orbit_point.h"
+#include "core/orbits/correction_units.h"
 #include "platform/dialog.h"
 #include "ui/common/input.h"
 #include "ui/graphs/graph_series.h"
@@ -51,10 +52,25 @@ void TTrajectoryGraphWindow::Setup()
     Normalised = false;
     SetCaption(GraphButton::B3, "Off(V)");
     SetCaption(GraphButton::B12, "Ph.Sp.");
+    // The monitors and correctors that a correction may use are those of the lattice again, all in normal use.
+    const Lattice& lattice = model_.Lattice;
+    model_.Correction = {CollectPlaneEquipment(lattice, Plane::Horizontal),
+                         CollectPlaneEquipment(lattice, Plane::Vertical)};
     FitScales();
 }
 
 void TTrajectoryGraphWindow::FitScales()
+{
+    const double scale = TrackExtent();
+    if (DistanceView) {
+        const double length = PathLengthBetweenUnits(model_.Lattice, 1, PointCount + 1);
+        Upper = Lower = PlotRecord{0, length, scale};
+    } else {
+        Upper = Lower = PlotRecord{0, scale, scale};
+    }
+}
+
+double TTrajectoryGraphWindow::TrackExtent()
 {
     // Over the positions of the track, as the newest stored graph holds them; its last point may be a loss mark.
     double largest = 0;
@@ -74,13 +90,7 @@ void TTrajectoryGraphWindow::FitScales()
             }
         }
     }
-    const double scale = NiceScaleLimit(largest);
-    if (DistanceView) {
-        const double length = PathLengthBetweenUnits(model_.Lattice, 1, PointCount + 1);
-        Upper = Lower = PlotRecord{0, length, scale};
-    } else {
-        Upper = Lower = PlotRecord{0, scale, scale};
-    }
+    return NiceScaleLimit(largest);
 }
 
 void TTrajectoryGraphWindow::Respond(GraphButton button)
@@ -105,7 +115,13 @@ void TTrajectoryGraphWindow::Respond(GraphButton button)
 
 void TTrajectoryGraphWindow::Wall()
 {
-    if (DistanceView) TGraphWindow::Wall();  // the phase plots have no walls
+    if (!DistanceView) return;  // the phase plots have no walls
+    TGraphWindow::Wall();
+    if (!WallsShown) return;
+    // The scale takes in the farthest wall as it is, so that the walls are on show.
+    const double walls =
+        std::max(ChamberApertureExtrema(model_, Plane::Horizontal), ChamberApertureExtrema(model_, Plane::Vertical));
+    Upper.Scale = Lower.Scale = std::max(TrackExtent(), walls);
 }
 
 void TTrajectoryGraphWindow::SwitchView()

@@ -32,6 +32,8 @@ private:
     void ScalePhaseSpace();
     /// The scales of the view on show from the newest stored graph, and the full range of the track.
     void FitScales();
+    /// The rounded largest position of the newest stored graph's track, in the view's coordinates.
+    double TrackExtent();
     DistanceFigure DescribeDistance() const;
     SquareFigure DescribePhaseSpace() const;
     void DrawDistanceCurves(platform::Canvas& canvas, const DistanceLayout& layout, const DistanceAxis& axis,
