@@ -247,6 +247,24 @@ TEST(OffAxisOptics, ADistortedOrbitRunPurgesGradientErrors)
     EXPECT_TRUE(model.State.ResultValid[Result::DipoleKicks]);
 }
 
+TEST(OffAxisOptics, WithIncoherentSpaceChargeOnlyTheCentralRunAndTheNewOneStay)
+{
+    Model model = EnteredRing();
+    for (const double dpp : {1e-3, 2e-3}) {
+        ASSERT_EQ(BeginOffAxisRun(model, dpp, false), OffAxisStatus::Ok);
+        SearchOffAxisOrbit(model, false);
+        ASSERT_EQ(CompleteOffAxisRun(model, false).Status, OffAxisStatus::Ok);
+        ASSERT_EQ(Reset(model), Status::Ok);
+    }
+    ASSERT_EQ(model.Snapshots.RunRecordCount, 3);
+    model.SpaceCharge.IncoherentSpaceChargeOn = true;
+    ASSERT_EQ(BeginOffAxisRun(model, 3e-3, false), OffAxisStatus::Ok);
+    EXPECT_EQ(model.Snapshots.RunRecordCount, 1);
+    EXPECT_EQ(model.OffAxis.EquilibriumOrbitCount, 1);
+    EXPECT_FALSE(model.Snapshots.Snapshots.contains(RunSnapshot(2)));
+    EXPECT_FALSE(model.Snapshots.Snapshots.contains(RunSnapshot(3)));
+}
+
 TEST(OffAxisOptics, AFullStoreGivesUpItsLastRunOnlyWhenAsked)
 {
     Model model = EnteredRing();
