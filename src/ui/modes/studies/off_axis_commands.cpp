@@ -230,6 +230,12 @@ bool TStudyWindow::SearchUntilAccepted(bool distorted)
             const BusyCursor busy;
             closure = SearchOffAxisOrbit(m, distorted);
         }
+        // The turn tracked from the start found shows behind the closing errors.
+        SetResultValid(m, Result::Trajectory);
+        m.Orbit.LinearOpticsOrbit = false;
+        m.View = {};
+        m.View.TopRow = 1;
+        m.State.DisplayKind = DisplayKind::Trajectory;
         EnableStudyMenu();
         RedrawPanes(false);
         switch (AskClosure(*this, closure, !distorted)) {
