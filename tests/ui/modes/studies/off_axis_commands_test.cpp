@@ -336,6 +336,29 @@ TEST(OffAxisCommands, ALineDistortedFromALaterUnitStartsThereWithItsTwissValues)
     EXPECT_GT(largest, 1e-4);
 }
 
+TEST(OffAxisCommands, WithIncoherentSpaceChargeARunConvergesOrGoesBackToTheCentralOrbit)
+{
+    for (const bool accepted : {true, false}) {
+        SCOPED_TRACE(accepted);
+        RingWithRun ring;
+        Model& model = ring.model;
+        model.SpaceCharge.IncoherentSpaceChargeOn = true;  // with no beam current, so that the optics stay stable
+        model.Beam.BeamCurrent = 0;
+        const std::vector<Unit> central = GetUnits(model.Lattice);
+        std::vector<Step> steps{MomentumDeviation("0.002"), Continue};
+        steps.push_back(Pressing(accepted ? "OK. Accept convergence" : "Cancel"));
+        if (!accepted) steps.push_back(Pressing("OK. Accept convergence"));  // the central orbit's own iteration
+        testing::Answers answers{steps};
+        ring.window.CMCreateOffAxisTwiss();
+        EXPECT_TRUE(answers.AllTaken()) << ::testing::PrintToString(answers.Captions());
+        EXPECT_EQ(answers.Unexpected(), 0);
+        EXPECT_EQ(model.Options.OffAxisOpticsOn, accepted);
+        if (!accepted) {
+            EXPECT_EQ(GetUnits(model.Lattice), central);
+        }
+    }
+}
+
 // The full store used to give up its last run as soon as OVERWRITE was answered, even if no run followed.
 TEST(OffAxisCommands, AFullStoreGivesUpItsLastRunOnlyForANewOne)
 {
