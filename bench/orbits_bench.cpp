@@ -4,6 +4,7 @@
 #include "core/orbits/closed_orbit.h"
 #include "core/orbits/closed_orbit_search.h"
 #include "core/orbits/distorted_orbit_lattice.h"
+#include "core/orbits/orbit_correction.h"
 #include "core/tracking/trajectory.h"
 #include "support/lattices.h"
 #include "support/optics.h"
@@ -58,6 +59,27 @@ void ClosedOrbitOfBig5000(benchmark::State& state)
     }
 }
 BENCHMARK(ClosedOrbitOfBig5000)->Unit(benchmark::kMillisecond);
+
+/// A COMPUTE of the correction dialog at its limits: 103 monitors and 103 correctors of a ring of 5000 units, and a
+/// solution for each of 1 to 20 correctors.
+void CorrectionOfBig5000(benchmark::State& state)
+{
+    const Model start = RingWithKickAtEveryUnit("big5000");
+    PlaneEquipment equipment = CollectPlaneEquipment(start.Lattice, Plane::Horizontal);
+    equipment.Pickups.resize(MaxPickups);
+    equipment.Correctors.resize(MaxPickups);
+    const CorrectionUnits units = CollectCorrectionUnits(start.Lattice, equipment, true, true);
+    for (auto _ : state) {
+        Model model = start;
+        ComputeClosedOrbitFromKicks(model);
+        OrbitCorrection correction{model, Plane::Horizontal, units, false};
+        benchmark::DoNotOptimize(correction.Compute(1, 20, static_cast<CorrectionMethod>(state.range(0))));
+    }
+}
+BENCHMARK(CorrectionOfBig5000)
+    ->Arg(static_cast<int>(CorrectionMethod::GaussJordan))
+    ->Arg(static_cast<int>(CorrectionMethod::Svd))
+    ->Unit(benchmark::kMillisecond);
 
 /// One particle turn after turn through the resolved units, as the distribution tracking does it.
 void UnitPassesInDba(benchmark::State& state)

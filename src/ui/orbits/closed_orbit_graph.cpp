@@ -114,7 +114,11 @@ void TClosedOrbitGraphWindow::Correct()
         model_.Orbit = before;
         return;
     }
+    // The correction is a closed orbit of one turn, from linear optics.
     orbit.KicksSaved = false;
+    orbit.MultiTurnDisplay = false;
+    orbit.DisplayTurnCount = 1;
+    orbit.LinearOpticsOrbit = true;
     StorePresentGraph();
     Invalidate();
 }
