@@ -82,6 +82,15 @@ private:
 
 }  // namespace
 
+namespace {
+int runningLongRuns = 0;
+}  // namespace
+
+bool detail::LongRunActive()
+{
+    return runningLongRuns > 0;
+}
+
 struct LongRun::Impl {
     Window& Running;
     InputHold Hold;
@@ -93,9 +102,13 @@ struct LongRun::Impl {
 LongRun::LongRun(Window& window) : impl_(std::make_unique<Impl>(window))
 {
     impl_->SinceShown.start();
+    ++runningLongRuns;
 }
 
-LongRun::~LongRun() = default;
+LongRun::~LongRun()
+{
+    --runningLongRuns;
+}
 
 bool LongRun::StopRequested()
 {

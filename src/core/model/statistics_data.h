@@ -50,6 +50,8 @@ struct StatisticsData {
     int MachineCount = 10;    ///< machines asked for, 1 to `MaxMachines`
     int ObservationUnit = 0;  ///< 0: global statistics over the whole lattice; k: local statistics at unit k
     Plane CorrectionPlane = Plane::Horizontal;  ///< the plane that "CC" corrects
+    int StatisticsMaxCorrectors = 10;           ///< the most correctors that "CC" uses in a machine
+    bool CorrectionWithSvd = false;             ///< "CC" fits by singular values rather than Gauss-Jordan
 
     std::vector<StatisticsSample> OrbitStatistics;     ///< "TS", "CS", "CC"
     std::vector<StatisticsSample> GradientStatistics;  ///< "ES", "BS"

@@ -57,6 +57,9 @@ void RunStartHook();
 /// answers true when it has just put input into the queue that the look must see.
 void SetLookHook(std::function<bool(Window& window, int look)> hook);
 
+/// A long run is under way: what comes from the queue at its looks comes in the middle of a command.
+bool LongRunActive();
+
 /// Ends the program as soon as control returns to the event loop, whatever is open.
 void EndProgram();
 bool EndRequested();

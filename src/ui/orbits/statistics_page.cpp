@@ -377,9 +377,11 @@ void PrintStatisticsPage(Canvas& canvas, const PrinterMetrics& m, const Statisti
 
     const int perBin[] = {2 * t, 3 * t + h};
     const bool orbit = page.Layout == StatisticsLayout::Orbit;
-    const int labelRight = orbit ? l + w + t : l + w + t + 2 * p;
     for (int i = 0; i < 2; ++i) {
         const StatisticsPlot& plot = page.Plots[i];
+        const int labelRight = !orbit                          ? l + w + t + 2 * p
+                               : plot.AxisLabel == "Peak-peak" ? l + w + t
+                                                               : l + w + t + 5 * p;
         const int base = bases[i];
         canvas.Text(Rect{x0 - 2 * p, base, x0, base + 3 * p}, "0", Align::Centre);
         canvas.Text(Rect{l - 2 * p, perBin[i], x0, perBin[i] + 2 * p}, "No. per bin");

@@ -5,15 +5,32 @@
 #include "base/text_file.h"
 #include "platform/message_box.h"
 #include "ui/common/drawing_objects.h"
+#include "ui/common/drawing_routines.h"
 #include "ui/common/file_dialog.h"
 #include "ui/common/layout_steps.h"
 #include "ui/common/messages.h"
 #include "ui/common/printer_pages.h"
-#include "ui/graphs/plotting.h"
 
 namespace kesta::ui {
 
 using platform::Rect;
+
+namespace {
+
+void DrawFace(platform::Canvas& canvas, bool released, std::string_view caption)
+{
+    const Rect face = canvas.Bounds();
+    canvas.Fill(face, SilverBrush);
+    DrawBevel(canvas, 0, 0, face.Width(), face.Height(), released);
+    canvas.SetTextColor(Rgb(0x000000));
+    canvas.SetTransparentText();
+    canvas.Select(ScreenFont2);
+    const int shift = released ? 0 : LayoutStep2;
+    canvas.Text(Rect{LayoutStep4 + shift, shift, face.Width() - LayoutStep4 + shift, face.Height() + shift}, caption,
+                platform::Align::Centre);
+}
+
+}  // namespace
 
 /// A push button of the window, drawn by the program.
 class TStatisticsButton : public platform::Pane {
@@ -25,7 +42,7 @@ public:
     }
 
 protected:
-    void Paint(platform::Canvas& canvas) override { DrawButtonFace(canvas, !pressed_, caption_, Bounds().Height()); }
+    void Paint(platform::Canvas& canvas) override { DrawFace(canvas, !pressed_, caption_); }
 
     void Mouse(const platform::MouseEvent& event) override
     {
@@ -34,13 +51,13 @@ protected:
             pressed_ = true;
             CaptureMouse();
             platform::Canvas canvas = Draw();
-            DrawButtonFace(canvas, false, caption_, Bounds().Height());
+            DrawFace(canvas, false, caption_);
         } else if (event.Action == platform::MouseAction::Release && pressed_) {
             pressed_ = false;
             ReleaseMouse();
             {
                 platform::Canvas canvas = Draw();
-                DrawButtonFace(canvas, true, caption_, Bounds().Height());
+                DrawFace(canvas, true, caption_);
             }
             released_(id_);
         }

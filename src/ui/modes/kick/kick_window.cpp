@@ -13,6 +13,7 @@
 #include "ui/common/file_dialog.h"
 #include "ui/common/messages.h"
 #include "ui/modes/kick/error_dialogs.h"
+#include "ui/orbits/statistics_run.h"
 #include "ui/tables/table_view.h"
 
 namespace kesta::ui {
@@ -228,6 +229,12 @@ void TKickWindow::CMSystematicErrors()
 void TKickWindow::CMBackToPriorWindow()
 {
     Model& m = model();
+    // The statistics run that the interrupted command asked for, with the errors defined here; a run that makes no
+    // data leaves the command unresumed, and the window shows the Twiss table instead.
+    if (const std::optional<StatisticsKind> kind = StatisticsKindOf(keptActionCode_.View());
+        kind && *kind != StatisticsKind::Coupling && !RunStatistics(*this, m, *kind)) {
+        keptActionCode_ = keptPreviousActionCode_ = "SD";
+    }
     ProgramState& state = m.State;
     state.ActionCode = keptActionCode_;
     state.PreviousActionCode = keptPreviousActionCode_;

@@ -97,7 +97,7 @@ std::vector<T::Entry> FirstCalculations(bool ring)
     if (!ring) items.push_back(T::Item(S::LineSteering, "&2-magnet steering...", "", &W::CMTwoMagnetSteering));
     items.push_back(T::Separator());
     items.push_back(T::Item(ring ? S::RingTracking : S::LineTracking, "&Tracking...", "", &W::CMTracking));
-    if (!ring) items.push_back(T::Item(S::LineTrackStatistics, "Track statistics...", "", nullptr));
+    if (!ring) items.push_back(T::Item(S::LineTrackStatistics, "Track statistics...", "", &W::CMTrackStatistics));
     items.push_back(T::Item(ring ? S::RingTrajectoriesPlanView : S::LineTrajectoriesPlanView,
                             "Trajectories (plan view X,Y)", "", &W::CMTrajectoriesPlanView));
     items.push_back(T::Item(ring ? S::RingEnvelopes : S::LineEnvelopes, "&Envelopes...", "", &W::CMEnvelopes));
@@ -112,7 +112,8 @@ std::vector<T::Entry> SecondCalculations(bool ring)
     if (!ring) {
         return {
             T::Item(S::LineBetatronModulation, "Betatron modulation...", "", &W::CMBetatronModulation),
-            T::Item(S::LineBetatronModulationStatistics, "Betatron modulation statistics...", "", nullptr),
+            T::Item(S::LineBetatronModulationStatistics, "Betatron modulation statistics...", "",
+                    &W::CMBetatronModulationStatistics),
             T::Separator(),
             T::Item(S::LineFitPhaseAdvances, "Fit phase advances...", "", nullptr),
             T::Item(S::LineFitChromaticities, "Fit chromaticies...", "", nullptr),
@@ -128,13 +129,15 @@ std::vector<T::Entry> SecondCalculations(bool ring)
     }
     return {
         T::Item(S::RingClosedOrbit, "&Closed orbit...", "", &W::CMClosedOrbit),
-        T::Item(S::RingClosedOrbitStatistics, "Statistics for closed orbits...", "", nullptr),
+        T::Item(S::RingClosedOrbitStatistics, "Statistics for closed orbits...", "", &W::CMClosedOrbitStatistics),
         T::Item(S::RingCorrectClosedOrbit, "Correct closed orbit...", "", &W::CMCorrectClosedOrbit),
         T::Item(S::RingCorrectMeasuredOrbit, "Correct measured closed orbit...", "", &W::CMCorrectMeasuredClosedOrbit),
-        T::Item(S::RingCorrectedOrbitStatistics, "Statistics for corrected closed orbits...", "", nullptr),
+        T::Item(S::RingCorrectedOrbitStatistics, "Statistics for corrected closed orbits...", "",
+                &W::CMCorrectedOrbitStatistics),
         T::Separator(),
         T::Item(S::RingBetatronModulation, "&Betatron modulation...", "", &W::CMBetatronModulation),
-        T::Item(S::RingBetatronModulationStatistics, "Betatron modulation statistics...", "", nullptr),
+        T::Item(S::RingBetatronModulationStatistics, "Betatron modulation statistics...", "",
+                &W::CMBetatronModulationStatistics),
         T::Separator(),
         T::Item(S::RingFitTunes, "Fit tunes/phase advances...", "", nullptr),
         T::Item(S::RingFitChromaticities, "Fit chromaticies...", "", nullptr),

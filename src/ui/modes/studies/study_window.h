@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/model/optics_data.h"
+#include "core/model/statistics_data.h"
 #include "ui/common/menu_table.h"
 #include "ui/common/messages.h"
 #include "ui/modes/studies/study_answers.h"
@@ -185,6 +186,10 @@ public:
     void CMResetUndistortedOrbit();
     void CMTracking();
     void CMTrajectoriesPlanView();
+    void CMTrackStatistics();
+    void CMClosedOrbitStatistics();
+    void CMCorrectedOrbitStatistics();
+    void CMBetatronModulationStatistics();
 
     // The graphs of the Graphs menu.
     void CMGraphTwiss();
@@ -211,6 +216,10 @@ protected:
 
 private:
     bool IsRing() const;
+    /// Asks for a statistics run of `kind`, runs it or sends the user to prepare its errors, and shows it.
+    void RunStatisticsCommand(StatisticsKind kind);
+    /// The statistics window of the data set just made, then the results it leaves and the Twiss table.
+    void ShowStatistics(StatisticsKind kind);
     const MenuTable<TStudyWindow>& Menu() const;
     /// Does what a sequence leaves for the window.
     void Follow(StudyOutcome outcome);
