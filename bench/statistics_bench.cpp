@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "core/orbits/correction_units.h"
 #include "core/orbits/statistics_runs.h"
 #include "support/lattices.h"
 #include "support/optics.h"
@@ -22,6 +23,41 @@ void ThousandRandomClosedOrbitsOfFodo(benchmark::State& state)
     }
 }
 BENCHMARK(ThousandRandomClosedOrbitsOfFodo)->Unit(benchmark::kMillisecond);
+
+// The same machines, each corrected in the horizontal plane with up to 10 of its 16 correctors.
+void ThousandCorrectedClosedOrbitsOfFodo(benchmark::State& state)
+{
+    Model model = test::LoadExample("fodo");
+    test::ComputeRingOptics(model);
+    model.Settings.KickErrorSettings.RandomDipole.KickSigmaH = 1e-4;
+    model.Settings.KickErrorSettings.RandomDipole.AxialShiftSigma = 1e-3;
+    const Plane plane = Plane::Horizontal;
+    const CorrectionStatisticsSettings correction{
+        .Plane = plane,
+        .Units = CollectCorrectionUnits(model.Lattice, CollectPlaneEquipment(model.Lattice, plane), true, true),
+        .MaxCorrectors = 10};
+    RandomGenerator random{1};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            GenerateCorrectedClosedOrbits(model, MaxMachines, 0, correction, random, [](int, int) { return true; }));
+    }
+}
+BENCHMARK(ThousandCorrectedClosedOrbitsOfFodo)->Unit(benchmark::kMillisecond);
+
+// The beta modulation of 1000 rings with random gradient errors.
+void ThousandGradientMachinesOfFodo(benchmark::State& state)
+{
+    Model model = test::LoadExample("fodo");
+    model.State.ModeName = Mode::Ring;
+    test::ComputeRingOptics(model);
+    model.Settings.KickErrorSettings.RandomQuadrupole.QuadrupoleSigma = 1e-3;
+    RandomGenerator random{1};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            GenerateRandomGradientMachines(model, MaxMachines, 0, random, [](int, int) { return true; }));
+    }
+}
+BENCHMARK(ThousandGradientMachinesOfFodo)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kesta

@@ -1,0 +1,218 @@
+#include "ui/orbits/statistics_window.h"
+
+#include <QLineEdit>
+#include <QTest>
+#include <csignal>
+#include <numbers>
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include "base/text_file.h"
+#include "platform/answers.h"
+#include "support/files.h"
+#include "ui/common/layout_steps.h"
+#include "ui/graphs/graph_fixtures.h"
+
+namespace kesta::ui {
+namespace {
+
+class OwnerWindow : public platform::Window {
+public:
+    OwnerWindow() : Window("OWNER", ModeWindowHeight) {}
+};
+
+std::vector<StatisticsSample> Samples(int count, auto make)
+{
+    std::vector<StatisticsSample> samples;
+    for (int i = 1; i <= count; ++i) samples.push_back(make(i));
+    return samples;
+}
+
+StatisticsSource Source(StatisticsKind kind, std::vector<StatisticsSample> samples, int rejected = 0, int unit = 0)
+{
+    return {.Kind = kind, .Samples = std::move(samples), .RejectedCount = rejected, .ObservationUnit = unit};
+}
+
+bool HasLine(const std::string& eps, std::string_view line)
+{
+    return eps.find("\r\n" + std::string{line} + "\r\n") != std::string::npos;
+}
+
+TEST(StatisticsPage, TheCorrectedOrbitsAreDrawnOnTheScaleOfTheUncorrectedAxis)
+{
+    // Before: up to 0.019 m (limit 0.02); after: up to 0.0042 m (limit 0.0045).
+    const StatisticsSource source =
+        Source(StatisticsKind::CorrectedOrbits,
+               Samples(20,
+                       [](int i) {
+                           return StatisticsSample{0.00095 * i, 0.00021 * i, 0.0005 * i, 0.0001 * i};
+                       }),
+               3);
+    const StatisticsPage page = MakeStatisticsPage(source, {.ShowPeakPeak = true});
+    const StatisticsPlot& before = page.Plots[0];
+    const StatisticsPlot& after = page.Plots[1];
+    EXPECT_DOUBLE_EQ(before.Bins.Limit, 0.02);
+    EXPECT_DOUBLE_EQ(after.Bins.Limit, 0.0045);
+    // A value v lies at v / 0.0045 of the lower cells, which span 0.0045 / 0.02 of the width: at v / 0.02 of it, as
+    // on the upper axis, whose limit the lower axis shows. The maxima (0.0042 / 0.019) would put it 2 % off.
+    EXPECT_DOUBLE_EQ(after.WidthFraction, 0.0045 / 0.02);
+    EXPECT_DOUBLE_EQ(after.AxisLimit, 0.02);
+    EXPECT_EQ(page.CountRow.Value, "    23");
+    EXPECT_EQ(page.SecondRow->Value, "     3");
+
+    // In the absolute view both histograms share one full height.
+    const StatisticsPage absolute = MakeStatisticsPage(source, {.ShowPeakPeak = false});
+    EXPECT_EQ(absolute.Plots[0].Bins.MaxCount, absolute.Plots[1].Bins.MaxCount);
+    EXPECT_EQ(absolute.Plots[1].PaperTitle, "Distribution of final horiz. abs. max. orbit excursions");
+}
+
+TEST(StatisticsPage, TheTablesShowMaximumMeanAndRmsOfTheViewOnShow)
+{
+    const StatisticsSource ring = [] {
+        StatisticsSource s = Source(StatisticsKind::RingModulation,
+                                    Samples(4,
+                                            [](int i) {
+                                                return StatisticsSample{0.01 * i, -0.02 * i, 0.1 * i, 0.2 * i};
+                                            }),
+                                    2);
+        s.ClosedRing = true;
+        return s;
+    }();
+    const StatisticsPage h = MakeStatisticsPage(ring, {.ShowHorizontal = true});
+    EXPECT_EQ(h.CountRow.Value, "     6");
+    EXPECT_EQ(h.SecondRow->Caption, "Unstable machines removed");
+    EXPECT_EQ(h.ValueRows[0][0].Value, "    0.040000");
+    EXPECT_EQ(h.ValueRows[0][1].Value, "    0.025000");
+    // Phase spreads of a closed ring are tune spreads.
+    EXPECT_EQ(h.ValueRows[1][0].Caption, "Max. tune spread (dQ)");
+    EXPECT_EQ(h.ValueRows[1][0].Value, RealText(0.4 / (2 * std::numbers::pi)));
+    EXPECT_EQ(h.Plots[1].AxisLabel, "Delta Q");
+    // The vertical plane's signed maximum: all negative, every value in bin 1.
+    const StatisticsPage v = MakeStatisticsPage(ring, {.ShowHorizontal = false});
+    EXPECT_EQ(v.ValueRows[0][0].Value, "   -0.020000");
+    EXPECT_TRUE(v.Plots[0].Bins.AllInFirstBin());
+
+    StatisticsSource line = ring;
+    line.Kind = StatisticsKind::LineModulation;
+    line.ClosedRing = false;
+    const StatisticsPage l = MakeStatisticsPage(line, {});
+    EXPECT_FALSE(l.SecondRow.has_value());
+    EXPECT_EQ(l.Plots[1].AxisLabel, "Delta mu");
+    EXPECT_EQ(l.ValueRows[1][2].Caption, "RMS betatron phase spread [rad]");
+
+    const StatisticsPage local = MakeStatisticsPage(Source(StatisticsKind::ClosedOrbits,
+                                                           Samples(2,
+                                                                   [](int i) {
+                                                                       return StatisticsSample{999, 999, 0.001 * i, 0};
+                                                                   }),
+                                                           0, 7),
+                                                    {.ShowPeakPeak = false});
+    EXPECT_EQ(local.StatisticsLine, "Local statistics at element no.    7");
+    EXPECT_EQ(local.ValueRows[0][0].Caption, "Abs. max. hor. excursion [m]");
+}
+
+TEST(StatisticsEps, BarsGridsAndLabelsAreWrittenAtTheirPoints)
+{
+    // Bin 1 holds 5 of a full height of 10: 90 × 5.001 / 10 rounds to 45, so the bar reaches 150 + 45 − 2.
+    std::vector<StatisticsSample> samples = Samples(5, [](int) { return StatisticsSample{0.05, 0, 0, 0}; });
+    for (int i = 0; i < 10; ++i) samples.push_back({0.95, 0, 0, 0});
+    const StatisticsPage page = MakeStatisticsPage(Source(StatisticsKind::ClosedOrbits, samples), {});
+    ASSERT_EQ(page.Plots[0].Bins.MaxCount, 10);
+    const std::string eps = ComposeStatisticsEps(page, true);
+    EXPECT_TRUE(eps.starts_with("%!PS-Adobe-2.0 EPSF-2.0\r\n%%BoundingBox: 25 80 525 380\r\n"));
+    EXPECT_TRUE(eps.ends_with("showpage\r\n%%EOF\r\n"));
+    EXPECT_TRUE(HasLine(eps, "/Helvetica findfont 9 scalefont setfont"));
+    EXPECT_TRUE(HasLine(eps, "60 110 translate"));
+    EXPECT_NE(eps.find("27 150 moveto\r\n47 150 lineto\r\n47 193 lineto\r\n27 193 lineto\r\nclosepath fill\r\n"),
+              std::string::npos);
+    EXPECT_TRUE(HasLine(eps, " 0 setgray"));
+    EXPECT_NE(eps.find("5 233 moveto\r\n( 10) show"), std::string::npos);
+    // The vertical values, all 0, give no bar, but the bar block is whole.
+    EXPECT_EQ(eps.find("12 moveto"), std::string::npos);
+    EXPECT_TRUE(HasLine(eps, "grestore"));
+    EXPECT_TRUE(HasLine(ComposeStatisticsEps(page, false), "1 0 0 setrgbcolor"));
+}
+
+TEST(StatisticsEps, GhostscriptDrawsEveryKindInsideItsBox)
+{
+    const kesta::test::ScratchFolder folder;
+    const auto wave = [](int i) {
+        const double s = std::sin(i * 0.7);
+        return StatisticsSample{0.01 + 0.005 * s, 0.004 + 0.001 * s, 0.006 + 0.002 * s, 0.002 + 0.001 * s};
+    };
+    for (const StatisticsKind kind :
+         {StatisticsKind::Trajectories, StatisticsKind::ClosedOrbits, StatisticsKind::CorrectedOrbits,
+          StatisticsKind::LineModulation, StatisticsKind::RingModulation}) {
+        for (const bool first : {true, false}) {
+            const StatisticsPage page = MakeStatisticsPage(Source(kind, Samples(300, wave), 4),
+                                                           {.ShowHorizontal = first, .ShowPeakPeak = first});
+            const std::string text = ComposeStatisticsEps(page, false);
+            const std::filesystem::path path = folder / "statistics.eps";
+            ASSERT_EQ(WriteWholeFile(path, text), IoResult::Ok);
+            std::string log;
+            const auto ink = test::GhostscriptInk(path, log);
+            const std::string what{StatisticsCode(kind)};
+            ASSERT_TRUE(ink) << what << "\n" << log;
+            const auto box = test::DeclaredBox(text);
+            ASSERT_TRUE(box);
+            EXPECT_GE(ink->Left, box->Left) << what;
+            EXPECT_GE(ink->Bottom, box->Bottom) << what;
+            EXPECT_LE(ink->Right, box->Right) << what;
+            EXPECT_LE(ink->Top, box->Top) << what;
+        }
+    }
+}
+
+/// Types a path into the file chooser and accepts it.
+testing::Step ChoosingFile(std::filesystem::path path)
+{
+    return [path = std::move(path)](QWidget& box) {
+        auto* name = box.findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_NE(name, nullptr);
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, QString::fromStdString(path.string()));
+        QTest::keyClick(name, Qt::Key_Return);
+    };
+}
+
+TEST(StatisticsWindow, WritesItsViewAndReportsAFailedWrite)
+{
+    const kesta::test::ScratchFolder folder;
+    Model model;
+    model.Statistics.OrbitStatistics = Samples(50, [](int i) {
+        return StatisticsSample{0.001 * i, 0.002, 0.0005 * i, 0};
+    });
+    model.Statistics.SampleObservationUnit = 0;
+    OwnerWindow owner;
+    TStatisticsWindow window{owner, model, StatisticsKind::ClosedOrbits};
+    window.Respond(ChoiceButton1 + 3);  // the absolute excursions
+    EXPECT_FALSE(window.View().ShowPeakPeak);
+    window.Respond(ChoiceButton1);  // "Not used": nothing changes
+    EXPECT_FALSE(window.View().ShowPeakPeak);
+
+    const std::filesystem::path path = folder / "page.eps";
+    {
+        testing::Answers answers{{ChoosingFile(path)}};
+        window.Respond(WriteButton);
+    }
+    EXPECT_EQ(ReadWholeFile(path).Bytes, window.EpsText());
+    EXPECT_NE(window.EpsText().find("Distribution of abs. max. horiz. orbit excursions"), std::string::npos);
+
+    // A file that cannot be written whole is reported, and the old one is left.
+    rlimit usual{};
+    getrlimit(RLIMIT_FSIZE, &usual);
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{1000, usual.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+    testing::Answers answers{{ChoosingFile(path), testing::Pressing("Yes"), testing::Pressing("OK")}};
+    window.Respond(WriteButton);
+    setrlimit(RLIMIT_FSIZE, &usual);
+    EXPECT_EQ(answers.Captions().back(), "UNEXPECTED FAULT CONDITION");
+    EXPECT_EQ(answers.Texts().back(), "An error occurred while writing PS file. Check lattice is  uncorrupted.");
+    EXPECT_EQ(ReadWholeFile(path).Bytes, window.EpsText());
+}
+
+}  // namespace
+}  // namespace kesta::ui
