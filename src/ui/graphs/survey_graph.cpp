@@ -290,6 +290,96 @@ void TSurveyGraphWindow::Zoom()
     Invalidate();
 }
 
+namespace {
+
+/// The plot square on the screen: its half side, lower left corner and scale [pixel/m] for a grid.
+constexpr int PlotHalf = Layout.LargeSquareHalfSize;
+constexpr int PlotLeft = Layout.CentreX - PlotHalf;
+constexpr int PlotBottom = Layout.UpperBaseY + PlotHalf;
+
+double PlotScale(double gridSpacing)
+{
+    return 2 * PlotHalf / (10 * gridSpacing);
+}
+
+/// Mouse positions are kept above the button bar and on the screen.
+Point ClampedToPlotArea(const platform::MouseEvent& event)
+{
+    return {double(std::clamp(event.X, 0, ScreenWidth)), double(std::clamp(event.Y, 0, GraphButtonBarTop()))};
+}
+
+}  // namespace
+
+SurveyZoom ProposeZoom(const SurveyFrame& frame, const SurveyFrame& defaults, Point a, Point b)
+{
+    const double scale = PlotScale(frame.GridSpacing);
+    const double left = std::min(a.X, b.X), right = std::max(a.X, b.X);
+    const double top = std::min(a.Y, b.Y), bottom = std::max(a.Y, b.Y);
+    return {.GridSpacing = 0.1 * std::max(right - left, bottom - top) / scale,
+            .ShiftX = (left - PlotLeft) / scale + defaults.OffsetX - frame.OffsetX,
+            .ShiftY = (PlotBottom - bottom) / scale + defaults.OffsetY - frame.OffsetY};
+}
+
+SurveyFrame ZoomedFrame(const SurveyFrame& defaults, const SurveyZoom& zoom)
+{
+    return {zoom.GridSpacing, defaults.OffsetX - zoom.ShiftX, defaults.OffsetY - zoom.ShiftY};
+}
+
+void TSurveyGraphWindow::Mouse(const platform::MouseEvent& event)
+{
+    using platform::MouseAction;
+    if (event.Action == MouseAction::Press && event.Button == platform::MouseButton::Left) {
+        bandCorners_ = {ClampedToPlotArea(event), ClampedToPlotArea(event)};
+        dragging_ = true;
+        return ShowRubberBand();
+    }
+    if (!dragging_) return;  // a release or a move without a press here does nothing
+    if (event.Action == MouseAction::Move) {
+        bandCorners_[1] = ClampedToPlotArea(event);
+        return ShowRubberBand();
+    }
+    if (event.Action == MouseAction::Release && event.Button == platform::MouseButton::Left) {
+        dragging_ = false;
+        bandCorners_[1] = ClampedToPlotArea(event);
+        ShowRubberBand();
+        ZoomToRubberBand();
+    }
+}
+
+void TSurveyGraphWindow::ShowRubberBand()
+{
+    Canvas canvas = Draw();
+    Paint(canvas);
+    const auto [a, b] = bandCorners_;
+    const Point corners[] = {a, {b.X, a.Y}, b, {a.X, b.Y}, a};
+    canvas.Select(ThinPens.White);
+    canvas.Polyline(corners);
+}
+
+void TSurveyGraphWindow::ZoomToRubberBand()
+{
+    const SurveyZoom zoom = ProposeZoom(Frame, DefaultFrame, bandCorners_[0], bandCorners_[1]);
+    using platform::Static;
+    Dialog dialog{"Dialog_44",
+                  "GRID  SIZE FOR  LATTICE  PLOT",
+                  {Static{100, "Grid spacing upon which lattice is drawn [m]", Fixed(zoom.GridSpacing, 4)},
+                   Static{101, "Shift grid in X-direction by [m]", Fixed(zoom.ShiftX, 4)},
+                   Static{102, "Shift grid in Y-direction by [m]", Fixed(zoom.ShiftY, 4)},
+                   platform::Note{zoom.TooSmall() ? "!!! GRID SPACING TOO SMALL !!!" : "", 104},
+                   platform::Check{103, "Reset default grid size and grid position"},
+                   platform::Note{"NOTE:  Button 1 (Zoom) can be used to set exact values. "}},
+                  {platform::OkButton}};
+    dialog.Run(*this);
+    // However the box is closed: the defaults, the zoom, or nothing for a grid too fine.
+    if (dialog.Checked(103)) {
+        Frame = DefaultFrame;
+    } else if (!zoom.TooSmall()) {
+        Frame = ZoomedFrame(DefaultFrame, zoom);
+    }
+    Upper = PlotRecord{0, 10 * Frame.GridSpacing, 10 * Frame.GridSpacing};
+    Invalidate();
+}
+
 void TSurveyGraphWindow::RangeOfGraph()
 {
     if (AllGraphs()) {

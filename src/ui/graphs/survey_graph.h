@@ -41,6 +41,21 @@ platform::Point ViewPoint(const SurveyPoint& point, SurveyView view);
 /// The frame that holds the whole geometry of a graph, centred.
 SurveyFrame FittingSurveyFrame(const StoredGraph& graph, SurveyView view);
 
+/// What a rectangle dragged over the plot square proposes: the grid spacing [m] that makes the rectangle fill the
+/// square, and the shifts [m] from the default position that bring its lower left corner to the square's.
+struct SurveyZoom {
+    double GridSpacing = 0, ShiftX = 0, ShiftY = 0;
+
+    /// Below a centimetre the grid is refused.
+    bool TooSmall() const { return !(GridSpacing >= 0.01); }
+};
+
+/// The zoom to the rectangle with these opposite corners, on the program's screen, in either order.
+SurveyZoom ProposeZoom(const SurveyFrame& frame, const SurveyFrame& defaults, platform::Point a, platform::Point b);
+
+/// The frame that a zoom makes.
+SurveyFrame ZoomedFrame(const SurveyFrame& defaults, const SurveyZoom& zoom);
+
 class TSurveyGraphWindow : public TGraphWindow {
 public:
     TSurveyGraphWindow(platform::Window& owner, Model& model, std::string_view title, ActionText code,
@@ -57,6 +72,8 @@ protected:
     void DrawGraph(platform::Canvas& page, const PrinterMetrics& metrics) override;
     EpsGraph MakeEpsGraph() override;
     StoredGraph CaptureNewGraph() override;
+    /// A rectangle dragged with the left button zooms to it.
+    void Mouse(const platform::MouseEvent& event) override;
 
 private:
     /// "GR": the plan view with the tracks of the trajectory family drawn through it.
@@ -65,11 +82,17 @@ private:
     void DrawTrack(platform::Canvas& canvas, const StoredGraph& graph, const PlotFrame& frame,
                    const platform::Pen& pen);
     void Zoom();
+    /// Draws the view again with the rubber band from the first corner to the other.
+    void ShowRubberBand();
+    void ZoomToRubberBand();
     void Widths();
     void Fill();
     void RangeOfGraph();
     void ShowFillCaption();
     StoredGraph* Current();
+
+    std::array<platform::Point, 2> bandCorners_{};  ///< where the drag began, and where the mouse is
+    bool dragging_ = false;
 };
 
 void OpenPlanView(platform::Window& owner, Model& model);
