@@ -199,3 +199,46 @@ TEST(OrbitCorrection, CountsOnlyTheCorrectorsThatCanBePicked)
 
 }  // namespace
 }  // namespace kesta
+
+namespace kesta {
+namespace {
+
+// Readings set to zero and kicks discounted leave their part of the orbit alone from the second corrector on: with
+// every monitor zeroed nothing is corrected, and a discounted kick that alone makes the orbit is kept as a bump.
+TEST(OrbitCorrection, ZeroedReadingsAndDiscountedKicksAreLeftAlone)
+{
+    struct Case {
+        const char* Name;
+        bool ZeroEveryMonitor;
+        CorrectorUse Use;
+    };
+    for (const Case& row : {Case{"every monitor zeroed", true, CorrectorUse::Normal},
+                            Case{"the kick discounted and used", false, CorrectorUse::DiscountUse},
+                            Case{"the kick discounted and left out", false, CorrectorUse::DiscountRemove}}) {
+        SCOPED_TRACE(row.Name);
+        Model model = Ring();
+        PlaneEquipment equipment = CollectPlaneEquipment(model.Lattice, Plane::Horizontal);
+        if (row.ZeroEveryMonitor) {
+            for (PickupEntry& monitor : equipment.Pickups) monitor.Use = PickupUse::SetZero;
+        }
+        equipment.Correctors[6].Use = row.Use;
+        const int kicked = equipment.Correctors[6].Unit;
+        model.Orbit.KickArray[kicked].H = 2e-4;
+        ASSERT_EQ(ComputeClosedOrbitFromKicks(model), Status::Ok);
+        const Orbit before = model.Orbit;
+
+        OrbitCorrection correction{model, Plane::Horizontal,
+                                   CollectCorrectionUnits(model.Lattice, equipment, true, true), false};
+        ASSERT_EQ(correction.Compute(2, 4, CorrectionMethod::Svd), CorrectionStatus::Ok);
+        for (std::size_t s = 1; s < correction.Solutions().size(); ++s) {
+            const CorrectionSolution& solution = correction.Solutions()[s];
+            for (int k = 1; k <= model.Lattice.UnitCount; ++k) {
+                ASSERT_NEAR(solution.Kicks[k - 1], before.KickArray[k].H, 1e-15) << s << " at " << k;
+                ASSERT_NEAR(solution.Positions[k - 1], before.OrbitX[k].Position, 1e-15) << s << " at " << k;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace kesta
