@@ -60,9 +60,16 @@ MatrixConditions ConditionsAtUnit(const Model& model, int unit)
 
 void BuildAllUnitMatrices(Model& model, GradientErrors errors)
 {
-    const int count = model.Lattice.UnitCount;
     BuildMatrixOfEachUnit(model);
-    if (errors == GradientErrors::With && model.State.ResultValid[Result::QuadrupoleKicks]) {
+    if (errors == GradientErrors::With) return AddGradientErrorLenses(model);
+    StoreUncoupledProduct(model.Lattice, model.UnitMatrix);
+    model.UnitMatrix[FullProductSlot(model.Lattice)] = MultiplyUnitMatrices(model, 1, model.Lattice.UnitCount);
+}
+
+void AddGradientErrorLenses(Model& model)
+{
+    const int count = model.Lattice.UnitCount;
+    if (model.State.ResultValid[Result::QuadrupoleKicks]) {
         for (int k = 1; k <= count; ++k) {
             if (model.Orbit.KickArray[k].H != 0) AddGradientError(model.UnitMatrix[k], model.Orbit.KickArray[k]);
         }

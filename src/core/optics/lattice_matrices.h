@@ -28,6 +28,10 @@ enum class GradientErrors { Without, With };
 /// one's matrix. The caller marks the result valid.
 void BuildAllUnitMatrices(Model& model, GradientErrors errors = GradientErrors::Without);
 
+/// Puts the quadrupole kicks in memory, if there are any, as thin lenses before the matrices of their units, which
+/// hold none yet, and renews both products.
+void AddGradientErrorLenses(Model& model);
+
 /// Renews the uncoupled product after unit matrices have changed.
 void StoreUncoupledProduct(const Lattice& lattice, UnitMatrices& matrices);
 

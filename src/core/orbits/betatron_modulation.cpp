@@ -28,15 +28,22 @@ void RestoreOptics(Model& model, bool ring)
 
 Status ComputeBetatronModulation(Model& model)
 {
-    const int n = model.Lattice.UnitCount;
     const bool ring = model.State.ModeName == Mode::Ring;
     const Twiss reference = model.Twiss;
-    BetatronModulation& m = model.Modulation;
-
     const bool wasQuadrupoleKicks = model.State.ResultValid[Result::QuadrupoleKicks];
     model.State.ResultValid[Result::QuadrupoleKicks] = true;  // the kicks in memory are read as gradient errors
     BuildAllUnitMatrices(model, GradientErrors::With);
     model.State.ResultValid[Result::QuadrupoleKicks] = wasQuadrupoleKicks;
+    const Status status = ModulationAgainst(model, reference);
+    RestoreOptics(model, ring);
+    return status;
+}
+
+Status ModulationAgainst(Model& model, const Twiss& reference)
+{
+    const int n = model.Lattice.UnitCount;
+    const bool ring = model.State.ModeName == Mode::Ring;
+    BetatronModulation& m = model.Modulation;
     const bool stable = ring ? ComputePeriodicTwiss(model).Stable : true;
     m.Unstable = !stable || PropagateTwiss(model) != Status::Ok;
     for (int k = 1; k <= n + 1; ++k) {
@@ -51,8 +58,6 @@ Status ComputeBetatronModulation(Model& model)
     }
     m.PhaseShiftX = m.Unstable ? NoValue : model.Twiss.MuX[n + 1] - reference.MuX[n + 1];
     m.PhaseShiftZ = m.Unstable ? NoValue : model.Twiss.MuZ[n + 1] - reference.MuZ[n + 1];
-
-    RestoreOptics(model, ring);
     return m.Unstable ? Status::Unstable : Status::Ok;
 }
 

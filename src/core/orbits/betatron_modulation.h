@@ -11,6 +11,10 @@ namespace kesta {
 /// Returns `Status::Unstable` when the perturbed ring has none; the optics without errors is restored all the same.
 Status ComputeBetatronModulation(Model& model);
 
+/// The part of `ComputeBetatronModulation` after the matrices have taken the gradient errors: the perturbed optics,
+/// which the Twiss arrays then hold, and its differences to `reference`, the optics without errors, in `Modulation`.
+Status ModulationAgainst(Model& model, const Twiss& reference);
+
 /// The change of the total phase advance as the table shows it: a tune shift in a closed ring, otherwise [rad]; the
 /// marker −999 of an unstable lattice as it is.
 double ModulationPhaseShift(const Model& model, Plane plane);

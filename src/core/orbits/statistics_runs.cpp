@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/model/range_statistics.h"
+#include "core/optics/lattice_matrices.h"
 #include "core/orbits/betatron_modulation.h"
 #include "core/orbits/closed_orbit.h"
 #include "core/orbits/error_generators.h"
@@ -82,9 +83,8 @@ StatisticsRun RunMachines(int machineCount, const StatisticsProgress& progress, 
 }
 
 /// The modulation statistics of the gradient errors in memory; none if the perturbed ring is unstable.
-std::optional<StatisticsSample> ModulationSample(Model& model, int observationUnit)
+std::optional<StatisticsSample> ModulationSample(const Model& model, int observationUnit)
 {
-    if (ComputeBetatronModulation(model) != Status::Ok) return std::nullopt;
     const BetatronModulation& m = model.Modulation;
     const int n = model.Lattice.UnitCount;
     if (observationUnit != 0) {
@@ -105,14 +105,26 @@ StatisticsRun GradientRun(Model& model, Mode mode, int machineCount, int observa
     if (!HasRandomGradientErrors(model.Settings.KickErrorSettings.RandomQuadrupole)) {
         return {.Outcome = Status::Incomplete, .Message = NoRandomErrors};
     }
-    // The modulation is worked out as a ring's or a line's by the mode.
-    const Mode kept = model.State.ModeName;
+    // The matrices and the optics without errors are kept for the run: each machine only adds its thin lenses to
+    // the matrices, and the model gets both back once at the end. The modulation is a ring's or a line's by `mode`.
+    const int slots = FullProductSlot(model.Lattice);
+    std::vector<Matrix6> clean(model.UnitMatrix.begin(), model.UnitMatrix.begin() + slots);  // slots 1 to the products
+    const Twiss reference = model.Twiss;
+    const Mode keptMode = model.State.ModeName;
+    const bool keptKicks = model.State.ResultValid[Result::QuadrupoleKicks];
     model.State.ModeName = mode;
+    model.State.ResultValid[Result::QuadrupoleKicks] = true;  // the kicks are read as gradient errors
     StatisticsRun run = RunMachines(machineCount, progress, [&]() -> std::optional<StatisticsSample> {
         NewMachine(model, ErrorKind::Quadrupole, random);
+        std::copy(clean.begin(), clean.end(), model.UnitMatrix.begin());
+        AddGradientErrorLenses(model);
+        if (ModulationAgainst(model, reference) != Status::Ok) return std::nullopt;
         return ModulationSample(model, observationUnit);
     });
-    model.State.ModeName = kept;
+    std::copy(clean.begin(), clean.end(), model.UnitMatrix.begin());
+    model.Twiss = reference;
+    model.State.ModeName = keptMode;
+    model.State.ResultValid[Result::QuadrupoleKicks] = keptKicks;
     return run;
 }
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "base/numbers.h"
+#include "core/orbits/betatron_modulation.h"
 #include "core/orbits/closed_orbit.h"
 #include "core/orbits/error_generators.h"
 #include "support/lattices.h"
@@ -154,9 +155,16 @@ TEST(RandomGradientMachines, SmallErrorsShiftTheTunesByTheFirstOrderFormula)
         EXPECT_NEAR(sample.Quantity3, expectedX, 0.01 * std::abs(expectedX));
         EXPECT_NEAR(sample.Quantity4, expectedZ, 0.01 * std::abs(expectedZ));
         EXPECT_GT(std::abs(expectedX), 1e-6);
+        // As the modulation command finds it for the same errors.
+        Model single = model;
+        ASSERT_EQ(ComputeBetatronModulation(single), Status::Ok);
+        EXPECT_NEAR(single.Modulation.PhaseShiftZ, sample.Quantity4, 1e-12);
+        EXPECT_NEAR(single.Modulation.RelativeBetaX[7], model.Modulation.RelativeBetaX[7], 1e-12);
     }
-    // The optics without errors is back.
+    // The optics and the matrices without errors are back.
+    const Model fresh = RingWithGradientErrors(0);
     for (int k = 1; k <= n + 1; ++k) ASSERT_NEAR(model.Twiss.BetaX[k], reference.BetaX[k], 1e-9);
+    for (const int k : {1, n, n + 1, n + 2}) EXPECT_EQ(model.UnitMatrix[k], fresh.UnitMatrix[k]) << k;
 }
 
 TEST(RandomGradientMachines, KeptAndUnstableMachinesAddUpNearAHalfInteger)
