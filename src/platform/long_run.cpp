@@ -58,9 +58,15 @@ protected:
     {
         if (event->type() == QEvent::Timer) return true;  // timers tick again after the run
         if (!IsInput(event->type())) return false;
-        if (event->type() == QEvent::MouseButtonPress &&
-            static_cast<QMouseEvent*>(event)->button() == Qt::RightButton && InWindow(receiver)) {
-            stopped_ = true;
+        const bool rightButton =
+            (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+             event->type() == QEvent::MouseButtonDblClick) &&
+            static_cast<QMouseEvent*>(event)->button() == Qt::RightButton;
+        if (rightButton && InWindow(receiver)) {
+            // The press that stops the run, and its release, are spent on it: they reach no window afterwards,
+            // where the run's result may by then have opened a window that blocks this one.
+            stopped_ = stopped_ || event->type() == QEvent::MouseButtonPress;
+            return true;
         }
         held_.emplace_back(receiver, std::unique_ptr<QEvent>(event->clone()));
         return true;
