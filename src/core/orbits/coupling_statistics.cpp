@@ -6,7 +6,6 @@
 #include <numbers>
 
 #include "core/fits/coupling_coefficients.h"
-#include "core/model/plot_limits.h"
 #include "core/orbits/error_generators.h"
 
 namespace kesta {
@@ -16,40 +15,6 @@ bool HasRandomSkewErrors(const RandomSkewErrors& e)
 {
     return e.DipoleSigma != 0 || e.QuadrupoleSigma != 0 || e.SeriesSigma != 0 || e.QuadTiltSigma != 0 ||
            e.SextupoleShiftSigma != 0;
-}
-
-/// Every modulus below this counts as none: all of them go to the first bin.
-constexpr double NoModulus = 1e-10;
-
-ModulusStatistics Evaluate(std::span<const double> values)
-{
-    ModulusStatistics s;
-    const double n = static_cast<double>(values.size());
-    if (values.empty()) return s;
-    s.Maximum = *std::ranges::max_element(values);
-    double sum = 0;
-    for (const double v : values) sum += v;
-    s.Mean = sum / n;
-    double squares = 0;
-    for (const double v : values) squares += (v - s.Mean) * (v - s.Mean);
-    s.Rms = std::sqrt(squares / n);
-    s.Limit = NiceScaleLimit(s.Maximum);
-    if (s.Maximum < NoModulus) {
-        s.Bins[0] = static_cast<int>(values.size());
-    } else {
-        // Bin k holds the values below k tenths of the limit and not in a lower bin, so that a value on an edge
-        // goes to the upper one; the last bin holds everything from 0.9·limit up.
-        const double tenth = 0.1 * s.Limit;
-        for (const double v : values) {
-            int bin = 10;
-            for (int k = 1; k <= 9 && bin == 10; ++k) {
-                if (v < k * tenth) bin = k;
-            }
-            ++s.Bins[static_cast<std::size_t>(bin - 1)];
-        }
-    }
-    s.LargestBin = *std::ranges::max_element(s.Bins);
-    return s;
 }
 
 /// The angle of the least-squares line through the origin.
@@ -76,7 +41,6 @@ StatisticsRun GenerateRandomCouplingMachines(Model& model, const CouplingMachine
 
     const int n = model.Lattice.UnitCount, observer = std::clamp(machines.ObserverUnit, 1, n);
     const int count = std::clamp(machines.MachineCount, 0, MaxMachines);
-    const Orbit kept = model.Orbit;
     StatisticsRun run;
     run.Samples.reserve(static_cast<std::size_t>(count));
     for (int machine = 1; machine <= count; ++machine) {
@@ -89,7 +53,6 @@ StatisticsRun GenerateRandomCouplingMachines(Model& model, const CouplingMachine
         const CouplingPoint& point = at.At(observer);
         run.Samples.push_back({point.C.real(), point.C.imag(), point.K.real(), point.K.imag()});
     }
-    model.Orbit = kept;
     if (run.Samples.empty()) run.Outcome = Status::Incomplete;
     return run;
 }
@@ -105,11 +68,13 @@ CouplingSummary SummariseCouplingStatistics(std::span<const StatisticsSample> sa
         moduliK.push_back(std::abs(k.back()));
     }
     CouplingSummary summary{.DataSetCount = static_cast<int>(samples.size()),
-                            .C = Evaluate(moduliC),
-                            .K = Evaluate(moduliK),
+                            .C = Summarise(moduliC),
+                            .K = Summarise(moduliK),
                             .MeanAngleC = MeanAngle(c),
                             .MeanAngleK = MeanAngle(k)};
-    summary.FullHeight = std::max(summary.C.LargestBin, summary.K.LargestBin);
+    summary.BinsC = HistogramOf(moduliC, summary.C.Maximum);
+    summary.BinsK = HistogramOf(moduliK, summary.K.Maximum);
+    summary.BinsC.MaxCount = summary.BinsK.MaxCount = std::max(summary.BinsC.MaxCount, summary.BinsK.MaxCount);
     return summary;
 }
 

@@ -3,9 +3,9 @@
 // statistics window shows of them.
 #pragma once
 
-#include <array>
 #include <span>
 
+#include "core/orbits/statistics_histogram.h"
 #include "core/orbits/statistics_runs.h"
 
 namespace kesta {
@@ -19,28 +19,20 @@ struct CouplingMachines {
 
 /// "JS": for each machine the kicks of units 1..N are cleared and the random and systematic skew-quadrupole errors
 /// of the kick memory added; its record is Re C, Im C, Re K, Im K at the observer. The harmonics become those of the
-/// model's coupling state, which then holds single-harmonic coefficients and no fit; the kicks and everything else
-/// of the model are as they were.
+/// model's coupling state, which then holds single-harmonic coefficients and no fit. The run ends holding the errors
+/// of its last machine in the kick memory.
 StatisticsRun GenerateRandomCouplingMachines(Model& model, const CouplingMachines& machines, RandomGenerator& random,
                                              const StatisticsProgress& progress);
 
-/// One modulus over the sample: its largest value, mean and rms deviation about the mean, the right end of the
-/// histogram's axis and the ten bins of [(k−1)·limit/10, k·limit/10), the last holding everything from 0.9·limit.
-struct ModulusStatistics {
-    double Maximum = 0, Mean = 0, Rms = 0;
-    double Limit = 1;
-    std::array<int, 10> Bins{};
-    int LargestBin = 0;
-};
-
+/// What the coupling statistics window shows of a sample: of the moduli |C| and |K| the maximum, mean and rms,
+/// and the histograms, whose full heights are both the larger of their largest bins.
 struct CouplingSummary {
     int DataSetCount = 0;
-    ModulusStatistics C, K;
+    SampleSummary C, K;
+    Histogram BinsC, BinsK;
     /// The directions [rad, −π/2 to π/2] of the least-squares lines through the origin fitted to the points
     /// (Re, Im); π/2 when every real part is 0.
     double MeanAngleC = 0, MeanAngleK = 0;
-    /// The one height of both histograms: the larger of their largest bins.
-    int FullHeight = 0;
 };
 
 CouplingSummary SummariseCouplingStatistics(std::span<const StatisticsSample> samples);

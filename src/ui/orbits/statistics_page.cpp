@@ -213,7 +213,7 @@ StatisticsPage MakeStatisticsPage(const StatisticsSource& source, const Statisti
 }
 
 // The screen, in the steps of the 1024-pixel screen.
-void PaintStatisticsPage(Canvas& canvas, const StatisticsPage& page)
+void PaintStatisticsFrame(Canvas& canvas)
 {
     const auto& s = Steps;
     const int width = ScreenWidth - 2 * s.S4;
@@ -237,6 +237,13 @@ void PaintStatisticsPage(Canvas& canvas, const StatisticsPage& page)
     canvas.Rectangle({boxLeft, s.S500 - s.S4, boxRight, s.S500 + s.S100 + s.S20 + s.S4});
     canvas.Select(ScreenFont2);
     canvas.Text(Rect{boxLeft, s.S100 + s.S10, boxLeft + s.S100, s.S100 + s.S60}, "Choose", Align::Centre);
+}
+
+void PaintStatisticsPage(Canvas& canvas, const StatisticsPage& page)
+{
+    const auto& s = Steps;
+    const int boxLeft = 3 * s.S200;
+    PaintStatisticsFrame(canvas);
 
     // The histograms: grids, then bars.
     const int originX = s.S100 + s.S40, gridWidth = 2 * s.S200, gridHeight = s.S100 + s.S50;
@@ -313,6 +320,14 @@ void PaintStatisticsPage(Canvas& canvas, const StatisticsPage& page)
         canvas.SetTransparentText();
     }
 
+    PaintStatisticsTable(canvas, page);
+}
+
+void PaintStatisticsTable(Canvas& canvas, const StatisticsPage& page)
+{
+    const auto& s = Steps;
+    const int boxLeft = 3 * s.S200;
+    const bool orbit = page.Layout == StatisticsLayout::Orbit;
     // The title and the table, in black.
     canvas.SetTextColor(Rgb(0x000000));
     canvas.Select(ScreenFont5);
@@ -414,15 +429,32 @@ void PrintStatisticsPage(Canvas& canvas, const PrinterMetrics& m, const Statisti
 }
 
 // The EPS file, in points from the origin (60, 110) of the page.
-std::string ComposeStatisticsEps(const StatisticsPage& page, bool monochrome)
+void WriteStatisticsEpsHeader(EpsDocument& eps)
 {
-    EpsDocument eps;
     eps.Line("%!PS-Adobe-2.0 EPSF-2.0");
     eps.Line("%%BoundingBox: 25 80 525 380");
     eps.Line("%%EndComments");
     eps.Line("newpath");
     eps.Line("/Helvetica findfont 9 scalefont setfont");
     eps.Line("60 110 translate");
+}
+
+void AppendEpsLines(EpsDocument& eps, const std::string& lines)
+{
+    for (std::size_t start = 0; start < lines.size();) {
+        std::size_t end = lines.find('\n', start);
+        if (end == std::string::npos) end = lines.size();
+        std::string_view line{lines.data() + start, end - start};
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (!line.empty()) eps.Line(line);
+        start = end + 1;
+    }
+}
+
+std::string ComposeStatisticsEps(const StatisticsPage& page, bool monochrome)
+{
+    EpsDocument eps;
+    WriteStatisticsEpsHeader(eps);
 
     constexpr int X0 = 25, Y0 = 148, Y1 = 10, Width = 240, Height = 90;
     std::string grids;
@@ -434,14 +466,7 @@ std::string ComposeStatisticsEps(const StatisticsPage& page, bool monochrome)
         lowerWidth = Nearest(Width * lower.WidthFraction);
     }
     WriteEpsGrid(X0, Y1, 1, lowerWidth, 1, Height, 10, 10, grids);
-    for (std::size_t start = 0; start < grids.size();) {
-        std::size_t end = grids.find('\n', start);
-        if (end == std::string::npos) end = grids.size();
-        std::string_view line{grids.data() + start, end - start};
-        if (line.ends_with('\r')) line.remove_suffix(1);
-        if (!line.empty()) eps.Line(line);
-        start = end + 1;
-    }
+    AppendEpsLines(eps, grids);
 
     eps.Line("gsave newpath");
     eps.Line(monochrome ? " 0 setgray" : "1 0 0 setrgbcolor");

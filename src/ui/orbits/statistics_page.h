@@ -12,6 +12,7 @@
 #include "core/orbits/statistics_histogram.h"
 #include "platform/canvas.h"
 #include "ui/common/printer_pages.h"
+#include "ui/graphs/eps/eps_document.h"
 
 namespace kesta::ui {
 
@@ -77,8 +78,15 @@ std::string RealText(double value);
 
 /// The three layouts.
 void PaintStatisticsPage(platform::Canvas& canvas, const StatisticsPage& page);
+/// The parts of the screen that every view shares: the frame with its plot areas and boxes, and the title and table.
+void PaintStatisticsFrame(platform::Canvas& canvas);
+void PaintStatisticsTable(platform::Canvas& canvas, const StatisticsPage& page);
 void PrintStatisticsPage(platform::Canvas& canvas, const PrinterMetrics& metrics, const StatisticsPage& page,
                          bool monochrome);
 std::string ComposeStatisticsEps(const StatisticsPage& page, bool monochrome);
+/// The lines that begin every statistics EPS file: its box, font and origin.
+void WriteStatisticsEpsHeader(EpsDocument& eps);
+/// Lines composed apart, such as those of `WriteEpsGrid`, one statement each.
+void AppendEpsLines(EpsDocument& eps, const std::string& lines);
 
 }  // namespace kesta::ui

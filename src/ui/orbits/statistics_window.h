@@ -47,7 +47,7 @@ public:
     void Respond(int button);
 
     /// The page as an EPS file, in the colours that the graphs' printing choice gives.
-    std::string EpsText() const;
+    virtual std::string EpsText() const;
 
 protected:
     /// Buttons 104 to 107; a button that does not act in the kind or state on show changes nothing.

@@ -38,17 +38,15 @@ CouplingMachines Machines(const Model& model, int count, int observer)
 }
 
 /// Each record holds C and K of its machine's errors at the observer, as the coefficients over the whole ring give
-/// them; the model keeps its kicks and takes the single-harmonic state of the run.
+/// them; the model takes the single-harmonic state of the run and keeps the errors of its last machine.
 TEST(RandomCouplingMachines, EachRecordIsTheCouplingOfItsErrorsAtTheObserver)
 {
     Model model = RingWithSkewErrors(1e-3);
-    const Orbit before = model.Orbit;
     const CouplingMachines machines = Machines(model, 4, 5);
     RandomGenerator random{23};
     const StatisticsRun run = GenerateRandomCouplingMachines(model, machines, random, {});
     ASSERT_EQ(run.Outcome, Status::Ok);
     ASSERT_EQ(run.Samples.size(), 4U);
-    EXPECT_EQ(model.Orbit, before);
     EXPECT_EQ(model.Coupling.DifferenceHarmonic, machines.DifferenceHarmonic);
     EXPECT_EQ(model.Coupling.SumHarmonic, machines.SumHarmonic);
     EXPECT_FALSE(model.Coupling.SummedCoupling || model.Coupling.SummedSumCoupling);
@@ -68,6 +66,7 @@ TEST(RandomCouplingMachines, EachRecordIsTheCouplingOfItsErrorsAtTheObserver)
         EXPECT_NEAR(sample.Quantity4, point.K.imag(), 1e-14);
         EXPECT_GT(std::abs(point.C), 0);
     }
+    EXPECT_EQ(model.Orbit.KickArray, copy.Orbit.KickArray);
 }
 
 /// The coefficients are linear in the errors: the same draws with twice the sigmas give twice every record.
@@ -132,14 +131,13 @@ TEST(CouplingSummary, BinsModuliAndSharesOneFullHeight)
     const CouplingSummary s = SummariseCouplingStatistics(Samples(c, k));
     EXPECT_EQ(s.DataSetCount, 10);
     EXPECT_NEAR(s.C.Maximum, 10, 1e-12);
-    EXPECT_EQ(s.C.Limit, 10);
-    EXPECT_EQ(s.C.Bins, (std::array{0, 1, 1, 1, 1, 1, 1, 1, 1, 2}));
+    EXPECT_EQ(s.BinsC.Limit, 10);
+    EXPECT_EQ(s.BinsC.Counts, (std::array{0, 1, 1, 1, 1, 1, 1, 1, 1, 2}));
     EXPECT_NEAR(s.C.Mean, 5.5, 1e-12);
     EXPECT_NEAR(s.C.Rms, std::sqrt(8.25), 1e-12);
-    EXPECT_EQ(s.C.LargestBin, 2);
-    EXPECT_NEAR(s.K.Limit, 0.0025, 1e-15);
-    EXPECT_EQ(s.K.LargestBin, 7);
-    EXPECT_EQ(s.FullHeight, 7);
+    EXPECT_NEAR(s.BinsK.Limit, 0.0025, 1e-15);
+    EXPECT_EQ(s.BinsC.MaxCount, 7);  // the larger full height, that of |K|
+    EXPECT_EQ(s.BinsK.MaxCount, 7);
 }
 
 /// The directions of the least-squares lines through the origin; with no real part at all the angle is π/2, and a
@@ -162,12 +160,12 @@ TEST(CouplingSummary, MeanAnglesAreThoseOfTheFittedLines)
     }
     const CouplingSummary none =
         SummariseCouplingStatistics(Samples({{0, 0}, {0, 0}, {0, 0}}, {{0, 0}, {0, 0}, {0, 0}}));
-    EXPECT_EQ(none.C.Limit, 1);
-    EXPECT_EQ(none.C.Bins[0], 3);
-    EXPECT_EQ(none.FullHeight, 3);
+    EXPECT_EQ(none.BinsC.Limit, 1);
+    EXPECT_EQ(none.BinsC.Counts[0], 3);
+    EXPECT_TRUE(none.BinsC.AllInFirstBin());
     const CouplingSummary limits = SummariseCouplingStatistics(Samples({{0.0032, 0}}, {{0, 0.00087}}));
-    EXPECT_NEAR(limits.C.Limit, 0.0035, 1e-15);
-    EXPECT_NEAR(limits.K.Limit, 0.0009, 1e-15);
+    EXPECT_NEAR(limits.BinsC.Limit, 0.0035, 1e-15);
+    EXPECT_NEAR(limits.BinsK.Limit, 0.0009, 1e-15);
 }
 
 }  // namespace

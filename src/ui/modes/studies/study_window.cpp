@@ -152,7 +152,7 @@ std::vector<T::Entry> SecondCalculations(bool ring)
         T::Separator(),
         T::Item(S::RingCouplingDrivingTerms, "Linear coupling, driving terms, single or summed...", "",
                 &W::CMCouplingDrivingTerms),
-        T::Item(S::RingCouplingStatistics, "Linear coupling statistics...", "", nullptr),
+        T::Item(S::RingCouplingStatistics, "Linear coupling statistics...", "", &W::CMCouplingStatistics),
         T::Item(S::RingResonanceDrivingTerms, "Resonance driving terms (2nd-5th order), single or summed...", "",
                 &W::CMResonanceDrivingTerms),
         T::Item(S::RingFitDifferenceCoupling, "Fit coupling, difference resonance, single or summed..", "", nullptr),

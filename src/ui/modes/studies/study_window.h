@@ -170,6 +170,7 @@ public:
     void CMPointToPointMatrix();
     void CMSaveAsKickFile();
     void CMClosedOrbit();
+    void CMCouplingStatistics();
     void CMBetatronModulation();
     void CMCouplingDrivingTerms();
     void CMResonanceDrivingTerms();
