@@ -39,34 +39,39 @@ CorrectionStatisticsSettings CorrectionOf(const Model& model)
 
 }  // namespace
 
-bool RunStatistics(platform::Window& window, Model& model, StatisticsKind kind)
+StatisticsRun RunWithProgress(platform::Window& window, StatisticsKind kind,
+                              const std::function<StatisticsRun(RandomGenerator&, const StatisticsProgress&)>& make)
 {
     const auto& s = Steps;
     const int x = 3 * s.S100, y = 3 * s.S100, barLength = s.S100 + s.S200;
-    StatisticsRun run;
+    platform::LongRun look{window};
+    const platform::BusyCursor busy;
     {
-        platform::LongRun look{window};
-        const platform::BusyCursor busy;
-        {
-            platform::Canvas canvas = window.Draw();
-            DrawProgressBox(canvas, ProgressTitle(kind), true, 0, 0, x, y);
-        }
-        int drawn = 0;
-        const auto progress = [&](int done, int total) {
-            if (look.StopRequested()) return false;
-            const int bar = static_cast<int>(std::lround(double(done) * barLength / std::max(total, 1)));
-            if (bar > drawn) {
-                platform::Canvas canvas = window.Draw();
-                DrawProgressBox(canvas, ProgressTitle(kind), false, drawn, bar, x, y);
-                drawn = bar;
-            }
-            return true;
-        };
-        RandomGenerator random{platform::ClockSeed()};
-        run = MakeStatistics(
-            model, kind, random, progress,
-            kind == StatisticsKind::CorrectedOrbits ? CorrectionOf(model) : CorrectionStatisticsSettings{});
+        platform::Canvas canvas = window.Draw();
+        DrawProgressBox(canvas, ProgressTitle(kind), true, 0, 0, x, y);
     }
+    int drawn = 0;
+    const auto progress = [&](int done, int total) {
+        if (look.StopRequested()) return false;
+        const int bar = static_cast<int>(std::lround(double(done) * barLength / std::max(total, 1)));
+        if (bar > drawn) {
+            platform::Canvas canvas = window.Draw();
+            DrawProgressBox(canvas, ProgressTitle(kind), false, drawn, bar, x, y);
+            drawn = bar;
+        }
+        return true;
+    };
+    RandomGenerator random{platform::ClockSeed()};
+    return make(random, progress);
+}
+
+bool RunStatistics(platform::Window& window, Model& model, StatisticsKind kind)
+{
+    const StatisticsRun run = RunWithProgress(window, kind, [&](RandomGenerator& random, const StatisticsProgress& p) {
+        return MakeStatistics(
+            model, kind, random, p,
+            kind == StatisticsKind::CorrectedOrbits ? CorrectionOf(model) : CorrectionStatisticsSettings{});
+    });
     window.Invalidate();
     if (kind == StatisticsKind::RingModulation && run.RejectedCount > 0) {
         platform::ShowMessage(window, PadLeft(std::to_string(run.RejectedCount), 3) + " machines unstable",

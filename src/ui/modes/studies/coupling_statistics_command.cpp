@@ -3,14 +3,13 @@
 #include "base/numbers.h"
 #include "core/fits/coupling_coefficients.h"
 #include "core/orbits/coupling_statistics.h"
-#include "platform/clock.h"
 #include "platform/dialog.h"
 #include "platform/message_box.h"
 #include "ui/common/input.h"
 #include "ui/modes/studies/kick_choice.h"
 #include "ui/modes/studies/study_window.h"
 #include "ui/orbits/coupling_statistics_window.h"
-#include "ui/orbits/statistics_progress.h"
+#include "ui/orbits/statistics_run.h"
 
 namespace kesta::ui {
 namespace {
@@ -71,12 +70,10 @@ void TStudyWindow::CMCouplingStatistics()
     std::optional<CouplingMachines> machines = AskCouplingResonances(*this, m);
     if (!machines) return noData();
     machines->MachineCount = m.Statistics.MachineCount;
-    StatisticsRun run;
-    {
-        StatisticsProgressBox progress{*this, "Generating random coupling machines"};
-        RandomGenerator random{ClockSeed()};
-        run = GenerateRandomCouplingMachines(m, *machines, random, progress.Callback());
-    }
+    const StatisticsRun run =
+        RunWithProgress(*this, StatisticsKind::Coupling, [&](RandomGenerator& random, const StatisticsProgress& p) {
+            return GenerateRandomCouplingMachines(m, *machines, random, p);
+        });
     if (run.Outcome != Status::Ok) {
         if (!run.Message.empty()) ShowMessage(*this, "ABORT", run.Message, Icon::Stop);
         RedrawPanes(false);
