@@ -198,7 +198,7 @@ StatisticsRun GenerateCorrectedClosedOrbits(Model& model, int machineCount, int 
     const int n = model.Lattice.UnitCount;
     const std::optional<ClosedOrbitOptics> optics = ClosedOrbitOptics::Of(model.Twiss, n);
     if (!optics) return {.Outcome = Status::Unstable};
-    if (!correction.Units.Usable()) return {.Outcome = Status::Incomplete};
+    if (!correction.Units.Usable()) return {.Outcome = Status::Unstable};
 
     const Plane other = plane == Plane::Horizontal ? Plane::Vertical : Plane::Horizontal;
     std::vector<double> otherKicks;

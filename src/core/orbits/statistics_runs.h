@@ -53,7 +53,8 @@ struct CorrectionStatisticsSettings {
     CorrectionMethod Method = CorrectionMethod::GaussJordan;
 };
 
-/// "CC": the closed orbit of one plane of each machine before and after its correction. The other plane keeps the
+/// "CC": the closed orbit of one plane of each machine before and after its correction; `Status::Unstable` without a
+/// machine when the monitors and correctors cannot make a correction. The other plane keeps the
 /// kicks it had before the run. A machine whose corrected peak-to-peak orbit is not below the uncorrected one, or
 /// whose fit fails, is counted and left out; a machine that runs out of correctors keeps the correction made so far.
 StatisticsRun GenerateCorrectedClosedOrbits(Model& model, int machineCount, int observationUnit,

@@ -67,6 +67,9 @@ StatisticsRun RunWithProgress(platform::Window& window, StatisticsKind kind,
 
 bool RunStatistics(platform::Window& window, Model& model, StatisticsKind kind)
 {
+    // Each machine's orbit or modulation fills the arrays once, over one turn.
+    model.Orbit.MultiTurnDisplay = false;
+    model.Orbit.DisplayTurnCount = 1;
     const StatisticsRun run = RunWithProgress(window, kind, [&](RandomGenerator& random, const StatisticsProgress& p) {
         return MakeStatistics(
             model, kind, random, p,
@@ -82,7 +85,7 @@ bool RunStatistics(platform::Window& window, Model& model, StatisticsKind kind)
     if (run.Message == NoRandomErrors) {
         platform::ShowMessage(window, "ABORT", run.Message, platform::Icon::Stop);
     } else if (run.Outcome == Status::Unstable || (kind == StatisticsKind::CorrectedOrbits && run.RejectedCount > 0)) {
-        // An integer tune has no closed orbit; or no correction lowered the orbit.
+        // An integer tune has no closed orbit, the equipment cannot correct, or no correction lowered the orbit.
         ShowMessageCode(window, 0);
     }
     return false;

@@ -79,8 +79,6 @@ void TStudyWindow::RunStatisticsCommand(StatisticsKind kind)
             Perform(IsGradientKind(kind) ? Command::EditQuadrupoleKicks : Command::EditDipoleKicks);
             return;
         }
-        m.Orbit.MultiTurnDisplay = false;
-        m.Orbit.DisplayTurnCount = 1;
         if (!RunStatistics(*this, m, kind)) return;
     }
     ShowStatistics(kind);
@@ -186,8 +184,6 @@ void TStudyWindow::CMCorrectedOrbitStatistics()
         return;
     }
     if (PurgeKicksOfOtherKind(m, Result::DipoleKicks)) ShowMessageCode(*this, MessageCode::KicksPurged, "gradient");
-    m.Orbit.MultiTurnDisplay = false;
-    m.Orbit.DisplayTurnCount = 1;
     if (!RunStatistics(*this, m, kind)) return;
     ShowStatistics(kind);
 }
