@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -65,6 +67,30 @@ Chains ChainsOf(const kesta::Coupling& coupling, const CouplingFitSettings& fit)
 Point Midpoint(Point a, Point b)
 {
     return {std::trunc((a.X + b.X) / 2), std::trunc((a.Y + b.Y) / 2)};
+}
+
+/// The part of the segment a–b inside the square of half side `half` about `centre`; none if it misses the square.
+/// A scale set small lets the vectors leave their diagram, which they may not cross.
+std::optional<std::pair<Point, Point>> InSquare(Point a, Point b, Point centre, double half)
+{
+    double t0 = 0, t1 = 1;
+    const double d[] = {b.X - a.X, b.Y - a.Y};
+    const double lowFar[] = {a.X - (centre.X - half), a.Y - (centre.Y - half)};
+    const double highFar[] = {centre.X + half - a.X, centre.Y + half - a.Y};
+    for (int axis = 0; axis < 2; ++axis) {
+        for (const auto& [p, q] : {std::pair{-d[axis], lowFar[axis]}, std::pair{d[axis], highFar[axis]}}) {
+            if (p == 0) {
+                if (q < 0) return std::nullopt;
+                continue;
+            }
+            const double t = q / p;
+            if (p < 0) t0 = std::max(t0, t);
+            if (p > 0) t1 = std::min(t1, t);
+        }
+    }
+    if (t0 > t1) return std::nullopt;
+    const auto at = [&](double t) { return Point{a.X + t * d[0], a.Y + t * d[1]}; };
+    return std::pair{at(t0), at(t1)};
 }
 
 }  // namespace
@@ -200,10 +226,20 @@ SquareFigure TCouplingGraphWindow::Describe() const
 void TCouplingGraphWindow::DrawVectors(Canvas& canvas, const SquareLayout& layout) const
 {
     const PlotFrame left = layout.LeftFrame(Upper), right = layout.RightFrame(Lower);
-    const auto map = [](const PlotFrame& frame, Complex z) { return frame.Map(z.real(), z.imag()); };
+    // The segment from one value to another, within its diagram.
+    // Mapped unclamped, so that a segment cut at its frame keeps its direction.
+    const auto clipped = [](const PlotFrame& frame, Complex from,
+                            Complex to) -> std::optional<std::pair<Point, Point>> {
+        const auto map = [&](Complex z) {
+            return Point{frame.Left + frame.Width * z.real() / frame.RangeHigh,
+                         frame.Base - frame.Height * z.imag() / frame.Scale};
+        };
+        const Point a = map(from), b = map(to);
+        if (!std::isfinite(a.X + a.Y + b.X + b.Y)) return std::nullopt;
+        return InSquare(a, b, {frame.Left, frame.Base}, frame.Width);
+    };
     const auto line = [&](const PlotFrame& frame, Complex from, Complex to) {
-        const auto a = map(frame, from), b = map(frame, to);
-        if (a && b) canvas.Line(*a, *b);
+        if (const auto ends = clipped(frame, from, to)) canvas.Line(ends->first, ends->second);
     };
 
     platform::Pen vector = WidePens.Red, chainC = ThinPens.Cyan, chainK = ThinPens.Green;
@@ -225,10 +261,10 @@ void TCouplingGraphWindow::DrawVectors(Canvas& canvas, const SquareLayout& layou
     const auto chain = [&](const PlotFrame& frame, const std::vector<Link>& links, const platform::Pen& pen) {
         canvas.Select(pen);
         for (const Link& link : links) {
-            const auto a = map(frame, link.From), b = map(frame, link.To);
-            if (!a || !b) continue;
-            canvas.Line(*a, *b);
-            if (shown_.TagsShown) canvas.Text(Midpoint(*a, *b), TagTexts[link.Index]);
+            const auto ends = clipped(frame, link.From, link.To);
+            if (!ends) continue;
+            canvas.Line(ends->first, ends->second);
+            if (shown_.TagsShown) canvas.Text(Midpoint(ends->first, ends->second), TagTexts[link.Index]);
         }
     };
     chain(left, chains.C, chainC);
@@ -346,18 +382,22 @@ void WriteCouplingEps(const EpsGraph& graph, EpsDocument& eps)
     };
     const Diagram left{105, 105 / graph.UpperRangeHigh, 105 / graph.UpperScale};
     const Diagram right{336, 105 / graph.LowerRangeHigh, 105 / graph.LowerScale};
-    const auto point = [](const Diagram& d, Complex z) -> std::optional<Point> {
-        const auto x = NearestPoint(d.Fx * z.real()), y = NearestPoint(d.Fy * z.imag());
-        if (!x || !y) return std::nullopt;
-        return Point{double(*x) + d.CentreX, double(*y) + 105};
-    };
+    // A point inside its frame is written rounded to the whole point; a segment that leaves the frame is cut at
+    // its edge first.
     const auto segment = [&](const Diagram& d, Complex from, Complex to, int tag) {
-        const auto a = point(d, from), b = point(d, to);
-        if (!a || !b) return;
-        eps.MReal(a->X, a->Y);
-        eps.SReal(b->X, b->Y);
+        const Point a{d.CentreX + d.Fx * from.real(), 105 + d.Fy * from.imag()};
+        const Point b{d.CentreX + d.Fx * to.real(), 105 + d.Fy * to.imag()};
+        if (!std::isfinite(a.X + a.Y + b.X + b.Y)) return;
+        const auto ends = InSquare(a, b, {d.CentreX, 105}, 105);
+        if (!ends) return;
+        const auto round = [&](Point v) {
+            return Point{std::round(v.X - d.CentreX) + d.CentreX, std::round(v.Y - 105) + 105};
+        };
+        const Point p = round(ends->first), q = round(ends->second);
+        eps.MReal(p.X, p.Y);
+        eps.SReal(q.X, q.Y);
         if (tag > 0 && fit.TagsShown) {
-            const Point m{std::round((a->X + b->X) / 2), std::round((a->Y + b->Y) / 2)};
+            const Point m{std::round((p.X + q.X) / 2), std::round((p.Y + q.Y) / 2)};
             eps.Label(static_cast<int>(m.X), static_cast<int>(m.Y), TagTexts[tag - 1]);
         }
     };

@@ -252,5 +252,36 @@ TEST(CouplingEps, ChainsOfEveryFitRunThroughGhostscript)
     }
 }
 
+/// A scale far below the coefficients keeps every segment in its frame: the vectors end on its edge, in the direction
+/// of the values.
+TEST(CouplingEps, ASmallScaleClipsTheVectorsAtTheirFrames)
+{
+    Model model = CoupledRing();
+    LeaveSixUnitFit(model);
+    const CouplingFitSettings& fit = model.Coupling.FitSettings;
+    const double s = 1e-3 * std::max(std::abs(fit.C), std::abs(fit.K));
+    const EpsGraph graph{.Code = "EJ",
+                         .Model = &model,
+                         .UpperScale = s,
+                         .LowerScale = s,
+                         .UpperRangeHigh = s,
+                         .LowerRangeHigh = s,
+                         .NeedsGraphs = false};
+    const std::string text = ComposeGraphEps(graph).value();
+    const auto ends = SegmentEnds(text);
+    ASSERT_GE(ends.size(), 4U);
+    for (std::size_t i = 0; i < ends.size(); ++i) {
+        const double centre = i < 2 || (i >= 4 && i < 4 + 2 * 4) ? 105 : 336;
+        EXPECT_GE(ends[i].first, centre - 105 - 1e-9) << i;
+        EXPECT_LE(ends[i].first, centre + 105 + 1e-9) << i;
+        EXPECT_GE(ends[i].second, -1e-9) << i;
+        EXPECT_LE(ends[i].second, 210 + 1e-9) << i;
+    }
+    // The vector of C leaves the centre towards C and stops on the frame.
+    const auto [x, y] = ends[1];
+    EXPECT_NEAR(std::max(std::abs(x - 105), std::abs(y - 105)), 105, 1e-9);
+    EXPECT_NEAR(std::atan2(y - 105, x - 105), std::arg(fit.C), 0.02);
+}
+
 }  // namespace
 }  // namespace kesta::ui
