@@ -11,8 +11,11 @@
 #include "base/text_file.h"
 #include "platform/answers.h"
 #include "support/files.h"
+#include "support/lattices.h"
+#include "support/optics.h"
 #include "ui/common/layout_steps.h"
 #include "ui/graphs/graph_fixtures.h"
+#include "ui/orbits/statistics_run.h"
 
 namespace kesta::ui {
 namespace {
@@ -212,6 +215,51 @@ TEST(StatisticsWindow, WritesItsViewAndReportsAFailedWrite)
     EXPECT_EQ(answers.Captions().back(), "UNEXPECTED FAULT CONDITION");
     EXPECT_EQ(answers.Texts().back(), "An error occurred while writing PS file. Check lattice is  uncorrupted.");
     EXPECT_EQ(ReadWholeFile(path).Bytes, window.EpsText());
+}
+
+TEST(StatisticsRunCommand, TheRmsOrbitAtAUnitIsThatOfTheTwissFormula)
+{
+    // Thin FODO cells with a thin marker "M" in each, whose two half kicks fall on one place.
+    std::vector<Unit> units;
+    for (int cell = 0; cell < 6; ++cell) {
+        units.insert(units.end(), {kesta::test::ThinLens("F", -0.3),
+                                   kesta::test::Drift("L", 2 + 0.3 * cell),
+                                   {.UnitName = "M", .UnitType = UnitKind::Marker},
+                                   kesta::test::ThinLens("D", 0.3),
+                                   kesta::test::Drift("L", 2)});
+    }
+    Model model = kesta::test::ModelOf(units);
+    kesta::test::ComputeRingOptics(model);
+    RandomDipoleErrors& errors = model.Settings.KickErrorSettings.RandomDipole;
+    errors.SigmaCount = 10;  // practically uncut, so that the kicks have the variance σ²
+    errors.SeriesName = "M";
+    errors.SeriesKickSigmaV = 1e-4;
+    const int observer = 9, n = model.Lattice.UnitCount;
+    model.Statistics.MachineCount = MaxMachines;
+    model.Statistics.ObservationUnit = observer;
+    OwnerWindow owner;
+    ASSERT_TRUE(RunStatistics(owner, model, StatisticsKind::ClosedOrbits));
+    const std::vector<StatisticsSample>& set = model.Statistics.OrbitStatistics;
+    ASSERT_EQ(std::ssize(set), MaxMachines);
+    EXPECT_TRUE(model.State.ResultValid[Result::ClosedOrbit]);
+    double sum = 0;
+    for (const StatisticsSample& sample : set) sum += sample.Quantity4 * sample.Quantity4;
+    const double rms = std::sqrt(sum / MaxMachines);
+
+    const Twiss& t = model.Twiss;
+    const double piQ = t.MuZ[n + 1] / 2;
+    double expected = 0;
+    for (int k = 1; k <= n; ++k) {
+        if (model.Lattice.Kind(k) != UnitKind::Marker) continue;
+        expected += t.BetaZ[k] * std::pow(1e-4 * std::cos(piQ - std::abs(t.MuZ[observer] - t.MuZ[k])), 2);
+    }
+    expected = std::sqrt(t.BetaZ[observer] * expected) / (2 * std::abs(std::sin(piQ)));
+    // An rms of 1000 Gaussian samples has a standard error of 1/√2000 ≈ 2.2 %: this allows 4.5 of them.
+    EXPECT_NEAR(rms, expected, 0.1 * expected);
+    // The window opens on the excursions at the unit.
+    TStatisticsWindow window{owner, model, StatisticsKind::ClosedOrbits};
+    EXPECT_FALSE(window.View().ShowPeakPeak);
+    EXPECT_EQ(window.Page().StatisticsLine, "Local statistics at element no.    9");
 }
 
 }  // namespace
