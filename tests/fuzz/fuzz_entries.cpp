@@ -3,10 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <string_view>
+
+#include <fmt/format.h>
 
 #include "core/files/kick_file.h"
 #include "core/files/lattice_file.h"
+#include "core/orbits/measured_orbit_file.h"
 
 namespace kesta::fuzz {
 namespace {
@@ -49,6 +53,25 @@ bool SameLattice(const Model& a, const Model& b)
            a.Tables == b.Tables && a.State.LatticeCheckedOk == b.State.LatticeCheckedOk;
 }
 
+/// Horizontal monitors at units 1, 3 and 5, vertical ones at 3 and 4.
+Model& MonitorModel()
+{
+    static const std::unique_ptr<Model> model = [] {
+        auto made = std::make_unique<Model>();
+        const Unit drift{.UnitType = UnitKind::Drift, .UnitLength = 1};
+        SetUnits(made->Lattice, std::vector<Unit>{{.UnitType = UnitKind::HPickup},
+                                                  drift,
+                                                  {.UnitType = UnitKind::HVPickup},
+                                                  {.UnitType = UnitKind::VPickup},
+                                                  {.UnitType = UnitKind::HPickup},
+                                                  drift});
+        made->Orbit.OrbitX[2] = {1, 2};
+        made->Orbit.KickArray[2] = {3, 4};
+        return made;
+    }();
+    return *model;
+}
+
 }  // namespace
 
 int CheckLatticeReader(const std::uint8_t* data, std::size_t size)
@@ -82,6 +105,37 @@ int CheckKickReader(const std::uint8_t* data, std::size_t size)
     const KickReadResult read = ReadKicks(model, AsText(data, size));
     if (!read.Accepted() && (!(model.Header == header) || !(model.Orbit.KickArray == kicks))) {
         Fail("a refused kick file changed the model");
+    }
+    return 0;
+}
+
+int CheckMeasuredOrbitReader(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes{reinterpret_cast<const char*>(data), size};
+    // One model for all inputs, whose orbit and flags are put back after each; a whole model is too large to copy.
+    Model& model = MonitorModel();
+    static const Orbit kept = model.Orbit;
+    static const ResultFlags flags = model.State.ResultValid;
+    for (const Plane plane : BothPlanes) {
+        const MeasuredOrbit read = ReadMeasuredOrbit(model, plane, bytes);
+        if (read.Fault != MeasuredOrbitFault::None) {
+            if (!(model.Orbit == kept) || !(model.State.ResultValid == flags)) Fail("a refused file changed the orbit");
+            continue;
+        }
+        const std::size_t monitors = plane == Plane::Horizontal ? 3 : 2;
+        if (read.Readings.size() != monitors) Fail("an accepted file does not give every monitor one reading");
+        std::string written;
+        for (const MonitorReading& reading : read.Readings) {
+            const Coordinate& point = InPlane(plane, model.Orbit.OrbitX, model.Orbit.OrbitZ)[reading.Unit];
+            if (!(point.Position == reading.Position)) Fail("a reading is not where its monitor is");
+            written += fmt::format("{}\r\n", reading.Position);
+        }
+        if (model.Orbit.KickArray[2] != Kick{}) Fail("the kicks were not cleared");
+        if (ParseMeasuredOrbit(model.Lattice, plane, written).Readings != read.Readings) {
+            Fail("the readings do not read back");
+        }
+        model.Orbit = kept;
+        model.State.ResultValid = flags;
     }
     return 0;
 }

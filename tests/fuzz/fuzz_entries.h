@@ -9,5 +9,6 @@ namespace kesta::fuzz {
 
 int CheckLatticeReader(const std::uint8_t* data, std::size_t size);
 int CheckKickReader(const std::uint8_t* data, std::size_t size);
+int CheckMeasuredOrbitReader(const std::uint8_t* data, std::size_t size);
 
 }  // namespace kesta::fuzz

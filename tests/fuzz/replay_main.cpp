@@ -1,5 +1,6 @@
 // Runs the fuzzers' checks over the files of their corpus, without the fuzzing engine, so that every build and
-// sanitizer run repeats them. Arguments: lattice or kicks, then files or folders.
+// sanitizer run repeats them. Arguments: lattice, kicks or measured-orbit, then files or
+// folders.
 #include <cstdio>
 #include <filesystem>
 #include <string_view>
@@ -10,11 +11,13 @@
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fputs("usage: kesta-fuzz-replay lattice|kicks FILE-OR-FOLDER...\n", stderr);
+        std::fputs("usage: kesta-fuzz-replay lattice|kicks|measured-orbit FILE-OR-FOLDER...\n", stderr);
         return 2;
     }
     const std::string_view reader = argv[1];
-    const auto check = reader == "kicks" ? kesta::fuzz::CheckKickReader : kesta::fuzz::CheckLatticeReader;
+    const auto check = reader == "kicks"            ? kesta::fuzz::CheckKickReader
+                       : reader == "measured-orbit" ? kesta::fuzz::CheckMeasuredOrbitReader
+                                                    : kesta::fuzz::CheckLatticeReader;
 
     int passed = 0, failed = 0;
     const auto replay = [&](const std::filesystem::path& path) {
