@@ -75,6 +75,22 @@ TEST(OrbitCorrectionDialog, OkWithoutASolutionAndThenCancelChangesNothing)
     EXPECT_EQ(model.Orbit, before);
 }
 
+// Each COMPUTE corrects the orbit on show when the dialog opened; a second one used to start from the first one's
+// last solution, which Cancel then left in memory.
+TEST(OrbitCorrectionDialog, EachComputationStartsFromTheOrbitOnShow)
+{
+    Model model = KickedRing();
+    const Orbit before = model.Orbit;
+    std::vector<std::string> first, second;
+    testing::Answers answers{
+        {Do({Typing(106, "3"), Clicking(107), [&](QWidget& box) { first = Solutions(box); }, Clicking(118),
+             Clicking(107), [&](QWidget& box) { second = Solutions(box); }, Pressing("CANCEL")})}};
+    EXPECT_FALSE(RunOrbitCorrectionDialog(nullptr, model));
+    ASSERT_EQ(first.size(), 4u);
+    EXPECT_EQ(second, first);  // the solvers agree to the six decimals shown
+    EXPECT_EQ(model.Orbit, before);
+}
+
 TEST(OrbitCorrectionDialog, AnExtraCorrectorAddsOneSolution)
 {
     Model model = KickedRing();
