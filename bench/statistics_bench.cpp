@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include "base/numbers.h"
 #include "core/orbits/correction_units.h"
+#include "core/orbits/coupling_statistics.h"
 #include "core/orbits/statistics_runs.h"
 #include "support/lattices.h"
 #include "support/optics.h"
@@ -58,6 +60,25 @@ void ThousandGradientMachinesOfFodo(benchmark::State& state)
     }
 }
 BENCHMARK(ThousandGradientMachinesOfFodo)->Unit(benchmark::kMillisecond);
+
+// The coupling coefficients at one observer of 1000 rings with random skew errors in their quadrupoles.
+void ThousandCouplingMachines(benchmark::State& state, const char* example)
+{
+    Model model = test::LoadExample(example);
+    test::ComputeRingOptics(model);
+    model.Settings.KickErrorSettings.RandomSkew.QuadTiltSigma = 1e-3;
+    const CouplingMachines machines{.MachineCount = MaxMachines,
+                                    .DifferenceHarmonic = RoundToInt(model.Twiss.TuneX - model.Twiss.TuneZ),
+                                    .SumHarmonic = RoundToInt(model.Twiss.TuneX + model.Twiss.TuneZ),
+                                    .ObserverUnit = 1};
+    RandomGenerator random{1};
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            GenerateRandomCouplingMachines(model, machines, random, [](int, int) { return true; }));
+    }
+}
+BENCHMARK_CAPTURE(ThousandCouplingMachines, fodo, "fodo")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ThousandCouplingMachines, big5000, "big5000")->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kesta

@@ -277,10 +277,19 @@ TEST(CouplingEps, ASmallScaleClipsTheVectorsAtTheirFrames)
         EXPECT_GE(ends[i].second, -1e-9) << i;
         EXPECT_LE(ends[i].second, 210 + 1e-9) << i;
     }
+    EXPECT_NE(text.find("(C-real v C-imag) show"), std::string::npos);
     // The vector of C leaves the centre towards C and stops on the frame.
     const auto [x, y] = ends[1];
     EXPECT_NEAR(std::max(std::abs(x - 105), std::abs(y - 105)), 105, 1e-9);
     EXPECT_NEAR(std::atan2(y - 105, x - 105), std::arg(fit.C), 0.02);
+
+    // Summed coefficients are named CA and KA.
+    model.Coupling.SummedCoupling = model.Coupling.SummedSumCoupling = true;
+    const std::string summed = ComposeGraphEps(graph).value();
+    for (const char* label :
+         {"(CA-real v CA-imag) show", "(KA-real v KA-imag) show", "(Re. CA) show", "(Im. KA) show"}) {
+        EXPECT_NE(summed.find(label), std::string::npos) << label;
+    }
 }
 
 }  // namespace
