@@ -181,7 +181,7 @@ StatisticsPage ModulationPage(const StatisticsSource& source, const StatisticsVi
         .Bins = lower.Bins,
         .AxisLabel = ring ? "Delta Q" : "Delta mu",
         .AxisLimit = lower.Bins.Limit};
-    page.LowerLabelLower = !ring;
+    page.LowerLabelRaised = !ring;
     for (StatisticsPlot& plot : page.Plots) plot.PaperTitle = plot.Title;
     page.StatisticsLine = source.ObservationUnit == 0
                               ? std::string{"Global statistics for whole orbit"}
@@ -518,7 +518,7 @@ std::string ComposeStatisticsEps(const StatisticsPage& page, bool monochrome)
     }
     eps.Label(240, 138, page.Plots[0].AxisLabel);
     eps.Label(240, 123, RealText(page.Plots[0].AxisLimit));
-    const int lowerLabel = page.LowerLabelLower ? 5 : 0;
+    const int lowerLabel = page.LowerLabelRaised ? 5 : 0;
     eps.Label(240, lowerLabel, lower.AxisLabel);
     eps.Label(240, lowerLabel - 15, RealText(lower.AxisLimit));
     eps.Line("showpage");

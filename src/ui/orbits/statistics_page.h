@@ -49,7 +49,7 @@ struct StatisticsPage {
     std::optional<StatisticsRow> SecondRow;  ///< a row left blank is present with empty texts
     /// Two groups of rows, each group of the upper and then of the lower histogram's quantity.
     std::array<std::vector<StatisticsRow>, 2> ValueRows;
-    bool LowerLabelLower = false;  ///< in the EPS file the lower axis label stands 5 points higher
+    bool LowerLabelRaised = false;  ///< in the EPS file the lower axis label stands 5 points higher
     int DataSetCount = 0;
 };
 
