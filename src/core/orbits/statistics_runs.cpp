@@ -62,6 +62,20 @@ void NewMachine(Model& model, ErrorKind kind, RandomGenerator& random)
     AddErrors(model, kind, false, random);
 }
 
+/// Works as the mode of the run's kind, whichever window started it: errors in a closed ring put the second half of
+/// the last unit's error at unit 1, and the modulation is a ring's or a line's.
+class ModeOfRun {
+public:
+    ModeOfRun(Model& model, Mode mode) : model_(model), kept_(model.State.ModeName) { model.State.ModeName = mode; }
+    ModeOfRun(const ModeOfRun&) = delete;
+    ModeOfRun& operator=(const ModeOfRun&) = delete;
+    ~ModeOfRun() { model_.State.ModeName = kept_; }
+
+private:
+    Model& model_;
+    Mode kept_;
+};
+
 /// The frame of every run: up to `MaxMachines` machines, each of which gives a sample or is left out, with a look
 /// before each. No sample kept is no data.
 template <class Machine>
@@ -110,9 +124,8 @@ StatisticsRun GradientRun(Model& model, Mode mode, int machineCount, int observa
     const int slots = FullProductSlot(model.Lattice);
     std::vector<Matrix6> clean(model.UnitMatrix.begin(), model.UnitMatrix.begin() + slots);  // slots 1 to the products
     const Twiss reference = model.Twiss;
-    const Mode keptMode = model.State.ModeName;
+    const ModeOfRun modeOfRun{model, mode};
     const bool keptKicks = model.State.ResultValid[Result::QuadrupoleKicks];
-    model.State.ModeName = mode;
     model.State.ResultValid[Result::QuadrupoleKicks] = true;  // the kicks are read as gradient errors
     StatisticsRun run = RunMachines(machineCount, progress, [&]() -> std::optional<StatisticsSample> {
         NewMachine(model, ErrorKind::Quadrupole, random);
@@ -123,7 +136,6 @@ StatisticsRun GradientRun(Model& model, Mode mode, int machineCount, int observa
     });
     std::copy(clean.begin(), clean.end(), model.UnitMatrix.begin());
     model.Twiss = reference;
-    model.State.ModeName = keptMode;
     model.State.ResultValid[Result::QuadrupoleKicks] = keptKicks;
     return run;
 }
@@ -142,6 +154,7 @@ StatisticsRun GenerateRandomTrajectories(Model& model, int machineCount, int obs
         return {.Outcome = Status::Incomplete, .Message = NoRandomErrors};
     }
     const int n = model.Lattice.UnitCount, end = n + 1;
+    const ModeOfRun modeOfRun{model, Mode::Line};
     return RunMachines(machineCount, progress, [&] {
         NewMachine(model, ErrorKind::Dipole, random);
         for (int k = 1; k <= end; ++k) model.Orbit.OrbitX[k] = model.Orbit.OrbitZ[k] = {};
@@ -168,6 +181,7 @@ StatisticsRun GenerateRandomClosedOrbits(Model& model, int machineCount, int obs
     }
     const std::optional<ClosedOrbitOptics> optics = ClosedOrbitOptics::Of(model.Twiss, model.Lattice.UnitCount);
     if (!optics) return {.Outcome = Status::Unstable};
+    const ModeOfRun modeOfRun{model, Mode::Ring};
     return RunMachines(machineCount, progress, [&] {
         NewMachine(model, ErrorKind::Dipole, random);
         optics->FillOrbit(model.Orbit.KickArray, model.Orbit.OrbitX, model.Orbit.OrbitZ);
@@ -204,6 +218,7 @@ StatisticsRun GenerateCorrectedClosedOrbits(Model& model, int machineCount, int 
     std::vector<double> otherKicks;
     for (int k = 1; k <= n; ++k) otherKicks.push_back(KickOf(model.Orbit.KickArray[k], other));
     const auto& orbit = InPlane(plane, model.Orbit.OrbitX, model.Orbit.OrbitZ);
+    const ModeOfRun modeOfRun{model, Mode::Ring};
     return RunMachines(machineCount, progress, [&]() -> std::optional<StatisticsSample> {
         NewMachine(model, ErrorKind::Dipole, random);
         // Only this plane is corrected; the other keeps its kicks, rather than gathering every machine's errors.

@@ -102,6 +102,25 @@ TEST(RandomClosedOrbits, TheRmsOrbitAtAUnitIsThatOfTheTwissFormula)
     EXPECT_GT(expected, 1e-4);
 }
 
+// From the kick window the ring is the same ring: the last unit's error still ends at the entry of unit 1.
+TEST(RandomClosedOrbits, AreTheSameWhicheverWindowRunsThem)
+{
+    Model model = RingWithDipoleErrors();
+    model.Survey.IsCircularMachine = true;
+    RandomDipoleErrors& errors = model.Settings.KickErrorSettings.RandomDipole;
+    errors.SeriesName = model.Lattice.UnitName[model.Lattice.UnitCount];
+    errors.SeriesKickSigmaH = 1e-4;
+    std::vector<StatisticsSample> samples[2];
+    for (const Mode mode : {Mode::Ring, Mode::Kick}) {
+        model.State.ModeName = mode;
+        RandomGenerator random{31};
+        samples[mode == Mode::Kick] = GenerateRandomClosedOrbits(model, 5, 0, random, {}).Samples;
+        EXPECT_EQ(model.State.ModeName, mode);
+        EXPECT_EQ(model.Orbit.KickArray[model.Lattice.EndSlot()], Kick{});
+    }
+    EXPECT_EQ(samples[0], samples[1]);
+}
+
 TEST(RandomClosedOrbits, StopsWhenAskedAndNeedsRandomErrors)
 {
     Model model = RingWithDipoleErrors();
