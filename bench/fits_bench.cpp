@@ -32,5 +32,17 @@ void CouplingAndDrivingTerms(benchmark::State& state)
 }
 BENCHMARK(CouplingAndDrivingTerms)->Unit(benchmark::kMillisecond);
 
+// What the ring window's two commands compute and keep: both coupling parts in two modes, and one driving term.
+void RingCouplingCommands(benchmark::State& state)
+{
+    Model model = CoupledBigRing();
+    model.Coupling.SummedCoupling = true;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(ComputeRingCoupling(model));
+        benchmark::DoNotOptimize(ComputeRingDrivingTerms(model, 1, -2, 0, true));
+    }
+}
+BENCHMARK(RingCouplingCommands)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace kesta

@@ -41,6 +41,17 @@ struct Separatrices {
     Array1<Coordinate, MaxSeparatrixPoints> SeparatrixPoints1, SeparatrixPoints2, SeparatrixPoints3;
 };
 
+inline constexpr double SeparatrixEndMarker = 9999;
+
+/// The area [m·rad] of the triangle of the points k − 2, k − 1 and k, 3 ≤ k ≤ `MaxSeparatrixPoints`, in (x, x').
+inline double SeparatrixTriangleArea(const Array1<Coordinate, MaxSeparatrixPoints>& points, int k)
+{
+    const Coordinate &a = points[k - 2], &b = points[k - 1], &c = points[k];
+    const double twice =
+        c.Position * (a.Angle - b.Angle) + b.Position * (c.Angle - a.Angle) + a.Position * (b.Angle - c.Angle);
+    return 0.5 * (twice < 0 ? -twice : twice);
+}
+
 /// The beta beating of the gradient errors in memory, against the optics without them.
 struct BetatronModulation {
     UnitArray<double> DeltaBetaX, DeltaBetaZ;        ///< β − β₀ [m] at the entry of each unit, and at the end

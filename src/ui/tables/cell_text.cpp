@@ -50,6 +50,7 @@ std::string CellValueText(const CellValue& value)
 
 std::string CellText(const Model& model, const TableKind& table, int line, int column)
 {
+    if (table.NumbersOnly && table.HasLine(line) && column <= TypeColumn) return std::string{NoDataText};
     if (column == NumberColumn) return LineNumberText(line);
     if (!table.HasLine(line)) return std::string{column == NameColumn || column == TypeColumn ? EmptyText : NoDataText};
     const CellPlace place = table.PlaceOf(line);

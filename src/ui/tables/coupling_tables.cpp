@@ -102,4 +102,60 @@ TableKind DescribeDrivingTerms(const Model& model)
     return table;
 }
 
+TableKind DescribeSeparatrices(const Model& model)
+{
+    // Line L = 1, 4, 7 ... shows the points L, L + 1 and L + 2 of both lists; the two lines after it are empty.
+    using Points = Array1<Coordinate, MaxSeparatrixPoints>;
+    const auto point = [](int line, int offset) {
+        const int index = line + offset;
+        return (line + 2) % 3 == 0 && index <= MaxSeparatrixPoints ? index : 0;
+    };
+    const auto position = [point](const Points& points, int offset) {
+        return [&points, point, offset](const CellPlace& place) {
+            const int i = point(place.Line, offset);
+            return i == 0 ? CellValue{} : CellValue{points[i].Position};
+        };
+    };
+    const auto angle = [point](const Points& points, int offset) {
+        return [&points, point, offset](const CellPlace& place) {
+            const int i = point(place.Line, offset);
+            return i == 0 ? CellValue{} : CellValue{points[i].Angle};
+        };
+    };
+    // From a point to the same point of the next group; the end marker where that group has none.
+    const auto step = [point](const Points& points, int offset) {
+        return [&points, point, offset](const CellPlace& place) {
+            const int i = point(place.Line, offset);
+            if (i == 0 || i + 3 > MaxSeparatrixPoints) return CellValue{};
+            const double next = points[i + 3].Position;
+            return CellValue{next == SeparatrixEndMarker ? SeparatrixEndMarker : next - points[i].Position};
+        };
+    };
+    const int lines = MaxSeparatrixPoints - 1;
+    TableKind table{.DisplayKind = DisplayKind::Separatrices,
+                    .Title = "SEPARATRICES",
+                    .LastLine = lines,
+                    .LastPaintedLine = lines - 4,
+                    .NumbersOnly = true,
+                    .Editable = [](const CellPlace&, int) { return false; }};
+    const Separatrices& lists = model.Separatrices;
+    for (const auto& [points, suffix] :
+         {std::pair<const Points&, const char*>{lists.SeparatrixPoints1, ""}, {lists.SeparatrixPoints2, "p"}}) {
+        for (int offset = 0; offset < 3; ++offset) {
+            const std::string n = std::to_string(offset + 1) + suffix;
+            table.Columns.push_back({.Heading = {"x" + n, "[m]"}, .Decimals = 5, .Value = position(points, offset)});
+            table.Columns.push_back({.Heading = {"xx" + n, ""}, .Decimals = 6, .Value = angle(points, offset)});
+            table.Columns.push_back({.Heading = {"Step-x" + n, "[m]"}, .Decimals = 6, .Value = step(points, offset)});
+        }
+    }
+    const Points& second = lists.SeparatrixPoints2;
+    table.Columns.push_back(
+        {.Heading = {"Area", "[mm mrad]"}, .Decimals = 6, .Value = [&second, point](const CellPlace& place) {
+             const int last = point(place.Line, 2);
+             return last == 0 ? CellValue{} : CellValue{SeparatrixTriangleArea(second, last) * 1e6};
+         }});
+    table.Columns.push_back(EndColumn());
+    return table;
+}
+
 }  // namespace kesta::ui

@@ -33,6 +33,7 @@ constexpr std::pair<DisplayKind, TableDescriber> Describers[] = {
     {DisplayKind::OffAxisOrbit, DescribeOffAxisOrbit},
     {DisplayKind::WVectors, DescribeWVectors},
     {DisplayKind::DifferenceCoupling, DescribeDifferenceCoupling},
+    {DisplayKind::Separatrices, DescribeSeparatrices},
     {DisplayKind::SkewKicks, DescribeSkewKicks},
     {DisplayKind::DistortedOrbit, DescribeDistortedOrbit},
     {DisplayKind::SumCoupling, DescribeSumCoupling},

@@ -85,6 +85,8 @@ struct TableKind {
     /// The unit column names lines up to this one.
     int LastNamedLine = 0;
     std::vector<EndRow> EndRows;
+    /// The unit column shows the line numbers alone, and none of its cells has a text.
+    bool NumbersOnly = false;
 
     /// Line k shows slot k + SlotOffset, or, with `RunsThroughTurns`, the unit of point k of a track of several turns.
     int SlotOffset = 0;

@@ -1,5 +1,6 @@
 #include "ui/tables/table_models.h"
 
+#include <cmath>
 #include <string>
 
 #include "support/lattices.h"
@@ -28,6 +29,15 @@ Model TableModel()
         for (int i = 1; i <= 4; ++i) {
             for (int j = 1; j <= 4; ++j) sigma(i, j) = (i == j ? 3.0 + k % 7 : 0.01 * (i + j)) * (i % 2 ? 1 : 0.2);
         }
+    }
+    // Separatrices of 1500 and 900 points, with the end marker after them.
+    Separatrices& lists = model.Separatrices;
+    for (int i = 1; i <= MaxSeparatrixPoints; ++i) {
+        const double phase = 0.7 * i;
+        lists.SeparatrixPoints1[i] = i <= 1500 ? Coordinate{0.01 * std::cos(phase), 1e-3 * std::sin(phase)}
+                                               : Coordinate{SeparatrixEndMarker, SeparatrixEndMarker};
+        lists.SeparatrixPoints2[i] = i <= 900 ? Coordinate{0.02 * std::cos(phase), -2e-3 * std::sin(phase)}
+                                              : Coordinate{SeparatrixEndMarker, SeparatrixEndMarker};
     }
     model.Condensed = {.CondensedFirstSlot = n + 4, .CondensedLastSlot = n + 6, .CondensedUnitCount = 3};
     for (int k = n + 4; k <= n + 8; ++k) {

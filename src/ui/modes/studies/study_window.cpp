@@ -196,7 +196,7 @@ std::vector<T::Entry> TableItems(bool ring)
             T::Item(S::TableSumCoupling, "Sum coupling (Qx + Qz = p), single/summed", "", &W::CMTableSumCoupling));
         items.push_back(T::Item(S::TableDrivingTerms, "Resonance driving terms (2nd to 5th order), single/summed", "",
                                 &W::CMTableDrivingTerms));
-        items.push_back(T::Item(S::TableSeparatrices, "Separatrices", "", nullptr));
+        items.push_back(T::Item(S::TableSeparatrices, "Separatrices", "", &W::CMTableSeparatrices));
     }
     items.push_back(T::Item(ring ? S::RingChromaticTable : S::LineChromaticTable, "Chromatic variables", "", nullptr));
     items.push_back(T::Separator());
@@ -569,6 +569,11 @@ void TStudyWindow::CMTableSigmaMatrices()
 void TStudyWindow::CMTableTengEdwards()
 {
     ShowTable(DisplayKind::TengEdwards, "ST");
+}
+
+void TStudyWindow::CMTableSeparatrices()
+{
+    ShowTable(DisplayKind::Separatrices, "SX", true);
 }
 
 void TStudyWindow::CMTableBeamEnvelopes()

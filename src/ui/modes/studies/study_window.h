@@ -166,6 +166,7 @@ public:
     void CMTableSigmaMatrices();
     void CMTableTengEdwards();
     void CMTableBeamEnvelopes();
+    void CMTableSeparatrices();
     void CMSynchrotronRadiationData();
     void CMPointToPointMatrix();
     void CMSaveAsKickFile();
