@@ -126,8 +126,8 @@ void TCouplingStatisticsWindow::PaintPage(Canvas& canvas, const StatisticsPage& 
     canvas.Select(ScreenFont2);
     canvas.SetTextColor(Rgb(0xffffff));
     canvas.SetTransparentText();
-    // The titles stop short of the diagrams' grids.
-    const int titleRight = std::min(s.S60 + s.S200, cx - half - s.S4);
+    // The titles stop short of the diagrams and of their mean lines, which reach 10 % beyond them.
+    const int titleRight = std::min(s.S60 + s.S200, cx - Nearest(1.1 * half) - s.S4);
     const int titleRows[] = {s.S200 - s.S60, 2 * s.S200 + s.S10};
     const std::string_view titles[] = {DifferenceTitle, SumTitle}, forms[] = {DifferenceForm, SumForm};
     const int upRows[] = {s.S100 + s.S25 - s.S10, 2 * s.S200 - s.S20};
