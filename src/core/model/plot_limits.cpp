@@ -45,7 +45,10 @@ double ChamberApertureExtrema(const Model& model, Plane plane, PlotSpace space)
 {
     const auto& walls = InPlane(plane, model.Lattice.ChamberWallsH, model.Lattice.ChamberWallsV);
     const auto extremesOf = [&](double Walls::*wall) {
-        const int first = model.Orbit.TrajectoryStartUnit;
+        // From the start of the track, if that lies within the lattice.
+        const int units = model.Lattice.UnitCount;
+        const int start = model.Orbit.TrajectoryStartUnit;
+        const int first = start >= 1 && start <= units ? start : 1;
         return ExtremesInSpace(model, plane, walls, first, model.Lattice.UnitCount - 1, wall, space);
     };
     return Extremes{extremesOf(&Walls::Low).Minimum, extremesOf(&Walls::High).Maximum}.MaxAbs();
