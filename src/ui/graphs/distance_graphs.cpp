@@ -139,10 +139,10 @@ void DrawFigure(Canvas& canvas, const DistanceLayout& l, const DistanceFigure& f
     canvas.SetTransparentText();
     const int r = l.Step, tw = l.TextWidth, right = l.Left + l.Width;
     // The distance at both ends of each plot, and the name of the axis above its right end.
-    const auto distances = [&](int y0, const PlotRecord& record) {
-        TextIn(canvas, right - tw, y0 - 5 * r, right, y0 - 2 * r, "Dist. [m]", Align::Right);
-        TextIn(canvas, right - tw, y0 + 2 * r, right, y0 + 4 * r, AxisNumber(record.RangeHigh), Align::Right);
-        TextIn(canvas, l.Left, y0 + 2 * r, l.Left + tw, y0 + 4 * r, AxisNumber(record.RangeLow), Align::Left);
+    const auto distances = [&](int titleBottom, int valuesTop, const PlotRecord& record) {
+        TextIn(canvas, right - tw, titleBottom - 3 * r, right, titleBottom, "Dist. [m]", Align::Right);
+        TextIn(canvas, right - tw, valuesTop, right, valuesTop + 2 * r, AxisNumber(record.RangeHigh), Align::Right);
+        TextIn(canvas, l.Left, valuesTop, l.Left + tw, valuesTop + 2 * r, AxisNumber(record.RangeLow), Align::Left);
     };
     const int labelLeft = l.Left - tw - r, labelRight = l.Left - r;
     const auto scaleText = [&](int top, int bottom, std::string_view text) {
@@ -150,7 +150,8 @@ void DrawFigure(Canvas& canvas, const DistanceLayout& l, const DistanceFigure& f
     };
     if (figure.UpperShown) {
         // A signed upper plot has its distances along its foot, clear of the curves and the sketch.
-        distances(l.UpperFromZero ? l.UpperBase : l.UpperBase + l.UpperHeight, window.Upper);
+        const int foot = l.UpperFromZero ? l.UpperBase : l.UpperBase + l.UpperHeight;
+        distances(foot - 2 * r, foot + 2 * r, window.Upper);
         const int top = l.UpperBase - l.UpperHeight;
         scaleText(top + 2 * r, top + 4 * r, figure.UpperTexts[0]);
         scaleText(top, top + 2 * r, figure.UpperTexts[1]);
@@ -162,7 +163,10 @@ void DrawFigure(Canvas& canvas, const DistanceLayout& l, const DistanceFigure& f
         scaleText(l.UpperBase, l.UpperBase + 2 * r, "0");
     }
     if (figure.LowerShown) {
-        distances(l.LowerBase, window.Lower);
+        // The lower plot is signed and the button bar leaves no room below it: its distances stand inside its foot,
+        // where curves through the middle and the sketch on the axis do not run.
+        const int foot = l.LowerBase + l.LowerHeight;
+        distances(foot - 4 * r, foot - 4 * r, window.Lower);
         const int top = l.LowerBase - l.LowerHeight;
         scaleText(top + 2 * r, top + 5 * r, figure.LowerTexts[0]);
         scaleText(top, top + 2 * r, figure.LowerTexts[1]);
