@@ -467,8 +467,12 @@ void TStudyWindow::EnableStudyMenu()
     const ResultFlags& valid = m.State.ResultValid;
     for (const ResultRule& rule : rules.Results) set(rule.Items, valid[rule.Flag]);
     if (valid[Result::Envelopes]) {
-        // Without envelopes the losses have no beam to show; in a rotated or coupled line the apertures keep theirs.
-        if (!ring && (m.Options.CoupledOpticsOn || m.Options.RotationPlanesOn)) Menu().Enable(*this, 138, true);
+        // A line's envelopes have their table and graph; in a rotated or coupled line the apertures keep the state
+        // they had. Without envelopes the losses have no beam to show.
+        if (!ring) {
+            set({138, 162}, true);
+            if (!m.Options.CoupledOpticsOn && !m.Options.RotationPlanesOn) Menu().Enable(*this, 169, true);
+        }
     } else {
         set({138, 162, 169, 144}, false);
     }

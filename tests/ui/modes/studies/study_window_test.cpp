@@ -42,6 +42,32 @@ TEST(StudyWindow, RotationPlanesOffGivesBackWhatTheyGreyed)
     EXPECT_FALSE(Enabled(window, StudyCommand::TableSigmaMatrices));
 }
 
+/// Once a line has envelopes, their table, their graph and the apertures are there, as in a ring; in a coupled line
+/// the apertures keep the state they had.
+TEST(StudyWindow, TheEnvelopesOfALineOpenTheirTableGraphAndApertures)
+{
+    for (const auto& [example, mode] : {std::pair{"line", Mode::Line}, std::pair{"fodo", Mode::Ring}}) {
+        Model model = Entered(example, mode);
+        Session session{.Model = model};
+        TStudyWindow window{session, mode == Mode::Line ? "TRANSFER LINES" : "RINGS AND MATCHED SECTIONS"};
+        const StudyCommand items[] = {StudyCommand::TableBeamEnvelopes, StudyCommand::GraphApertures};
+        for (const StudyCommand item : items) EXPECT_FALSE(Enabled(window, item)) << example;
+        EXPECT_FALSE(window.IsCommandEnabled(static_cast<int>(Command::GraphBeamEnvelopes))) << example;
+        SetResultValid(model, Result::Envelopes);
+        window.EnableStudyMenu();
+        for (const StudyCommand item : items) EXPECT_TRUE(Enabled(window, item)) << example;
+        EXPECT_TRUE(window.IsCommandEnabled(static_cast<int>(Command::GraphBeamEnvelopes))) << example;
+    }
+    Model model = Entered("line", Mode::Line);
+    Session session{.Model = model};
+    TStudyWindow window{session, "TRANSFER LINES"};
+    model.Options.CoupledOpticsOn = true;
+    SetResultValid(model, Result::Envelopes);
+    window.EnableStudyMenu();
+    EXPECT_TRUE(Enabled(window, StudyCommand::TableBeamEnvelopes));
+    EXPECT_FALSE(Enabled(window, StudyCommand::GraphApertures));  // greyed before, and so it stays
+}
+
 TEST(StudyWindow, EachModeHasItsOwnCommandsAndSpaceChargeExcludesTheOtherKind)
 {
     Model model = Entered("fodo", Mode::Ring);
