@@ -5,29 +5,9 @@
 #include <span>
 
 #include "core/model/lattice.h"
+#include "core/model/matching_data.h"
 
 namespace kesta {
-
-inline constexpr int MaxMatchUnits = 1000;
-inline constexpr int MaxMatchVars = 24;
-
-/// What a variable varies; also the number of its cell in a unit's row of the table.
-enum class MatchParameter { Length = 1, BendAngleH, BendAngleV, EdgeAngle1, EdgeAngle2, Gradient, Position };
-
-inline constexpr int MatchParameterCount = 7;
-
-using MatchLabel = BoundedText<8>;
-
-/// One unit's row of the table.
-struct MatchCells {
-    Array1<MatchLabel, MatchParameterCount> MatchLabels;
-    Array1<int, MatchParameterCount> MatchVarNumbers;
-    Array1<double, MatchParameterCount + 1> MatchUnitValues;
-
-    bool operator==(const MatchCells&) const = default;
-};
-
-using MatchTable = Array1<MatchCells, MaxMatchUnits>;
 
 struct MatchCell {
     int Unit = 0;

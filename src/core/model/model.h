@@ -2,6 +2,7 @@
 
 #include "core/model/beam.h"
 #include "core/model/lattice.h"
+#include "core/model/matching_data.h"
 #include "core/model/optics_data.h"
 #include "core/model/orbit_data.h"
 #include "core/model/settings.h"
@@ -47,6 +48,9 @@ struct Model {
     OffAxisRuns OffAxis;
     AuxiliaryRows Condensed;
     kesta::Separatrices Separatrices;
+
+    // Numerical matching.
+    kesta::Matching Matching;
     StatisticsData Statistics;
 
     // Kept for later in the run.

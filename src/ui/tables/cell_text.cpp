@@ -59,6 +59,7 @@ std::string CellText(const Model& model, const TableKind& table, int line, int c
     const Column* value = table.ColumnAt(column);
     if (!value || value->Role == ColumnRole::Gap) return std::string{NoDataText};
     if (value->Role == ColumnRole::End) return std::string{value->EndText};
+    if (value->CellTextOf) return value->CellTextOf(place);
     return CellValueText(value->Value(place));
 }
 
@@ -76,6 +77,7 @@ std::string FormatCellText(const Model& model, int row, int column, CellAddress 
 std::string PaintedCellText(const TableKind& table, int line, int column, bool singleCell)
 {
     if (line < 1 || line > (singleCell ? table.LastLine : table.LastPaintedLine)) return {};
+    if (!singleCell && table.LinePainted && !table.LinePainted(line)) return {};
     const Column* value = table.ColumnAt(column);
     if (!value || value->Role == ColumnRole::Gap || value->Unpainted) return {};
     if (value->Role == ColumnRole::End) return std::string{DittoMark};

@@ -9,6 +9,7 @@
 #include "ui/tables/coupling_tables.h"
 #include "ui/tables/kick_tables.h"
 #include "ui/tables/lattice_tables.h"
+#include "ui/tables/matching_tables.h"
 #include "ui/tables/orbit_tables.h"
 #include "ui/tables/track_tables.h"
 #include "ui/tables/twiss_tables.h"
@@ -31,6 +32,8 @@ constexpr std::pair<DisplayKind, TableDescriber> Describers[] = {
     {DisplayKind::CondensedMatrices, DescribeCondensedMatrices},
     {DisplayKind::CondensedTwiss, DescribeCondensedTwiss},
     {DisplayKind::OffAxisOrbit, DescribeOffAxisOrbit},
+    {DisplayKind::MatchVariables, DescribeMatchVariables},
+    {DisplayKind::BoundaryConditions, DescribeBoundaryConditions},
     {DisplayKind::WVectors, DescribeWVectors},
     {DisplayKind::DifferenceCoupling, DescribeDifferenceCoupling},
     {DisplayKind::Separatrices, DescribeSeparatrices},

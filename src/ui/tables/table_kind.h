@@ -62,6 +62,8 @@ struct Column {
     std::string_view EndText = "-------End-------";  ///< cell text of an End column
     bool Centred = false;                            ///< painted in the middle of the cell, not right-aligned
     bool Unpainted = false;  ///< the painters leave the cells blank; their cell texts still give the values
+    /// The cell text, where it is not the value's own text.
+    std::function<std::string(const CellPlace&)> CellTextOf;
 };
 
 /// A line of the unit column that shows a label in place of the name of its slot.
@@ -87,6 +89,8 @@ struct TableKind {
     std::vector<EndRow> EndRows;
     /// The unit column shows the line numbers alone, and none of its cells has a text.
     bool NumbersOnly = false;
+    /// Lines that the row painter leaves out, if any; a single cell and the cell text still show them.
+    std::function<bool(int line)> LinePainted;
 
     /// Line k shows slot k + SlotOffset, or, with `RunsThroughTurns`, the unit of point k of a track of several turns.
     int SlotOffset = 0;

@@ -68,7 +68,10 @@ TEST_P(EveryKind, CellTextsCarryTheValuesAndThePaintedTextsAgree)
             ++numbers;
         }
     }
-    EXPECT_GT(numbers, 0);
+    // The matching variables paint their numbers as texts of 8 characters; their own test looks at them.
+    if (GetParam() != DisplayKind::MatchVariables) {
+        EXPECT_GT(numbers, 0);
+    }
 }
 
 TEST_P(EveryKind, LinesPastTheLastAreBlankUpToTheBottomOfTheScreen)
@@ -100,8 +103,9 @@ TEST_P(EveryKind, EndColumnShowsDittoMarksAndGapsShowNothing)
     EXPECT_EQ(end.Heading.Top, "End");
     for (int line = 1; line <= table.LastLine; ++line) {
         EXPECT_EQ(PaintedCellText(table, line, table.LastColumn(), true), DittoMark);
-        const std::string_view text =
-            GetParam() == DisplayKind::SigmaMatrices ? NoDataText : EndMarkText;  // its closing column has no text
+        // Their closing columns have no text.
+        const bool noText = GetParam() == DisplayKind::SigmaMatrices || GetParam() == DisplayKind::MatchVariables;
+        const std::string_view text = noText ? NoDataText : EndMarkText;
         EXPECT_EQ(CellText(model, table, line, table.LastColumn()), text);
     }
     for (int column = FirstValueColumn; column < table.LastColumn(); ++column) {
