@@ -9,6 +9,7 @@
 #include "ui/graphs/twiss_graph.h"
 #include "ui/modes/studies/study_window.h"
 #include "ui/orbits/closed_orbit_graph.h"
+#include "ui/windows/output_commands.h"
 
 namespace kesta::ui {
 
@@ -47,13 +48,28 @@ void TStudyWindow::CMGraphLinearCoupling()
     OpenCouplingGraph(*this, model());
 }
 
+/// The W-vectors of the optics in memory, computed once; false, after telling why, when they cannot be.
+bool TStudyWindow::HaveWVectors()
+{
+    if (model().State.ResultValid[Result::WVectors] || ComputeWVectors(model())) return true;
+    ShowMessageCode(*this, 0);
+    return false;
+}
+
+void TStudyWindow::ShowChromaticTable()
+{
+    if (HaveWVectors()) ShowTable(DisplayKind::WVectors, "SC");
+    EnableStudyMenu();
+}
+
 void TStudyWindow::ShowChromaticGraph()
 {
-    if (!model().State.ResultValid[Result::WVectors] && !ComputeWVectors(model())) {
-        ShowMessageCode(*this, 0);
-        return;
-    }
-    OpenChromaticGraph(*this, model());
+    if (HaveWVectors()) OpenChromaticGraph(*this, model());
+}
+
+void TStudyWindow::CMWritePeltraDataFile()
+{
+    WritePeltraDataFile(*this, model());
 }
 
 }  // namespace kesta::ui

@@ -198,9 +198,10 @@ std::vector<T::Entry> TableItems(bool ring)
                                 &W::CMTableDrivingTerms));
         items.push_back(T::Item(S::TableSeparatrices, "Separatrices", "", &W::CMTableSeparatrices));
     }
-    items.push_back(T::Item(ring ? S::RingChromaticTable : S::LineChromaticTable, "Chromatic variables", "", nullptr));
+    items.push_back(T::Item(ring ? S::RingChromaticTable : S::LineChromaticTable, "Chromatic variables", "",
+                            &W::ShowChromaticTable));
     items.push_back(T::Separator());
-    items.push_back(T::Item(S::OtherDerivedData, "Other derived data", "", nullptr));
+    items.push_back(T::Item(S::OtherDerivedData, "Other derived data", "", &W::CMOtherDerivedData));
     items.push_back(T::Item(C::RelativisticData, "Relativistic data", "", &W::CMRelativisticData));
     if (ring)
         items.push_back(
@@ -242,7 +243,9 @@ std::vector<T::Entry> GraphItems(bool ring)
 std::vector<T::Entry> OutputItems(bool ring)
 {
     std::vector<T::Entry> items = OutputMenuItems<W>();
-    if (ring) items.push_back(T::Item(S::RingWritePeltraFile, "Write data file for PELTRA...", "", nullptr));
+    if (ring)
+        items.push_back(
+            T::Item(S::RingWritePeltraFile, "Write data file for PELTRA...", "", &W::CMWritePeltraDataFile));
     return items;
 }
 

@@ -202,7 +202,9 @@ public:
     void CMGraphClosedOrbits();
     void CMGraphLinearCoupling();
     void CMGraphTrajectories();
+    void ShowChromaticTable() override;
     void ShowChromaticGraph() override;
+    void CMWritePeltraDataFile();
     void ShowSurveyTrajectoryGraph() override;
 
     /// Greys and enables the menu by the options in force and the results that exist, and repaints the status.
@@ -217,6 +219,7 @@ protected:
     void UpdateMenu() override { EnableStudyMenu(); }
 
 private:
+    bool HaveWVectors();
     bool IsRing() const;
     /// Asks for a statistics run of `kind`, runs it or sends the user to prepare its errors, and shows it.
     void RunStatisticsCommand(StatisticsKind kind);
