@@ -127,6 +127,18 @@ Step Keying(int key)
     return [key](QWidget& box) { Key(box, key); };
 }
 
+Step ChoosingFile(std::string typed)
+{
+    return [typed = std::move(typed)](QWidget& box) {
+        auto* name = box.findChild<QLineEdit*>("fileNameEdit");
+        if (name == nullptr) throw std::runtime_error("the file chooser has no name field");
+        name->setFocus();
+        name->selectAll();
+        QTest::keyClicks(name, QString::fromStdString(typed));
+        QTest::keyClick(name, Qt::Key_Return);
+    };
+}
+
 std::string EditText(QWidget& box, int id)
 {
     return Find<QLineEdit>(box, id).text().toStdString();

@@ -55,6 +55,8 @@ Step Typing(int id, std::string text);
 Step Clicking(int id);
 Step Pressing(std::string text);
 Step Keying(int key);
+/// Types a name or a path into the file chooser's own field and accepts it, as a user would.
+Step ChoosingFile(std::string typed);
 
 /// The text of an edit as it is on show.
 std::string EditText(QWidget& box, int id);

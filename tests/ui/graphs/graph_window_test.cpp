@@ -35,19 +35,6 @@ std::unique_ptr<TTwissGraphWindow> TwissWindow(platform::Window& owner, Model& m
     return window;
 }
 
-/// Types a name into the file chooser's own field and accepts it, as a user would.
-testing::Step ChooseFile(std::string typed)
-{
-    return [typed = std::move(typed)](QWidget& box) {
-        auto* name = box.findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_NE(name, nullptr);
-        name->setFocus();
-        name->selectAll();
-        QTest::keyClicks(name, QString::fromStdString(typed));
-        QTest::keyClick(name, Qt::Key_Return);
-    };
-}
-
 int Stored(const Model& model)
 {
     return static_cast<int>(model.Graphs[GraphFamily::Twiss].size());
@@ -189,7 +176,7 @@ TEST(GraphWindow, LeavesTheLatticeAndItsOpticsAsTheyWere)
     window->Respond(B::B15);
     platform::detail::RedirectPrinting("");
     {
-        const testing::Answers answers{{ChooseFile("twiss")}};
+        const testing::Answers answers{{testing::ChoosingFile("twiss")}};
         window->Respond(B::B15L);
         EXPECT_EQ(answers.Captions(), std::vector<std::string>{"SAVE  EPS  FILE"});
     }

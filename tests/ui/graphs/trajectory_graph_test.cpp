@@ -49,18 +49,6 @@ std::unique_ptr<W> Open(platform::Window& owner, Model& model, ActionText code)
     return window;
 }
 
-testing::Step ChooseFile(std::string typed)
-{
-    return [typed = std::move(typed)](QWidget& box) {
-        auto* name = box.findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_NE(name, nullptr);
-        name->setFocus();
-        name->selectAll();
-        QTest::keyClicks(name, QString::fromStdString(typed));
-        QTest::keyClick(name, Qt::Key_Return);
-    };
-}
-
 /// Linear motion keeps the Courant-Snyder invariant: in normalised coordinates every point of a plane lies on one
 /// circle, over several turns, when each point takes the lattice functions of its own unit.
 TEST(TrajectorySeries, NormalisedPointsOfALinearRingLieOnACircle)
@@ -141,7 +129,7 @@ TEST(TrajectoryGraph, ItsButtonsLeaveTheLatticeAndItsOpticsAsTheyWere)
     platform::detail::RedirectPrinting((folder / "phase.pdf").string());
     window->Respond(B::B15);
     {
-        const testing::Answers answers{{ChooseFile("phase")}};
+        const testing::Answers answers{{testing::ChoosingFile("phase")}};
         window->Respond(B::B15L);
         EXPECT_EQ(answers.Captions(), std::vector<std::string>{"SAVE  EPS  FILE"});
     }
@@ -159,7 +147,7 @@ TEST(TrajectoryGraph, ItsButtonsLeaveTheLatticeAndItsOpticsAsTheyWere)
     window->Respond(B::B15);
     platform::detail::RedirectPrinting("");
     {
-        const testing::Answers answers{{ChooseFile("distance")}};
+        const testing::Answers answers{{testing::ChoosingFile("distance")}};
         window->Respond(B::B15L);
     }
     window->Respond(B::B16);

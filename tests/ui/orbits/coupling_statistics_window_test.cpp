@@ -1,16 +1,18 @@
 #include "ui/orbits/coupling_statistics_window.h"
 
 #include <cmath>
+#include <csignal>
 #include <fstream>
 #include <numbers>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
-#include "../graphs/graph_fixtures.h"
+#include "base/text_file.h"
 #include "platform/answers.h"
-#include "platform/detail/native.h"
 #include "support/files.h"
 #include "ui/common/layout_steps.h"
+#include "ui/graphs/graph_fixtures.h"
 
 namespace kesta::ui {
 namespace {
@@ -107,6 +109,37 @@ TEST(CouplingStatisticsWindow, BothViewsRunThroughGhostscript)
             }
         }
     }
+}
+
+/// Write takes the view on show; a file that cannot be written whole is reported and the old one left.
+TEST(CouplingStatisticsWindow, WritesTheViewOnShowAndReportsAFailedWrite)
+{
+    const kesta::test::ScratchFolder folder;
+    Model model = WithCouplingData(300);
+    OwnerWindow owner;
+    TCouplingStatisticsWindow window(owner, model);
+    window.Respond(ChoiceButton1 + 3);
+    const std::filesystem::path path = folder / "phase.eps";
+    {
+        const testing::Answers answers{{testing::ChoosingFile(path)}};
+        window.Respond(WriteButton);
+    }
+    const std::string phase = window.EpsText();
+    EXPECT_EQ(ReadWholeFile(path).Bytes, phase);
+    EXPECT_NE(phase.find("(Difference coupling) show"), std::string::npos);
+
+    window.Respond(ChoiceButton1 + 2);
+    rlimit usual{};
+    getrlimit(RLIMIT_FSIZE, &usual);
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{1000, usual.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &small);
+    const testing::Answers answers{{testing::ChoosingFile(path), testing::Pressing("Yes"), testing::Pressing("OK")}};
+    window.Respond(WriteButton);
+    setrlimit(RLIMIT_FSIZE, &usual);
+    ASSERT_FALSE(answers.Texts().empty());
+    EXPECT_EQ(answers.Texts().back(), "An error occurred while writing PS file. Check lattice is  uncorrupted.");
+    EXPECT_EQ(ReadWholeFile(path).Bytes, phase);
 }
 
 }  // namespace

@@ -167,19 +167,6 @@ TEST(StatisticsEps, GhostscriptDrawsEveryKindInsideItsBox)
     }
 }
 
-/// Types a path into the file chooser and accepts it.
-testing::Step ChoosingFile(std::filesystem::path path)
-{
-    return [path = std::move(path)](QWidget& box) {
-        auto* name = box.findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_NE(name, nullptr);
-        name->setFocus();
-        name->selectAll();
-        QTest::keyClicks(name, QString::fromStdString(path.string()));
-        QTest::keyClick(name, Qt::Key_Return);
-    };
-}
-
 TEST(StatisticsWindow, WritesItsViewAndReportsAFailedWrite)
 {
     const kesta::test::ScratchFolder folder;
@@ -197,7 +184,7 @@ TEST(StatisticsWindow, WritesItsViewAndReportsAFailedWrite)
 
     const std::filesystem::path path = folder / "page.eps";
     {
-        testing::Answers answers{{ChoosingFile(path)}};
+        testing::Answers answers{{testing::ChoosingFile(path)}};
         window.Respond(WriteButton);
     }
     EXPECT_EQ(ReadWholeFile(path).Bytes, window.EpsText());
@@ -209,7 +196,7 @@ TEST(StatisticsWindow, WritesItsViewAndReportsAFailedWrite)
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit small{1000, usual.rlim_max};
     setrlimit(RLIMIT_FSIZE, &small);
-    testing::Answers answers{{ChoosingFile(path), testing::Pressing("Yes"), testing::Pressing("OK")}};
+    testing::Answers answers{{testing::ChoosingFile(path), testing::Pressing("Yes"), testing::Pressing("OK")}};
     window.Respond(WriteButton);
     setrlimit(RLIMIT_FSIZE, &usual);
     EXPECT_EQ(answers.Captions().back(), "UNEXPECTED FAULT CONDITION");

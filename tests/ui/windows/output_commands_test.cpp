@@ -17,19 +17,6 @@
 namespace kesta::ui {
 namespace {
 
-/// Types a path into the file chooser and accepts it.
-testing::Step ChoosingFile(std::filesystem::path path)
-{
-    return [path = std::move(path)](QWidget& box) {
-        auto* name = box.findChild<QLineEdit*>("fileNameEdit");
-        ASSERT_NE(name, nullptr);
-        name->setFocus();
-        name->selectAll();
-        QTest::keyClicks(name, QString::fromStdString(path.string()));
-        QTest::keyClick(name, Qt::Key_Return);
-    };
-}
-
 Model SolvedFodo()
 {
     Model model = test::LoadExample("fodo");
@@ -43,8 +30,8 @@ TEST(OutputCommands, TheExportFileHoldsTheChosenGroupsWithTheChosenSeparator)
     const test::ScratchFolder folder;
     Model model = SolvedFodo();
     const std::filesystem::path path = folder / "fodo.dat";
-    testing::Answers answers{
-        {testing::Do({testing::Clicking(104), testing::Clicking(202), testing::Pressing("OK")}), ChoosingFile(path)}};
+    testing::Answers answers{{testing::Do({testing::Clicking(104), testing::Clicking(202), testing::Pressing("OK")}),
+                              testing::ChoosingFile(path)}};
     WriteExportFile(nullptr, model);
     EXPECT_EQ(answers.Captions().at(0), "WRITE  DATA  FILE");
     const std::string text = ReadWholeFile(path).Bytes;
@@ -69,7 +56,7 @@ TEST(OutputCommands, AFailedExportIsReportedAndLeavesTheOldFileWhole)
     const rlimit small{1000, usual.rlim_max};
     setrlimit(RLIMIT_FSIZE, &small);
     testing::Answers answers{
-        {testing::Pressing("OK"), ChoosingFile(path), testing::Pressing("Yes"), testing::Pressing("OK")}};
+        {testing::Pressing("OK"), testing::ChoosingFile(path), testing::Pressing("Yes"), testing::Pressing("OK")}};
     WriteExportFile(nullptr, model);
     setrlimit(RLIMIT_FSIZE, &usual);
 
@@ -85,7 +72,7 @@ TEST(OutputCommands, TheMadFileAsksForTheSignsOnlyWhenAllBendsArePositive)
 {
     const test::ScratchFolder folder;
     Model model = SolvedFodo();
-    testing::Answers normal{{testing::Pressing("Normal signs"), ChoosingFile(folder / "fodo.mad")}};
+    testing::Answers normal{{testing::Pressing("Normal signs"), testing::ChoosingFile(folder / "fodo.mad")}};
     WriteMadFile(nullptr, model);
     EXPECT_EQ(normal.Captions().at(0), "CHOICE OF SIGN CONVENTION IN MAD LATTICE FILE");
     EXPECT_EQ(normal.Captions().size(), 2u) << "no notice for this lattice";
@@ -93,7 +80,7 @@ TEST(OutputCommands, TheMadFileAsksForTheSignsOnlyWhenAllBendsArePositive)
     EXPECT_EQ(model.Settings.FilePaths[FileKind::Mad], folder / "fodo.mad");
 
     model.Lattice.BendAngleH[5] = -0.01;
-    testing::Answers strict{{ChoosingFile(folder / "negative.mad")}};
+    testing::Answers strict{{testing::ChoosingFile(folder / "negative.mad")}};
     WriteMadFile(nullptr, model);
     EXPECT_EQ(strict.Captions().size(), 1u);
 
@@ -147,7 +134,8 @@ TEST(OutputCommands, ThePeltraFileIsOnlyForARingAndTellsWhatIsLeftToDo)
     Model model = SolvedFodo();
     ASSERT_TRUE(model.Survey.IsCircularMachine);
     const Lattice lattice = model.Lattice;
-    testing::Answers answers{{testing::Pressing("OK"), ChoosingFile(folder / "fodo.sed"), testing::Pressing("OK")}};
+    testing::Answers answers{
+        {testing::Pressing("OK"), testing::ChoosingFile(folder / "fodo.sed"), testing::Pressing("OK")}};
     WritePeltraDataFile(nullptr, model);
     const std::vector<std::string> captions = {"INFORMATION", "SAVE data file for PELTRA", "WARNING"};
     EXPECT_EQ(answers.Captions(), captions);
