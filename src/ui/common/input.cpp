@@ -71,10 +71,9 @@ void Input::Refuse(InputFault fault) const
 
 bool RetryAfter(platform::Owner owner, const InputFault& fault)
 {
-    const platform::Answer answer = fault.Code != 0
-                                        ? ShowMessageCode(owner, fault.Code, fault.Detail)
-                                        : platform::ShowMessage(owner, fault.Caption, fault.Text, platform::Icon::Stop,
-                                                                platform::Buttons::RetryCancel);
+    const platform::Answer answer = fault.Code != 0 ? ShowMessageCode(owner, fault.Code, fault.Detail)
+                                                    : platform::ShowMessage(owner, fault.Caption, fault.Text,
+                                                                            fault.Mark, platform::Buttons::RetryCancel);
     return answer == platform::Answer::Retry;
 }
 

@@ -28,9 +28,10 @@ using platform::Dialog;
 struct InputFault {
     int Code = 0;         ///< a `MessageCode`, if not 0
     std::string Detail;   ///< the field's name in a numbered message
-    std::string Caption;  ///< else these, with the stop icon and Retry and Cancel
+    std::string Caption;  ///< else these, with Retry and Cancel
     std::string Text;
-    int Field = 0;  ///< the control to give the focus on Retry, if not 0
+    int Field = 0;                               ///< the control to give the focus on Retry, if not 0
+    platform::Icon Mark = platform::Icon::Stop;  ///< of a text of its own
 };
 
 /// Reads the controls of a dialog that has closed with OK. The first fault ends the reading: the reading function

@@ -25,7 +25,7 @@ struct DrivingTermChoice {
 
 InputFault OrderFault(const char* text)
 {
-    return {.Caption = "INFORMATION", .Text = text};
+    return {.Caption = "INFORMATION", .Text = text, .Mark = Icon::Warning};
 }
 
 /// "SPECIFY  DRIVING TERM", as the user last left it in this window; none if cancelled.
@@ -134,7 +134,16 @@ void TStudyWindow::CMResonanceDrivingTerms()
     if (!choice) return;
     {
         const BusyCursor busy;
-        if (ComputeRingDrivingTerms(m, choice->Nx, choice->Nz, choice->Harmonic, choice->Summed) != Status::Ok) {
+        // The linear coupling resonances take the kicks in memory for skew lenses, which dipole kicks and gradient
+        // errors are not: those take no part.
+        const ResultFlags& valid = m.State.ResultValid;
+        const bool linear = choice->Nx == 1 && std::abs(choice->Nz) == 1;
+        const bool otherKicks = linear && (valid[Result::DipoleKicks] || valid[Result::QuadrupoleKicks]);
+        const UnitArray<Kick> kicks = m.Orbit.KickArray;
+        if (otherKicks) m.Orbit.KickArray.Fill({});
+        const Status outcome = ComputeRingDrivingTerms(m, choice->Nx, choice->Nz, choice->Harmonic, choice->Summed);
+        if (otherKicks) m.Orbit.KickArray = kicks;
+        if (outcome != Status::Ok) {
             ShowNoAction(*this, "The lattice has no elements that drive this resonance.");
             return;
         }

@@ -267,5 +267,31 @@ TEST(DrivingTermCommand, RefusesWhatIsNoResonanceOfTheSecondToTheFifthOrder)
     }
 }
 
+TEST(DrivingTermCommand, DipoleKicksAreNoSkewLensesOfTheCouplingResonances)
+{
+    Model model = SextupoleRing({0});
+    model.Orbit.KickArray[5] = {1e-3, 1e-3};
+    SetResultValid(model, Result::DipoleKicks);
+    Session session{.Model = model};
+    TStudyWindow window{session, "RINGS AND MATCHED SECTIONS"};
+
+    testing::Answers answers{
+        {Do({Typing(101, "1"), Typing(102, "-1"), Clicking(105), Pressing("OK")}), Pressing("OK")}};
+    window.CMResonanceDrivingTerms();
+    ASSERT_EQ(answers.Captions().size(), 2u);
+    EXPECT_EQ(answers.Texts()[1], "The lattice has no elements that drive this resonance.");
+    EXPECT_FALSE(model.State.ResultValid[Result::DrivingTerms]);
+    EXPECT_EQ(model.Orbit.KickArray[5], (Kick{1e-3, 1e-3}));  // kept for what they are
+    EXPECT_TRUE(model.State.ResultValid[Result::DipoleKicks]);
+
+    // Skew kicks drive them.
+    SetResultValid(model, Result::SkewKicks);
+    model.Orbit.KickArray[5] = {1e-3, 1e-3};
+    testing::Answers skew{{Do({Typing(101, "1"), Typing(102, "-1"), Clicking(105), Pressing("OK")})}};
+    window.CMResonanceDrivingTerms();
+    EXPECT_TRUE(model.State.ResultValid[Result::DrivingTerms]);
+    EXPECT_GT(std::abs(model.Coupling.DrivingTerms[1]), 1e-5);
+}
+
 }  // namespace
 }  // namespace kesta::ui
