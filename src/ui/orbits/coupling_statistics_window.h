@@ -25,6 +25,7 @@ protected:
     void Choose(int button) override;
     void PaintPage(platform::Canvas& canvas, const StatisticsPage& page) const override;
     void PrintPage(platform::Canvas& canvas, const PrinterMetrics& metrics, const StatisticsPage& page) const override;
+    const char* PrintFailureCaption() const override { return "INFORMATION"; }
 
 private:
     std::vector<StatisticsSample> samples_;

@@ -152,7 +152,7 @@ void TStatisticsPageWindow::Print()
 {
     const auto pages = PrintedPages::Begin(*this, "PrintGraph");
     if (!pages) {
-        platform::ShowMessage(*this, "ERROR", "No plot", platform::Icon::Warning);
+        platform::ShowMessage(*this, PrintFailureCaption(), "No plot", platform::Icon::Warning);
         return;
     }
     if (auto page = pages->NextPage()) {

@@ -56,6 +56,8 @@ protected:
     /// The screen; the sheet on a page of the printer. A window whose view is no pair of histograms draws its own.
     virtual void PaintPage(platform::Canvas& canvas, const StatisticsPage& page) const;
     virtual void PrintPage(platform::Canvas& canvas, const PrinterMetrics& metrics, const StatisticsPage& page) const;
+    /// The caption of the "No plot" box when no print job can start.
+    virtual const char* PrintFailureCaption() const { return "ERROR"; }
 
     void Paint(platform::Canvas& canvas) override;
     void CloseBox() override { Respond(FinishedButton); }
