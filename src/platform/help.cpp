@@ -1,6 +1,8 @@
 #include "platform/help.h"
 
 #include <QFile>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QTextBrowser>
 #include <QVBoxLayout>
 
@@ -24,6 +26,9 @@ void ShowHelp(Window& owner)
         browser->setPlainText(QStringLiteral("The user's guide is missing from this build."));
     }
     layout->addWidget(browser);
+    // Escape closes the guide, as it does a dialog; a desktop without window frames leaves no other way.
+    QObject::connect(new QShortcut(QKeySequence(Qt::Key_Escape), viewer), &QShortcut::activated, viewer,
+                     &QWidget::close);
     if (parent != nullptr) {
         const QRect place = parent->geometry();
         viewer->setGeometry(place.x() + place.width() / 8, place.y() + place.height() / 10, place.width() * 3 / 4,
