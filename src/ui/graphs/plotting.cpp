@@ -60,26 +60,29 @@ DistanceAxis MakeDistanceAxis(const Lattice& lattice, int first, int last, doubl
     return axis;
 }
 
+void JoinedRuns::Add(int i, Point from, Point to)
+{
+    if (i != next_) {
+        Stroke();
+        run_.push_back(from);
+    }
+    run_.push_back(to);
+    next_ = i + 1;
+}
+
+void JoinedRuns::Stroke()
+{
+    if (run_.size() >= 2) canvas_.Polyline(run_);
+    run_.clear();
+}
+
 void DrawDistanceCurve(Canvas& canvas, const DistanceAxis& axis, const Series& series, const Clip& clip,
                        const PlotFrame& frame, int dashUnit)
 {
     if (dashUnit <= 0) {
-        // Runs of joined segments go out as one polyline each, which the canvas strokes segment by segment.
-        std::vector<Point> run;
-        int next = -1;
-        const auto flush = [&] {
-            if (run.size() >= 2) canvas.Polyline(run);
-            run.clear();
-        };
-        ForEachSegment(axis, series, clip, frame, [&](int i, Point from, Point to) {
-            if (i != next) {
-                flush();
-                run.push_back(from);
-            }
-            run.push_back(to);
-            next = i + 1;
-        });
-        flush();
+        JoinedRuns runs{canvas};
+        ForEachSegment(axis, series, clip, frame, [&](int i, Point from, Point to) { runs.Add(i, from, to); });
+        runs.Stroke();
         return;
     }
     const int firstDash = Round(0.4 * dashUnit), firstGap = Round(0.6 * dashUnit);

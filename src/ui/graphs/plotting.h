@@ -77,6 +77,20 @@ void DrawDistanceCurve(platform::Canvas& canvas, const DistanceAxis& axis, const
 
 /// One part of a lattice element's symbol. x runs from 0 at the unit's entry to 1 at its exit; y is in symbol
 /// heights, positive above the axis.
+/// Strokes the segments of a curve, handed in by their numbers, as runs: segments with consecutive numbers join
+/// into one polyline, which the canvas strokes segment by segment. `Stroke` ends the last run.
+class JoinedRuns {
+public:
+    explicit JoinedRuns(platform::Canvas& canvas) : canvas_(canvas) {}
+    void Add(int i, platform::Point from, platform::Point to);
+    void Stroke();
+
+private:
+    platform::Canvas& canvas_;
+    std::vector<platform::Point> run_;
+    int next_ = -1;
+};
+
 enum class PartKind { Line, Filled, Patterned };
 struct SymbolPart {
     PartKind Kind = PartKind::Line;

@@ -68,21 +68,10 @@ platform::Pen GraphCurvePen(const SquareLayout& layout, int number)
 
 void DrawXYCurve(Canvas& canvas, const XYSeries& series, int first, int last, const Clip& clip, const PlotFrame& frame)
 {
-    std::vector<platform::Point> run;
-    int next = -1;
-    const auto flush = [&] {
-        if (run.size() >= 2) canvas.Polyline(run);
-        run.clear();
-    };
-    ForEachXYSegment(series, first, last, clip, frame, [&](int i, platform::Point from, platform::Point to) {
-        if (i != next) {
-            flush();
-            run.push_back(from);
-        }
-        run.push_back(to);
-        next = i + 1;
-    });
-    flush();
+    JoinedRuns runs{canvas};
+    ForEachXYSegment(series, first, last, clip, frame,
+                     [&](int i, platform::Point from, platform::Point to) { runs.Add(i, from, to); });
+    runs.Stroke();
 }
 
 void DrawSquareAxisTexts(Canvas& canvas, const SquareLayout& l, int cx, int cy, int h, const PlotRecord& record,
