@@ -93,9 +93,7 @@ DistanceFigure TNormDispersionGraphWindow::DescribeDistance() const
     if (f.LowerShown) {
         f.Legends.push_back({{"Vertical", "normalised", "dispersion"}, g.LowerCentreY - g.PlotHalfHeight});
     }
-    f.UpperKinds = f.LowerKinds = model_.Display.ShowCurveFlags;
-    f.UpperKinds.VMonitors = f.UpperKinds.VCorrectors = false;
-    f.LowerKinds.HMonitors = f.LowerKinds.HCorrectors = false;
+    f.SketchOwnPlane(model_.Display.ShowCurveFlags);
     return f;
 }
 

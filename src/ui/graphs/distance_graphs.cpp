@@ -36,6 +36,22 @@ TwissCurves MakeTwissCurves(const StoredGraph& graph)
             Column(graph, &TwissPoint::Dz)};
 }
 
+ShownUnitKinds PlaneSketchKinds(ShownUnitKinds shown, Plane plane)
+{
+    if (plane == Plane::Horizontal) {
+        shown.VMonitors = shown.VCorrectors = false;
+    } else {
+        shown.HMonitors = shown.HCorrectors = false;
+    }
+    return shown;
+}
+
+void DistanceFigure::SketchOwnPlane(const ShownUnitKinds& shown)
+{
+    UpperKinds = PlaneSketchKinds(shown, Plane::Horizontal);
+    LowerKinds = PlaneSketchKinds(shown, Plane::Vertical);
+}
+
 PlotFrame DistanceLayout::UpperFrame(const PlotRecord& record) const
 {
     double low = record.RangeLow, high = record.RangeHigh;

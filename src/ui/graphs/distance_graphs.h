@@ -46,6 +46,10 @@ struct DistanceLayout {
 DistanceLayout ScreenDistanceLayout(bool twissLayout);
 DistanceLayout PrintedDistanceLayout(const PrinterMetrics& metrics, bool twissLayout, bool monochrome);
 
+/// The unit kinds that the sketch of a plot of `plane` shows: those on show, less the monitors and correctors of
+/// the other plane.
+ShownUnitKinds PlaneSketchKinds(ShownUnitKinds shown, Plane plane);
+
 /// What a window's figure holds besides its curves.
 struct DistanceFigure {
     bool TwissLayout = false;
@@ -62,6 +66,8 @@ struct DistanceFigure {
     };
     std::vector<Legend> Legends;  ///< grey boxes left of the plots, on the screen
     ShownUnitKinds UpperKinds, LowerKinds;
+    /// Each plot's sketch shows the kinds on show but the monitors and correctors of the other plane.
+    void SketchOwnPlane(const ShownUnitKinds& shown);
     bool ShadeTurns = false;     ///< the sketch of odd turns in grey
     bool Walls = false;          ///< the chamber walls, horizontal ones above and vertical ones below
     bool RotationBands = false;  ///< the sections between rotation planes, behind each plot's zero line

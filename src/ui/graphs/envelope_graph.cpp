@@ -56,10 +56,7 @@ DistanceFigure TEnvelopeGraphWindow::Describe() const
     const GraphLayout& g = Layout;
     if (f.UpperShown) f.Legends.push_back({{"Horizontal", "beam", "envelope"}, g.UpperCentreY - g.PlotHalfHeight});
     if (f.LowerShown) f.Legends.push_back({{"Vertical", "beam", "envelope"}, g.LowerCentreY - g.PlotHalfHeight});
-    // Each plot's sketch leaves out the monitors and correctors of the other plane.
-    f.UpperKinds = f.LowerKinds = model_.Display.ShowCurveFlags;
-    f.UpperKinds.VMonitors = f.UpperKinds.VCorrectors = false;
-    f.LowerKinds.HMonitors = f.LowerKinds.HCorrectors = false;
+    f.SketchOwnPlane(model_.Display.ShowCurveFlags);
     f.ShadeTurns = true;
     f.Walls = WallsShown;
     f.RotationBands = model_.Options.RotationPlanesOn;

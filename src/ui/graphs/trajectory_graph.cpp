@@ -190,10 +190,7 @@ DistanceFigure TTrajectoryGraphWindow::DescribeDistance() const
     const GraphLayout& g = Layout;
     if (f.UpperShown) f.Legends.push_back({{"Horizontal", "beam track", "x"}, g.UpperCentreY - g.PlotHalfHeight});
     if (f.LowerShown) f.Legends.push_back({{"Vertical", "beam track", "z"}, g.LowerCentreY - g.PlotHalfHeight});
-    // Each plot's sketch shows the monitors and correctors of its own plane.
-    f.UpperKinds = f.LowerKinds = model_.Display.ShowCurveFlags;
-    f.UpperKinds.VMonitors = f.UpperKinds.VCorrectors = false;
-    f.LowerKinds.HMonitors = f.LowerKinds.HCorrectors = false;
+    f.SketchOwnPlane(model_.Display.ShowCurveFlags);
     f.ShadeTurns = true;
     f.Walls = WallsShown;
     f.RotationBands = model_.Options.RotationPlanesOn;

@@ -239,9 +239,9 @@ TwoPlanes WriteTwoPlaneFrameEps(const EpsGraph& graph, EpsDocument& eps, std::st
 /// The sketch of each shown plane, each without the monitors and correctors of the other plane.
 void WriteTwoPlaneBarsEps(const EpsGraph& graph, EpsDocument& eps, const TwoPlanes& planes, bool shadeTurns)
 {
-    ShownUnitKinds upper = graph.Model->Display.ShowCurveFlags, lower = upper;
-    upper.VMonitors = upper.VCorrectors = false;
-    lower.HMonitors = lower.HCorrectors = false;
+    const ShownUnitKinds& shown = graph.Model->Display.ShowCurveFlags;
+    const ShownUnitKinds upper = PlaneSketchKinds(shown, Plane::Horizontal);
+    const ShownUnitKinds lower = PlaneSketchKinds(shown, Plane::Vertical);
     if (planes.Horizontal) WriteLatticeBarsEps(eps, graph, planes.Axis, planes.Upper, 308, shadeTurns, upper);
     if (planes.Vertical) WriteLatticeBarsEps(eps, graph, planes.Axis, planes.Lower, 88, shadeTurns, lower);
 }
