@@ -152,18 +152,4 @@ bool PrintedPages::End()
     return !failed_;
 }
 
-void DrawOrbitStatisticsCaptions(platform::Canvas& canvas, const PrinterMetrics& m, int left, int right, int y)
-{
-    static constexpr std::string_view captions[] = {"Max. horiz. peak-peak [m]",   "Average horiz. peak-peak [m]",
-                                                    "RMS horiz. peak-peak [m]",    "Max. vert. peak-peak [m]",
-                                                    "Average vert. peak-peak [m]", "RMS vert. peak-peak [m]"};
-    const int height = 3 * m.Step100;
-    int top = y + 5 * m.Step100;
-    for (int i = 0; i < 6; ++i) {
-        if (i == 3) top += m.Step10 + 5 * m.Step100;
-        canvas.Text(platform::Rect{left, top, right, top + height}, captions[i], platform::Align::Left);
-        top += height;
-    }
-}
-
 }  // namespace kesta::ui

@@ -48,7 +48,6 @@ public:
 
     /// The canvas of the next page; none once the printer has refused one.
     std::optional<platform::Canvas> NextPage();
-    int PageCount() const { return pages_; }
     bool Failed() const { return failed_; }
 
     /// Sends the document, and tells the user if that or a page failed. True if all went to the printer.
@@ -63,8 +62,5 @@ private:
     bool failed_ = false;
     bool ended_ = false;
 };
-
-/// The six captions of the orbit-statistics page, in boxes from `left` to `right` below `y`.
-void DrawOrbitStatisticsCaptions(platform::Canvas& canvas, const PrinterMetrics& metrics, int left, int right, int y);
 
 }  // namespace kesta::ui
