@@ -160,7 +160,6 @@ public:
     Pane& operator=(const Pane&) = delete;
     virtual ~Pane();
 
-    Window& Parent() const { return window_; }
     /// Where the pane lies in its window, border included.
     const Rect& Place() const { return place_; }
     /// The drawing area: (0, 0) to the pane's inner width and height.

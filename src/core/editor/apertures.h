@@ -13,8 +13,6 @@ enum class UnitGroup { AllLines, Drifts, Quadrupoles, Dipoles, HorizontalDipoles
 struct Chamber {
     Walls WallsH, WallsV;
     char Shape = 'R';
-
-    bool IsOpen() const { return WallsH.High > WallsH.Low && WallsV.High > WallsV.Low; }
 };
 
 void SetChambers(std::span<Unit> lines, UnitGroup group, const Chamber& chamber);

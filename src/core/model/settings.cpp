@@ -13,11 +13,6 @@ FilePaths::FilePaths(const std::filesystem::path& directory)
     for (std::size_t kind = 0; kind < paths_.size(); ++kind) paths_[kind] = (directory / "*").concat(Extensions[kind]);
 }
 
-std::string_view Extension(FileKind kind)
-{
-    return Extensions[static_cast<int>(kind)];
-}
-
 Unit BlankUnit(const ProgramSettings& settings)
 {
     return {.MagnetGap = settings.DefaultMagnetGap,

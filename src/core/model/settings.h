@@ -24,9 +24,6 @@ private:
     std::array<std::filesystem::path, 10> paths_;
 };
 
-/// The usual extension, with its dot.
-std::string_view Extension(FileKind kind);
-
 /// [mm]
 struct PageMargins {
     int Left = 20, Right = 20, Top = 20, Bottom = 20;

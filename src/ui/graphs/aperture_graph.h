@@ -45,8 +45,6 @@ public:
     void Tick();
 
     bool Running() const { return running_; }
-    /// The point that Reset returns to.
-    int StartPoint() const { return start_; }
     const ApertureBeam& Beam(int point) const { return beams_[point - 1]; }
 
     /// The real-space beam is an ellipse (a KV beam, whose planes are correlated) rather than a rectangle.
