@@ -488,18 +488,7 @@ void TStudyWindow::CreateLineDistortedOrbit()
         const auto input = RunTrackingInputDialog(*this, m, false);
         if (!input) return;
         SetActionCode(m.State, "DO");
-        switch (input->Kicks) {
-            case TrackKicks::None: PurgeKicks(m.Orbit); break;
-            case TrackKicks::Current:
-                if (PurgeKicksOfOtherKind(m, Result::DipoleKicks)) {
-                    ShowMessageCode(*this, MessageCode::KicksPurged, "gradient");
-                }
-                break;
-            case TrackKicks::Edit:
-                // The kick window's return performs this command again, with the kicks edited meanwhile.
-                Perform(Command::EditDipoleKicks);
-                return;
-        }
+        if (!FollowTrackKickChoice(*this, m, input->Kicks)) return;
     }
 
     OffAxisStatus status;

@@ -147,6 +147,20 @@ std::optional<TrackingInput> RunTrackingInputDialog(Owner owner, Model& model, b
     return input;
 }
 
+bool FollowTrackKickChoice(TModeWindow& window, Model& model, TrackKicks kicks)
+{
+    switch (kicks) {
+        case TrackKicks::None: PurgeKicks(model.Orbit); break;
+        case TrackKicks::Current:
+            if (PurgeKicksOfOtherKind(model, Result::DipoleKicks)) {
+                ShowMessageCode(window, MessageCode::KicksPurged, "gradient");
+            }
+            break;
+        case TrackKicks::Edit: window.Perform(Command::EditDipoleKicks); return false;
+    }
+    return true;
+}
+
 void TStudyWindow::CMTracking()
 {
     Model& m = model();
@@ -158,18 +172,8 @@ void TStudyWindow::CMTracking()
         SetLatticeDate(m.Header);
         SetLatticeTime(m.Header);
         SetActionCode(m.State, "CH");
-        switch (input->Kicks) {
-            case TrackKicks::None: PurgeKicks(m.Orbit); break;
-            case TrackKicks::Current:
-                if (PurgeKicksOfOtherKind(m, Result::DipoleKicks)) {
-                    ShowMessageCode(*this, MessageCode::KicksPurged, "gradient");
-                }
-                break;
-            case TrackKicks::Edit:
-                // The kick window's return tracks from the start values stored here, with the kicks edited meanwhile.
-                Perform(Command::EditDipoleKicks);
-                return;
-        }
+        // After kick editing the track starts from the start values stored here, with the kicks edited meanwhile.
+        if (!FollowTrackKickChoice(*this, m, input->Kicks)) return;
         SetResultValid(m, Result::DipoleKicks);
     }
     RunTracking();
