@@ -8,6 +8,7 @@
 #include "platform/answers.h"
 #include "support/lattices.h"
 #include "support/scripted_dialogs.h"
+#include "ui/modes/studies/entered_study.h"
 #include "ui/modes/studies/study_window.h"
 
 namespace kesta::ui {
@@ -18,15 +19,6 @@ using testing::Do;
 using testing::Pressing;
 using testing::Step;
 using testing::Typing;
-
-Model Entered(std::string_view example, Mode mode)
-{
-    Model model = test::LoadExample(example);
-    test::ScriptedDialogs dialogs{model};
-    EXPECT_EQ(mode == Mode::Ring ? EnterRingMode(model, dialogs) : EnterLineMode(model, dialogs),
-              StudyOutcome::Entered);
-    return model;
-}
 
 /// A bump typed into its dialog: the edits by id, and where it must reach its targets and vanish.
 struct BumpCase {

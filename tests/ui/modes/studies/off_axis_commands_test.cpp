@@ -9,6 +9,7 @@
 #include "platform/answers.h"
 #include "support/lattices.h"
 #include "support/scripted_dialogs.h"
+#include "ui/modes/studies/entered_study.h"
 #include "ui/modes/studies/study_window.h"
 
 namespace kesta::ui {
@@ -19,15 +20,6 @@ using testing::Do;
 using testing::Pressing;
 using testing::Step;
 using testing::Typing;
-
-Model Entered(std::string_view example, Mode mode)
-{
-    Model model = test::LoadExample(example);
-    test::ScriptedDialogs dialogs{model};
-    EXPECT_EQ(mode == Mode::Ring ? EnterRingMode(model, dialogs) : EnterLineMode(model, dialogs),
-              StudyOutcome::Entered);
-    return model;
-}
 
 /// Every value of the optics of the units and the end, and the results of the whole lattice, to the last bit. The
 /// slots behind the end keep what a longer rebuilt lattice left there, which nothing reads.

@@ -5,18 +5,10 @@
 #include "core/studies/study_entry.h"
 #include "support/lattices.h"
 #include "support/scripted_dialogs.h"
+#include "ui/modes/studies/entered_study.h"
 
 namespace kesta::ui {
 namespace {
-
-Model Entered(std::string_view example, Mode mode)
-{
-    Model model = test::LoadExample(example);
-    test::ScriptedDialogs dialogs{model};
-    EXPECT_EQ(mode == Mode::Ring ? EnterRingMode(model, dialogs) : EnterLineMode(model, dialogs),
-              StudyOutcome::Entered);
-    return model;
-}
 
 bool Enabled(const TStudyWindow& window, StudyCommand command)
 {

@@ -7,6 +7,7 @@
 #include "platform/answers.h"
 #include "support/lattices.h"
 #include "support/scripted_dialogs.h"
+#include "ui/modes/studies/entered_study.h"
 #include "ui/modes/studies/study_window.h"
 
 namespace kesta::ui {
@@ -16,15 +17,6 @@ using testing::Do;
 using testing::Pressing;
 using testing::Step;
 using testing::Typing;
-
-Model Entered(std::string_view example, Mode mode)
-{
-    Model model = test::LoadExample(example);
-    test::ScriptedDialogs dialogs{model};
-    EXPECT_EQ(mode == Mode::Ring ? EnterRingMode(model, dialogs) : EnterLineMode(model, dialogs),
-              StudyOutcome::Entered);
-    return model;
-}
 
 /// The tracking dialog filled in with these edits and accepted.
 Step Track(std::vector<std::pair<int, std::string>> edits)
