@@ -81,4 +81,19 @@ std::optional<InkBox> DeclaredBox(const std::string& eps)
     return box;
 }
 
+::testing::AssertionResult InkWithinDeclaredBox(const std::filesystem::path& eps, const std::string& text)
+{
+    std::string log;
+    const auto ink = GhostscriptInk(eps, log);
+    if (!ink) return ::testing::AssertionFailure() << "Ghostscript failed:\n" << log;
+    const auto box = DeclaredBox(text);
+    if (!box) return ::testing::AssertionFailure() << "no bounding box is declared";
+    if (ink->Left < box->Left || ink->Bottom < box->Bottom || ink->Right > box->Right || ink->Top > box->Top) {
+        return ::testing::AssertionFailure()
+               << "ink " << ink->Left << " " << ink->Bottom << " " << ink->Right << " " << ink->Top
+               << " outside the box " << box->Left << " " << box->Bottom << " " << box->Right << " " << box->Top;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace kesta::ui::test

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/model/model.h"
 #include "ui/graphs/eps/eps_writer.h"
 
@@ -31,5 +33,9 @@ std::optional<InkBox> GhostscriptInk(const std::filesystem::path& eps, std::stri
 
 /// The box declared by the file's "%%BoundingBox:" line.
 std::optional<InkBox> DeclaredBox(const std::string& eps);
+
+/// Whether Ghostscript reads the file `text` written at `eps` without error and finds all its ink inside the box
+/// that the file declares.
+::testing::AssertionResult InkWithinDeclaredBox(const std::filesystem::path& eps, const std::string& text);
 
 }  // namespace kesta::ui::test

@@ -97,15 +97,7 @@ TEST(CouplingStatisticsWindow, BothViewsRunThroughGhostscript)
                 }
                 const auto path = folder / "coupling.eps";
                 std::ofstream(path, std::ios::binary) << text;
-                std::string log;
-                const auto ink = test::GhostscriptInk(path, log);
-                ASSERT_TRUE(ink) << what << "\n" << log;
-                const auto box = test::DeclaredBox(text);
-                ASSERT_TRUE(box);
-                EXPECT_GE(ink->Left, box->Left) << what;
-                EXPECT_GE(ink->Bottom, box->Bottom) << what;
-                EXPECT_LE(ink->Right, box->Right) << what;
-                EXPECT_LE(ink->Top, box->Top) << what;
+                EXPECT_TRUE(test::InkWithinDeclaredBox(path, text)) << what;
             }
         }
     }

@@ -153,16 +153,8 @@ TEST(StatisticsEps, GhostscriptDrawsEveryKindInsideItsBox)
             const std::string text = ComposeStatisticsEps(page, false);
             const std::filesystem::path path = folder / "statistics.eps";
             ASSERT_EQ(WriteWholeFile(path, text), IoResult::Ok);
-            std::string log;
-            const auto ink = test::GhostscriptInk(path, log);
             const std::string what{StatisticsCode(kind)};
-            ASSERT_TRUE(ink) << what << "\n" << log;
-            const auto box = test::DeclaredBox(text);
-            ASSERT_TRUE(box);
-            EXPECT_GE(ink->Left, box->Left) << what;
-            EXPECT_GE(ink->Bottom, box->Bottom) << what;
-            EXPECT_LE(ink->Right, box->Right) << what;
-            EXPECT_LE(ink->Top, box->Top) << what;
+            EXPECT_TRUE(test::InkWithinDeclaredBox(path, text)) << what;
         }
     }
 }
