@@ -8,9 +8,10 @@
 
 namespace kesta::ui {
 
-/// The Output popup of the main, ring and line windows: printing, export files and the clipboard.
+/// The Output popup of the main, ring and line windows: printing, export files and the clipboard. The main window
+/// writes its MAD item without the blank that the ring and line windows show.
 template <class W>
-std::vector<typename MenuTable<W>::Entry> OutputMenuItems()
+std::vector<typename MenuTable<W>::Entry> OutputMenuItems(bool mainWindow)
 {
     using T = MenuTable<W>;
     using C = Command;
@@ -21,7 +22,8 @@ std::vector<typename MenuTable<W>::Entry> OutputMenuItems()
         T::Item(C::EpsEditor, "EPS editor...", "", &W::CMEpsEditor),
         T::Separator(),
         T::Item(C::WriteExportFile, "&Write export file...\tCtrl+W", "Ctrl+W", &W::CMWriteExportFile),
-        T::Item(C::WriteMadFile, "Write MAD(ver 8) lattice file...", "", &W::CMWriteMadFile),
+        T::Item(C::WriteMadFile, mainWindow ? "Write MAD(ver 8) lattice file..." : "Write MAD (ver 8) lattice file...",
+                "", &W::CMWriteMadFile),
         T::Item(C::CopyToClipboard, "Copy selection to Clipboard\tCtrl+C", "Ctrl+C", &W::CMCopyToClipboard),
     };
 }

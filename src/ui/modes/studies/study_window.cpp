@@ -242,7 +242,7 @@ std::vector<T::Entry> GraphItems(bool ring)
 
 std::vector<T::Entry> OutputItems(bool ring)
 {
-    std::vector<T::Entry> items = OutputMenuItems<W>();
+    std::vector<T::Entry> items = OutputMenuItems<W>(false);
     if (ring)
         items.push_back(
             T::Item(S::RingWritePeltraFile, "Write data file for PELTRA...", "", &W::CMWritePeltraDataFile));
