@@ -134,9 +134,9 @@ KickAnswer AskStatisticsRun(Owner owner, Model& model)
                                   Note{"[Dflt posn is end of lattice]"}}});
     }
     controls.push_back(
-        Note{"Prepared kicks are random errors, drawn afresh for each machine from the settings of "
-             "kick editing, added to its systematic errors.  Existing kicks are the same in every "
-             "machine."});
+        Note{"Every machine draws its kicks afresh: random errors from the settings of kick editing, added to "
+             "its systematic errors.  Prepare opens kick editing to set them; Continue uses the settings in "
+             "memory."});
     Dialog dialog{form.Name, form.Caption, std::move(controls)};
     if (form.Local) {
         // The index matters only for local statistics.
