@@ -162,9 +162,9 @@ struct StartWithBeam {
 bool RunTwissInputDialog(Owner owner, Model& model)
 {
     const int exit = model.Lattice.EndSlot();
-    std::vector<Control> controls{
-        Edit{101, "At entry to element number [for Exit use", AsInteger(model.Start.TwissStartUnit), 5, 4},
-        Static{110, "", fmt::format("{} ]", exit)}};
+    // The exit's index stands inside the label's bracket, so that the label reads as one sentence.
+    std::vector<Control> controls{Edit{101, fmt::format("At entry to element number [for Exit use {} ]", exit),
+                                       AsInteger(model.Start.TwissStartUnit), 5, 4}};
     for (Control& field : TwissFields(model.Start.TwissStartValues)) controls.push_back(std::move(field));
     Dialog dialog{"Dialog_19", "TWISS  INPUT", std::move(controls)};
     const auto start = AskUntilValid(owner, dialog, [exit](Input& in) {
