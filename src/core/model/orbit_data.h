@@ -14,6 +14,16 @@ struct Kick {
     bool operator==(const Kick&) const = default;
 };
 
+/// The kick of `plane`.
+constexpr double& KickOf(Kick& kick, Plane plane)
+{
+    return InPlane(plane, kick.H, kick.V);
+}
+constexpr double KickOf(const Kick& kick, Plane plane)
+{
+    return InPlane(plane, kick.H, kick.V);
+}
+
 /// The closed orbit or trajectory at the entry of each unit, and the kicks. A track of several turns is stored turn
 /// after turn: unit k of turn t = 0, 1 ... is element t·N + k.
 struct Orbit {

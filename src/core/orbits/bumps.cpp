@@ -59,11 +59,6 @@ BumpKicks Singular()
     return {.Status = BumpStatus::Singular};
 }
 
-double& KickOf(Kick& kick, Plane plane)
-{
-    return plane == Plane::Horizontal ? kick.H : kick.V;
-}
-
 }  // namespace
 
 BumpKicks ComputeThreeMagnetBump(const Model& model, Plane plane, std::array<int, 3> units, int reference,

@@ -28,11 +28,6 @@ bool IsIntegerTune(double piQ)
     return !(std::abs(std::sin(piQ)) >= IntegerTuneLimit);
 }
 
-double KickOf(const Kick& kick, Plane plane)
-{
-    return plane == Plane::Horizontal ? kick.H : kick.V;
-}
-
 double OrbitAt(const PlaneData& d, const UnitArray<Kick>& kicks, Plane plane, int n, int unit)
 {
     double sum = 0;

@@ -23,11 +23,6 @@ const UnitArray<Coordinate>& OrbitOf(const Orbit& orbit, Plane plane)
     return plane == Plane::Horizontal ? orbit.OrbitX : orbit.OrbitZ;
 }
 
-double& KickOf(Kick& kick, Plane plane)
-{
-    return plane == Plane::Horizontal ? kick.H : kick.V;
-}
-
 }  // namespace
 
 OrbitStatistics CorrectionStatistics(const Model& model, Plane plane, bool measured)
@@ -63,7 +58,7 @@ CorrectionSolution OrbitCorrection::Capture(int correctorCount) const
     for (int k = 1; k <= n + 1; ++k) solution.Positions.push_back(orbit[k].Position);
     for (int k = 1; k <= n; ++k) {
         const Kick& kick = model_.Orbit.KickArray[k];
-        solution.Kicks.push_back(plane_ == Plane::Horizontal ? kick.H : kick.V);
+        solution.Kicks.push_back(KickOf(kick, plane_));
     }
     return solution;
 }

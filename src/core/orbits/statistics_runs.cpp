@@ -140,11 +140,6 @@ StatisticsRun GradientRun(Model& model, Mode mode, int machineCount, int observa
     return run;
 }
 
-double& KickOf(Kick& kick, Plane plane)
-{
-    return plane == Plane::Horizontal ? kick.H : kick.V;
-}
-
 }  // namespace
 
 StatisticsRun GenerateRandomTrajectories(Model& model, int machineCount, int observationUnit, RandomGenerator& random,
