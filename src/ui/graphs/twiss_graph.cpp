@@ -1,25 +1,11 @@
 #include "ui/graphs/twiss_graph.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "core/model/plot_limits.h"
+#include "ui/graphs/graph_series.h"
 
 namespace kesta::ui {
-
-namespace {
-
-/// The largest magnitude of finite values over points 1 to n.
-double LargestMagnitude(const Series& series)
-{
-    double largest = 0;
-    for (const double v : series.Values) {
-        if (std::isfinite(v)) largest = std::max(largest, std::abs(v));
-    }
-    return largest;
-}
-
-}  // namespace
 
 TTwissGraphWindow::TTwissGraphWindow(platform::Window& owner, Model& model, std::string_view title, ActionText code,
                                      std::optional<GraphFamily> family)
