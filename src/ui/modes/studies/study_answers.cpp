@@ -367,6 +367,10 @@ void WindowStudyDialogs::ShowClosureReport(const Survey& survey, bool overrideMo
                    Note{survey.IsCircularMachine ? "Lattice is a closed ring" : "Lattice is not closed   ", 107},
                    Note{notes[0], 108}, Note{notes[1], 109}, Note{notes[2], 110}},
                   {OkButton}};
+    // The notes that this closure does not need take no room.
+    for (int k = 0; k < 3; ++k) {
+        if (notes[k].empty()) dialog.Hide(108 + k);
+    }
     dialog.Run(owner_);
 }
 
