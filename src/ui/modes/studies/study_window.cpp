@@ -170,42 +170,42 @@ std::vector<T::Entry> TableItems(bool ring)
     std::vector<T::Entry> items{
         T::Item(C::TableLatticeElements, "Lattice elements", "", &W::CMTableLatticeElements),
         T::Item(C::TableMatrices, "Transfer matrices", "", &W::CMTableMatrices),
-        T::Item(S::TableTwiss, "TWISS parameters\tCtrl+D", "Ctrl+D", &W::CMTableTwiss),
+        T::Item(C::TableTwiss, "TWISS parameters\tCtrl+D", "Ctrl+D", &W::CMTableTwiss),
     };
     if (ring) {
-        items.push_back(T::Item(S::TableTengEdwards, "Teng-Edwards (TWISS) parameters", "", &W::CMTableTengEdwards));
+        items.push_back(T::Item(C::TableTengEdwards, "Teng-Edwards (TWISS) parameters", "", &W::CMTableTengEdwards));
     }
-    items.push_back(T::Item(S::TableSigmaMatrices, "SIGMA matrices", "", &W::CMTableSigmaMatrices));
+    items.push_back(T::Item(C::TableSigmaMatrices, "SIGMA matrices", "", &W::CMTableSigmaMatrices));
     items.push_back(T::Item(C::TableGeometry, "Geometry", "", &W::CMTableGeometry));
     items.push_back(
-        T::Item(S::TableTracking, ring ? "Tracking\tCtrl+H" : "Trajectories\tCtrl+H", "Ctrl+H", &W::CMTableTracking));
-    items.push_back(T::Item(S::TableLosses, "Losses", "", nullptr));
-    if (ring) items.push_back(T::Item(S::TableClosedOrbits, "Closed Orbits", "", &W::CMTableClosedOrbits));
-    items.push_back(T::Item(S::TableBetatronModulation, "Betatron modulation", "", &W::CMTableBetatronModulation));
-    items.push_back(T::Item(S::TableBeamEnvelopes, "Beam envelopes", "", &W::CMTableBeamEnvelopes));
+        T::Item(C::TableTracking, ring ? "Tracking\tCtrl+H" : "Trajectories\tCtrl+H", "Ctrl+H", &W::CMTableTracking));
+    items.push_back(T::Item(C::TableLosses, "Losses", "", nullptr));
+    if (ring) items.push_back(T::Item(C::TableClosedOrbits, "Closed Orbits", "", &W::CMTableClosedOrbits));
+    items.push_back(T::Item(C::TableBetatronModulation, "Betatron modulation", "", &W::CMTableBetatronModulation));
+    items.push_back(T::Item(C::TableBeamEnvelopes, "Beam envelopes", "", &W::CMTableBeamEnvelopes));
     items.push_back(T::Item(C::TableDipoleKicks, "Dipole kicks", "", &W::CMTableDipoleKicks));
     items.push_back(T::Item(C::TableQuadrupoleKicks, "Quadrupole kicks", "", &W::CMTableQuadrupoleKicks));
     items.push_back(T::Item(C::TableSkewQuadrupoleKicks, "Skew quadrupole kicks", "", &W::CMTableSkewQuadrupoleKicks));
     if (ring) {
         items.push_back(
-            T::Popup("Condensed lattice data", {T::Item(S::TableCondensedMatrices, "Matrices", "", nullptr),
-                                                T::Item(S::TableCondensedTwiss, "Twiss parameters", "", nullptr)}));
-        items.push_back(T::Item(S::TableDifferenceCoupling, "Diff. coupling (Qx - Qz = p), single/summed", "",
+            T::Popup("Condensed lattice data", {T::Item(C::TableCondensedMatrices, "Matrices", "", nullptr),
+                                                T::Item(C::TableCondensedTwiss, "Twiss parameters", "", nullptr)}));
+        items.push_back(T::Item(C::TableDifferenceCoupling, "Diff. coupling (Qx - Qz = p), single/summed", "",
                                 &W::CMTableDifferenceCoupling));
         items.push_back(
-            T::Item(S::TableSumCoupling, "Sum coupling (Qx + Qz = p), single/summed", "", &W::CMTableSumCoupling));
-        items.push_back(T::Item(S::TableDrivingTerms, "Resonance driving terms (2nd to 5th order), single/summed", "",
+            T::Item(C::TableSumCoupling, "Sum coupling (Qx + Qz = p), single/summed", "", &W::CMTableSumCoupling));
+        items.push_back(T::Item(C::TableDrivingTerms, "Resonance driving terms (2nd to 5th order), single/summed", "",
                                 &W::CMTableDrivingTerms));
-        items.push_back(T::Item(S::TableSeparatrices, "Separatrices", "", &W::CMTableSeparatrices));
+        items.push_back(T::Item(C::TableSeparatrices, "Separatrices", "", &W::CMTableSeparatrices));
     }
     items.push_back(T::Item(ring ? S::RingChromaticTable : S::LineChromaticTable, "Chromatic variables", "",
                             &W::ShowChromaticTable));
     items.push_back(T::Separator());
-    items.push_back(T::Item(S::OtherDerivedData, "Other derived data", "", &W::CMOtherDerivedData));
+    items.push_back(T::Item(C::OtherDerivedData, "Other derived data", "", &W::CMOtherDerivedData));
     items.push_back(T::Item(C::RelativisticData, "Relativistic data", "", &W::CMRelativisticData));
     if (ring)
         items.push_back(
-            T::Item(S::SynchrotronRadiationData, "Synchrotron radiation data", "", &W::CMSynchrotronRadiationData));
+            T::Item(C::SynchrotronRadiationData, "Synchrotron radiation data", "", &W::CMSynchrotronRadiationData));
     items.push_back(T::Separator());
     items.push_back(T::Item(C::Inventories, "&Inventories...", "", &W::CMInventories));
     items.push_back(T::Item(C::GoToLine, "Go to line...\tF3", "F3", &W::CMGoToLine));

@@ -13,27 +13,11 @@
 
 namespace kesta::ui {
 
-/// The commands of the ring and line menus that the other modes do not have. A command of both has the id 2xx in the
-/// ring and 3xx in the line, with the same last two digits.
+/// The commands of the ring and line menus beyond the shared ones of `Command`. A command of both has the id 2xx in
+/// the ring and 3xx in the line, with the same last two digits.
 enum class StudyCommand {
-    TableTwiss = 133,
-    TableTracking = 135,
-    TableClosedOrbits = 136,
-    TableBetatronModulation = 137,
-    TableBeamEnvelopes = 138,
-    OtherDerivedData = 141,
-    SynchrotronRadiationData = 143,
-    TableLosses = 144,
-    TableDrivingTerms = 145,
-    TableSigmaMatrices = 146,
-    TableDifferenceCoupling = 147,
-    TableSeparatrices = 149,
-    TableSumCoupling = 152,
-    TableTengEdwards = 158,
     GraphNormalisedDispersion = 166,
     GraphApertures = 169,
-    TableCondensedMatrices = 195,
-    TableCondensedTwiss = 196,
 
     RingIncoherentOn = 201,
     RingIncoherentOff = 202,

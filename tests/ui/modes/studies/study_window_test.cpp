@@ -10,7 +10,8 @@
 namespace kesta::ui {
 namespace {
 
-bool Enabled(const TStudyWindow& window, StudyCommand command)
+template <class Id>
+bool Enabled(const TStudyWindow& window, Id command)
 {
     return window.IsCommandEnabled(static_cast<int>(command));
 }
@@ -20,18 +21,18 @@ TEST(StudyWindow, RotationPlanesOffGivesBackWhatTheyGreyed)
     Model model = Entered("line", Mode::Line);
     Session session{.Model = model};
     TStudyWindow window{session, "TRANSFER LINES"};
-    EXPECT_TRUE(Enabled(window, StudyCommand::TableTwiss));
-    EXPECT_FALSE(Enabled(window, StudyCommand::TableSigmaMatrices));
+    EXPECT_TRUE(Enabled(window, Command::TableTwiss));
+    EXPECT_FALSE(Enabled(window, Command::TableSigmaMatrices));
 
     model.Options.RotationPlanesOn = true;
     window.EnableStudyMenu();
-    EXPECT_FALSE(Enabled(window, StudyCommand::TableTwiss));
-    EXPECT_TRUE(Enabled(window, StudyCommand::TableSigmaMatrices));
+    EXPECT_FALSE(Enabled(window, Command::TableTwiss));
+    EXPECT_TRUE(Enabled(window, Command::TableSigmaMatrices));
 
     model.Options.RotationPlanesOn = false;
     window.EnableStudyMenu();
-    EXPECT_TRUE(Enabled(window, StudyCommand::TableTwiss));
-    EXPECT_FALSE(Enabled(window, StudyCommand::TableSigmaMatrices));
+    EXPECT_TRUE(Enabled(window, Command::TableTwiss));
+    EXPECT_FALSE(Enabled(window, Command::TableSigmaMatrices));
 }
 
 /// Once a line has envelopes, their table, their graph and the apertures are there, as in a ring; in a coupled line
@@ -42,12 +43,13 @@ TEST(StudyWindow, TheEnvelopesOfALineOpenTheirTableGraphAndApertures)
         Model model = Entered(example, mode);
         Session session{.Model = model};
         TStudyWindow window{session, mode == Mode::Line ? "TRANSFER LINES" : "RINGS AND MATCHED SECTIONS"};
-        const StudyCommand items[] = {StudyCommand::TableBeamEnvelopes, StudyCommand::GraphApertures};
-        for (const StudyCommand item : items) EXPECT_FALSE(Enabled(window, item)) << example;
+        const int items[] = {static_cast<int>(Command::TableBeamEnvelopes),
+                             static_cast<int>(StudyCommand::GraphApertures)};
+        for (const int item : items) EXPECT_FALSE(Enabled(window, item)) << example;
         EXPECT_FALSE(window.IsCommandEnabled(static_cast<int>(Command::GraphBeamEnvelopes))) << example;
         SetResultValid(model, Result::Envelopes);
         window.EnableStudyMenu();
-        for (const StudyCommand item : items) EXPECT_TRUE(Enabled(window, item)) << example;
+        for (const int item : items) EXPECT_TRUE(Enabled(window, item)) << example;
         EXPECT_TRUE(window.IsCommandEnabled(static_cast<int>(Command::GraphBeamEnvelopes))) << example;
     }
     Model model = Entered("line", Mode::Line);
@@ -56,7 +58,7 @@ TEST(StudyWindow, TheEnvelopesOfALineOpenTheirTableGraphAndApertures)
     model.Options.CoupledOpticsOn = true;
     SetResultValid(model, Result::Envelopes);
     window.EnableStudyMenu();
-    EXPECT_TRUE(Enabled(window, StudyCommand::TableBeamEnvelopes));
+    EXPECT_TRUE(Enabled(window, Command::TableBeamEnvelopes));
     EXPECT_FALSE(Enabled(window, StudyCommand::GraphApertures));  // greyed before, and so it stays
 }
 
@@ -68,7 +70,7 @@ TEST(StudyWindow, EachModeHasItsOwnCommandsAndSpaceChargeExcludesTheOtherKind)
     EXPECT_TRUE(Enabled(window, StudyCommand::RingBackToMain));
     EXPECT_TRUE(Enabled(window, StudyCommand::RingEnvelopes));
     EXPECT_FALSE(Enabled(window, StudyCommand::LineBackToMain));
-    EXPECT_FALSE(Enabled(window, StudyCommand::TableBeamEnvelopes));  // no envelopes yet
+    EXPECT_FALSE(Enabled(window, Command::TableBeamEnvelopes));  // no envelopes yet
 
     model.SpaceCharge.IncoherentSpaceChargeOn = true;
     window.EnableStudyMenu();
