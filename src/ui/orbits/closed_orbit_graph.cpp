@@ -161,9 +161,7 @@ DistanceFigure TClosedOrbitGraphWindow::Describe() const
     const GraphLayout& g = Layout;
     if (f.UpperShown) f.Legends.push_back({{"Horizontal", "closed orbit", "x"}, g.UpperCentreY - g.PlotHalfHeight});
     if (f.LowerShown) f.Legends.push_back({{"Vertical", "closed orbit", "z"}, g.LowerCentreY - g.PlotHalfHeight});
-    f.UpperKinds = f.LowerKinds = model_.Display.ShowCurveFlags;
-    f.UpperKinds.VMonitors = f.UpperKinds.VCorrectors = false;
-    f.LowerKinds.HMonitors = f.LowerKinds.HCorrectors = false;
+    f.SketchOwnPlane(model_.Display.ShowCurveFlags);
     f.Walls = WallsShown;
     if (model_.Orbit.LinearOpticsOrbit) f.Note = "Note: Linear optics";
     return f;
@@ -255,7 +253,7 @@ void TClosedOrbitGraphWindow::DrawMarks(platform::Canvas& canvas, const Distance
                 canvas.Text(platform::Point{*x + LayoutStep4, bottom - LayoutStep20}, "(Active=yellow)");
             }
             const Kick kick = unit - 1 < std::ssize(last->Kicks) ? last->Kicks[unit - 1] : Kick{};
-            const bool active = (h ? kick.H : kick.V) != 0;
+            const bool active = KickOf(kick, plane) != 0;
             canvas.Select(platform::Pen{Rgb(active ? 0xffff00 : 0xff0000), 1});
             canvas.Line({*x, zero}, {*x, bottom - markLength});
         }
