@@ -17,10 +17,7 @@ namespace {
 using B = GraphButton;
 using platform::Point;
 
-class OwnerWindow : public platform::Window {
-public:
-    OwnerWindow() : Window("OWNER", ModeWindowHeight) {}
-};
+using test::OwnerWindow;
 
 std::unique_ptr<TApertureGraphWindow> ApertureWindow(platform::Window& owner, Model& model)
 {

@@ -18,10 +18,7 @@ namespace {
 using B = GraphButton;
 using Complex = std::complex<double>;
 
-class OwnerWindow : public platform::Window {
-public:
-    OwnerWindow() : Window("OWNER", ModeWindowHeight) {}
-};
+using test::OwnerWindow;
 
 /// The coupled example with its coefficients at unit 3 in the record, as the coupling commands leave them.
 Model CoupledRing()

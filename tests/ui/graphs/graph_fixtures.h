@@ -9,9 +9,17 @@
 #include <gtest/gtest.h>
 
 #include "core/model/model.h"
+#include "platform/window.h"
+#include "ui/common/layout_steps.h"
 #include "ui/graphs/eps/eps_writer.h"
 
 namespace kesta::ui::test {
+
+/// The window that owns a test's graph or statistics windows, as a mode window would.
+class OwnerWindow : public platform::Window {
+public:
+    OwnerWindow() : Window("OWNER", ModeWindowHeight) {}
+};
 
 /// An example ring with its periodic optics.
 Model SolvedRing(std::string_view example);

@@ -21,10 +21,7 @@ namespace {
 
 using B = GraphButton;
 
-class OwnerWindow : public platform::Window {
-public:
-    OwnerWindow() : Window("OWNER", ModeWindowHeight) {}
-};
+using test::OwnerWindow;
 
 /// A Twiss window as its opener makes it, kept by the test rather than shown.
 std::unique_ptr<TTwissGraphWindow> TwissWindow(platform::Window& owner, Model& model, ActionText code = "GT")

@@ -19,10 +19,7 @@ namespace {
 
 using B = GraphButton;
 
-class OwnerWindow : public platform::Window {
-public:
-    OwnerWindow() : Window("OWNER", ModeWindowHeight) {}
-};
+using test::OwnerWindow;
 
 /// The example ring tracked over `turns` turns from a point off the axis, with or without its sextupoles.
 Model TrackedRing(int turns, bool sextupoles)

@@ -14,10 +14,7 @@ namespace {
 
 using B = GraphButton;
 
-class OwnerWindow : public platform::Window {
-public:
-    OwnerWindow() : Window("OWNER", 690) {}
-};
+using test::OwnerWindow;
 
 Model KickedRing()
 {

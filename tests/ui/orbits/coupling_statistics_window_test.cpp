@@ -17,10 +17,7 @@
 namespace kesta::ui {
 namespace {
 
-class OwnerWindow : public platform::Window {
-public:
-    OwnerWindow() : Window("OWNER", ModeWindowHeight) {}
-};
+using test::OwnerWindow;
 
 /// A data set of C along Im C = 2 Re C and K spread around the origin.
 Model WithCouplingData(int count)

@@ -20,10 +20,7 @@
 namespace kesta::ui {
 namespace {
 
-class OwnerWindow : public platform::Window {
-public:
-    OwnerWindow() : Window("OWNER", ModeWindowHeight) {}
-};
+using test::OwnerWindow;
 
 std::vector<StatisticsSample> Samples(int count, auto make)
 {
