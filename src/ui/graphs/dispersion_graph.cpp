@@ -114,16 +114,7 @@ SquareFigure TNormDispersionGraphWindow::DescribePhaseSpace() const
 void TNormDispersionGraphWindow::DrawDistanceCurves(platform::Canvas& canvas, const DistanceLayout& layout,
                                                     const DistanceAxis& axis, const ShownGraph& graph)
 {
-    const Clip clip{graph.Graph->ClipFirst, graph.Graph->ClipLast};
-    canvas.Select(GraphCurvePen(layout, graph.Number));
-    if (PlotFlag(1) && PlotFlag(4)) {
-        DrawDistanceCurve(canvas, axis, NormalisedDispersion(*graph.Graph, Plane::Horizontal), clip,
-                          layout.UpperFrame(Upper));
-    }
-    if (PlotFlag(2) && PlotFlag(5)) {
-        DrawDistanceCurve(canvas, axis, NormalisedDispersion(*graph.Graph, Plane::Vertical), clip,
-                          layout.LowerFrame(Lower));
-    }
+    DrawDistancePlaneCurves(canvas, layout, *this, axis, graph, NormalisedDispersion);
 }
 
 void TNormDispersionGraphWindow::DrawPhaseCurves(platform::Canvas& canvas, const SquareLayout& layout,

@@ -127,6 +127,19 @@ platform::Pen GraphCurvePen(const DistanceLayout& layout, int number)
     return layout.PrinterPens[printed[std::clamp(number, 1, 8) - 1]];
 }
 
+void DrawDistancePlaneCurves(platform::Canvas& canvas, const DistanceLayout& layout, const TGraphWindow& window,
+                             const DistanceAxis& axis, const ShownGraph& graph, DistancePlaneSeries series)
+{
+    const Clip clip{graph.Graph->ClipFirst, graph.Graph->ClipLast};
+    canvas.Select(GraphCurvePen(layout, graph.Number));
+    if (window.PlotFlag(1) && window.PlotFlag(4)) {
+        DrawDistanceCurve(canvas, axis, series(*graph.Graph, Plane::Horizontal), clip, layout.UpperFrame(window.Upper));
+    }
+    if (window.PlotFlag(2) && window.PlotFlag(5)) {
+        DrawDistanceCurve(canvas, axis, series(*graph.Graph, Plane::Vertical), clip, layout.LowerFrame(window.Lower));
+    }
+}
+
 namespace {
 
 void DrawFigure(Canvas& canvas, const DistanceLayout& l, const DistanceFigure& figure, TGraphWindow& window,

@@ -89,6 +89,14 @@ void PrintDistanceFigure(platform::Canvas& page, const PrinterMetrics& metrics, 
 /// printed in black and white.
 platform::Pen GraphCurvePen(const DistanceLayout& layout, int number);
 
+/// What a graph shows of one plane against the distance.
+using DistancePlaneSeries = Series (*)(const StoredGraph& graph, Plane plane);
+
+/// The horizontal series in the upper plot and the vertical one in the lower, each where the window shows it, in the
+/// pen of the graph.
+void DrawDistancePlaneCurves(platform::Canvas& canvas, const DistanceLayout& layout, const TGraphWindow& window,
+                             const DistanceAxis& axis, const ShownGraph& graph, DistancePlaneSeries series);
+
 /// A window of this kind: it describes its figure and draws its curves, and the driver does the rest.
 class TDistanceGraphWindow : public TGraphWindow {
 public:

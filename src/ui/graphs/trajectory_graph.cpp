@@ -225,15 +225,7 @@ SquareFigure TTrajectoryGraphWindow::DescribePhaseSpace() const
 void TTrajectoryGraphWindow::DrawDistanceCurves(platform::Canvas& canvas, const DistanceLayout& layout,
                                                 const DistanceAxis& axis, const ShownGraph& graph)
 {
-    const Clip clip{graph.Graph->ClipFirst, graph.Graph->ClipLast};
-    canvas.Select(GraphCurvePen(layout, graph.Number));
-    if (PlotFlag(1) && PlotFlag(4)) {
-        DrawDistanceCurve(canvas, axis, OrbitPositions(*graph.Graph, Plane::Horizontal), clip,
-                          layout.UpperFrame(Upper));
-    }
-    if (PlotFlag(2) && PlotFlag(5)) {
-        DrawDistanceCurve(canvas, axis, OrbitPositions(*graph.Graph, Plane::Vertical), clip, layout.LowerFrame(Lower));
-    }
+    DrawDistancePlaneCurves(canvas, layout, *this, axis, graph, OrbitPositions);
 }
 
 void TTrajectoryGraphWindow::Paint(platform::Canvas& canvas)
