@@ -9,7 +9,7 @@ namespace kesta::ui {
 
 TNormDispersionGraphWindow::TNormDispersionGraphWindow(platform::Window& owner, Model& model, std::string_view title,
                                                        ActionText code, std::optional<GraphFamily> family)
-    : TGraphWindow(owner, model, title, code, family)
+    : TTwoViewGraphWindow(owner, model, title, code, family)
 {
     OneTurn = true;  // the Twiss arrays hold one turn
 }
@@ -111,45 +111,14 @@ SquareFigure TNormDispersionGraphWindow::DescribePhaseSpace() const
     return f;
 }
 
-void TNormDispersionGraphWindow::DrawDistanceCurves(platform::Canvas& canvas, const DistanceLayout& layout,
-                                                    const DistanceAxis& axis, const ShownGraph& graph)
+DistancePlaneSeries TNormDispersionGraphWindow::DistanceSeries() const
 {
-    DrawDistancePlaneCurves(canvas, layout, *this, axis, graph, NormalisedDispersion);
+    return NormalisedDispersion;
 }
 
-void TNormDispersionGraphWindow::DrawPhaseCurves(platform::Canvas& canvas, const SquareLayout& layout,
-                                                 const ShownGraph& graph)
+PlaneSeries TNormDispersionGraphWindow::PhaseSeries() const
 {
-    DrawPlaneCurves(canvas, layout, *this, graph, NormalisedDispersionPhase);
-}
-
-void TNormDispersionGraphWindow::Paint(platform::Canvas& canvas)
-{
-    if (DistanceView) {
-        const DistanceLayout layout = ScreenDistanceLayout(false);
-        PaintDistanceFigure(
-            canvas, *this, model_, DescribeDistance(),
-            [&](const DistanceAxis& axis, const ShownGraph& g) { DrawDistanceCurves(canvas, layout, axis, g); });
-    } else {
-        const SquareLayout layout = ScreenSquareLayout();
-        PaintSquareFigure(canvas, *this, DescribePhaseSpace(),
-                          [&](const ShownGraph& g) { DrawPhaseCurves(canvas, layout, g); });
-    }
-}
-
-void TNormDispersionGraphWindow::DrawGraph(platform::Canvas& page, const PrinterMetrics& metrics)
-{
-    const bool monochrome = model_.Settings.GraphMonochrome;
-    if (DistanceView) {
-        const DistanceLayout layout = PrintedDistanceLayout(metrics, false, monochrome);
-        PrintDistanceFigure(
-            page, metrics, *this, model_, DescribeDistance(),
-            [&](const DistanceAxis& axis, const ShownGraph& g) { DrawDistanceCurves(page, layout, axis, g); });
-    } else {
-        const SquareLayout layout = PrintedSquareLayout(metrics, monochrome);
-        PrintSquareFigure(page, metrics, *this, DescribePhaseSpace(),
-                          [&](const ShownGraph& g) { DrawPhaseCurves(page, layout, g); });
-    }
+    return NormalisedDispersionPhase;
 }
 
 void OpenNormalisedDispersionGraph(platform::Window& owner, Model& model)

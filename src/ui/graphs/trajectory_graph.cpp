@@ -36,7 +36,7 @@ StoredGraph CaptureTrajectory(const Model& model, int pointCount)
 
 TTrajectoryGraphWindow::TTrajectoryGraphWindow(platform::Window& owner, Model& model, std::string_view title,
                                                ActionText code, std::optional<GraphFamily> family)
-    : TGraphWindow(owner, model, title, code, family)
+    : TTwoViewGraphWindow(owner, model, title, code, family)
 {
 }
 
@@ -222,41 +222,14 @@ SquareFigure TTrajectoryGraphWindow::DescribePhaseSpace() const
     return f;
 }
 
-void TTrajectoryGraphWindow::DrawDistanceCurves(platform::Canvas& canvas, const DistanceLayout& layout,
-                                                const DistanceAxis& axis, const ShownGraph& graph)
+DistancePlaneSeries TTrajectoryGraphWindow::DistanceSeries() const
 {
-    DrawDistancePlaneCurves(canvas, layout, *this, axis, graph, OrbitPositions);
+    return OrbitPositions;
 }
 
-void TTrajectoryGraphWindow::Paint(platform::Canvas& canvas)
+PlaneSeries TTrajectoryGraphWindow::PhaseSeries() const
 {
-    if (DistanceView) {
-        const DistanceLayout layout = ScreenDistanceLayout(false);
-        PaintDistanceFigure(
-            canvas, *this, model_, DescribeDistance(),
-            [&](const DistanceAxis& axis, const ShownGraph& g) { DrawDistanceCurves(canvas, layout, axis, g); });
-    } else {
-        const SquareLayout layout = ScreenSquareLayout();
-        const PlaneSeries series = Normalised ? NormalisedOrbitPhase : OrbitPhase;
-        PaintSquareFigure(canvas, *this, DescribePhaseSpace(),
-                          [&](const ShownGraph& g) { DrawPlaneCurves(canvas, layout, *this, g, series); });
-    }
-}
-
-void TTrajectoryGraphWindow::DrawGraph(platform::Canvas& page, const PrinterMetrics& metrics)
-{
-    const bool monochrome = model_.Settings.GraphMonochrome;
-    if (DistanceView) {
-        const DistanceLayout layout = PrintedDistanceLayout(metrics, false, monochrome);
-        PrintDistanceFigure(
-            page, metrics, *this, model_, DescribeDistance(),
-            [&](const DistanceAxis& axis, const ShownGraph& g) { DrawDistanceCurves(page, layout, axis, g); });
-    } else {
-        const SquareLayout layout = PrintedSquareLayout(metrics, monochrome);
-        const PlaneSeries series = Normalised ? NormalisedOrbitPhase : OrbitPhase;
-        PrintSquareFigure(page, metrics, *this, DescribePhaseSpace(),
-                          [&](const ShownGraph& g) { DrawPlaneCurves(page, layout, *this, g, series); });
-    }
+    return Normalised ? NormalisedOrbitPhase : OrbitPhase;
 }
 
 void OpenTrajectoryGraph(platform::Window& owner, Model& model)

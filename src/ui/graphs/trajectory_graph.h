@@ -3,8 +3,7 @@
 // space side by side, in real ("GI") or in normalised coordinates ("GJ").
 #pragma once
 
-#include "ui/graphs/distance_graphs.h"
-#include "ui/graphs/square_graphs.h"
+#include "ui/graphs/two_view_graphs.h"
 
 namespace kesta::ui {
 
@@ -12,7 +11,7 @@ namespace kesta::ui {
 /// where the track runs in the hall. Windows of the trajectory family store nothing else.
 StoredGraph CaptureTrajectory(const Model& model, int pointCount);
 
-class TTrajectoryGraphWindow : public TGraphWindow {
+class TTrajectoryGraphWindow : public TTwoViewGraphWindow {
 public:
     TTrajectoryGraphWindow(platform::Window& owner, Model& model, std::string_view title, ActionText code,
                            std::optional<GraphFamily> family);
@@ -21,8 +20,6 @@ public:
     void Respond(GraphButton button) override;
 
 protected:
-    void Paint(platform::Canvas& canvas) override;
-    void DrawGraph(platform::Canvas& page, const PrinterMetrics& metrics) override;
     StoredGraph CaptureNewGraph() override;
     void Wall() override;
 
@@ -34,10 +31,10 @@ private:
     void FitScales();
     /// The rounded largest position of the newest stored graph's track, in the view's coordinates.
     double TrackExtent();
-    DistanceFigure DescribeDistance() const;
-    SquareFigure DescribePhaseSpace() const;
-    void DrawDistanceCurves(platform::Canvas& canvas, const DistanceLayout& layout, const DistanceAxis& axis,
-                            const ShownGraph& graph);
+    DistanceFigure DescribeDistance() const override;
+    SquareFigure DescribePhaseSpace() const override;
+    DistancePlaneSeries DistanceSeries() const override;
+    PlaneSeries PhaseSeries() const override;
 };
 
 /// "Trajectories" of the ring and line windows' Graphs menus.
