@@ -1,0 +1,130 @@
+#include "core/fits/optics_fits.h"
+
+#include "core/studies/central_optics.h"
+
+namespace kesta {
+
+bool FitUnderSpaceCharge(const Model& model)
+{
+    return model.SpaceCharge.IncoherentSpaceChargeOn || model.SpaceCharge.CoherentSpaceChargeOn;
+}
+
+namespace {
+
+IteratedFitRules TuneFitRules(const Model& model, bool bestFit, bool dispersion)
+{
+    const bool spaceCharge = FitUnderSpaceCharge(model);
+    return {.PassLimit = spaceCharge ? 6 : 3,
+            .SpaceCharge = spaceCharge,
+            .Step = {.BestFitWhenDegenerate = bestFit, .ReverseUnstableProbe = true},
+            .AmplitudesTooLarge = [&model, dispersion] { return AmplitudesTooLarge(model, dispersion); }};
+}
+
+/// What every tune fit does once its passes are over.
+void FinishTuneFit(Model& model, const IteratedFitReport& report)
+{
+    const bool failed = report.Stop == FitStop::UnstableProbe || report.Stop == FitStop::UnstableResult ||
+                        report.Stop == FitStop::Amplitudes;
+    // The space-charge defocusing settles on the final strengths.
+    if (!failed && FitUnderSpaceCharge(model)) {
+        for (int round = 0; round < 3; ++round) EvaluateUncoupledOptics(model);
+    }
+    ComputeChromaticityAndTransition(model);
+}
+
+}  // namespace
+
+IteratedFitReport ComputeTuneFit(Model& model, std::span<FitSlot> slots, std::span<const double> desired)
+{
+    const std::vector<double> base{model.Twiss.TuneX, model.Twiss.TuneZ};
+    const IteratedFitReport report = RunIteratedFit(
+        model.Lattice, slots, desired, base, [&model] { return EvaluateTunes(model); },
+        TuneFitRules(model, true, false));
+    FinishTuneFit(model, report);
+    return report;
+}
+
+IteratedFitReport ComputeTunesDispersionFit(Model& model, std::span<FitSlot> slots, std::span<const double> desired,
+                                            int dispersionSlot)
+{
+    const bool slope = slots.size() == 4;
+    std::vector<double> base{model.Twiss.TuneX, model.Twiss.TuneZ, model.Twiss.Dx[dispersionSlot]};
+    if (slope) base.push_back(model.Twiss.DDx[dispersionSlot]);
+    const IteratedFitReport report = RunIteratedFit(
+        model.Lattice, slots, desired, base,
+        [&model, dispersionSlot, slope] { return EvaluateTunesAndDispersion(model, dispersionSlot, slope); },
+        TuneFitRules(model, false, true));
+    FinishTuneFit(model, report);
+    return report;
+}
+
+void RecomputeFitOptics(Model& model)
+{
+    EvaluateUncoupledOptics(model);
+    ComputeChromaticityAndTransition(model);
+}
+
+NewtonStep ComputeChromaticityStep(Model& model, std::span<FitSlot> slots, std::span<const double> desired)
+{
+    const std::vector<double> base{model.Twiss.ChromaticityX, model.Twiss.ChromaticityZ};
+    return MakeNewtonStep(model.Lattice, slots, desired, base, [&model] { return EvaluateChromaticity(model); },
+                          {.DeterminantLimit = 1e-8, .BestFitWhenDegenerate = true});
+}
+
+void CorrectorShares::Add(const NewtonStep& step, int coefficients)
+{
+    if (step.Outcome == StepOutcome::UnstableResult || step.Outcome == StepOutcome::UnstableProbe) return;
+    for (std::size_t j = 0; j < step.Correction.size() && j < StrengthChange.size(); ++j) {
+        for (int q = 0; q < coefficients; ++q) Coefficients[j][q] += step.Correction[j] * step.Derivative[j][q];
+        StrengthChange[j] += step.Correction[j];
+    }
+}
+
+void CorrectorShares::Store(CouplingFitSettings& settings, std::span<const FitSlot> slots) const
+{
+    for (int j = 0; j < CouplingFitSettings::MaxCorrectors; ++j) {
+        const bool used = j < static_cast<int>(slots.size());
+        settings.CorrectorUnit[j] = used ? slots[j].Unit : 0;
+        settings.CorrectorStrengthChange[j] = StrengthChange[j];
+        settings.CorrectorContributionC[j] = {Coefficients[j][0], Coefficients[j][1]};
+        settings.CorrectorContributionK[j] = {Coefficients[j][2], Coefficients[j][3]};
+    }
+}
+
+NewtonStep ComputeCouplingStep(Model& model, const CouplingObservation& where, std::span<FitSlot> slots,
+                               std::span<const double> desired, std::span<const double> present)
+{
+    const bool sum = slots.size() == 4;
+    NewtonStep step = MakeNewtonStep(model.Lattice, slots, desired, present,
+                                     [&model, &where, sum] { return EvaluateCouplingCoefficients(model, where, sum); },
+                                     {.DeterminantLimit = sum ? 1e-6 : 1e-8, .BestFitWhenDegenerate = !sum});
+    // The last evaluation of the difference fit takes the sum too, for the coupling table.
+    if (!sum) step.Result = EvaluateCouplingCoefficients(model, where, true);
+    return step;
+}
+
+NewtonStep ComputeCouplingWithTunesStep(Model& model, const CouplingObservation& where, std::span<FitSlot> slots,
+                                        std::span<const double> desired, std::span<const double> present)
+{
+    return MakeNewtonStep(model.Lattice, slots, desired, present,
+                          [&model, &where] { return EvaluateCouplingWithTunes(model, where); },
+                          {.GaussJordan = true, .ReverseUnstableProbe = true});
+}
+
+NewtonStep ComputeDecouplingStep(Model& model, int observer, std::span<FitSlot> slots, std::span<const double> present)
+{
+    const std::vector<double> desired(4, 0.0);
+    return MakeNewtonStep(model.Lattice, slots, desired, present,
+                          [&model, observer] { return EvaluateDecoupling(model, observer); }, {});
+}
+
+NewtonStep ComputeDecouplingWithTunesStep(Model& model, int observer, std::span<FitSlot> slots,
+                                          std::array<double, 2> tunes, std::span<const double> present)
+{
+    const std::vector<double> desired{0, 0, 0, 0, tunes[0], tunes[1]};
+    return MakeNewtonStep(model.Lattice, slots, desired, present,
+                          [&model, observer] { return EvaluateDecouplingWithTunes(model, observer); },
+                          {.GaussJordan = true, .ReverseUnstableProbe = true});
+}
+
+}  // namespace kesta
