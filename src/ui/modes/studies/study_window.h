@@ -1,6 +1,7 @@
 // The windows of the ring and line modes, which differ in their menus and in the ids of their commands alone.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 
@@ -176,6 +177,15 @@ public:
     void CMClosedOrbitStatistics();
     void CMCorrectedOrbitStatistics();
     void CMBetatronModulationStatistics();
+    void CMFitTunes();
+    void CMFitChromaticities();
+    void CMFitTunesAndDx();
+    void CMFitTunesDxSlope();
+    void CMFitDifferenceCoupling();
+    void CMFitDifferenceSumCoupling();
+    void CMFitCouplingWithTunes();
+    void CMDecouple();
+    void CMDecoupleWithTunes();
 
     // The graphs of the Graphs menu.
     void CMGraphTwiss();
@@ -220,6 +230,15 @@ private:
     void KeepRingRun(bool distorted);
     void KeepLineRun();
     void CreateLineDistortedOrbit();
+    /// What every fit of tunes, dispersion or chromaticity does when its dialog has closed, whatever the user did
+    /// there: the lattice becomes the central one, its phases are recorded and the Twiss table shows it. With
+    /// `tuneBookkeeping`, space charge moves the stored phases by the change of the tunes from `tunesBefore`, and the
+    /// start values are taken from unit 1.
+    void FinishOpticsFit(const char* code, bool tuneBookkeeping, std::array<double, 2> tunesBefore);
+    void RunDispersionFitCommand(bool slope);
+    enum class CouplingFitKind { Difference, DifferenceAndSum, WithTunes };
+    void RunCouplingFitCommand(CouplingFitKind kind);
+    void RunDecouplingCommand(bool withTunes);
     /// Tracks from the start values in the model and shows the trajectory table from the start unit.
     void RunTracking();
 

@@ -1,0 +1,291 @@
+// The fits of tunes or phase advances, of tunes with dispersion, and of chromaticities.
+#include <array>
+#include <cmath>
+
+#include "core/fits/optics_fits.h"
+#include "platform/message_box.h"
+#include "platform/window.h"
+#include "ui/fits/fit_dialog.h"
+#include "ui/fits/fit_dialogs.h"
+
+namespace kesta::ui {
+namespace {
+
+using namespace platform;
+
+const char* const Hints[] = {"Either, click on unit in inventory", "or, enter directly below the ",
+                             "indices and increments to be used."};
+const char* const TwoUnitNotes[] = {
+    "NOTE : To force a \"best fit\" with one variable only, enter the same index for both units.",
+    "NOTE: The inventory box shows only named elements, but any element can be  used by entering its index directly."};
+
+bool OffersGradient(const Lattice& lattice, int unit)
+{
+    return GradientField(lattice.Kind(unit)).has_value();
+}
+
+bool OffersSextupole(const Lattice& lattice, int unit)
+{
+    return SextupoleField(lattice.Kind(unit)).has_value();
+}
+
+List InventoryOf(const Lattice& lattice, bool (*offered)(const Lattice&, int), int id = InventoryList)
+{
+    return List{id, "Inventory", FitInventory(lattice, [&](int k) { return offered(lattice, k); }), -1, 6, 20, true};
+}
+
+/// "TWO-PARAMETER  FITTING": two wanted values with their prompts, and two units under the inventory.
+FitDialogShape TwoUnitShape(const Lattice& lattice, bool (*offered)(const Lattice&, int),
+                            std::array<std::string, 2> prompts, std::array<double, 2> present,
+                            std::array<std::string, 2> headings, double step)
+{
+    FitDialogShape shape{
+        .Template = "Dialog_25",
+        .Caption = "TWO-PARAMETER  FITTING",
+        .Wanted = {Edit{120, prompts[0] + " =", AsFixed(present[0], 6), 12, 12},
+                   Edit{121, prompts[1] + " =", AsFixed(present[1], 6), 12, 12}},
+        .Inventories = {InventoryOf(lattice, offered)},
+        .Hints = {std::begin(Hints), std::end(Hints)},
+        .Slots = {{122, 124, "1st unit"}, {123, 125, "2nd unit"}},
+        .InitialStep = step,
+        .StepDecimals = 8,
+        .RowLabels = {"Desired values =", "Obtained values =", "Residual errors ="},
+        .Columns = {{headings[0], 132, 134, 136}, {headings[1], 133, 135, 137}},
+        .Notes = {std::begin(TwoUnitNotes), std::end(TwoUnitNotes)},
+    };
+    shape.IndexCaption = "Enter index of the unit to be changed";
+    shape.StepCaption = "Enter step size for the unit";
+    return shape;
+}
+
+/// Fills the first and the second slot by turns, and the first again after each Compute.
+class SlotToggle {
+public:
+    int Next() { return std::exchange(first_, !first_) ? 0 : 1; }
+    void Reset() { first_ = true; }
+
+private:
+    bool first_ = true;
+};
+
+/// Fills the slots 1, 2, ..., n, 1, ... and the first again after each Compute.
+class SlotCounter {
+public:
+    explicit SlotCounter(int count) : count_{count} {}
+    int Next() { return std::exchange(next_, (next_ + 1) % count_); }
+    void Reset() { next_ = 0; }
+
+private:
+    int count_, next_ = 0;
+};
+
+std::string_view UnstableCaption(const FitPoint& failed)
+{
+    const bool x = !(std::abs(failed.CosMuX) < 1), z = !(std::abs(failed.CosMuZ) < 1);
+    if (x && z) return "UNSTABLE-BOTH PLANES";
+    if (z) return "UNSTABLE-VERTICALLY";
+    return "UNSTABLE-HORIZONTALLY";
+}
+
+/// What the passes of a tune fit end with: its notices, in the order that the passes met them.
+void TellTuneFitReport(Owner owner, const IteratedFitReport& report, bool dispersion)
+{
+    if (report.BestFitUsed) ShowMessageCode(owner, MessageCode::Degenerate);
+    switch (report.Stop) {
+        case FitStop::UnstableProbe:
+            ShowMessage(owner, UnstableCaption(report.Failed),
+                        "The lattice became unstable during the fitting.  The original values will be reset.  Try "
+                        "reducing the step sizes.",
+                        Icon::Information);
+            break;
+        case FitStop::UnstableResult:
+            ShowMessage(owner, UnstableCaption(report.Failed),
+                        "The lattice appears to be unstable at the target values. The original values will be reset.  "
+                        "Try approaching in stages.  Also try reducing step size for more precision.",
+                        Icon::Information);
+            break;
+        case FitStop::Degenerate:
+            ShowMessage(owner, "RE-SETTING LAST STABLE VALUES",
+                        "Solution matrix is degenerate, that is two or more correction elements have the same "
+                        "influence.",
+                        Icon::Stop);
+            break;
+        case FitStop::Amplitudes:
+            ShowMessage(owner, dispersion ? "RE-SETTING LAST STABLE VALUES" : "INFORMATION",
+                        "The betatron amplitudes have rsien above 200'000m.  Close to overflow and an imminent "
+                        "crash.  Resetting original values.",
+                        Icon::Warning);
+            break;
+        case FitStop::Converged:
+        case FitStop::PassLimit: break;
+    }
+}
+
+SlotKind GradientKind()
+{
+    return {GradientField, "gradient"};
+}
+
+}  // namespace
+
+void RunTuneFit(Owner owner, Model& model)
+{
+    const bool tunes = model.State.ModeName == Mode::Ring && model.Survey.IsCircularMachine;
+    const FitSnapshot snapshot{model.Lattice, {UnitField::QuadGradient, UnitField::ThinQuadStrength}};
+    const std::array<std::string, 2> prompts =
+        tunes ? std::array<std::string, 2>{"Enter desired horiz. tune, Qx", "Enter desired vert. tune, Qz"}
+              : std::array<std::string, 2>{"Enter desired horiz. phase advance [rad]",
+                                           "Enter desired vert. phase advance [rad]"};
+    const std::array<std::string, 2> headings =
+        tunes ? std::array<std::string, 2>{"Qx", "Qz"} : std::array<std::string, 2>{"mux", "muz"};
+    TFitDialog fit{
+        TwoUnitShape(model.Lattice, OffersGradient, prompts, {model.Twiss.TuneX, model.Twiss.TuneZ}, headings, 0.01)};
+    SlotToggle next;
+    fit.OnInventory(InventoryList, [&](int unit) {
+        fit.FillSlot(next.Next(), unit, InventoryStep(model.Lattice.QuadGradient[unit]));
+    });
+    fit.OnCompute([&] {
+        const auto first = fit.Real(120, "tune/phase");
+        if (!first) return;
+        const auto second = fit.Real(121, "tune/phase");
+        if (!second) return;
+        if (!(*first > 0)) return void(fit.Fault(MessageCode::MustBePositive, "Tune/phase", 120));
+        if (!(*second > 0)) return void(fit.Fault(MessageCode::MustBePositive, "Tune/phase", 121));
+        auto slots = fit.ReadSlots(model.Lattice, {.Kinds = {GradientKind(), GradientKind()}});
+        if (!slots) return;
+        const std::array<double, 2> desired{*first, *second};
+        IteratedFitReport report;
+        {
+            const BusyCursor busy;
+            report = ComputeTuneFit(model, *slots, desired);
+        }
+        TellTuneFitReport(fit.Controls(), report, false);
+        fit.ShowResults(desired, std::array{model.Twiss.TuneX, model.Twiss.TuneZ});
+        fit.EndCompute(120);
+        next.Reset();
+    });
+    if (fit.Run(owner) == IdOk) return;
+    snapshot.Restore(model.Lattice);
+    const BusyCursor busy;
+    RecomputeFitOptics(model);
+}
+
+void RunTunesDispersionFit(Owner owner, Model& model, bool slope)
+{
+    const FitSnapshot snapshot{model.Lattice, {UnitField::QuadGradient, UnitField::ThinQuadStrength}};
+    const int count = slope ? 4 : 3;
+    const Twiss& twiss = model.Twiss;
+    FitDialogShape shape{
+        .Template = slope ? "Dialog_147" : "Dialog_148",
+        .Caption = slope ? "FOUR-PARAMETER FITTING FOR TUNES AND DISPERSION"
+                         : "THREE-PARAMETER FITTING FOR TUNES AND DISPERSION",
+        .Wanted = {Edit{119, slope ? "Index for Dx, dDx/ds =" : "Index for Dx =", AsInteger(1), 6, 5},
+                   Edit{120, "Qx =", AsFixed(twiss.TuneX, 6), 12, 12},
+                   Edit{121, "Qz=", AsFixed(twiss.TuneZ, 6), 12, 12},
+                   Edit{122, "Dx=", AsFixed(twiss.Dx[1], 6), 12, 12}},
+        .Inventories = {InventoryOf(model.Lattice, OffersGradient)},
+        .Hints = {std::begin(Hints), std::end(Hints)},
+        .IndexCaption = slope ? "Enter indices of the 4 units/series to be changed:"
+                              : "Enter indices of the 3 units/series to be changed:",
+        .StepCaption = "Enter step sizes for units/series to be changed:",
+        .RowLabels = {"Desired:", "Obtained:", "Residuals:"},
+        .Columns = {{"Qx", 144, 148, 152}, {"Qz", 145, 149, 153}, {"Dx", 146, 150, 154}},
+    };
+    if (slope) {
+        shape.Wanted.push_back(Edit{123, "dDx/ds=", AsFixed(twiss.DDx[1], 6), 12, 12});
+        shape.Columns.push_back({"dDx/ds", 147, 151, 155});
+    }
+    for (int j = 0; j < count; ++j) shape.Slots.push_back({124 + j, 128 + j, Ordinal(j) + " unit/series="});
+    TFitDialog fit{shape};
+    Dialog& controls = fit.Controls();
+    SlotCounter next{count};
+    fit.OnInventory(InventoryList, [&](int unit) {
+        fit.FillSlot(next.Next(), unit, InventoryStep(model.Lattice.QuadGradient[unit]));
+    });
+    const int endSlot = model.Lattice.EndSlot();
+    const auto readIndex = [&]() -> std::optional<int> {
+        const std::optional<int> index = controls.Integer(119);
+        if (!index) return fit.Fault(MessageCode::CannotDecipher, "Index", 119), std::nullopt;
+        if (*index < 1 || *index > endSlot) return fit.Fault(MessageCode::OutsideLattice, "Index", 119), std::nullopt;
+        return index;
+    };
+    // A new index shows the present dispersion there as the wanted one.
+    controls.OnChange(119, [&](Dialog&) {
+        const std::optional<int> index = controls.Integer(119);
+        if (!index || *index < 1 || *index > endSlot) return;
+        controls.SetNumber(122, AsFixed(model.Twiss.Dx[*index], 6));
+        if (slope) controls.SetNumber(123, AsFixed(model.Twiss.DDx[*index], 6));
+    });
+    fit.OnCompute([&] {
+        const std::optional<int> index = readIndex();
+        if (!index) return;
+        std::vector<double> desired;
+        const char* names[] = {"Qx", "Qz", "Dx", "dDx/ds"};
+        for (int k = 0; k < count; ++k) {
+            const auto value = fit.Real(120 + k, names[k]);
+            if (!value) return;
+            desired.push_back(*value);
+        }
+        if (!(desired[0] > 0)) return void(fit.Fault(MessageCode::MustBePositive, "Qx", 120));
+        if (!(desired[1] > 0)) return void(fit.Fault(MessageCode::MustBePositive, "Qz", 121));
+        auto slots = fit.ReadSlots(model.Lattice, {.IndexName = "Index",
+                                                   .RangeName = "Index",
+                                                   .Kinds = std::vector<SlotKind>(count, GradientKind()),
+                                                   .StepName = "Step"});
+        if (!slots) return;
+        IteratedFitReport report;
+        {
+            const BusyCursor busy;
+            report = ComputeTunesDispersionFit(model, *slots, desired, *index);
+        }
+        TellTuneFitReport(controls, report, true);
+        std::vector<double> obtained{model.Twiss.TuneX, model.Twiss.TuneZ, model.Twiss.Dx[*index]};
+        if (slope) obtained.push_back(model.Twiss.DDx[*index]);
+        fit.ShowResults(desired, obtained);
+        fit.EndCompute(120);
+        next.Reset();
+    });
+    if (fit.Run(owner) == IdOk) return;
+    snapshot.Restore(model.Lattice);
+    const BusyCursor busy;
+    RecomputeFitOptics(model);
+}
+
+void RunChromaticityFit(Owner owner, Model& model)
+{
+    const bool closedRing = model.State.ModeName == Mode::Ring && model.Survey.IsCircularMachine;
+    const FitSnapshot snapshot{model.Lattice, {UnitField::SextupoleStrength}};
+    const std::array<std::string, 2> prompts =
+        closedRing ? std::array<std::string, 2>{"Enter desired horiz. chromaticity, dQx/dp/p",
+                                                "Enter desired vert. chromaticity, dQz/dp/p"}
+                   : std::array<std::string, 2>{"Enter desired horiz. chromaticity, dmux/dp/p",
+                                                "Enter desired vert. chromaticity, dmuz/dp/p"};
+    const std::array<std::string, 2> headings = closedRing ? std::array<std::string, 2>{"dQx/dp/p", "dQz/dp/p"}
+                                                           : std::array<std::string, 2>{"dmux/dp/p", "dmuz/dp/p"};
+    TFitDialog fit{TwoUnitShape(model.Lattice, OffersSextupole, prompts,
+                                {model.Twiss.ChromaticityX, model.Twiss.ChromaticityZ}, headings, 0.01)};
+    SlotToggle next;
+    fit.OnInventory(InventoryList, [&](int unit) {
+        fit.FillSlot(next.Next(), unit, InventoryStep(model.Lattice.SextupoleStrength[unit]));
+    });
+    fit.OnCompute([&] {
+        const auto x = fit.Real(120, "horiz. chromaticity");
+        if (!x) return;
+        const auto z = fit.Real(121, "vert. chromaticity");
+        if (!z) return;
+        const SlotKind sextupole{SextupoleField, "sext.grad."};
+        auto slots = fit.ReadSlots(model.Lattice, {.Kinds = {sextupole, sextupole}});
+        if (!slots) return;
+        const std::array<double, 2> desired{*x, *z};
+        const NewtonStep step = ComputeChromaticityStep(model, *slots, desired);
+        if (step.Outcome == StepOutcome::BestFit) ShowMessageCode(fit.Controls(), MessageCode::Degenerate);
+        fit.ShowResults(desired, step.Result.Values);
+        fit.EndCompute(120);
+        next.Reset();
+    });
+    if (fit.Run(owner) == IdOk) return;
+    snapshot.Restore(model.Lattice);
+    EvaluateChromaticity(model);
+}
+
+}  // namespace kesta::ui
