@@ -5,6 +5,7 @@
 #include "core/model/matching_data.h"
 #include "core/model/optics_data.h"
 #include "core/model/orbit_data.h"
+#include "core/model/particle_store.h"
 #include "core/model/settings.h"
 #include "core/model/state.h"
 #include "core/model/statistics_data.h"
@@ -48,6 +49,7 @@ struct Model {
     OffAxisRuns OffAxis;
     AuxiliaryRows Condensed;
     kesta::Separatrices Separatrices;
+    ParticleStore Particles;
 
     // Numerical matching.
     kesta::Matching Matching;

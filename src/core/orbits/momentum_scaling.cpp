@@ -40,6 +40,29 @@ NominalStrengths ScaleStrengthsByMomentum(Model& model, double dpp)
     return nominal;
 }
 
+NominalStrengths KeepNominalStrengths(const Lattice& lattice)
+{
+    return {lattice.QuadGradient,      lattice.SextupoleStrength, lattice.ThinQuadStrength,
+            lattice.MultipoleStrength, lattice.SkewQuadStrength,  lattice.SolenoidStrength};
+}
+
+void ScaleLatticeToMomentum(Model& model, const NominalStrengths& nominal, double dpp)
+{
+    assert(IsValidMomentumDeviation(dpp));
+    Lattice& lattice = model.Lattice;
+    const double factor = 1 / (1 + dpp);
+    auto scaled = [&](UnitArray<double>& strength, const UnitArray<double>& from) {
+        for (int k = 1; k <= lattice.UnitCount; ++k) strength[k] = dpp == 0 ? from[k] : from[k] * factor;
+    };
+    scaled(lattice.QuadGradient, nominal.QuadGradient);
+    scaled(lattice.SextupoleStrength, nominal.SextupoleStrength);
+    scaled(lattice.ThinQuadStrength, nominal.ThinQuadStrength);
+    scaled(lattice.MultipoleStrength, nominal.MultipoleStrength);
+    scaled(lattice.SkewQuadStrength, nominal.SkewQuadStrength);
+    scaled(lattice.SolenoidStrength, nominal.SolenoidStrength);
+    BuildAllUnitMatrices(model);
+}
+
 void RestoreNominalStrengths(Model& model, const NominalStrengths& nominal)
 {
     Lattice& lattice = model.Lattice;

@@ -20,6 +20,13 @@ struct NominalStrengths {
 /// δ must be valid.
 NominalStrengths ScaleStrengthsByMomentum(Model& model, double dpp);
 
+/// The six strength arrays as they stand.
+NominalStrengths KeepNominalStrengths(const Lattice& lattice);
+
+/// Gives units 1..N the nominal strengths times 1/(1 + δ) and rebuilds the unit matrices, also at δ = 0, where the
+/// nominal matrices come back. δ must be valid.
+void ScaleLatticeToMomentum(Model& model, const NominalStrengths& nominal, double dpp);
+
 /// Puts the nominal strengths back and rebuilds the unit matrices.
 void RestoreNominalStrengths(Model& model, const NominalStrengths& nominal);
 

@@ -1,0 +1,194 @@
+#include "core/tracking/phase_space_map.h"
+
+#include <cmath>
+
+#include "core/model/reset.h"
+#include "core/optics/chromaticity.h"
+#include "core/optics/lattice_matrices.h"
+#include "core/optics/matrix_products.h"
+#include "core/optics/survey.h"
+#include "core/optics/twiss.h"
+#include "core/orbits/distorted_orbit_lattice.h"
+#include "core/orbits/off_momentum_orbit.h"
+#include "core/tracking/condensed_lattice.h"
+
+namespace kesta {
+namespace {
+
+/// The name given for a moment to the map position, so that it can be found again behind inserted pseudo-units.
+constexpr NameText MapMarkerName{"<>*+%$#"};
+
+bool HasCoupledUnits(const Lattice& lattice)
+{
+    for (int k = 1; k <= lattice.UnitCount; ++k) {
+        const UnitKind kind = lattice.Kind(k);
+        if (kind == UnitKind::SkewQuadrupole || kind == UnitKind::Solenoid) return true;
+        if (kind == UnitKind::Multipole && lattice.MultipoleOrder[k] <= -2) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+TrackingLattice ResolveCondensedLattice(const Model& model, int observationUnit)
+{
+    const TrackFlags flags{.NonlinearKicks = true, .CoupledTransport = true};
+    const AuxiliaryRows& rows = model.Condensed;
+    const std::vector<int> sources = CondensedSourceUnits(model.Lattice, observationUnit);
+    TrackingLattice lattice{.Flags = flags};
+    for (int s = rows.CondensedFirstSlot; s <= rows.CondensedLastSlot; ++s) {
+        TrackingUnit t = ResolveTrackingUnit(model, s, flags);
+        // The kicks in memory are not part of a map; a multipole's own dipole kick is, where it stands alone.
+        t.KickH = t.KickV = 0;
+        if (model.Lattice.Kind(s) == UnitKind::Multipole) {
+            const int order = model.Lattice.MultipoleOrder[s];
+            if (order == 1) t.KickH = model.Lattice.MultipoleStrength[s];
+            if (order == -1) t.KickV = model.Lattice.MultipoleStrength[s];
+        }
+        // A run's matrix holds the rotation planes at its entry; a unit on its own meets them before its kicks.
+        t.Rotates = false;
+        t.RotationCos = 1, t.RotationSin = 0;
+        if (model.Lattice.Kind(s) != UnitKind::Condensed) {
+            if (const double angle = RotationAtEntry(model, sources[s - rows.CondensedFirstSlot]); angle != 0) {
+                t.Rotates = true;
+                t.RotationCos = std::cos(angle);
+                t.RotationSin = std::sin(angle);
+            }
+        }
+        for (int i = 0; i < 4; ++i) t.KickOffset[i] = t.R[i][1] * t.KickH + t.R[i][3] * t.KickV;
+        lattice.Units.push_back(t);
+    }
+    return lattice;
+}
+
+PhaseSpaceMap::PhaseSpaceMap(Model& model, int mapPositionUnit, bool distortedOrbit)
+    : model_{model},
+      nominal_{TakeSnapshot(model)},
+      strengths_{KeepNominalStrengths(model.Lattice)},
+      twiss_{model.Twiss},
+      unit_{mapPositionUnit},
+      distorted_{distortedOrbit}
+{
+}
+
+const PhaseSpaceMap::Entry* PhaseSpaceMap::Find(double dpp) const
+{
+    const auto found = cache_.find(dpp);
+    return found == cache_.end() ? nullptr : &found->second;
+}
+
+MapBuild PhaseSpaceMap::SelectMomentum(double dpp, const MapQuestions& ask)
+{
+    if (current_ && momentum_ == dpp) return MapBuild::Built;
+    if (const Entry* cached = Find(dpp)) {
+        current_ = cached;
+        momentum_ = dpp;
+        return MapBuild::Built;
+    }
+    current_ = nullptr;
+    Entry entry;
+    const MapBuild built = Build(dpp, ask, entry);
+    if (built != MapBuild::Built) return built;
+    entry.MomentumDeviation = dpp;
+    current_ = &cache_.insert_or_assign(dpp, std::move(entry)).first->second;
+    momentum_ = dpp;
+    return built;
+}
+
+void PhaseSpaceMap::RestoreNominal()
+{
+    const Lattice& now = model_.Lattice;
+    // The walls of the map position may have been moved by the window; they stay.
+    const Walls h = now.ChamberWallsH[unit_], v = now.ChamberWallsV[unit_];
+    const char shape = now.ApertureShape[unit_];
+    if (latticeMoved_) {
+        RestoreSnapshot(model_, nominal_);
+        latticeMoved_ = false;
+    }
+    model_.Lattice.ChamberWallsH[unit_] = h, model_.Lattice.ChamberWallsV[unit_] = v;
+    model_.Lattice.ApertureShape[unit_] = shape;
+    ScaleLatticeToMomentum(model_, strengths_, 0);
+    model_.Twiss = twiss_;
+    ClearUnitsFrom(model_, model_.Lattice.UnitCount + 3);
+    if (!BuildCondensedLattice(model_, unit_)) model_.Condensed = {};
+    current_ = nullptr;
+}
+
+MapBuild PhaseSpaceMap::Build(double dpp, const MapQuestions& ask, Entry& entry)
+{
+    if (distorted_ && dpp != 0) return BuildAboutOrbit(dpp, ask, entry);
+    if (latticeMoved_) RestoreNominal();
+    model_.Twiss = twiss_;  // the condensed units carry the design optics, for normalised coordinates
+    ScaleLatticeToMomentum(model_, strengths_, dpp);
+    ClearUnitsFrom(model_, model_.Lattice.UnitCount + 3);
+    if (!BuildCondensedLattice(model_, unit_)) return MapBuild::NoRoom;
+    entry.Units = ResolveCondensedLattice(model_, unit_);
+    return MapBuild::Built;
+}
+
+MapBuild PhaseSpaceMap::BuildAboutOrbit(double dpp, const MapQuestions& ask, Entry& entry)
+{
+    RestoreNominal();
+    if (HasCoupledUnits(model_.Lattice) && ask.WarnCoupledUnits) ask.WarnCoupledUnits();
+    Lattice& lattice = model_.Lattice;
+    const NameText name = lattice.UnitName[unit_];
+    lattice.UnitName[unit_] = MapMarkerName;
+    latticeMoved_ = true;
+    // The kicks in memory belong to the lattice, not to its maps.
+    const auto kicks = model_.Orbit.KickArray;
+    model_.Orbit.KickArray.Fill({});
+    auto finish = [&](MapBuild result) {
+        model_.Orbit.KickArray = kicks;
+        return result;
+    };
+    if (InsertOrbitPseudoUnits(model_, false) != InsertionStatus::Done) return finish(MapBuild::NoRoom);
+    BuildAllUnitMatrices(model_);
+    ComputeSurveyGeometry(model_);
+    ComputePeriodicTwiss(model_);
+    PropagateTwiss(model_);
+    ComputeChromaticity(model_);
+
+    SeedOrbitFromDispersion(model_, dpp);
+    for (;;) {
+        const TurnClosure closure = SearchOrbitAtMomentum(model_);
+        if (IsHorizontalOrbitClosed(closure) && IsVerticalOrbitClosed(closure)) break;
+        if (!ask.ImproveClosure || !ask.ImproveClosure(closure)) return finish(MapBuild::NoClosedOrbit);
+    }
+    BuildDistortedOrbitLattice(model_);
+    model_.Options.OffAxisOpticsOn = true;
+    BuildAllUnitMatrices(model_);
+    model_.Options.OffAxisOpticsOn = false;
+
+    int j = lattice.UnitCount;
+    for (int k = 1; k <= lattice.UnitCount; ++k) {
+        if (lattice.UnitName[k] == MapMarkerName) {
+            j = k;
+            break;
+        }
+    }
+    lattice.UnitName[j] = name;
+    entry.OrbitX = model_.Orbit.OrbitX[j];
+    entry.OrbitZ = model_.Orbit.OrbitZ[j];
+    entry.AboutOrbit = true;
+    ClearUnitsFrom(model_, lattice.UnitCount + 3);
+    if (!BuildCondensedLattice(model_, j)) return finish(MapBuild::NoRoom);
+    entry.Units = ResolveCondensedLattice(model_, j);
+    return finish(MapBuild::Built);
+}
+
+bool PhaseSpaceMap::Turn(const Entry& map, Particle& p)
+{
+    const double dpp = p.Delta;
+    if (map.AboutOrbit) p.Delta = 0;
+    p.X -= map.OrbitX.Position, p.Xp -= map.OrbitX.Angle;
+    p.Z -= map.OrbitZ.Position, p.Zp -= map.OrbitZ.Angle;
+    for (const TrackingUnit& unit : map.Units.Units) {
+        if (!TrackUnit(unit, p)) return false;
+    }
+    p.X += map.OrbitX.Position, p.Xp += map.OrbitX.Angle;
+    p.Z += map.OrbitZ.Position, p.Zp += map.OrbitZ.Angle;
+    p.Delta = dpp;
+    return true;
+}
+
+}  // namespace kesta

@@ -1,0 +1,77 @@
+// The one-turn map of the maps window: the condensed lattice, built for each momentum deviation that a particle
+// carries and kept per exact dp/p, and the turn of every particle through it.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+
+#include "core/files/snapshots.h"
+#include "core/orbits/closed_orbit_search.h"
+#include "core/orbits/momentum_scaling.h"
+#include "core/tracking/tracking_unit.h"
+
+namespace kesta {
+
+/// What a rebuild about the off-momentum closed orbit asks: to try again on a poor closure (true), or to give up.
+struct MapQuestions {
+    std::function<void()> WarnCoupledUnits;  ///< skew units and solenoids become drifts
+    std::function<bool(const TurnClosure&)> ImproveClosure;
+};
+
+/// How the search of a rebuild ended.
+enum class MapBuild { Built, NoRoom, NoClosedOrbit };
+
+class PhaseSpaceMap {
+public:
+    /// Keeps the lattice as it stands, with its on-momentum optics, as the nominal one. `distortedOrbit`: at a
+    /// momentum deviation other than 0 the map is made about the off-momentum closed orbit.
+    PhaseSpaceMap(Model& model, int mapPositionUnit, bool distortedOrbit);
+
+    /// Makes the map of δ the one in force, building it unless it was built before. When a build fails no map is in
+    /// force until one succeeds.
+    MapBuild SelectMomentum(double dpp, const MapQuestions& ask);
+
+    bool Ready() const { return current_ != nullptr; }
+    double MapMomentum() const { return momentum_; }
+    /// The closed orbit at the map position for the map in force: zero but for an off-momentum closed orbit.
+    Coordinate ClosedOrbitX() const { return current_ ? current_->OrbitX : Coordinate{}; }
+    Coordinate ClosedOrbitZ() const { return current_ ? current_->OrbitZ : Coordinate{}; }
+    int MapPositionUnit() const { return unit_; }
+
+    /// One turn of a particle of the map's momentum from the map position back to it; false if the kernel lost it.
+    bool Turn(Particle& p) const { return Turn(*current_, p); }
+
+    /// Puts the nominal lattice back, with its matrices, optics and condensed lattice.
+    void RestoreNominal();
+
+    /// The map of δ if it has been built, for tracking many particles at once.
+    struct Entry {
+        TrackingLattice Units;
+        Coordinate OrbitX, OrbitZ;
+        bool AboutOrbit = false;  ///< tracked at δ = 0 about the closed orbit
+        double MomentumDeviation = 0;
+    };
+    const Entry* Find(double dpp) const;
+    static bool Turn(const Entry& map, Particle& p);
+
+private:
+    Model& model_;
+    LatticeSnapshot nominal_;
+    NominalStrengths strengths_;
+    Twiss twiss_;
+    int unit_;
+    bool distorted_;
+    bool latticeMoved_ = false;  ///< pseudo-units stand in the lattice
+    std::map<double, Entry> cache_;
+    const Entry* current_ = nullptr;
+    double momentum_ = 0;
+
+    MapBuild Build(double dpp, const MapQuestions& ask, Entry& entry);
+    MapBuild BuildAboutOrbit(double dpp, const MapQuestions& ask, Entry& entry);
+};
+
+/// The condensed units of the model as the kernel steps them, with the rotation planes of the units they stand for.
+TrackingLattice ResolveCondensedLattice(const Model& model, int observationUnit);
+
+}  // namespace kesta

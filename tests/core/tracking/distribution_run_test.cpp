@@ -1,0 +1,130 @@
+#include "core/tracking/distribution_run.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "core/tracking/beam_generation.h"
+#include "core/tracking/trajectory.h"
+#include "support/lattices.h"
+#include "support/optics.h"
+
+namespace kesta {
+namespace {
+
+Model FodoWithBeam(int beamlets, double dpp = 0)
+{
+    Model model = test::LoadExample("fodo");
+    test::ComputeRingOptics(model);
+    BeamletRequest request{.Beamlets = beamlets,
+                           .Kind = BeamDistributionKind::GaussianUncorrelated,
+                           .Colour = YellowParticle,
+                           .MomentumDeviation = dpp,
+                           .EmittanceH = 20,
+                           .EmittanceV = 10,
+                           .BetaX = model.Twiss.BetaX[1],
+                           .AlphaX = model.Twiss.AlphaX[1],
+                           .BetaZ = model.Twiss.BetaZ[1],
+                           .AlphaZ = model.Twiss.AlphaZ[1]};
+    RandomGenerator random{7};
+    EXPECT_TRUE(GenerateBeamlets(model.Particles, request, random));
+    return model;
+}
+
+/// Every step through a unit is the kernel's track of each particle through it, and many steps spread over the
+/// cores give the same bits as one step at a time.
+TEST(DistributionRun, StepsAreTheKernelsTrackAndBatchesAreBitForBit)
+{
+    Model serial = FodoWithBeam(3, 1e-3);
+    Model batched = FodoWithBeam(3, 1e-3);
+    Model kernel = FodoWithBeam(3, 1e-3);
+    DistributionTracker a{serial}, b{batched};
+    DistributionProgress pa{.Running = true}, pb{.Running = true};
+    const DistributionSettings settings{.WallsOn = true};
+    RandomGenerator random;
+    const int n = serial.Lattice.UnitCount;
+    for (int step = 0; step < 3 * n; ++step) a.Step(pa, settings, random);
+    long done = 0;
+    while (done < 3 * n) done += b.Advance(pb, settings, 3 * n - done, random);
+    EXPECT_EQ(pa.StepCount, pb.StepCount);
+    EXPECT_EQ(pa.CurrentUnit, pb.CurrentUnit);
+    EXPECT_EQ(serial.Particles.LiveCount, batched.Particles.LiveCount);
+    for (int i = 1; i <= serial.Particles.ParticleCount; ++i) {
+        ASSERT_EQ(serial.Particles.ParticlesH[i], batched.Particles.ParticlesH[i]) << i;
+        ASSERT_EQ(serial.Particles.ParticlesV[i], batched.Particles.ParticlesV[i]) << i;
+        ASSERT_EQ(serial.Particles.ParticleStates[i], batched.Particles.ParticleStates[i]) << i;
+    }
+    for (int k = 1; k <= n + 1; ++k) ASSERT_EQ(serial.Particles.LossRecord[k], batched.Particles.LossRecord[k]) << k;
+
+    // The kernel over three turns, at the particle's momentum, for the survivors.
+    kernel.Beam.MomentumDeviation = 1e-3;
+    DistributionTracker scaled{kernel};
+    DistributionProgress pk;
+    scaled.Step(pk, {.WallsOn = false}, random);  // scales the lattice to 1e-3
+    for (int i = 1; i <= serial.Particles.ParticleCount; i += 37) {
+        if (serial.Particles.Lost(i)) continue;
+        Model& m = kernel;
+        m.Orbit.OrbitX[1] = FodoWithBeam(3, 1e-3).Particles.ParticlesH[i];
+        m.Orbit.OrbitZ[1] = FodoWithBeam(3, 1e-3).Particles.ParticlesV[i];
+        TrackTrajectory(m, 1, 3 * n + 1, {.NonlinearKicks = true, .CoupledTransport = true});
+        EXPECT_NEAR(m.Orbit.OrbitX[3 * n + 1].Position, serial.Particles.ParticlesH[i].Position, 1e-12);
+        EXPECT_NEAR(m.Orbit.OrbitZ[3 * n + 1].Angle, serial.Particles.ParticlesV[i].Angle, 1e-12);
+    }
+}
+
+TEST(DistributionRun, WallsBookLossesAndALineEndsItsRun)
+{
+    Model model = FodoWithBeam(1);
+    for (int i = 1; i <= 10; ++i) model.Particles.ParticlesH[i].Position = 0.08;  // beyond the walls of ±0.07 m
+    DistributionTracker tracker{model};
+    DistributionProgress progress{.Running = true};
+    RandomGenerator random;
+    tracker.Step(progress, {.WallsOn = true}, random);
+    EXPECT_EQ(model.Particles.LiveCount, 90);
+    EXPECT_EQ(model.Particles.LossRecord[1].Outer, 10);
+    // Without walls only the box of ±1 m holds them.
+    model.Particles.ParticlesH[20].Position = 0.5;
+    tracker.Step(progress, {.WallsOn = false}, random);
+    EXPECT_EQ(model.Particles.LiveCount, 89);  // the kernel's limit of 0.3 m loses it inside unit 2
+    EXPECT_EQ(model.Particles.LossRecord[2].Outer, 1);
+
+    DistributionProgress line{.CurrentUnit = model.Lattice.UnitCount, .Running = true};
+    tracker.Step(line, {.WallsOn = false, .LineMode = true}, random);
+    EXPECT_FALSE(line.Running);
+    EXPECT_EQ(line.CurrentUnit, 1);  // the example is a circular machine
+}
+
+/// The kicks over the pairs, against the pair loop written out once.
+TEST(DistributionRun, SpaceChargeKicksAreThoseOfThePairLoop)
+{
+    Model model = FodoWithBeam(3);  // more pairs than one thread takes
+    ParticleStore& s = model.Particles;
+    s.ParticleStates[5].Colour = LostParticleColour;
+    const double length = 0.7, constant = 3e-9;
+    std::vector<double> kh(s.ParticleCount + 1), kv(s.ParticleCount + 1);
+    for (int i = 1; i < s.ParticleCount; ++i) {
+        if (s.Lost(i)) continue;
+        const double x = s.ParticlesH[i].Position, z = s.ParticlesV[i].Position;
+        const double a = s.ParticlesH[i].Angle * length, b = s.ParticlesV[i].Angle * length;
+        for (int j = i + 1; j <= s.ParticleCount; ++j) {
+            if (s.Lost(j)) continue;
+            const double xj = s.ParticlesH[j].Position, zj = s.ParticlesV[j].Position;
+            const bool fx = xj < std::min(x, x + a) - std::abs(a) / 2 || xj > std::max(x, x + a) + std::abs(a) / 2;
+            const bool fz = zj < std::min(z, z + b) - std::abs(b) / 2 || zj > std::max(z, z + b) + std::abs(b) / 2;
+            if (!fx && !fz) continue;
+            const double dx = xj - x, dz = zj - z, r2 = dx * dx + dz * dz, w = r2 < 1e-10 ? 1e10 : 1 / r2;
+            if (fx) kh[j] += w * dx, kh[i] -= w * dx;
+            if (fz) kv[j] += w * dz, kv[i] -= w * dz;
+        }
+    }
+    std::vector<double> h, v;
+    ComputeSpaceChargeKicks(s, length, constant, h, v);
+    for (int p = 1; p <= s.ParticleCount; ++p) {
+        EXPECT_EQ(h[p], kh[p] * constant) << p;
+        EXPECT_EQ(v[p], kv[p] * constant) << p;
+    }
+    EXPECT_EQ(h[5], 0);
+}
+
+}  // namespace
+}  // namespace kesta

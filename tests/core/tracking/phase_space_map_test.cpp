@@ -1,0 +1,130 @@
+#include "core/tracking/phase_space_map.h"
+
+#include <cmath>
+
+#include <gtest/gtest.h>
+
+#include "core/optics/lattice_matrices.h"
+#include "core/tracking/condensed_lattice.h"
+#include "core/tracking/trajectory.h"
+#include "support/lattices.h"
+#include "support/optics.h"
+
+namespace kesta {
+namespace {
+
+using test::Drift;
+using test::Quadrupole;
+
+Model Fodo()
+{
+    Model model = test::LoadExample("fodo");
+    test::ComputeRingOptics(model);
+    return model;
+}
+
+Particle Start()
+{
+    return {.X = 2e-3, .Xp = 1e-4, .Z = -1.5e-3, .Zp = 2e-4};
+}
+
+/// The same particle one turn unit by unit through the full lattice, from the entry of `unit` back to it.
+Particle UnitByUnit(Model& model, int unit, Particle p)
+{
+    const TrackingLattice full = ResolveTrackingLattice(model, {.NonlinearKicks = true, .CoupledTransport = true});
+    const int n = model.Lattice.UnitCount;
+    for (int k = 0; k < n; ++k) TrackUnit(full[(unit - 1 + k) % n + 1], p);
+    return p;
+}
+
+TEST(CondensedLattice, FodoAtUnitOneKeepsItsSextupolesAndObservationApart)
+{
+    Model model = Fodo();
+    ASSERT_TRUE(BuildCondensedLattice(model, 1));
+    const AuxiliaryRows& rows = model.Condensed;
+    // The map position, the 32 sextupoles with the 32 runs in front of them, and the run behind the last one.
+    EXPECT_EQ(rows.CondensedUnitCount, 66);
+    EXPECT_EQ(rows.CondensedFirstSlot, model.Lattice.UnitCount + 4);
+    EXPECT_EQ(model.Lattice.UnitName[rows.CondensedFirstSlot].View(), "Map position");
+    EXPECT_EQ(model.Lattice.UnitName[rows.CondensedFirstSlot + 1].View(), "Reduced   2");
+    EXPECT_EQ(model.Lattice.Kind(rows.CondensedFirstSlot + 1), UnitKind::Condensed);
+}
+
+TEST(CondensedLattice, RotatesTheObservationUnitToTheFrontAndRefusesWhenFull)
+{
+    Model model = test::ModelOf(
+        {Drift("D1", 1), Quadrupole("Q", 0.5, 1), Drift("D2", 1), Quadrupole("Q2", 0.5, -1), Drift("D3", 0.5)});
+    BuildAllUnitMatrices(model);
+    ASSERT_TRUE(BuildCondensedLattice(model, 3));
+    const int f = model.Condensed.CondensedFirstSlot;
+    ASSERT_EQ(model.Condensed.CondensedUnitCount, 3);
+    EXPECT_EQ(model.Lattice.UnitName[f].View(), "Map position");     // D2
+    EXPECT_EQ(model.Lattice.UnitName[f + 1].View(), "Reduced   3");  // Q2, D3
+    EXPECT_EQ(model.Lattice.UnitName[f + 2].View(), "Reduced   1");  // D1, Q
+    // The full product of the condensed units is the one-turn matrix from unit 3.
+    Matrix6 turn = Matrix6::Identity();
+    for (int k = 0; k < 5; ++k) turn = model.UnitMatrix[(2 + k) % 5 + 1] * turn;
+    const Matrix6& full = model.UnitMatrix[model.Condensed.CondensedLastSlot + 2];
+    for (int i = 1; i <= 6; ++i) {
+        for (int j = 1; j <= 6; ++j) EXPECT_NEAR(full(i, j), turn(i, j), 1e-14);
+    }
+
+    Model big = test::ModelOf(std::vector<Unit>(4994, Drift("D", 1)));
+    const AuxiliaryRows before = big.Condensed;
+    EXPECT_FALSE(BuildCondensedLattice(big, 1));
+    EXPECT_EQ(big.Condensed.CondensedUnitCount, before.CondensedUnitCount);
+}
+
+/// A map turn is one turn unit by unit, on and off momentum, with the sextupoles of the example.
+TEST(PhaseSpaceMap, TurnEqualsUnitByUnitTracking)
+{
+    for (const double dpp : {0.0, 1e-3}) {
+        for (const int unit : {1, 137}) {
+            Model model = Fodo();
+            ASSERT_TRUE(BuildCondensedLattice(model, unit));
+            PhaseSpaceMap map{model, unit, false};
+            ASSERT_EQ(map.SelectMomentum(dpp, {}), MapBuild::Built);
+            Particle p = Start();
+            p.Delta = dpp;
+            ASSERT_TRUE(map.Turn(p));
+            const Particle q = UnitByUnit(model, unit, [&] {
+                Particle s = Start();
+                s.Delta = dpp;
+                return s;
+            }());
+            EXPECT_NEAR(p.X, q.X, 1e-12) << dpp << " " << unit;
+            EXPECT_NEAR(p.Xp, q.Xp, 1e-12);
+            EXPECT_NEAR(p.Z, q.Z, 1e-12);
+            EXPECT_NEAR(p.Zp, q.Zp, 1e-12);
+        }
+    }
+}
+
+/// Without sextupoles the map is linear and uncoupled: the Courant-Snyder invariants of both planes hold.
+TEST(PhaseSpaceMap, InvariantsHoldInALinearRing)
+{
+    Model model = Fodo();
+    for (int k = 1; k <= model.Lattice.UnitCount; ++k) model.Lattice.SextupoleStrength[k] = 0;
+    test::ComputeRingOptics(model);
+    ASSERT_TRUE(BuildCondensedLattice(model, 1));
+    PhaseSpaceMap map{model, 1, false};
+    ASSERT_EQ(map.SelectMomentum(0, {}), MapBuild::Built);
+    const Twiss& t = model.Twiss;
+    auto invariant = [](double x, double xp, double beta, double alpha) {
+        const double xn = x / std::sqrt(beta), dxn = alpha * x / std::sqrt(beta) + std::sqrt(beta) * xp;
+        return xn * xn + dxn * dxn;
+    };
+    Particle p = Start();
+    const double h0 = invariant(p.X, p.Xp, t.BetaX[1], t.AlphaX[1]);
+    const double v0 = invariant(p.Z, p.Zp, t.BetaZ[1], t.AlphaZ[1]);
+    double worst = 0;
+    for (int turn = 0; turn < 2000; ++turn) {
+        ASSERT_TRUE(map.Turn(p));
+        worst = std::max({worst, std::abs(invariant(p.X, p.Xp, t.BetaX[1], t.AlphaX[1]) - h0) / h0,
+                          std::abs(invariant(p.Z, p.Zp, t.BetaZ[1], t.AlphaZ[1]) - v0) / v0});
+    }
+    EXPECT_LT(worst, 1e-10);
+}
+
+}  // namespace
+}  // namespace kesta
