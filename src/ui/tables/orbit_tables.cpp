@@ -104,4 +104,27 @@ TableKind DescribeBetatronModulation(const Model& model)
     return table;
 }
 
+TableKind DescribeLosses(const Model& model)
+{
+    TableKind table = OneLinePerUnit(model, DisplayKind::Losses, "PARTICLE LOSSES");
+    const Lattice& lattice = model.Lattice;
+    const auto& losses = model.Particles.LossRecord;
+    const auto lost = [&losses](double UnitLosses::*side, double sign) {
+        return FromSlot([&losses, side, sign](int slot) { return sign * (losses[slot].*side); });
+    };
+    table.Columns = {
+        LengthColumn(model),
+        {.Heading = {"Inner wall", "[m]"}, .Decimals = 4, .Value = PerUnit(lattice.ChamberWallsH, &Walls::Low)},
+        {.Heading = {"Loss", "[#]"}, .Decimals = 0, .Value = lost(&UnitLosses::Inner, -1)},
+        {.Heading = {"Outer wall", "[m]"}, .Decimals = 4, .Value = PerUnit(lattice.ChamberWallsH, &Walls::High)},
+        {.Heading = {"Loss", "[#]"}, .Decimals = 0, .Value = lost(&UnitLosses::Outer, 1)},
+        {.Heading = {"Lower wall", "[m]"}, .Decimals = 4, .Value = PerUnit(lattice.ChamberWallsV, &Walls::Low)},
+        {.Heading = {"Loss", "[#]"}, .Decimals = 0, .Value = lost(&UnitLosses::Lower, -1)},
+        {.Heading = {"Upper wall", "[m]"}, .Decimals = 4, .Value = PerUnit(lattice.ChamberWallsV, &Walls::High)},
+        {.Heading = {"Loss", "[#]"}, .Decimals = 0, .Value = lost(&UnitLosses::Upper, 1)},
+        EndColumn(),
+    };
+    return table;
+}
+
 }  // namespace kesta::ui

@@ -31,6 +31,7 @@ constexpr std::pair<DisplayKind, TableDescriber> Describers[] = {
     {DisplayKind::Envelopes, DescribeEnvelopes},
     {DisplayKind::CondensedMatrices, DescribeCondensedMatrices},
     {DisplayKind::CondensedTwiss, DescribeCondensedTwiss},
+    {DisplayKind::Losses, DescribeLosses},
     {DisplayKind::OffAxisOrbit, DescribeOffAxisOrbit},
     {DisplayKind::MatchVariables, DescribeMatchVariables},
     {DisplayKind::BoundaryConditions, DescribeBoundaryConditions},

@@ -102,7 +102,7 @@ std::vector<T::Entry> FirstCalculations(bool ring)
                             "Trajectories (plan view X,Y)", "", &W::CMTrajectoriesPlanView));
     items.push_back(T::Item(ring ? S::RingEnvelopes : S::LineEnvelopes, "&Envelopes...", "", &W::CMEnvelopes));
     items.push_back(T::Item(ring ? S::RingTrackingDistributions : S::LineTrackingDistributions,
-                            "Tracking distributions (full lattice)...", "", nullptr));
+                            "Tracking distributions (full lattice)...", "", &W::CMTrackingDistributions));
     if (ring) items.push_back(T::Item(S::RingMaps, "Maps (linear lattice condensed)...", "", nullptr));
     return items;
 }
@@ -182,7 +182,7 @@ std::vector<T::Entry> TableItems(bool ring)
     items.push_back(T::Item(C::TableGeometry, "Geometry", "", &W::CMTableGeometry));
     items.push_back(
         T::Item(C::TableTracking, ring ? "Tracking\tCtrl+H" : "Trajectories\tCtrl+H", "Ctrl+H", &W::CMTableTracking));
-    items.push_back(T::Item(C::TableLosses, "Losses", "", nullptr));
+    items.push_back(T::Item(C::TableLosses, "Losses", "", &W::CMTableLosses));
     if (ring) items.push_back(T::Item(C::TableClosedOrbits, "Closed Orbits", "", &W::CMTableClosedOrbits));
     items.push_back(T::Item(C::TableBetatronModulation, "Betatron modulation", "", &W::CMTableBetatronModulation));
     items.push_back(T::Item(C::TableBeamEnvelopes, "Beam envelopes", "", &W::CMTableBeamEnvelopes));
@@ -190,9 +190,9 @@ std::vector<T::Entry> TableItems(bool ring)
     items.push_back(T::Item(C::TableQuadrupoleKicks, "Quadrupole kicks", "", &W::CMTableQuadrupoleKicks));
     items.push_back(T::Item(C::TableSkewQuadrupoleKicks, "Skew quadrupole kicks", "", &W::CMTableSkewQuadrupoleKicks));
     if (ring) {
-        items.push_back(
-            T::Popup("Condensed lattice data", {T::Item(C::TableCondensedMatrices, "Matrices", "", nullptr),
-                                                T::Item(C::TableCondensedTwiss, "Twiss parameters", "", nullptr)}));
+        items.push_back(T::Popup("Condensed lattice data",
+                                 {T::Item(C::TableCondensedMatrices, "Matrices", "", &W::CMTableCondensedMatrices),
+                                  T::Item(C::TableCondensedTwiss, "Twiss parameters", "", &W::CMTableCondensedTwiss)}));
         items.push_back(T::Item(C::TableDifferenceCoupling, "Diff. coupling (Qx - Qz = p), single/summed", "",
                                 &W::CMTableDifferenceCoupling));
         items.push_back(
@@ -474,13 +474,13 @@ void TStudyWindow::EnableStudyMenu()
     for (const ResultRule& rule : rules.Results) set(rule.Items, valid[rule.Flag]);
     if (valid[Result::Envelopes]) {
         // A line's envelopes have their table and graph; in a rotated or coupled line the apertures keep the state
-        // they had. Without envelopes the losses have no beam to show.
+        // they had.
         if (!ring) {
             set({138, 162}, true);
             if (!m.Options.CoupledOpticsOn && !m.Options.RotationPlanesOn) Menu().Enable(*this, 169, true);
         }
     } else {
-        set({138, 162, 169, 144}, false);
+        set({138, 162, 169}, false);
     }
     if (valid[Result::OffAxisOrbit]) set({165, 174, 175, ring ? 270 : 370}, false);
     if (ring) {

@@ -172,6 +172,7 @@ public:
     void CMCreateDistortedOrbitTwiss();
     void CMResetUndistortedOrbit();
     void CMTracking();
+    void CMTrackingDistributions();
     void CMTrajectoriesPlanView();
     void CMTrackStatistics();
     void CMClosedOrbitStatistics();

@@ -15,8 +15,10 @@
 #include "ui/common/messages.h"
 #include "ui/graphs/survey_graph.h"
 #include "ui/graphs/trajectory_graph.h"
+#include "ui/modes/studies/kick_choice.h"
 #include "ui/modes/studies/study_window.h"
 #include "ui/modes/studies/tracking_input.h"
+#include "ui/tracking/distribution_window.h"
 
 namespace kesta::ui {
 namespace {
@@ -177,6 +179,26 @@ void TStudyWindow::CMTracking()
         SetResultValid(m, Result::DipoleKicks);
     }
     RunTracking();
+}
+
+void TStudyWindow::CMTrackingDistributions()
+{
+    Model& m = model();
+    if (!IsResuming()) {
+        SetActionCode(m.State, "D1");
+        switch (AskDipoleKickChoice(*this, m)) {
+            case KickAnswer::Cancelled: return;
+            // The kicks stay as they are for the editor, which the note asks the user to check.
+            case KickAnswer::EditKicks: Perform(Command::EditDipoleKicks); return;
+            case KickAnswer::GoOn: break;
+        }
+    }
+    EnsureGeometry(m);
+    SetLatticeDate(m.Header);
+    SetLatticeTime(m.Header);
+    m.Orbit.TrajectoryStartUnit = 1;
+    OpenDistributionWindow(*this, m);
+    UpdateMenu();
 }
 
 void TStudyWindow::RunTracking()

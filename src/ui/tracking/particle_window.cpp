@@ -1,0 +1,576 @@
+#include "ui/tracking/particle_window.h"
+
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "base/number_text.h"
+#include "core/model/beam_sizes.h"
+#include "core/orbits/momentum_scaling.h"
+#include "core/tracking/distribution_moments.h"
+#include "core/tracking/particle_files.h"
+#include "platform/clock.h"
+#include "platform/dialog.h"
+#include "platform/message_box.h"
+#include "ui/common/drawing_objects.h"
+#include "ui/common/drawing_routines.h"
+#include "ui/common/file_dialog.h"
+#include "ui/common/input.h"
+#include "ui/common/messages.h"
+#include "ui/graphs/plotting.h"
+#include "ui/graphs/square_graphs.h"
+#include "ui/tracking/point_dialog.h"
+
+namespace kesta::ui {
+
+using platform::Align;
+using platform::Canvas;
+using platform::Rect;
+
+namespace {
+
+PlotFrame SquareFrame(double cx, double cy, double half, double rangeHigh, double scale)
+{
+    // About its centre: −range .. +range across and −scale .. +scale up.
+    return {
+        .Left = cx, .Width = half, .Base = cy, .Height = half, .RangeLow = 0, .RangeHigh = rangeHigh, .Scale = scale};
+}
+
+std::string Trimmed(std::string_view text)
+{
+    const auto end = text.find_last_not_of(' ');
+    return std::string(text.substr(0, end == std::string_view::npos ? 0 : end + 1));
+}
+
+}  // namespace
+
+platform::Color ParticleScreenColour(std::uint32_t rgb)
+{
+    return {static_cast<std::uint8_t>(rgb & 0xff), static_cast<std::uint8_t>(rgb >> 8 & 0xff),
+            static_cast<std::uint8_t>(rgb >> 16 & 0xff)};
+}
+
+Coordinate TParticleWindow::Shown(const Coordinate& real, Plane plane) const
+{
+    return Normalised ? RealToNormalisedCoordinates(real, model_.Twiss, plane, ViewSlot()) : real;
+}
+
+void TParticleWindow::DrawParticles(Canvas& canvas, const PlotFrame& left, const PlotFrame* right, int dot) const
+{
+    const ParticleStore& store = model_.Particles;
+    const double h = dot / 2.0;
+    for (int i = 1; i <= store.ParticleCount; ++i) {
+        if (store.Lost(i)) continue;
+        const platform::Brush brush{ParticleScreenColour(store.ParticleStates[i].Colour)};
+        auto put = [&](const PlotFrame& frame, double u, double v) {
+            if (const auto at = frame.Map(u, v)) {
+                canvas.Fill(Rect{static_cast<int>(at->X - h + 0.5), static_cast<int>(at->Y - h + 0.5),
+                                 static_cast<int>(at->X - h + 0.5) + dot, static_cast<int>(at->Y - h + 0.5) + dot},
+                            brush);
+            }
+        };
+        if (!right) {
+            put(left, store.ParticlesH[i].Position, store.ParticlesV[i].Position);
+            continue;
+        }
+        const Coordinate x = Shown(store.ParticlesH[i], Plane::Horizontal);
+        const Coordinate z = Shown(store.ParticlesV[i], Plane::Vertical);
+        // Far outside the plots a particle is not drawn.
+        if (std::abs(x.Position) > 2 * left.RangeHigh || std::abs(x.Angle) > 2 * left.Scale ||
+            std::abs(z.Position) > 2 * right->RangeHigh || std::abs(z.Angle) > 2 * right->Scale) {
+            continue;
+        }
+        put(left, x.Position, x.Angle);
+        put(*right, z.Position, z.Angle);
+    }
+}
+
+void TParticleWindow::DrawPanel(Canvas& canvas, int x, int y) const
+{
+    DrawTrackingInfoPanel(canvas, x, y, "Particles at start", "Particles left");
+    const int left = x + LayoutStep100 + LayoutStep40, width = LayoutStep100 + LayoutStep40;
+    canvas.Fill(Rect{left, y, left + width, y + LayoutStep100}, SilverBrush);
+    canvas.Select(ScreenFont2);
+    canvas.SetTextColor(platform::Rgb(0x000000));
+    canvas.SetTransparentText();
+    const ParticleStore& store = model_.Particles;
+    const int slot = ViewSlot();
+    const Lattice& lattice = model_.Lattice;
+    const std::string rows[] = {Fixed(store.ParticleCount, 6, 0), Fixed(store.LiveCount, 6, 0), PositionText(),
+                                Trimmed(lattice.UnitName[slot].View()) + "\\" + Trimmed(lattice.UnitType[slot].View()),
+                                Fixed(static_cast<double>(Turns()), 5, 0)};
+    for (int k = 0; k < 5; ++k) {
+        const int top = y + k * LayoutStep20;
+        canvas.Text(Rect{left + LayoutStep4, top, left + width - LayoutStep4, top + LayoutStep20}, rows[k],
+                    k == 3 ? Align::Centre : Align::Left);
+    }
+}
+
+void TParticleWindow::Paint(Canvas& canvas)
+{
+    canvas.Fill(canvas.Bounds(), NavyBrush);
+    const GraphLayout& g = Layout;
+    const int cy = g.UpperBaseY;
+    const SquareLayout l = ScreenSquareLayout();
+    canvas.Select(ScreenFont3);
+    canvas.SetTextColor(platform::Rgb(0xffffff));
+    canvas.SetTransparentText();
+    const int slot = ViewSlot();
+    const auto stopText = [&](int left, int right, int top) {
+        canvas.Select(ScreenFont3);
+        canvas.SetTextColor(platform::Rgb(0xffffff));
+        canvas.Text(Rect{left, top, right, top + LayoutStep20}, "PRESS RIGHT MOUSE BUTTON TO STOP !", Align::Centre);
+    };
+    if (DistanceView) {
+        const int cx = g.CentreX - LayoutStep100, h = g.LargeSquareHalfSize;
+        DrawGraphGrid(canvas, l.GridPen, l.AxisPen, false, false, {cx, cy, h, h, h, h, 10, 10});
+        DrawSquareAxisTexts(canvas, l, cx, cy, h, PlotRecord{0, Upper.RangeHigh, Lower.RangeHigh},
+                            {"Horiz. [m]", "Vert. [m]"});
+        const PlotFrame frame = SquareFrame(cx, cy, h, Upper.RangeHigh, Lower.RangeHigh);
+        if (WallsShown) {
+            const ClipBox clip = SquareBox(frame);
+            canvas.Select(platform::HollowBrush);
+            if (const int previous = PreviousSlot(); previous > 0 && previous != slot) {
+                canvas.Select(ThinPens.Cyan);
+                DrawApertureCrossSection(canvas, model_.Lattice, previous, frame, &clip);
+            }
+            canvas.Select(WidePens.Cyan);
+            DrawApertureCrossSection(canvas, model_.Lattice, slot, frame, &clip);
+        }
+        DrawParticles(canvas, frame, nullptr, 3);
+        DrawPanel(canvas, cx + h + LayoutStep20, cy - h);
+        stopText(cx - h, cx + h, cy + h + LayoutStep10);
+        return;
+    }
+    const int h = g.SquareHalfSize;
+    const std::array<std::string_view, 2> leftNames = Normalised
+                                                          ? std::array<std::string_view, 2>{"Xn [m1/2]", "X'n [m1/2]"}
+                                                          : std::array<std::string_view, 2>{"x [m]", "x' [rad]"};
+    const std::array<std::string_view, 2> rightNames = Normalised
+                                                           ? std::array<std::string_view, 2>{"Zn [m1/2]", "Z'n [m1/2]"}
+                                                           : std::array<std::string_view, 2>{"z [m]", "z' [rad]"};
+    for (const auto& [cx, record, names] :
+         {std::tuple{g.LeftSquareX, Upper, leftNames}, std::tuple{g.RightSquareX, Lower, rightNames}}) {
+        DrawGraphGrid(canvas, l.GridPen, l.AxisPen, false, false, {cx, cy, h, h, h, h, 10, 10});
+        DrawSquareAxisTexts(canvas, l, cx, cy, h, record, names);
+    }
+    const std::string_view leftCaption[] = {Normalised ? "Xn-X'n, Horiz., norm." : "x-x', Horizontal", "phase space"};
+    const std::string_view rightCaption[] = {Normalised ? "Zn-Z'n, Vert., norm." : "z-z', Vertical", "phase space"};
+    DrawCaptionBox(canvas, leftCaption, g.LeftSquareX, cy - h - LayoutStep20, 2);
+    DrawCaptionBox(canvas, rightCaption, g.RightSquareX, cy - h - LayoutStep20, 2);
+    const PlotFrame left = SquareFrame(g.LeftSquareX, cy, h, Upper.RangeHigh, Upper.Scale);
+    const PlotFrame right = SquareFrame(g.RightSquareX, cy, h, Lower.RangeHigh, Lower.Scale);
+    if (WallsShown) {
+        canvas.Select(WidePens.Cyan);
+        DrawPhaseAperture(canvas, model_, slot, Normalised, &left, &right);
+    }
+    DrawParticles(canvas, left, &right, 3);
+    DrawPanel(canvas, g.LeftSquareX - h, cy + h + LayoutStep10);
+    stopText(g.LeftSquareX + LayoutStep200, g.RightSquareX + h, cy + h + LayoutStep40);
+}
+
+void TParticleWindow::DrawGraph(Canvas& page, const PrinterMetrics& m)
+{
+    const SquareLayout l = PrintedSquareLayout(m, model_.Settings.GraphMonochrome);
+    const int cy = m.PlotMetrics[2];
+    page.SetTextColor(platform::Rgb(0x000000));
+    page.SetTransparentText();
+    if (DistanceView) {
+        const int cx = m.PlotMetrics[6], h = m.PlotMetrics[11];
+        DrawGraphGrid(page, l.GridPen, l.AxisPen, false, false, {cx, cy, h, h, h, h, 10, 10});
+        page.Select(m.LargeFont);
+        page.Text(Rect{cx - h, cy - h - 4 * m.Step100, cx + h, cy - h - m.Step100},
+                  "Aperture plot with beam distribution", Align::Centre);
+        DrawSquareAxisTexts(page, l, cx, cy, h, PlotRecord{0, Upper.RangeHigh, Lower.RangeHigh},
+                            {"Horiz. [m]", "Vert. [m]"});
+        const PlotFrame frame = SquareFrame(cx, cy, h, Upper.RangeHigh, Lower.RangeHigh);
+        if (WallsShown) {
+            page.Select(platform::HollowBrush);
+            page.Select(m.GraphPens[0]);
+            DrawApertureCrossSection(page, model_.Lattice, ViewSlot(), frame);
+        }
+        DrawParticles(page, frame, nullptr, 6);
+        return;
+    }
+    const int h = l.Half, w = m.PlotMetrics[9], top = cy - h - 4 * m.Step100;
+    page.Select(m.TableFont);
+    page.Text(Rect{l.LeftX - w, top, l.LeftX + w, top + 3 * m.Step100},
+              Normalised ? "Xn-Xn', Horiz. norm. phase-space" : "x-x', Horizontal phase space", Align::Centre);
+    page.Text(Rect{l.RightX - w, top, l.RightX + w, top + 3 * m.Step100},
+              Normalised ? "Zn-Zn', Vert.  norm. phase-space" : "z-z', Vertical phase space", Align::Centre);
+    for (const auto& [cx, record] : {std::pair{l.LeftX, Upper}, std::pair{l.RightX, Lower}}) {
+        DrawGraphGrid(page, l.GridPen, l.AxisPen, false, false, {cx, cy, h, h, h, h, 10, 10});
+        DrawSquareAxisTexts(page, l, cx, cy, h, record,
+                            cx == l.LeftX ? std::array<std::string_view, 2>{"x [m]", "x' [rad]"}
+                                          : std::array<std::string_view, 2>{"z [m]", "z' [rad]"});
+    }
+    const PlotFrame left = SquareFrame(l.LeftX, cy, h, Upper.RangeHigh, Upper.Scale);
+    const PlotFrame right = SquareFrame(l.RightX, cy, h, Lower.RangeHigh, Lower.Scale);
+    if (WallsShown) {
+        page.Select(m.GraphPens[0]);
+        DrawPhaseAperture(page, model_, ViewSlot(), Normalised, &left, &right);
+    }
+    DrawParticles(page, left, &right, 6);
+}
+
+bool TParticleWindow::HasBeam(bool anyParticle)
+{
+    const ParticleStore& store = model_.Particles;
+    if (anyParticle ? store.ParticleCount > 0 : store.LiveCount > 0) return true;
+    platform::ShowMessage(*this, "NO ACTION!", "No beam", platform::Icon::Stop);
+    return false;
+}
+
+void TParticleWindow::ScaleAxes()
+{
+    if (running_) return;
+    using platform::AsFixed;
+    using platform::Edit;
+    if (DistanceView) {
+        Dialog dialog{"Dialog_43",
+                      "SCALING  FOR  APERTURE  PLOT",
+                      {Edit{101, "Maximum value on x-axis (horiz.)", AsFixed(Upper.RangeHigh, 4), 12, 12},
+                       platform::Note{"[vertical-scale is automatically adjusted.]"}}};
+        const auto scale = AskUntilValid(*this, dialog, [](Input& in) {
+            const double x = in.Real("scale", 101);
+            in.RequirePositive("Scale", x);
+            return x;
+        });
+        if (!scale) return;
+        Upper.RangeHigh = Lower.RangeHigh = *scale;
+    } else {
+        Dialog dialog{"Dialog_37",
+                      "AXES  FOR  GRAPHS",
+                      {Edit{101, "Max. value on horiz-axis (left)", AsFixed(Upper.RangeHigh, 4), 12, 12},
+                       Edit{102, "Max. value on vert-axis (left)", AsFixed(Upper.Scale, 4), 12, 12},
+                       Edit{103, "Max. value on horiz-axis (right)", AsFixed(Lower.RangeHigh, 4), 12, 12},
+                       Edit{104, "Max. value on vert-axis (right)", AsFixed(Lower.Scale, 4), 12, 12}}};
+        const auto scales = AskUntilValid(*this, dialog, [](Input& in) {
+            const auto values = in.Reals("scale", 101, 102, 103, 104);
+            in.RequirePositive("Scale", values[0], values[1], values[2], values[3]);
+            return values;
+        });
+        if (!scales) return;
+        Upper = PlotRecord{0, (*scales)[0], (*scales)[1]};
+        Lower = PlotRecord{0, (*scales)[2], (*scales)[3]};
+    }
+    Invalidate();
+}
+
+void TParticleWindow::AddPoints(TrackStart& manual)
+{
+    if (running_) return;
+    ParticleStore& store = model_.Particles;
+    if (store.ParticleCount + 1 > MaxParticles) {
+        ShowMessageCode(*this, MessageCode::MemoryLimitation);
+        return;
+    }
+    using platform::Radio;
+    Dialog dialog{
+        "Dialog_114",
+        "ENTRY OF PARTICLE COORDINATES",
+        {platform::Group{120,
+                         "",
+                         {Radio{121, "Enter a beam particle manually.", true},
+                          Radio{122, "Import KESTA point file (*.PNT), or text file with format shown below."},
+                          Radio{123, "Import KESTA map file (*.MAP), see Help."}}},
+         platform::Note{"A point file holds six numbers for each particle: x, dx/ds, z, dz/ds, dp/p and its colour, "
+                        "separated by blanks, tabs or commas."},
+         platform::Edit{125, "Momentum deviation for map [dp/p]", "0.0", 12, 12}}};
+    const auto choice = AskUntilValid(*this, dialog, [](Input& in) {
+        double dpp = 0;
+        if (in.Checked(123)) {
+            dpp = in.Real("dp/p", 125);
+            in.Require(IsValidMomentumDeviation(dpp),
+                       {.Caption = "FAULT", .Text = "Cannot decipher dp/p value(s)", .Field = 125});
+        }
+        return std::pair{in.Checked(121) ? 121 : in.Checked(122) ? 122 : 123, dpp};
+    });
+    if (!choice) return;
+    if (choice->first == 121) {
+        TrackStart point = manual;
+        platform::Color colour;
+        if (!AskPointCoordinates(*this, point, colour)) return;
+        if (!IsValidMomentumDeviation(point.MomentumDeviation)) {
+            ShowMessageCode(*this, MessageCode::CannotDecipher, "dp/p");
+            return;
+        }
+        manual = point;
+        Coordinate x = point.X, z = point.Z;
+        if (Normalised) {
+            x = NormalisedToRealCoordinates(x, model_.Twiss, Plane::Horizontal, ViewSlot());
+            z = NormalisedToRealCoordinates(z, model_.Twiss, Plane::Vertical, ViewSlot());
+        }
+        store.Append(x, z, {point.MomentumDeviation, ParticleRgb(colour.Red, colour.Green, colour.Blue)});
+    } else {
+        const bool map = choice->first == 123;
+        std::filesystem::path& path = model_.Settings.FilePaths[map ? FileKind::Map : FileKind::Particles];
+        std::filesystem::path chosen = path;
+        TFileDialog files{map ? FileTemplate::ReadMap : FileTemplate::ParticlesOpen, chosen};
+        if (!files.Run(*this)) return;
+        const FileContents contents = ReadWholeFile(chosen);
+        if (contents.Result != IoResult::Ok) return ShowFileError(*this, contents.Result);
+        const ParticleFileRead read = map ? ReadMapParticles(store, contents.Bytes, choice->second)
+                                          : ReadParticleCoordinates(store, contents.Bytes);
+        if (read.Fault == ParticleFileFault::NotANumber) {
+            ShowMessageCode(*this, 6, "none");
+            return;
+        }
+        path = chosen;
+        if (read.Fault == ParticleFileFault::StoreFull) ShowMessageCode(*this, MessageCode::MemoryLimitation);
+    }
+    Invalidate();
+}
+
+bool TParticleWindow::AddBeam(Coordinate offsetX, Coordinate offsetZ)
+{
+    ParticleStore& store = model_.Particles;
+    if (store.ParticleCount + BeamletSize > MaxParticles) {
+        ShowMessageCode(*this, MessageCode::MemoryLimitation);
+        return false;
+    }
+    using platform::AsFixed;
+    using platform::AsInteger;
+    using platform::Edit;
+    using platform::Radio;
+    const int slot = ViewSlot();
+    const Twiss& t = model_.Twiss;
+    Beam& beam = model_.Beam;
+    std::vector<platform::Control> colours;
+    const char* names[] = {"Yellow", "Red", "Cyan", "Green", "Magenta", "White"};
+    for (int c = 1; c <= 6; ++c) colours.push_back(Radio{105 + c, names[c - 1], c == colourCode_});
+    const int kindIds[] = {131, 134, 137, 140, 143};
+    const BeamDistributionKind kinds[] = {
+        BeamDistributionKind::UniformCorrelated, BeamDistributionKind::GaussianCorrelated,
+        BeamDistributionKind::UniformUncorrelated, BeamDistributionKind::GaussianUncorrelated,
+        BeamDistributionKind::ExtractedSegment};
+    Dialog dialog{
+        "Dialog_158",
+        "INPUT OF MONO-ENERGETIC BEAMLETS",
+        {platform::Note{"A beamlet will contain   100 mono-energetic particles.  The beamlet will be constructed from "
+                        "its 1-sigma emittance.  Up to  50 beamlets can be superpositioned."},
+         platform::Group{130,
+                         "Correlated distributions Ex+Ez=const.",
+                         {platform::Columns{{{Radio{131, "Uniform 2D"}}, {Radio{134, "Gaussian 2D"}}}}}},
+         platform::Group{136,
+                         "Uncorrelated or factorised distributions",
+                         {platform::Columns{{{Radio{137, "Uniform 2D"}}, {Radio{140, "Gaussian 2D"}}}},
+                          Radio{143, "Simulation of the beam from a slow extraction"}}},
+         Edit{101, "Hor. 1-sigma geom. emitt. [Pi mm mrad]", AsFixed(beam.EmittanceH, 4)},
+         Edit{102, "Ver. 1-sigma geom. emitt. [Pi mm mrad]", AsFixed(beam.EmittanceV, 4)},
+         Edit{103, "Relative momentum deviation", AsFixed(beam.MomentumDeviation, 4)},
+         Edit{112, "No. of beamlets to be added", AsInteger(beamletCount_), 5, 5},
+         Edit{142, "Truncate at # of sigma=", AsFixed(beam.EnvelopeSigmasH, 3), 6, 6},
+         Edit{151, "In vert. plane, beam is Gaussian. Enter # of sigma for truncation",
+              AsFixed(beam.EnvelopeSigmasV, 3), 6, 6},
+         platform::Group{
+             200,
+             "TWISS PARAMETERS:",
+             {platform::Note{"Defaults are matched values.  Edit Twiss values if a mismatched beam is "
+                             "wanted."},
+              platform::Columns{
+                  {{Edit{201, "Beta-x", AsFixed(t.BetaX[slot], 4)}, Edit{202, "Alpha-x", AsFixed(t.AlphaX[slot], 4)},
+                    Edit{203, "Horiz. dispersion", AsFixed(t.Dx[slot], 4)},
+                    Edit{204, "Derivative of horiz. dispersion", AsFixed(t.DDx[slot], 4)}},
+                   {Edit{205, "Beta-z", AsFixed(t.BetaZ[slot], 4)}, Edit{206, "Alpha-z", AsFixed(t.AlphaZ[slot], 4)},
+                    Edit{207, "Vertical dispersion", AsFixed(t.Dz[slot], 4)},
+                    Edit{208, "Derivative of vertical dispersion", AsFixed(t.DDz[slot], 4)}}}}}},
+         platform::Group{
+             105,
+             "PARTICLE COLOURS:",
+             {platform::Columns{{{colours[0], colours[1], colours[2]}, {colours[3], colours[4], colours[5]}}}}}},
+        {platform::Button{platform::IdOk, "Continue", true}, platform::CancelButton}};
+    struct Entered {
+        BeamletRequest Request;
+        TwissPoint At;
+        int Colour;
+        double SigmasH, SigmasV;
+    };
+    const auto entered = AskUntilValid(*this, dialog, [&](Input& in) -> std::optional<Entered> {
+        int kindIndex = -1;
+        for (int k = 0; k < 5; ++k) {
+            if (in.Checked(kindIds[k])) kindIndex = k;
+        }
+        if (kindIndex < 0) return std::nullopt;
+        Entered e;
+        BeamletRequest& r = e.Request;
+        r.Kind = kinds[kindIndex];
+        r.EmittanceH = in.Real("emittance", 101);
+        r.EmittanceV = in.Real("emittance", 102);
+        r.MomentumDeviation = in.Real("mom. spread", 103);
+        in.RequirePositive("Emittance", r.EmittanceH, r.EmittanceV);
+        in.Require(IsValidMomentumDeviation(r.MomentumDeviation),
+                   {.Caption = "FAULT", .Text = "Cannot decipher mom. spread value(s)", .Field = 103});
+        r.Beamlets = in.Integer("# of beamlets", 112);
+        in.Require(
+            r.Beamlets >= 1 && r.Beamlets <= MaxBeamlets,
+            {.Caption = "FAULT", .Text = "No. of beamlets is either too large or zero or negative.", .Field = 112});
+        in.Require(store.ParticleCount + BeamletSize * r.Beamlets <= MaxParticles,
+                   {.Caption = "STOPPING", .Text = "Memory limitation", .Field = 112});
+        e.SigmasH = beam.EnvelopeSigmasH, e.SigmasV = beam.EnvelopeSigmasV;
+        if (r.Kind == BeamDistributionKind::GaussianCorrelated ||
+            r.Kind == BeamDistributionKind::GaussianUncorrelated) {
+            e.SigmasH = e.SigmasV = in.Real("# of sigma", 142);
+            in.RequirePositive("# of sigma", e.SigmasH);
+        } else if (r.Kind == BeamDistributionKind::ExtractedSegment) {
+            e.SigmasV = in.Real("# of sigma", 151);
+            in.RequirePositive("# of sigma", e.SigmasV);
+        }
+        const auto tw = in.Reals("Twiss", 201, 202, 203, 204, 205, 206, 207, 208);
+        in.RequirePositive("Beta", tw[0], tw[4]);
+        e.At = {.BetaX = tw[0],
+                .AlphaX = tw[1],
+                .BetaZ = tw[4],
+                .AlphaZ = tw[5],
+                .Dx = tw[2],
+                .DDx = tw[3],
+                .Dz = tw[6],
+                .DDz = tw[7]};
+        e.Colour = 1;
+        for (int c = 1; c <= 6; ++c) {
+            if (in.Checked(105 + c)) e.Colour = c;
+        }
+        return e;
+    });
+    if (!entered || !*entered) return false;
+    Entered e = **entered;
+    beam.EmittanceH = e.Request.EmittanceH;
+    beam.EmittanceV = e.Request.EmittanceV;
+    beam.MomentumDeviation = e.Request.MomentumDeviation;
+    beam.EnvelopeSigmasH = e.SigmasH;
+    beam.EnvelopeSigmasV = e.SigmasV;
+    beamletCount_ = e.Request.Beamlets;
+    colourCode_ = e.Colour;
+    beamKind_ = e.Request.Kind;
+
+    // The centre: the orbit offset and the dispersion times the momentum deviation, as the view shows them.
+    const double dpp = beam.MomentumDeviation;
+    Coordinate cx{offsetX.Position + e.At.Dx * dpp, offsetX.Angle + e.At.DDx * dpp};
+    Coordinate cz{offsetZ.Position + e.At.Dz * dpp, offsetZ.Angle + e.At.DDz * dpp};
+    if (Normalised) {
+        cx = RealToNormalisedCoordinates(cx, model_.Twiss, Plane::Horizontal, slot);
+        cz = RealToNormalisedCoordinates(cz, model_.Twiss, Plane::Vertical, slot);
+    }
+    Dialog position{
+        "Dialog_65",
+        "POSITION OF BEAMLET",
+        {platform::Static{124, "", Normalised ? "Please enter normalised values" : "Please enter real-space values"},
+         Edit{113, "x", AsFixed(cx.Position, 6)}, Edit{114, "x'", AsFixed(cx.Angle, 6)},
+         Edit{115, "z", AsFixed(cz.Position, 6)}, Edit{116, "z'", AsFixed(cz.Angle, 6)}}};
+    const auto centre = AskUntilValid(*this, position, [](Input& in) {
+        const auto h = in.Reals("hor. posn/slope", 113, 114);
+        const auto v = in.Reals("ver. posn/slope", 115, 116);
+        return std::pair{Coordinate{h[0], h[1]}, Coordinate{v[0], v[1]}};
+    });
+    if (!centre) return false;
+    BeamletRequest request = e.Request;
+    request.Colour = ParticleColour(e.Colour);
+    request.SigmasH = e.SigmasH, request.SigmasV = e.SigmasV;
+    request.Normalised = Normalised;
+    request.CentreX = centre->first, request.CentreZ = centre->second;
+    request.BetaX = e.At.BetaX, request.AlphaX = e.At.AlphaX, request.BetaZ = e.At.BetaZ, request.AlphaZ = e.At.AlphaZ;
+    RandomGenerator random{platform::ClockSeed()};
+    if (!GenerateBeamlets(store, request, random)) {
+        ShowMessageCode(*this, 0);
+        return false;
+    }
+    beam.EnvelopeSigmasH = request.SigmasH;
+    beam.EnvelopeSigmasV = request.SigmasV;
+    Invalidate();
+    return true;
+}
+
+void TParticleWindow::FitSigma()
+{
+    if (running_) return;
+    if (!HasBeam()) return;
+    if (Normalised) ToggleNormalised();
+    const DistributionSigma s = ComputeDistributionSigmaMatrix(model_.Particles);
+    auto moment = [](double value) {
+        const double shown = value * 1e6;
+        return Fixed(shown, 12, ChooseDecimalPlaces(shown, 12, 6));
+    };
+    auto plain = [](double value) { return Fixed(value, 12, ChooseDecimalPlaces(value, 12, 4)); };
+    using platform::Static;
+    const int slot = ViewSlot();
+    Dialog dialog{
+        "Dialog_162",
+        "SIGMA MATRIX CALCULATED FROM DISTRIBUTION",
+        {Static{117, "Index no.=", Fixed(slot, 4, 0)},
+         Static{118, "Name =", Trimmed(model_.Lattice.UnitName[slot].View())},
+         platform::Columns{{{Static{101, "<x x>", moment(s.Sxx)}, Static{105, "<x` x>", moment(s.Sxxp)},
+                             Static{109, "<z x>", moment(s.Sxz)}, Static{113, "<z` x>", moment(s.Sxzp)}},
+                            {Static{102, "<x x`>", moment(s.Sxxp)}, Static{106, "<x` x`>", moment(s.Sxpxp)},
+                             Static{110, "<z x`>", moment(s.Szxp)}, Static{114, "<z` x`>", moment(s.Sxpzp)}},
+                            {Static{103, "<x z>", moment(s.Sxz)}, Static{107, "<x` z>", moment(s.Szxp)},
+                             Static{111, "<z z>", moment(s.Szz)}, Static{115, "<z` z>", moment(s.Szzp)}},
+                            {Static{104, "<x z`>", moment(s.Sxzp)}, Static{108, "<x` z`>", moment(s.Sxpzp)},
+                             Static{112, "<z z`>", moment(s.Szzp)}, Static{116, "<z` z`>", moment(s.Szpzp)}}}},
+         platform::Note{"NOTE: Sigma matrix elements are expressed in [mm]^2, [mrad]^2 and [mm mrad]."},
+         Static{120, "Average x-position [m]", plain(s.MeanX)}, Static{121, "Average dx/ds-position", plain(s.MeanXp)},
+         Static{122, "Average z-position [m]", plain(s.MeanZ)}, Static{123, "Average dz/ds-position", plain(s.MeanZp)},
+         Static{124, "Total, 1-sigma emittance, Ex-z", plain(s.Emittance4D * 1e12)},
+         platform::Note{"AND the total emittance is in [Pi mm mrad]^2"}},
+        {platform::OkButton}};
+    dialog.Run(*this);
+}
+
+void TParticleWindow::ToggleWalls()
+{
+    if (running_) return;
+    WallsShown = !WallsShown;
+    SetCaption(GraphButton::B11, WallsShown ? "NoWall" : "Wall");
+    Invalidate();
+}
+
+void TParticleWindow::SwitchView()
+{
+    if (running_) return;
+    if (!DistanceView && Normalised) ToggleNormalised();
+    DistanceView = !DistanceView;
+    SetCaption(GraphButton::B12, DistanceView ? "Ph.Sp." : "Re.Sp.");
+    SetCaption(GraphButton::B12L, DistanceView ? "" : "Norm");
+    if (DistanceView) {
+        // Both plots to the larger scale, so that the chamber keeps its true shape.
+        if (Lower.RangeHigh <= Upper.RangeHigh) {
+            Lower = Upper;
+        } else {
+            Upper = Lower;
+        }
+    }
+    Invalidate();
+}
+
+void TParticleWindow::ToggleNormalised()
+{
+    if (running_ || DistanceView) return;
+    const int slot = ViewSlot();
+    const Twiss& t = model_.Twiss;
+    // A scale is a half-width: a circle of radius X'n reaches x' = X'n·√(1 + α²)/√β, whatever the sign of α.
+    auto convert = [&](PlotRecord& r, double beta, double alpha, bool toNormalised) {
+        const double root = std::sqrt(beta), spread = std::sqrt(1 + alpha * alpha);
+        r.RangeHigh = toNormalised ? r.RangeHigh / root : r.RangeHigh * root;
+        r.Scale = toNormalised ? r.Scale * root / spread : r.Scale * spread / root;
+    };
+    Normalised = !Normalised;
+    convert(Upper, t.BetaX[slot], t.AlphaX[slot], Normalised);
+    convert(Lower, t.BetaZ[slot], t.AlphaZ[slot], Normalised);
+    SetCaption(GraphButton::B12L, Normalised ? "Unnor" : "Norm");
+    Invalidate();
+}
+
+void TParticleWindow::SaveParticles()
+{
+    if (running_) return;
+    if (!HasBeam(true)) return;
+    std::filesystem::path& path = model_.Settings.FilePaths[FileKind::Particles];
+    std::filesystem::path chosen = path;
+    TFileDialog files{FileTemplate::SaveParticles, chosen};
+    if (!files.Run(*this)) return;
+    const double option = static_cast<int>(files.FormatOption().value_or(SpaceSeparator)) / 10.0;
+    const IoResult result = WriteWholeFile(chosen, ParticleFileText(model_.Particles, ParticleFileSeparator(option)));
+    if (result != IoResult::Ok) return ShowFileError(*this, result);
+    path = chosen;
+}
+
+}  // namespace kesta::ui

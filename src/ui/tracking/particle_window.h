@@ -1,0 +1,61 @@
+// What the two windows of particle tracking share: the particles of the store drawn as dots over the chamber of a
+// unit, in real space (x, z) or in the two phase planes, real or normalised; the information panel; and the commands
+// that fill, fit and save the store. The maps window and the distribution window derive from it and add the run.
+#pragma once
+
+#include <string>
+
+#include "core/tracking/beam_generation.h"
+#include "ui/graphs/graph_window.h"
+#include "ui/graphs/plotting.h"
+
+namespace kesta::ui {
+
+class TParticleWindow : public TGraphWindow {
+public:
+    using TGraphWindow::TGraphWindow;
+
+    bool Running() const { return running_; }
+
+protected:
+    /// The slot whose Twiss values normalise the coordinates, and whose walls are drawn and tested.
+    virtual int ViewSlot() const = 0;
+    /// The rows of the information panel: the unit and the turns.
+    virtual std::string PositionText() const = 0;
+    virtual long Turns() const = 0;
+    /// The last unit that was shown, whose cross-section is drawn beside the present one; 0 for none.
+    virtual int PreviousSlot() const { return 0; }
+
+    void Paint(platform::Canvas& canvas) override;
+    void DrawGraph(platform::Canvas& page, const PrinterMetrics& metrics) override;
+
+    // The shared commands.
+    void ScaleAxes();
+    void AddPoints(TrackStart& manual);
+    /// The beam dialogs and the beamlets at the view slot; false when cancelled.
+    bool AddBeam(Coordinate offsetX, Coordinate offsetZ);
+    void FitSigma();
+    void ToggleWalls();
+    void SwitchView();
+    void ToggleNormalised();
+    void SaveParticles();
+    /// "No beam" in its box; false when there are no live particles.
+    bool HasBeam(bool anyParticle = false);
+
+    /// Coordinates as the view shows them: normalised at the view slot when it is.
+    Coordinate Shown(const Coordinate& real, Plane plane) const;
+
+    bool running_ = false;
+    int beamletCount_ = 1;
+    BeamDistributionKind beamKind_ = BeamDistributionKind::UniformCorrelated;
+    int colourCode_ = 1;
+
+private:
+    void DrawParticles(platform::Canvas& canvas, const PlotFrame& left, const PlotFrame* right, int dot) const;
+    void DrawPanel(platform::Canvas& canvas, int x, int y) const;
+};
+
+/// The colour of a particle as the screen draws it.
+platform::Color ParticleScreenColour(std::uint32_t rgb);
+
+}  // namespace kesta::ui
