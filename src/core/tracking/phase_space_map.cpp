@@ -1,7 +1,9 @@
 #include "core/tracking/phase_space_map.h"
 
+#include <atomic>
 #include <cmath>
 
+#include "base/parallel.h"
 #include "core/model/reset.h"
 #include "core/optics/chromaticity.h"
 #include "core/optics/lattice_matrices.h"
@@ -10,6 +12,7 @@
 #include "core/optics/twiss.h"
 #include "core/orbits/distorted_orbit_lattice.h"
 #include "core/orbits/off_momentum_orbit.h"
+#include "core/tracking/aperture.h"
 #include "core/tracking/condensed_lattice.h"
 
 namespace kesta {
@@ -189,6 +192,59 @@ bool PhaseSpaceMap::Turn(const Entry& map, Particle& p)
     p.Z += map.OrbitZ.Position, p.Zp += map.OrbitZ.Angle;
     p.Delta = dpp;
     return true;
+}
+
+MapTurnResult ComputeMapTurn(Model& model, PhaseSpaceMap& map, long& turnCount, const MapTurnSettings& settings,
+                             const MapQuestions& ask)
+{
+    ParticleStore& store = model.Particles;
+    const int count = store.ParticleCount;
+    std::vector<const PhaseSpaceMap::Entry*> maps(count + 1, nullptr);
+    for (int i = 1; i <= count; ++i) {
+        if (count == 1 && turnCount < MaxTrackPoints) {
+            store.BeamParticles[static_cast<int>(turnCount) + 1] = {store.ParticlesH[i], store.ParticlesV[i], 0};
+        }
+        ParticleState& state = store.ParticleStates[i];
+        state.MomentumDeviation += settings.MomentumRamp;
+        if (state.Lost()) continue;
+        const int f = model.Condensed.CondensedFirstSlot;
+        const double x = store.ParticlesH[i].Position, z = store.ParticlesV[i].Position;
+        const WallHit hit =
+            settings.WallsOn ? CheckParticleAperture(model.Lattice, f, x, z) : CheckParticleApertureSimple(x, z);
+        if (hit != WallHit::None) {
+            state.Colour = LostParticleColour;
+            --store.LiveCount;
+            continue;
+        }
+        if (!IsValidMomentumDeviation(state.MomentumDeviation)) {
+            // Ramped to −1 or beyond, every magnet would turn round.
+            state.Colour = LostParticleColour;
+            --store.LiveCount;
+            continue;
+        }
+        if (map.SelectMomentum(state.MomentumDeviation, ask) != MapBuild::Built) return MapTurnResult::MapFailed;
+        maps[i] = map.Find(state.MomentumDeviation);
+    }
+    std::vector<int> lost(WorkerCount() + 1, 0);
+    std::atomic<int> part{0};
+    ParallelRanges(1, count, 64, [&](int first, int last) {
+        int& mine = lost[part++];
+        for (int i = first; i <= last; ++i) {
+            if (!maps[i]) continue;
+            Particle p{store.ParticlesH[i].Position, store.ParticlesH[i].Angle, store.ParticlesV[i].Position,
+                       store.ParticlesV[i].Angle, store.ParticleStates[i].MomentumDeviation};
+            if (!PhaseSpaceMap::Turn(*maps[i], p)) {
+                store.ParticleStates[i].Colour = LostParticleColour;
+                ++mine;
+                continue;
+            }
+            store.ParticlesH[i] = {p.X, p.Xp};
+            store.ParticlesV[i] = {p.Z, p.Zp};
+        }
+    });
+    for (const int n : lost) store.LiveCount -= n;
+    ++turnCount;
+    return store.LiveCount < 1 ? MapTurnResult::NoBeam : MapTurnResult::Done;
 }
 
 }  // namespace kesta

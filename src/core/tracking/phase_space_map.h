@@ -71,6 +71,24 @@ private:
     MapBuild BuildAboutOrbit(double dpp, const MapQuestions& ask, Entry& entry);
 };
 
+struct MapTurnSettings {
+    bool WallsOn = true;      ///< the walls of the map position, or a box of ±1 m
+    double MomentumRamp = 0;  ///< added to every particle's dp/p before its turn
+};
+
+enum class MapTurnResult {
+    Done,
+    NoBeam,     ///< no live particle is left
+    MapFailed,  ///< the map of a particle's momentum could not be built; the turn was not finished
+};
+
+/// One turn of every particle of the store through the map of its momentum, from the map position back to it. A
+/// single particle's track is kept in `BeamParticles` (the point before each of its first 2199 turns). Particles
+/// outside the walls at the map position, or lost by the kernel on the way, are lost. The maps of all momenta are
+/// built first; the turns are then spread over the cores.
+MapTurnResult ComputeMapTurn(Model& model, PhaseSpaceMap& map, long& turnCount, const MapTurnSettings& settings,
+                             const MapQuestions& ask);
+
 /// The condensed units of the model as the kernel steps them, with the rotation planes of the units they stand for.
 TrackingLattice ResolveCondensedLattice(const Model& model, int observationUnit);
 

@@ -103,7 +103,7 @@ std::vector<T::Entry> FirstCalculations(bool ring)
     items.push_back(T::Item(ring ? S::RingEnvelopes : S::LineEnvelopes, "&Envelopes...", "", &W::CMEnvelopes));
     items.push_back(T::Item(ring ? S::RingTrackingDistributions : S::LineTrackingDistributions,
                             "Tracking distributions (full lattice)...", "", &W::CMTrackingDistributions));
-    if (ring) items.push_back(T::Item(S::RingMaps, "Maps (linear lattice condensed)...", "", nullptr));
+    if (ring) items.push_back(T::Item(S::RingMaps, "Maps (linear lattice condensed)...", "", &W::CMMaps));
     return items;
 }
 

@@ -173,6 +173,7 @@ public:
     void CMResetUndistortedOrbit();
     void CMTracking();
     void CMTrackingDistributions();
+    void CMMaps();
     void CMTrajectoriesPlanView();
     void CMTrackStatistics();
     void CMClosedOrbitStatistics();
@@ -252,6 +253,7 @@ private:
     // Whether each bump kind was last added to the kicks in memory.
     bool addThreeMagnetBump_ = false, addFourMagnetBump_ = false, addFiveMagnetBump_ = false;
     bool resuming_ = false;
+    int mapUnit_ = 1;  ///< the map position last chosen
 };
 
 }  // namespace kesta::ui

@@ -19,6 +19,7 @@
 #include "ui/modes/studies/study_window.h"
 #include "ui/modes/studies/tracking_input.h"
 #include "ui/tracking/distribution_window.h"
+#include "ui/tracking/maps_window.h"
 
 namespace kesta::ui {
 namespace {
@@ -198,6 +199,22 @@ void TStudyWindow::CMTrackingDistributions()
     SetLatticeTime(m.Header);
     m.Orbit.TrajectoryStartUnit = 1;
     OpenDistributionWindow(*this, m);
+    UpdateMenu();
+}
+
+void TStudyWindow::CMMaps()
+{
+    Model& m = model();
+    if (!m.Survey.IsCircularMachine) {
+        ShowMessageCode(*this, MessageCode::NotClosedRing);
+        return;
+    }
+    const auto choice = RunPoincareMapDialog(*this, m, mapUnit_);
+    if (!choice) return;
+    mapUnit_ = choice->Unit;
+    SetLatticeDate(m.Header);
+    SetLatticeTime(m.Header);
+    OpenMapsWindow(*this, m, *choice);
     UpdateMenu();
 }
 

@@ -1,0 +1,292 @@
+#include "ui/tracking/maps_window.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "base/number_text.h"
+#include "core/model/reset.h"
+#include "core/optics/chromaticity.h"
+#include "core/tracking/condensed_lattice.h"
+#include "core/tracking/particle_files.h"
+#include "platform/dialog.h"
+#include "platform/long_run.h"
+#include "platform/message_box.h"
+#include "ui/common/file_dialog.h"
+#include "ui/common/input.h"
+#include "ui/common/messages.h"
+
+namespace kesta::ui {
+
+TMapsGraphWindow::TMapsGraphWindow(platform::Window& owner, Model& model, std::string_view title, ActionText code,
+                                   std::optional<GraphFamily> family, int mapPositionUnit, bool distortedOrbitMap)
+    : TParticleWindow(owner, model, title, code, family),
+      mapPositionUnit_{mapPositionUnit},
+      distortedOrbitMap_{distortedOrbitMap}
+{
+}
+
+TMapsGraphWindow::~TMapsGraphWindow() = default;
+
+void TMapsGraphWindow::Setup()
+{
+    TGraphWindow::Setup();
+    using B = GraphButton;
+    const std::pair<GraphButton, std::string_view> captions[] = {
+        {B::B2, "Step"},   {B::B3, "Run"},     {B::B3L, "Run #"}, {B::B4, "Points"},  {B::B5, "Beam"},
+        {B::B6, "Ramp"},   {B::B7, ""},        {B::B8, ""},       {B::B9, "FitSig"},  {B::B10, ""},
+        {B::B10L, ""},     {B::B11, "NoWall"}, {B::B11L, ""},     {B::B12, "Re.Sp."}, {B::B12L, "Norm"},
+        {B::B13, "Reset"}, {B::B13L, "Trace"}, {B::B14, "Save"},  {B::B15L, ""}};
+    for (const auto& [button, caption] : captions) SetCaption(button, caption);
+    DistanceView = false;
+    Normalised = false;
+    WallsShown = true;
+    model_.Beam.MomentumDeviation = 0;
+    model_.Particles.Reset();
+    model_.Particles.BeamParticles.Fill({});
+    map_ = std::make_unique<PhaseSpaceMap>(model_, mapPositionUnit_, distortedOrbitMap_);
+
+    // The axes reach the chamber of the map position in each plane: its half aperture, and the angle of a particle
+    // of that normalised amplitude.
+    const Lattice& lattice = model_.Lattice;
+    auto half = [](const Walls& walls) {
+        const double h = std::max(std::abs(walls.Low), std::abs(walls.High));
+        return h > 0 ? h : 0.05;
+    };
+    const int f = ViewSlot();
+    const Twiss& t = model_.Twiss;
+    const double hx = half(lattice.ChamberWallsH[mapPositionUnit_]), hz = half(lattice.ChamberWallsV[mapPositionUnit_]);
+    Upper = PlotRecord{0, hx, hx * std::sqrt(1 + t.AlphaX[f] * t.AlphaX[f]) / t.BetaX[f]};
+    Lower = PlotRecord{0, hz, hz * std::sqrt(1 + t.AlphaZ[f] * t.AlphaZ[f]) / t.BetaZ[f]};
+}
+
+int TMapsGraphWindow::ViewSlot() const
+{
+    return model_.Condensed.CondensedFirstSlot;
+}
+
+std::string TMapsGraphWindow::PositionText() const
+{
+    return Fixed(mapPositionUnit_, 6, 0);
+}
+
+MapQuestions TMapsGraphWindow::Questions()
+{
+    return {.WarnCoupledUnits =
+                [this] {
+                    platform::ShowMessage(*this, "WARNING",
+                                          "This version of SPTRX cannot calculate separatrices with solenoids or skew "
+                                          "lenses in the lattices.  These will be replaced by drifts. ",
+                                          platform::Icon::Information);
+                },
+            .ImproveClosure =
+                [this](const TurnClosure& closure) {
+                    using platform::Static;
+                    Dialog dialog{"Dialog_152",
+                                  "CLOSED ORBIT CLOSURE",
+                                  {Static{101, "Offset in x-coordinate, [m] =", Fixed(closure.X.Position, 11, 5)},
+                                   Static{102, "Offset in z-coordinate, [m] =", Fixed(closure.Z.Position, 11, 5)},
+                                   Static{103, "Offset in dx/ds, [rad] =", Fixed(closure.X.Angle, 11, 5)},
+                                   Static{104, "Offset in dz/ds, [rad] =", Fixed(closure.Z.Angle, 11, 5)},
+                                   Static{105, "", "Closure poor"}},
+                                  {platform::Button{2, "AUTO improve closure", true},
+                                   platform::Button{platform::IdOk, "Continue if good closure, cancel if poor", true}}};
+                    if (dialog.Run(*this) == 2) return true;
+                    platform::ShowMessage(*this, "PROBLEM",
+                                          "Cannot find a stable closed orbit for this momentum error.  Aborting and "
+                                          "resetting.",
+                                          platform::Icon::Information);
+                    return false;
+                }};
+}
+
+void TMapsGraphWindow::Respond(GraphButton button)
+{
+    using B = GraphButton;
+    switch (button) {
+        case B::B1: return ScaleAxes();
+        case B::B2:
+            if (!running_) Step();
+            return;
+        case B::B3: return Run(0);
+        case B::B3L: return RunTurns();
+        case B::B4: AddPoints(manual_); return;
+        case B::B5:
+            if (!running_) AddBeam({}, {});
+            return;
+        case B::B6: return Ramp();
+        case B::B9: return FitSigma();
+        case B::B11: return ToggleWalls();
+        case B::B12:
+            SwitchView();
+            SetCaption(B::B12, DistanceView ? "Ph.Sp." : "Re.Sp.");
+            SetCode(DistanceView ? "PO" : "PM");
+            return;
+        case B::B12L:
+            ToggleNormalised();
+            SetCode(Normalised ? "PN" : "PM");
+            return;
+        case B::B13: return Reset();
+        case B::B13L: return Trace();
+        case B::B14: return Save();
+        case B::B15:
+            if (running_) return;
+            if (model_.Particles.ParticleCount == 1 || HasBeam()) TGraphWindow::Respond(button);
+            return;
+        case B::B16: return GiveBack();
+        case B::B14L: return TGraphWindow::Respond(button);
+        default: return;
+    }
+}
+
+bool TMapsGraphWindow::Step()
+{
+    const MapTurnResult result =
+        ComputeMapTurn(model_, *map_, turnCount_, {.WallsOn = WallsShown, .MomentumRamp = momentumRamp_}, Questions());
+    if (!traceOn_ || result != MapTurnResult::Done) Invalidate();
+    if (result == MapTurnResult::NoBeam) {
+        platform::ShowMessage(*this, "NO ACTION!", "No beam", platform::Icon::Stop);
+        return false;
+    }
+    return result == MapTurnResult::Done;
+}
+
+void TMapsGraphWindow::Run(long turns)
+{
+    if (running_) return;
+    running_ = true;
+    {
+        platform::LongRun run{*this};
+        for (long done = 0; turns == 0 || done < turns; ++done) {
+            if (!Step()) break;
+            Invalidate();
+            if (run.StopRequested()) break;
+        }
+    }
+    running_ = false;
+    Invalidate();
+}
+
+void TMapsGraphWindow::RunTurns()
+{
+    if (running_) return;
+    Dialog dialog{"Dialog_161",
+                  "# OF TURNS",
+                  {platform::Edit{101, "Enter number of turns to be tracked", platform::AsInteger(turnsPerRun_), 5, 5},
+                   platform::Note{"NOTE:  This number of turns will be added to the turns already tracked from the "
+                                  "current position.  The distribution is NOT reset."}}};
+    const auto turns = AskUntilValid(*this, dialog, [](Input& in) {
+        const int n = in.Integer("# of turns", 101);
+        in.RequirePositive("# of turns", n);
+        return n;
+    });
+    if (!turns) return;
+    turnsPerRun_ = *turns;
+    Run(*turns);
+}
+
+void TMapsGraphWindow::Ramp()
+{
+    if (running_) return;
+    Dialog dialog{"Dialog_42",
+                  "MOMENTUM  RAMP  RATE",
+                  {platform::Edit{101, "Relative momentum ramp/turn", platform::AsFixed(momentumRamp_, 10), 12, 12},
+                   platform::Note{"[(dp/p)/dt     [dt = one turn]"}}};
+    const auto ramp = AskUntilValid(*this, dialog, [](Input& in) { return in.Real("dp/dt", 101); });
+    if (!ramp) return;
+    momentumRamp_ = *ramp;
+    Invalidate();
+}
+
+void TMapsGraphWindow::Reset()
+{
+    if (running_) return;
+    turnCount_ = 0;
+    momentumRamp_ = 0;
+    model_.Particles.Reset();
+    model_.Particles.BeamParticles.Fill({});
+    Invalidate();
+}
+
+void TMapsGraphWindow::Trace()
+{
+    if (running_) return;
+    traceOn_ = !traceOn_;
+    SetCaption(GraphButton::B13L, traceOn_ ? "No Tr" : "Trace");
+}
+
+void TMapsGraphWindow::Save()
+{
+    if (running_) return;
+    const ParticleStore& store = model_.Particles;
+    if (!HasBeam(true)) return;
+    if (store.ParticleCount != 1) return SaveParticles();
+    std::filesystem::path& path = model_.Settings.FilePaths[FileKind::Map];
+    std::filesystem::path chosen = path;
+    TFileDialog files{FileTemplate::SaveMapTrack, chosen};
+    if (!files.Run(*this)) return;
+    const double option = static_cast<int>(files.FormatOption().value_or(SpaceSeparator)) / 10.0;
+    const int f = ViewSlot();
+    const Twiss& t = model_.Twiss;
+    const TwissPoint at{.BetaX = t.BetaX[f], .AlphaX = t.AlphaX[f], .BetaZ = t.BetaZ[f], .AlphaZ = t.AlphaZ[f]};
+    const int points = static_cast<int>(std::min<long>(turnCount_, MaxTrackPoints - 1));
+    const IoResult result = WriteWholeFile(chosen, MapFileText(store, points, at, ParticleFileSeparator(option)));
+    if (result != IoResult::Ok) return ShowFileError(*this, result);
+    path = chosen;
+}
+
+void TMapsGraphWindow::GiveBack()
+{
+    if (running_) return;
+    map_->RestoreNominal();
+    ComputeChromaticity(model_);
+    TGraphWindow::Back();
+}
+
+std::optional<PoincareMapChoice> RunPoincareMapDialog(platform::Owner owner, const Model& model, int unit)
+{
+    using platform::Note;
+    using platform::Radio;
+    Dialog dialog{
+        "Dialog_36",
+        "POINCARRE  MAP",
+        {platform::Edit{101, "Enter index of element, at whose entry the Poincarre map is to be made",
+                        platform::AsInteger(unit), 5, 4},
+         platform::Group{104,
+                         "",
+                         {Radio{105, "Normal precision"},
+                          Radio{106, "High precision (solenoids and coupling lenses not included)", true}}},
+         Note{"Linear units in the lattice will be grouped into single matrices to form a new 'reduced' lattice for "
+              "faster tracking.  Both lattice versions will be kept in memory.  "},
+         Note{"KESTA can track with multipoles up to decapole.  For sextupoles and above there is coupling between "
+              "the transverse planes.  To suppress this coupling, set the particle's position and angle to zero in "
+              "the other plane."},
+         Note{"By default, the plot starts with unnormalised phase-space coordinates, but can be changed to "
+              "normalised phase-space coordinates inside the routine."},
+         Note{"The dipole kick file that is held in memory is ignored for maps."},
+         Note{"Use normal precision if there are solenoids or skew quadrupoles.  Normal precision is also quicker if "
+              "there are many momenta."}}};
+    const int units = model.Lattice.UnitCount;
+    return AskUntilValid(owner, dialog, [units](Input& in) {
+        const InputFault unreadable{.Caption = "INPUT ERROR", .Text = "Cannot decipher index of Observation point."};
+        const int index = in.Integer(101, unreadable);
+        in.Require(index >= 1 && index <= units,
+                   {.Caption = "INPUT ERROR", .Text = "Observation point is outside lattice.", .Field = 101});
+        return PoincareMapChoice{index, !in.Checked(105)};
+    });
+}
+
+bool OpenMapsWindow(platform::Window& owner, Model& model, const PoincareMapChoice& choice)
+{
+    ClearUnitsFrom(model, model.Lattice.UnitCount + 3);
+    if (!BuildCondensedLattice(model, choice.Unit)) {
+        ShowMessageCode(owner, MessageCode::MemoryLimitation);
+        return false;
+    }
+    ResultFlags& valid = model.State.ResultValid;
+    valid[Result::CondensedMatrices] = valid[Result::CondensedTwiss] = valid[Result::Maps] = true;
+    OpenGraphWindow<TMapsGraphWindow>(owner, model, "Phase-space & Real-space Maps", "PM", std::nullopt, choice.Unit,
+                                      choice.HighPrecision);
+    return true;
+}
+
+}  // namespace kesta::ui

@@ -1,0 +1,63 @@
+// The phase-space and real-space maps window: particles at the map position of a ring, carried turn by turn through
+// the condensed one-turn map of their momentum.
+#pragma once
+
+#include <memory>
+
+#include "core/tracking/phase_space_map.h"
+#include "ui/tracking/particle_window.h"
+
+namespace kesta::ui {
+
+class TMapsGraphWindow : public TParticleWindow {
+public:
+    TMapsGraphWindow(platform::Window& owner, Model& model, std::string_view title, ActionText code,
+                     std::optional<GraphFamily> family, int mapPositionUnit, bool distortedOrbitMap);
+    ~TMapsGraphWindow() override;
+
+    void Setup() override;
+    void Respond(GraphButton button) override;
+
+    long TurnCount() const { return turnCount_; }
+    double MomentumRamp() const { return momentumRamp_; }
+
+protected:
+    int ViewSlot() const override;
+    std::string PositionText() const override;
+    long Turns() const override { return turnCount_; }
+    void CloseBox() override { GiveBack(); }
+
+private:
+    /// One turn of all particles; false when the run must stop.
+    bool Step();
+    void Run(long turns);
+    void RunTurns();
+    void Ramp();
+    void Reset();
+    void Trace();
+    void Save();
+    void GiveBack();
+    MapQuestions Questions();
+
+    int mapPositionUnit_;
+    bool distortedOrbitMap_;
+    std::unique_ptr<PhaseSpaceMap> map_;
+    long turnCount_ = 0;
+    double momentumRamp_ = 0;
+    bool traceOn_ = false;
+    int turnsPerRun_ = 1;
+    TrackStart manual_{.X = {0.01, 0.004}, .Z = {0.01, 0.004}};
+};
+
+/// Dialog_36: the map position and the precision; none when cancelled.
+struct PoincareMapChoice {
+    int Unit = 1;
+    bool HighPrecision = true;
+};
+std::optional<PoincareMapChoice> RunPoincareMapDialog(platform::Owner owner, const Model& model, int unit);
+
+/// The ring window's maps command after its dialog: the condensed lattice, then the window. False, with message 618
+/// shown, when the condensed lattice does not fit.
+bool OpenMapsWindow(platform::Window& owner, Model& model, const PoincareMapChoice& choice);
+
+}  // namespace kesta::ui
