@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <system_error>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,32 +12,64 @@
 namespace kesta {
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr std::size_t LargestFile = 64 << 20;
 
-/// What `errno` means to the user.
-IoResult LastError(IoResult otherwise)
+/// More links than this in a chain are a loop.
+constexpr int LongestLinkChain = 40;
+
+/// Drafts of "ring.lat" are ".ring.lat.draft-" and six letters.
+constexpr std::string_view DraftMark = ".draft-";
+constexpr std::size_t DraftLetters = 6;
+
+/// The folder that holds `path`; "." for a bare name.
+fs::path FolderOf(const fs::path& path)
 {
-    switch (errno) {
-        case ENOENT:
-        case ENOTDIR: return IoResult::NotFound;
+    return path.has_parent_path() ? path.parent_path() : fs::path{"."};
+}
+
+/// What `error` means to the user, for an operation on `path`.
+IoResult Cause(int error, const fs::path& path, IoResult otherwise)
+{
+    switch (error) {
+        case ENOENT: {
+            std::error_code ignored;
+            return fs::is_directory(FolderOf(path), ignored) ? IoResult::NotFound : IoResult::MissingFolder;
+        }
+        case ENOTDIR: return IoResult::MissingFolder;
         case EACCES:
-        case EPERM:
-        case EISDIR: return IoResult::NoAccess;
+        case EPERM: return IoResult::NoAccess;
+        case EISDIR: return IoResult::IsFolder;
         case EROFS: return IoResult::WriteProtected;
+        case ENOSPC:
+        case EDQUOT: return IoResult::DiskFull;
+        case ENXIO: return IoResult::NotRegularFile;
         default: return otherwise;
     }
 }
 
-IoResult WriteAndClose(int file, std::string_view bytes, bool sync)
+/// A folder or anything else that is not a regular file, by its status.
+IoResult KindFault(const struct stat& status)
 {
-    bool written = true;
-    while (written && !bytes.empty()) {
+    if (S_ISDIR(status.st_mode)) return IoResult::IsFolder;
+    return S_ISREG(status.st_mode) ? IoResult::Ok : IoResult::NotRegularFile;
+}
+
+IoResult WriteAndClose(int file, std::string_view bytes, bool sync, const fs::path& path)
+{
+    int error = 0;
+    while (error == 0 && !bytes.empty()) {
         const ssize_t count = write(file, bytes.data(), bytes.size());
-        if (count > 0) bytes.remove_prefix(count);
-        written = count > 0 || (count < 0 && errno == EINTR);
+        if (count > 0) {
+            bytes.remove_prefix(count);
+        } else if (count == 0 || errno != EINTR) {
+            error = count == 0 ? EIO : errno;
+        }
     }
-    written = written && (!sync || fsync(file) == 0);
-    return close(file) == 0 && written ? IoResult::Ok : IoResult::WriteError;
+    if (error == 0 && sync && fsync(file) != 0) error = errno;
+    if (close(file) != 0 && error == 0) error = errno;
+    return error == 0 ? IoResult::Ok : Cause(error, path, IoResult::WriteError);
 }
 
 mode_t NewFilePermissions()
@@ -45,19 +79,65 @@ mode_t NewFilePermissions()
     return 0666 & ~mask;
 }
 
+/// Removes the drafts of `target` that a run which ended before its rename left behind.
+void RemoveOldDrafts(const fs::path& target)
+{
+    const std::string prefix = "." + target.filename().string() + std::string{DraftMark};
+    std::error_code failure;
+    for (fs::directory_iterator entry{FolderOf(target), failure}, end; !failure && entry != end;
+         entry.increment(failure)) {
+        const std::string name = entry->path().filename().string();
+        if (name.size() == prefix.size() + DraftLetters && name.starts_with(prefix)) {
+            std::error_code ignored;
+            if (entry->is_regular_file(ignored)) fs::remove(entry->path(), ignored);
+        }
+    }
+}
+
+/// Writes the file itself, for a folder where no draft can be made: an interruption may leave it cut short.
+IoResult WriteInPlace(const fs::path& target, std::string_view bytes)
+{
+    const int file = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, NewFilePermissions());
+    if (file < 0) return Cause(errno, target, IoResult::WriteError);
+    return WriteAndClose(file, bytes, true, target);
+}
+
 }  // namespace
 
-FileContents ReadWholeFile(const std::filesystem::path& path)
+fs::path LinkTarget(const fs::path& path)
 {
-    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file < 0) return {LastError(IoResult::ReadError)};
+    fs::path target = path;
+    for (int links = 0; links < LongestLinkChain; ++links) {
+        std::error_code failure;
+        if (!fs::is_symlink(fs::symlink_status(target, failure))) return target;
+        const fs::path next = fs::read_symlink(target, failure);
+        if (failure) return target;
+        target = next.is_absolute() ? next : FolderOf(target) / next;
+    }
+    return target;
+}
+
+FileContents ReadWholeFile(const fs::path& path)
+{
+    // Looked at before it is opened, and opened without waiting: a named pipe with no writer would block for good.
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) return {Cause(errno, path, IoResult::ReadError)};
+    if (const IoResult kind = KindFault(status); kind != IoResult::Ok) return {kind};
+
+    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (file < 0) return {Cause(errno, path, IoResult::ReadError)};
+    // What was opened may not be what was looked at.
+    if (fstat(file, &status) != 0 || KindFault(status) != IoResult::Ok) {
+        close(file);
+        return {IoResult::NotRegularFile};
+    }
 
     FileContents contents;
     char buffer[1 << 16];
     while (const ssize_t count = read(file, buffer, sizeof buffer)) {
         if (count < 0 && errno == EINTR) continue;
         if (count < 0 || contents.Bytes.size() > LargestFile) {
-            contents = {count < 0 ? LastError(IoResult::ReadError) : IoResult::ReadError};
+            contents = {count < 0 ? Cause(errno, path, IoResult::ReadError) : IoResult::ReadError};
             break;
         }
         contents.Bytes.append(buffer, count);
@@ -66,27 +146,38 @@ FileContents ReadWholeFile(const std::filesystem::path& path)
     return contents;
 }
 
-IoResult WriteWholeFile(const std::filesystem::path& path, std::string_view bytes)
+IoResult WriteWholeFile(const fs::path& path, std::string_view bytes)
 {
-    std::error_code unresolved;
-    std::filesystem::path target = std::filesystem::canonical(path, unresolved);
-    if (unresolved) target = path;
+    const fs::path target = LinkTarget(path);
 
     struct stat old {};
     const bool exists = stat(target.c_str(), &old) == 0;
-    if (exists && !S_ISREG(old.st_mode)) {  // a device or a pipe must not be renamed over
-        const int device = open(target.c_str(), O_WRONLY | O_CLOEXEC);
-        return device < 0 ? LastError(IoResult::WriteError) : WriteAndClose(device, bytes, false);
+    if (!exists && errno != ENOENT) return Cause(errno, target, IoResult::WriteError);
+    if (exists) {
+        if (const IoResult kind = KindFault(old); kind != IoResult::Ok) return kind;
+        if (access(target.c_str(), W_OK) != 0) return Cause(errno, target, IoResult::NoAccess);
+    } else {
+        std::error_code failure;
+        if (!fs::is_directory(FolderOf(target), failure)) return IoResult::MissingFolder;
     }
-    if (exists && access(target.c_str(), W_OK) != 0) return LastError(IoResult::NoAccess);
 
-    std::string draft = target.parent_path() / ".kesta-XXXXXX";
+    RemoveOldDrafts(target);
+    std::string draft =
+        (FolderOf(target) / ("." + target.filename().string() + std::string{DraftMark} + "XXXXXX")).string();
     const int file = mkostemp(draft.data(), O_CLOEXEC);
-    if (file < 0) return LastError(IoResult::WriteError);
+    if (file < 0) {
+        // A folder that the user may not add to, or a name with no room for the mark: the file itself is written.
+        // On a full disk it is left alone.
+        const int error = errno;
+        if (error == EACCES || error == EPERM || error == ENAMETOOLONG) return WriteInPlace(target, bytes);
+        return Cause(error, target, IoResult::WriteError);
+    }
     fchmod(file, exists ? old.st_mode & 0777 : NewFilePermissions());  // not every file system has permissions
 
-    IoResult result = WriteAndClose(file, bytes, true);
-    if (result == IoResult::Ok && rename(draft.c_str(), target.c_str()) != 0) result = LastError(IoResult::WriteError);
+    IoResult result = WriteAndClose(file, bytes, true, target);
+    if (result == IoResult::Ok && rename(draft.c_str(), target.c_str()) != 0) {
+        result = Cause(errno, target, IoResult::WriteError);
+    }
     if (result != IoResult::Ok) unlink(draft.c_str());
     return result;
 }

@@ -7,15 +7,20 @@
 
 namespace kesta {
 
-/// How a file operation ended. The values are the codes of the message reporter.
+/// How a file operation ended. The values below 200 are the codes of the message reporter; the others are causes
+/// that it has no code for, each shown with a text of its own.
 enum class IoResult {
     Ok = 0,
     NotFound = 2,
+    MissingFolder = 3,  ///< the folder that is to hold the file does not exist
     NoAccess = 5,
     ReadError = 100,
     WriteError = 101,
     InvalidNumber = 106,
     WriteProtected = 150,
+    IsFolder = 200,
+    NotRegularFile = 201,  ///< a device, a named pipe or a socket: never read or written, as it may never end
+    DiskFull = 202,
 };
 
 struct FileContents {
@@ -23,11 +28,16 @@ struct FileContents {
     std::string Bytes;
 };
 
-/// The bytes of a file. One too large to be any of the program's files is a read error.
+/// The bytes of a regular file. One too large to be any of the program's files is a read error.
 [[nodiscard]] FileContents ReadWholeFile(const std::filesystem::path& path);
 
 /// Writes `bytes` beside the target and renames them over it once they are on the disk, so a failure leaves the old
-/// file whole. The target keeps its permissions, and a symbolic link keeps pointing at it.
+/// file whole; drafts that an ended run left beside the target go. A symbolic link keeps pointing at its target,
+/// which is created if it is missing, and the target keeps its permissions. Where no draft can be made beside it,
+/// the target itself is written. Only a regular file is written.
 [[nodiscard]] IoResult WriteWholeFile(const std::filesystem::path& path, std::string_view bytes);
+
+/// The file that `path` names once its symbolic links are followed, whether or not that file exists yet.
+std::filesystem::path LinkTarget(const std::filesystem::path& path);
 
 }  // namespace kesta

@@ -47,6 +47,12 @@ bool HasWildCards(const std::filesystem::path& name)
 
 }  // namespace
 
+PathText TextOfPath(const std::filesystem::path& path)
+{
+    const QString text = FromPath(path);
+    return {detail::ToWindows1252(text), !detail::FitsWindows1252(text)};
+}
+
 std::optional<ChosenFile> ChooseFile(Owner owner, const FileChoice& choice)
 {
     QFileDialog dialog(detail::OwnerWidget(owner), detail::FromWindows1252(choice.Caption));

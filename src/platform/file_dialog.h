@@ -31,6 +31,14 @@ struct ChosenFile {
     int Option = 0;  ///< the id of the option button set, 0 if there are none
 };
 
+/// A path as the model's Windows-1252 text, for names and messages. A character that the text cannot hold becomes
+/// "?", and `Replaced` says so.
+struct PathText {
+    std::string Text;
+    bool Replaced = false;
+};
+PathText TextOfPath(const std::filesystem::path& path);
+
 /// None when the user cancels.
 std::optional<ChosenFile> ChooseFile(Owner owner, const FileChoice& choice);
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "support/files.h"
 
@@ -42,14 +43,65 @@ TEST(TextFile, AWriteThatRunsOutOfRoomLeavesTheOldFileAndNothingElse)
     EXPECT_EQ(std::distance(fs::directory_iterator{folder.Path()}, {}), 1);
 }
 
-TEST(TextFile, SystemErrorsBecomeMessageCodes)
+TEST(TextFile, EachCauseHasItsOwnResult)
 {
     const test::ScratchFolder folder;
-    EXPECT_EQ(ReadWholeFile(folder / "absent").Result, IoResult::NotFound);
-    EXPECT_EQ(ReadWholeFile(folder.Path()).Result, IoResult::NoAccess);
-    EXPECT_EQ(ReadWholeFile("/dev/zero").Result, IoResult::ReadError);
-    EXPECT_EQ(WriteWholeFile(folder / "absent/file", "x"), IoResult::NotFound);
-    EXPECT_EQ(WriteWholeFile("/dev/full", "x"), IoResult::WriteError);
+    ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+    const struct {
+        fs::path Path;
+        IoResult Read, Write;
+    } cases[] = {
+        {folder / "absent", IoResult::NotFound, IoResult::Ok},
+        {folder / "absent/file", IoResult::MissingFolder, IoResult::MissingFolder},
+        {folder.Path(), IoResult::IsFolder, IoResult::IsFolder},
+        // Neither may block: a pipe that no one writes to never ends.
+        {folder / "pipe", IoResult::NotRegularFile, IoResult::NotRegularFile},
+        {"/dev/zero", IoResult::NotRegularFile, IoResult::NotRegularFile},
+        {"/dev/full", IoResult::NotRegularFile, IoResult::NotRegularFile},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadWholeFile(c.Path).Result, c.Read) << c.Path;
+        EXPECT_EQ(WriteWholeFile(c.Path, "x"), c.Write) << c.Path;
+    }
+    EXPECT_TRUE(fs::is_fifo(folder / "pipe")) << "not replaced by a file";
+}
+
+TEST(TextFile, ADanglingLinkMakesTheFileItNames)
+{
+    const test::ScratchFolder folder;
+    fs::create_directory(folder / "sub");
+    fs::create_symlink("sub/made.lat", folder / "link.lat");
+    fs::create_symlink("link.lat", folder / "second.lat");
+
+    ASSERT_EQ(WriteWholeFile(folder / "second.lat", "made"), IoResult::Ok);
+    EXPECT_TRUE(fs::is_symlink(folder / "link.lat"));
+    EXPECT_TRUE(fs::is_symlink(folder / "second.lat"));
+    EXPECT_EQ(ReadWholeFile(folder / "sub/made.lat").Bytes, "made");
+}
+
+TEST(TextFile, ANameWithNoRoomForADraftIsWrittenInPlace)
+{
+    const test::ScratchFolder folder;
+    std::string name(252, 'r');  // near the longest name that a folder may hold
+    name.replace(248, 4, ".lat");
+    const fs::path target = folder / name;
+    ASSERT_EQ(WriteWholeFile(target, "old"), IoResult::Ok);
+    ASSERT_EQ(WriteWholeFile(target, "new"), IoResult::Ok);
+    EXPECT_EQ(ReadWholeFile(target).Bytes, "new");
+    EXPECT_EQ(std::distance(fs::directory_iterator{folder.Path()}, {}), 1);
+}
+
+TEST(TextFile, ASaveRemovesTheDraftsThatAnEndedRunLeftOfItsTarget)
+{
+    const test::ScratchFolder folder;
+    for (const char* name : {".ring.lat.draft-a1B2c3", ".ring.lat.draft-zzzzzz", ".fodo.lat.draft-a1B2c3"}) {
+        ASSERT_EQ(WriteWholeFile(folder / name, "half"), IoResult::Ok);
+    }
+    ASSERT_EQ(WriteWholeFile(folder / "ring.lat", "whole"), IoResult::Ok);
+    EXPECT_FALSE(fs::exists(folder / ".ring.lat.draft-a1B2c3"));
+    EXPECT_FALSE(fs::exists(folder / ".ring.lat.draft-zzzzzz"));
+    EXPECT_TRUE(fs::exists(folder / ".fodo.lat.draft-a1B2c3")) << "another file's draft is left alone";
+    EXPECT_EQ(ReadWholeFile(folder / "ring.lat").Bytes, "whole");
 }
 
 }  // namespace

@@ -20,13 +20,13 @@ bool IsKindInForce(const ResultFlags& flags, int code)
 
 }  // namespace
 
-KickReadResult ReadKickFile(Model& model, const std::filesystem::path& path)
+KickReadResult ReadKickFile(Model& model, const std::filesystem::path& path, const std::function<void()>& accepted)
 {
     const FileContents file = ReadWholeFile(path);
-    return file.Result == IoResult::Ok ? ReadKicks(model, file.Bytes) : KickReadResult{file.Result};
+    return file.Result == IoResult::Ok ? ReadKicks(model, file.Bytes, accepted) : KickReadResult{file.Result};
 }
 
-KickReadResult ReadKicks(Model& model, std::string_view bytes)
+KickReadResult ReadKicks(Model& model, std::string_view bytes, const std::function<void()>& accepted)
 {
     ValueReader lines{bytes};
     LatticeHeader header = model.Header;
@@ -43,6 +43,7 @@ KickReadResult ReadKicks(Model& model, std::string_view bytes)
     if (!IsKindInForce(model.State.ResultValid, code)) {
         return {.NewerVersion = newer, .Mismatch = KickMismatch::KickKind};
     }
+    if (accepted) accepted();
     model.Header = header;
     std::ranges::copy(kicks, model.Orbit.KickArray.begin());
     model.State.ResultValid[Result::Lattice] = true;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 
 #include "core/files/value_lines.h"
 #include "core/model/model.h"
@@ -20,11 +21,14 @@ struct KickReadResult {
 };
 
 /// Reads kicks of the kind in force. An accepted file also replaces the lattice's date, name, machine kind and title;
-/// any other changes nothing.
-[[nodiscard]] KickReadResult ReadKickFile(Model& model, const std::filesystem::path& path);
+/// any other changes nothing. `accepted`, if given, runs once the whole file has been read and found to suit the
+/// lattice, before the model changes: there a caller clears what the file replaces.
+[[nodiscard]] KickReadResult ReadKickFile(Model& model, const std::filesystem::path& path,
+                                          const std::function<void()>& accepted = {});
 
 /// The same from the bytes of a file.
-[[nodiscard]] KickReadResult ReadKicks(Model& model, std::string_view bytes);
+[[nodiscard]] KickReadResult ReadKicks(Model& model, std::string_view bytes,
+                                       const std::function<void()>& accepted = {});
 
 /// Writes the kicks as the kind in force, or as dipole kicks if none is. A failure leaves the old file whole.
 [[nodiscard]] IoResult WriteKickFile(const Model& model, const std::filesystem::path& path);

@@ -7,10 +7,18 @@
 namespace kesta {
 namespace {
 
+/// Units whose matrix divides by their length: one of no length, or a negative one, has no meaning.
+constexpr bool NeedsLength(UnitKind kind)
+{
+    return kind == UnitKind::Quadrupole || kind == UnitKind::Sextupole || kind == UnitKind::SkewQuadrupole ||
+           kind == UnitKind::Solenoid;
+}
+
 bool CanBeComputed(const Unit& unit)
 {
     const UnitKind kind = unit.Kind();
     if (kind == UnitKind::Blank || kind == UnitKind::Unknown || kind == UnitKind::Condensed) return false;
+    if (NeedsLength(kind)) return unit.UnitLength > 0;
     return !IsBend(kind) || unit.UnitLength != 0;
 }
 

@@ -249,6 +249,8 @@ LatticeReadResult ParseLattice(std::string_view bytes, LatticeDocument& document
     document.HasBeamBlock = layout >= V30 && ContentOf(code) == FileContent::CheckedWithBeam && !lines.AtEnd();
     if (document.HasBeamBlock) {
         TransferBeamBlock(lines, document.Start, document.Beam, layout);
+        // A neutron number that leaves an ion no nucleons would divide its energy by nothing, or by less.
+        if (layout >= V31) lines.Require(NucleonCount(document.Beam.Particle) > 0);
         if (layout >= V34) ForEachTable(document.Tables, [&](auto& table) { ReadTable(lines, table, unitCount); });
     }
     return {lines.Result(), IsNewerVersion(code)};

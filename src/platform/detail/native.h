@@ -24,8 +24,10 @@ QWidget* NativeWidget(const Window* window);
 
 /// Model texts are Windows-1252 bytes, as in the files.
 QString FromWindows1252(std::string_view text);
-/// Characters outside Windows-1252 become "?".
+/// Characters outside Windows-1252 become "?", one for each character.
 std::string ToWindows1252(const QString& text);
+/// Every character of the text has a Windows-1252 byte.
+bool FitsWindows1252(const QString& text);
 
 /// A text painted on a window's surface and not painted over since, in the window's coordinates.
 struct PaintedText {

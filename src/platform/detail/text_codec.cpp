@@ -1,5 +1,8 @@
+#include <QList>
 #include <QString>
+#include <algorithm>
 #include <array>
+#include <optional>
 
 #include "platform/detail/native.h"
 
@@ -11,6 +14,14 @@ constexpr std::array<char16_t, 32> HighControls = {0x20AC, 0x0081, 0x201A, 0x019
                                                    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
                                                    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
                                                    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+std::optional<char> Windows1252Byte(char32_t code)
+{
+    if (code < 0x80 || (code >= 0xA0 && code < 0x100)) return static_cast<char>(code);
+    const auto* found = std::find(HighControls.begin(), HighControls.end(), code);
+    if (found == HighControls.end()) return std::nullopt;
+    return static_cast<char>(0x80 + (found - HighControls.begin()));
+}
 
 }  // namespace
 
@@ -29,16 +40,15 @@ std::string ToWindows1252(const QString& text)
 {
     std::string result;
     result.reserve(static_cast<std::size_t>(text.size()));
-    for (const QChar c : text) {
-        const char16_t code = c.unicode();
-        if (code < 0x80 || (code >= 0xA0 && code < 0x100)) {
-            result.push_back(static_cast<char>(code));
-            continue;
-        }
-        const auto* found = std::find(HighControls.begin(), HighControls.end(), code);
-        result.push_back(found == HighControls.end() ? '?' : static_cast<char>(0x80 + (found - HighControls.begin())));
-    }
+    // By code point, so that a character beyond the first 65536 is one "?" and not two.
+    for (const char32_t code : text.toUcs4()) result.push_back(Windows1252Byte(code).value_or('?'));
     return result;
+}
+
+bool FitsWindows1252(const QString& text)
+{
+    const QList<uint> codes = text.toUcs4();
+    return std::ranges::all_of(codes, [](uint code) { return Windows1252Byte(code).has_value(); });
 }
 
 }  // namespace kesta::platform::detail

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "base/number_text.h"
+#include "platform/message_box.h"
 
 namespace kesta::ui {
 namespace {
@@ -111,6 +112,19 @@ bool TFileDialog::Run(platform::Owner owner)
 bool IsMask(const std::filesystem::path& path)
 {
     return path.empty() || path.filename().string().find('*') != std::string::npos;
+}
+
+void AdoptLatticeName(platform::Owner owner, Model& model, const std::filesystem::path& path)
+{
+    // Converted before it is cut, so that no character is cut in half.
+    const platform::PathText name = platform::TextOfPath(path.stem());
+    model.Header.LatticeName = name.Text;
+    if (name.Replaced) {
+        platform::ShowMessage(owner, "NOTICE",
+                              "The name of the file holds characters that a lattice name cannot hold: the lattice "
+                              "name shows each of them as \"?\".",
+                              platform::Icon::Information);
+    }
 }
 
 }  // namespace kesta::ui

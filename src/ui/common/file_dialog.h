@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/model/model.h"
 #include "platform/file_dialog.h"
 
 namespace kesta::ui {
@@ -41,6 +42,10 @@ inline constexpr FileOption HorizontalReadings = FileOption::V20, VerticalReadin
 
 /// A path that still holds a mask, such as "*.lat", names no file to save to.
 bool IsMask(const std::filesystem::path& path);
+
+/// Gives the lattice the name of its file, without the extension, in the 8 characters that a lattice name has. A
+/// character that the lattice's text cannot hold shows as "?", and a notice says so.
+void AdoptLatticeName(platform::Owner owner, Model& model, const std::filesystem::path& path);
 
 class TFileDialog {
 public:

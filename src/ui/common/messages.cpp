@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 
+#include "platform/file_dialog.h"
+
 namespace kesta::ui {
 namespace {
 
@@ -106,9 +108,37 @@ platform::Answer ShowMessageCode(platform::Owner owner, MessageCode code, std::s
     return ShowMessageCode(owner, static_cast<int>(code), detail);
 }
 
+MessageText ComposeFileError(IoResult result, std::string_view fileName)
+{
+    MessageText message;
+    switch (result) {
+        case IoResult::NotFound: message = {"FAULT", "File not found.", Stop}; break;
+        case IoResult::MissingFolder: message = {"FAULT", "The folder for this file does not exist.", Stop}; break;
+        case IoResult::IsFolder: message = {"FAULT", "This is a folder, not a file.", Stop}; break;
+        case IoResult::NotRegularFile:
+            message = {"FAULT", "This is not a regular file but a device or a pipe: it is neither read nor written.",
+                       Stop};
+            break;
+        case IoResult::DiskFull: message = {"FAULT", "Disk write error.  The disk is full.", Stop}; break;
+        default: message = ComposeMessage(static_cast<int>(result)); break;
+    }
+    if (message.Caption.empty()) message.Caption = "FAULT";  // a cause that the table has no entry for
+    if (!fileName.empty()) message.Text.append("\n").append(fileName);
+    return message;
+}
+
+void ShowFileError(platform::Owner owner, IoResult result, const std::filesystem::path& path)
+{
+    if (result == IoResult::Ok) return;
+    const MessageText message = ComposeFileError(result, platform::TextOfPath(path).Text);
+    platform::ShowMessage(owner, message.Caption, message.Text, message.Icon, message.Buttons);
+}
+
 void ShowFileError(platform::Owner owner, IoResult result)
 {
-    if (result != IoResult::Ok) ShowMessageCode(owner, static_cast<int>(result));
+    if (result == IoResult::Ok) return;
+    const MessageText message = ComposeFileError(result, {});
+    platform::ShowMessage(owner, message.Caption, message.Text, message.Icon, message.Buttons);
 }
 
 }  // namespace kesta::ui

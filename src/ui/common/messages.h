@@ -1,6 +1,7 @@
 // The numbered messages: the situations that many commands report alike, each with its caption, text and buttons.
 #pragma once
 
+#include <filesystem>
 #include <string_view>
 
 #include "base/text_file.h"
@@ -71,7 +72,15 @@ MessageText ComposeMessage(int code, std::string_view detail = {});
 platform::Answer ShowMessageCode(platform::Owner owner, MessageCode code, std::string_view detail = {});
 platform::Answer ShowMessageCode(platform::Owner owner, int code, std::string_view detail = {});
 
-/// A failed file operation, reported once by its code; nothing is shown for success.
+/// What the box of a failed file operation shows: the code's own text where the table has one, else a text of the
+/// cause, each followed by the file's name on a line of its own (none when `fileName` is empty). Never a box
+/// without a caption.
+MessageText ComposeFileError(IoResult result, std::string_view fileName);
+
+/// A failed file operation on `path`, reported once with its cause and the file's name; nothing is shown for
+/// success.
+void ShowFileError(platform::Owner owner, IoResult result, const std::filesystem::path& path);
+/// The same where no file is named.
 void ShowFileError(platform::Owner owner, IoResult result);
 
 }  // namespace kesta::ui

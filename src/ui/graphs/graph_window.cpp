@@ -420,7 +420,8 @@ void TGraphWindow::Write()
     if (!files.Run(*this)) return;
     const EpsResult result = WriteGraphEps(MakeEpsGraph(), model_.Settings.FilePaths[FileKind::Eps]);
     if (result.Outcome == EpsOutcome::Written) return;
-    if (result.Outcome == EpsOutcome::WriteFailed) ShowFileError(*this, result.Io);
+    if (result.Outcome == EpsOutcome::WriteFailed)
+        ShowFileError(*this, result.Io, model_.Settings.FilePaths[FileKind::Eps]);
     ShowMessageCode(*this, 0);
 }
 

@@ -40,7 +40,11 @@ public:
     /// only if the columns moved).
     virtual void RedrawPanes(bool partial) override;
     /// Offers to save the lattice and then clears the memory. False when the user cancelled; nothing changed then.
-    virtual bool SaveBeforeDiscard(DiscardReason reason);
+    bool SaveBeforeDiscard(DiscardReason reason);
+    /// The first half of that: offers to save what would be lost. False when the user cancelled.
+    virtual bool OfferToSave(DiscardReason reason);
+    /// The second half: clears what a new or opened file replaces.
+    virtual void Discard();
     virtual void ShowChromaticTable() {}
     virtual void ShowChromaticGraph() {}
     virtual void ShowSurveyTrajectoryGraph() {}

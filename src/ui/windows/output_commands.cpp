@@ -36,7 +36,7 @@ void ShowNotices(platform::Owner owner, const std::vector<ExportNotice>& notices
 bool SaveComposed(platform::Owner owner, const std::filesystem::path& path, const std::ostringstream& text)
 {
     const IoResult result = WriteWholeFile(path, text.view());
-    ShowFileError(owner, result);
+    ShowFileError(owner, result, path);
     return result == IoResult::Ok;
 }
 

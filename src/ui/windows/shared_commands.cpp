@@ -42,11 +42,11 @@ bool TModeWindow::SaveAs()
     const bool tablesEmpty = m.Options.EddyCurrentsOn || m.Options.OffAxisOpticsOn || m.Options.DistortedOrbitOn;
     const IoResult result = WriteLatticeFile(m, path, layout, tablesEmpty);
     if (result != IoResult::Ok) {
-        ShowFileError(*this, result);
+        ShowFileError(*this, result, path);
         return false;
     }
     m.Settings.FilePaths[FileKind::Lattice] = path;
-    m.Header.LatticeName = path.stem().string().substr(0, 8);
+    AdoptLatticeName(*this, m, path);
     SetActionCode(m.State, "S");
     RedrawTitle();
     return true;
@@ -67,7 +67,7 @@ void TModeWindow::CMSave()
     }
     const IoResult result = WriteLatticeFile(m, path, FileLayout::V35, false);
     if (result != IoResult::Ok) {
-        ShowFileError(*this, result);
+        ShowFileError(*this, result, path);
         return;
     }
     SetActionCode(m.State, "S");
@@ -88,6 +88,13 @@ bool TModeWindow::CanClose()
 }
 
 bool TModeWindow::SaveBeforeDiscard(DiscardReason reason)
+{
+    if (!OfferToSave(reason)) return false;
+    Discard();
+    return true;
+}
+
+bool TModeWindow::OfferToSave(DiscardReason reason)
 {
     Model& m = model();
     if (!IsLatticeSaved(m.State)) {
@@ -111,13 +118,18 @@ bool TModeWindow::SaveBeforeDiscard(DiscardReason reason)
             return false;
         }
     }
+    return true;
+}
+
+void TModeWindow::Discard()
+{
+    Model& m = model();
     if (m.State.ActionCode != "X") {
         ResetMemory(m);
         m.State.DisplayKind = DisplayKind::Cleared;
         RedrawPanes(false);
         SetActionCode(m.State, "X");
     }
-    return true;
 }
 
 void TModeWindow::CMQuit()

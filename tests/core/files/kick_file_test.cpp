@@ -29,8 +29,15 @@ TEST(KickFile, AnAcceptedFileReplacesKicksAndHeaderAndWritesBackAlike)
     Model model = ThreeUnits(Result::DipoleKicks);
     for (const int code : {351, 361}) {  // a newer version is read after a warning
         model.Orbit.KickArray = {};
-        const KickReadResult read = ReadKicks(model, KickFileText(code, 3, ThreeKicks));
+        // What a caller clears for the file is cleared once, before the file's kicks arrive.
+        int clearings = 0;
+        const KickReadResult read = ReadKicks(model, KickFileText(code, 3, ThreeKicks), [&] {
+            ++clearings;
+            model.Orbit.KickArray[2] = {9, 9};
+        });
         ASSERT_TRUE(read.Accepted()) << code;
+        EXPECT_EQ(clearings, 1);
+        EXPECT_EQ(model.Orbit.KickArray[2], (Kick{0, 0}));
         EXPECT_EQ(read.NewerVersion, code > 352);
         EXPECT_EQ(model.Header.LatticeName.View(), "KICKS");
         EXPECT_EQ(model.Orbit.KickArray[1], (Kick{1e-3, -2e-3}));
@@ -78,7 +85,9 @@ TEST(KickFile, ARefusedFileChangesNothing)
         Model model = ThreeUnits(Result::DipoleKicks);
         model.Orbit.KickArray[2] = {0.5, -0.5};
         const Model before = model;
-        const KickReadResult read = ReadKicks(model, text);
+        bool cleared = false;  // what a caller clears for the file comes only after the file has been accepted
+        const KickReadResult read = ReadKicks(model, text, [&cleared] { cleared = true; });
+        EXPECT_FALSE(cleared) << fault;
         EXPECT_EQ(read.Result, expected.Result) << fault;
         EXPECT_EQ(read.Mismatch, expected.Mismatch) << fault;
         EXPECT_EQ(read.NewerVersion, expected.NewerVersion) << fault;

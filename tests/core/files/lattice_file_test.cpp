@@ -291,6 +291,11 @@ TEST(LatticeFile, ADamagedFileIsRefusedAndChangesNothing)
         {"negative table count", ReplaceLine(good, tables + 1, "-2"), IoResult::InvalidNumber},
         {"table entry behind the lattice", ReplaceLine(good, tables + 2, "99"), IoResult::InvalidNumber},
         {"table entry of no unit", ReplaceLine(good, tables + 2, "0"), IoResult::InvalidNumber},
+        // An ion (item 20 has 10 protons) that would have no nucleons, or fewer: γ would divide by them.
+        {"ion of no nucleons", ReplaceLine(ReplaceLine(good, beamBlock + 22, "20"), beamBlock + 25, "-10"),
+         IoResult::InvalidNumber},
+        {"ion of fewer than none", ReplaceLine(ReplaceLine(good, beamBlock + 22, "20"), beamBlock + 25, "-13"),
+         IoResult::InvalidNumber},
     };
     for (const auto& [fault, bytes, result] : cases) {
         Model model = test::LoadExample("fodo");
@@ -317,9 +322,13 @@ TEST(LatticeFile, WhatTheFileDoesNotClaimIsNotTrusted)
     EXPECT_EQ(model.Beam, beam);
     EXPECT_EQ(model.Lattice.UnitCount, original.Lattice.UnitCount);
 
-    // A checked digit does not make a lattice that cannot be computed a checked one.
+    // A checked digit does not make a lattice that cannot be computed a checked one: an unknown keyword, a bend of
+    // no length, and a quadrupole, sextupole, skew quadrupole or solenoid (units 4 to 7) of no or negative length.
+    const auto length = [](int unit) { return HeaderLines + (unit - 1) * RecordLines + 3; };
     for (const auto& [line, text] :
-         {std::pair{HeaderLines + 2, "SBENT"}, std::pair{HeaderLines + RecordLines + 3, " 0"}}) {
+         {std::pair{HeaderLines + 2, "SBENT"}, std::pair{length(2), " 0"}, std::pair{length(4), " 0"},
+          std::pair{length(5), "-0.2"}, std::pair{length(6), " 0"}, std::pair{length(7), "-1"},
+          std::pair{length(7), "0"}}) {
         Model read;
         ASSERT_EQ(ReadLattice(read, ReplaceLine(good, line, text)).Result, IoResult::Ok) << text;
         EXPECT_FALSE(read.State.LatticeCheckedOk) << text;
@@ -376,7 +385,7 @@ TEST_F(FailedWrite, OnAFullDiskLeavesTheOldFileWhole)
     ASSERT_EQ(WriteLatticeFile(small, path), IoResult::Ok);
     const std::string old = ReadWholeFile(path).Bytes;
 
-    EXPECT_EQ(WriteLatticeFile(large, path), IoResult::WriteError);
+    EXPECT_EQ(WriteLatticeFile(large, path), IoResult::DiskFull);
     EXPECT_TRUE(ReadWholeFile(path).Bytes == old);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator{folder_.Path()}, {}), 1);  // no draft is left
 }
@@ -403,10 +412,8 @@ TEST(LatticeFile, AFailedWriteIsReported)
     ASSERT_EQ(WriteLatticeFile(model, path), IoResult::Ok);
     const std::string old = ReadWholeFile(path).Bytes;
 
-    if (std::filesystem::exists("/dev/full")) {
-        EXPECT_EQ(WriteLatticeFile(model, "/dev/full"), IoResult::WriteError);
-    }
-    EXPECT_EQ(WriteLatticeFile(model, folder / "missing" / "ring.lat"), IoResult::NotFound);
+    EXPECT_EQ(WriteLatticeFile(model, "/dev/full"), IoResult::NotRegularFile);
+    EXPECT_EQ(WriteLatticeFile(model, folder / "missing" / "ring.lat"), IoResult::MissingFolder);
     model.Lattice.UnitLength[3] = std::numeric_limits<double>::infinity();  // would not read back
     EXPECT_EQ(WriteLatticeFile(model, path), IoResult::InvalidNumber);
     EXPECT_TRUE(ReadWholeFile(path).Bytes == old);

@@ -58,6 +58,34 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{6, "", "", "Action NOT completed", Icon::Information, Buttons::Ok},
         MessageCase{615, "x", "", "Action NOT completed", Icon::Information, Buttons::Ok}));
 
+// A failed file operation names its cause and its file, and always has a caption; the numbered codes keep their texts.
+TEST(FileErrorTest, NamesTheCauseAndTheFile)
+{
+    const struct {
+        IoResult Result;
+        std::string_view Caption, Text;
+    } rows[] = {
+        {IoResult::NotFound, "FAULT", "File not found."},
+        {IoResult::MissingFolder, "FAULT", "The folder for this file does not exist."},
+        {IoResult::NoAccess, "NO ACTION!", "No access.  File is probably Read-Only"},
+        {IoResult::ReadError, "FAULT", "Disk read error."},
+        {IoResult::WriteError, "FAULT", "Disk write error."},
+        {IoResult::InvalidNumber, "FAULT", "Invalid numeric format."},
+        {IoResult::WriteProtected, "FAULT", "Disk write-protected."},
+        {IoResult::IsFolder, "FAULT", "This is a folder, not a file."},
+        {IoResult::NotRegularFile, "FAULT",
+         "This is not a regular file but a device or a pipe: it is neither read nor written."},
+        {IoResult::DiskFull, "FAULT", "Disk write error.  The disk is full."},
+    };
+    for (const auto& row : rows) {
+        const MessageText message = ComposeFileError(row.Result, "/home/été/ring.lat");
+        EXPECT_EQ(message.Caption, row.Caption);
+        EXPECT_EQ(message.Text, std::string{row.Text} + "\n/home/été/ring.lat");
+        EXPECT_EQ(message.Icon, Icon::Stop);
+        EXPECT_EQ(ComposeFileError(row.Result, "").Text, row.Text);
+    }
+}
+
 // The box itself: its caption and text on show, and the button pressed as the answer.
 TEST(MessageBoxTest, AnswersTheButtonPressed)
 {

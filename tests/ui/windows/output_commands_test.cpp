@@ -61,7 +61,7 @@ TEST(OutputCommands, AFailedExportIsReportedAndLeavesTheOldFileWhole)
     setrlimit(RLIMIT_FSIZE, &usual);
 
     EXPECT_EQ(answers.Captions().back(), "FAULT");
-    EXPECT_EQ(answers.Texts().back(), "Disk write error.");
+    EXPECT_EQ(answers.Texts().back(), "Disk write error.\n" + path.string()) << "the cause and the file";
     EXPECT_EQ(ReadWholeFile(path).Bytes, "old");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator{folder.Path()}, {}), 1);
     EXPECT_EQ(model.Settings.FilePaths[FileKind::Export], kept);

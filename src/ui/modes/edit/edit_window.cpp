@@ -594,7 +594,7 @@ void TLatticeEditWindow::CMImportLattice()
     // The file is read whole before a line moves, so that a file that cannot be read changes nothing.
     const FileContents file = ReadWholeFile(path);
     if (file.Result != IoResult::Ok) {
-        ShowFileError(*this, file.Result);
+        ShowFileError(*this, file.Result, path);
         return;
     }
     const Unit blank = BlankUnit(m.Settings);
@@ -602,7 +602,7 @@ void TLatticeEditWindow::CMImportLattice()
     const LatticeReadResult read = ParseLatticeUnits(file.Bytes, document, blank);
     if (read.NewerVersion) ShowMessageCode(*this, MessageCode::NewerFileVersion);
     if (read.Result != IoResult::Ok) {
-        ShowFileError(*this, read.Result);
+        ShowFileError(*this, read.Result, path);
         return;
     }
     const int line = CurrentLine();

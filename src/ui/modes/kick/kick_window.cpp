@@ -103,7 +103,7 @@ void TKickWindow::Command(int command)
     if (!IsClosing()) RedrawStatus();
 }
 
-bool TKickWindow::SaveBeforeDiscard(DiscardReason reason)
+bool TKickWindow::OfferToSave(DiscardReason reason)
 {
     Model& m = model();
     if (!m.Orbit.KicksSaved) {
@@ -128,9 +128,13 @@ bool TKickWindow::SaveBeforeDiscard(DiscardReason reason)
             return false;
         }
     }
-    DiscardKicks(m);
-    RedrawPanes(true);
     return true;
+}
+
+void TKickWindow::Discard()
+{
+    DiscardKicks(model());
+    RedrawPanes(true);
 }
 
 void TKickWindow::CMNew()
@@ -145,15 +149,16 @@ void TKickWindow::CMXPurge()
 
 void TKickWindow::CMOpen()
 {
-    if (!SaveBeforeDiscard(DiscardReason::Open)) return;
+    // The kicks in memory go only once a file that suits the lattice has been read whole.
+    if (!OfferToSave(DiscardReason::Open)) return;
     Model& m = model();
     std::filesystem::path path = m.Settings.FilePaths[FileKind::Kicks];
     TFileDialog files{FileTemplate::KicksOpen, path};
     if (!files.Run(*this)) return;
-    const KickReadResult read = ReadKickFile(m, path);
+    const KickReadResult read = ReadKickFile(m, path, [this] { Discard(); });
     if (read.NewerVersion) ShowMessageCode(*this, MessageCode::NewerFileVersion);
     if (read.Result != IoResult::Ok) {
-        ShowFileError(*this, read.Result);
+        ShowFileError(*this, read.Result, path);
         return;
     }
     switch (read.Mismatch) {
@@ -175,7 +180,7 @@ bool TKickWindow::SaveKicksAs()
     if (!files.Run(*this)) return false;
     const IoResult written = WriteKickFile(m, path);
     if (written != IoResult::Ok) {
-        ShowFileError(*this, written);
+        ShowFileError(*this, written, path);
         return false;
     }
     m.Settings.FilePaths[FileKind::Kicks] = path;
@@ -198,7 +203,7 @@ void TKickWindow::CMSave()
     }
     const IoResult written = WriteKickFile(m, path);
     if (written != IoResult::Ok) {
-        ShowFileError(*this, written);
+        ShowFileError(*this, written, path);
         return;
     }
     m.Orbit.KicksSaved = true;

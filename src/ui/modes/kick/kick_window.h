@@ -37,9 +37,10 @@ public:
     void CMSystematicErrors();
     void CMQuit();
 
-    /// Offers to save unsaved kicks, then clears the kicks and the error settings. False when the user stopped;
-    /// nothing changed then.
-    bool SaveBeforeDiscard(DiscardReason reason) override;
+    /// Offers to save unsaved kicks. False when the user stopped.
+    bool OfferToSave(DiscardReason reason) override;
+    /// Clears the kicks and the error settings.
+    void Discard() override;
 
 protected:
     void Command(int command) override;

@@ -212,17 +212,25 @@ void TMainWindow::ReadCommandLineFile()
 void TMainWindow::OpenLatticeFile(const std::filesystem::path& path)
 {
     Model& m = model();
-    const LatticeReadResult read = ReadLatticeFile(m, path);
-    if (read.NewerVersion) ShowMessageCode(*this, MessageCode::NewerFileVersion);
-    if (read.Result != IoResult::Ok) {
-        // The reader has left the memory as it was: empty.
-        ShowFileError(*this, read.Result);
+    // The whole file is read and checked before the memory is cleared for it: one that cannot be read changes nothing.
+    const FileContents file = ReadWholeFile(path);
+    LatticeDocument trial;
+    const LatticeReadResult checked =
+        file.Result == IoResult::Ok ? ParseLattice(file.Bytes, trial) : LatticeReadResult{file.Result};
+    if (checked.NewerVersion) ShowMessageCode(*this, MessageCode::NewerFileVersion);
+    if (checked.Result != IoResult::Ok) {
+        ShowFileError(*this, checked.Result, path);
+        return;
+    }
+    Discard();
+    if (const LatticeReadResult read = ReadLattice(m, file.Bytes); read.Result != IoResult::Ok) {
+        ShowFileError(*this, read.Result, path);  // not reached: the same bytes have just been read
         return;
     }
     if (IsIncomplete(m.Beam.Particle)) InstallDefaultParticle(m);
     ComputeRelativisticData(m);
     m.Settings.FilePaths[FileKind::Lattice] = path;
-    m.Header.LatticeName = path.stem().string().substr(0, 8);
+    AdoptLatticeName(*this, m, path);
     SetActionCode(m.State, "O");
     m.View.TopRow = 0;
     Perform(ui::Command::TableLatticeElements);
@@ -230,7 +238,7 @@ void TMainWindow::OpenLatticeFile(const std::filesystem::path& path)
 
 void TMainWindow::CMOpen()
 {
-    if (!SaveBeforeDiscard(DiscardReason::Open)) return;
+    if (!OfferToSave(DiscardReason::Open)) return;
     std::filesystem::path path = model().Settings.FilePaths[FileKind::Lattice];
     TFileDialog files{FileTemplate::LatticeOpen, path};
     if (!files.Run(*this)) return;

@@ -74,7 +74,8 @@ void TStudyWindow::CMImportMeasuredOrbit()
     const MeasuredOrbit read = ReadMeasuredOrbitFile(m, plane, m.Settings.FilePaths[FileKind::MeasuredOrbit]);
     switch (read.Fault) {
         case MeasuredOrbitFault::None: break;
-        case MeasuredOrbitFault::Io: return ShowFileError(*this, read.Io);
+        case MeasuredOrbitFault::Io:
+            return ShowFileError(*this, read.Io, m.Settings.FilePaths[FileKind::MeasuredOrbit]);
         case MeasuredOrbitFault::NotANumber: ShowMessageCode(*this, 6); return;
         case MeasuredOrbitFault::TooManyReadings:
             ShowMessage(*this, "FAULT", "Number of data points exceeds number of monitors.", Icon::Stop);

@@ -609,7 +609,7 @@ void TStudyWindow::CMSaveAsKickFile()
     if (!files.Run(*this)) return;
     const IoResult written = WriteKickFile(m, path);
     if (written != IoResult::Ok) {
-        ShowFileError(*this, written);
+        ShowFileError(*this, written, path);
         return;
     }
     m.Settings.FilePaths[FileKind::Kicks] = path;
