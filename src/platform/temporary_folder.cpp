@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 #include <stdlib.h>  // mkdtemp
+#include <unistd.h>
 
 namespace kesta::platform {
 
@@ -17,16 +18,15 @@ std::optional<TemporaryFolder> TemporaryFolder::Create(std::string& error)
         error = "no temporary directory: " + failure.message();
         return std::nullopt;
     }
-    // mkdtemp picks a name that no one can guess and makes the folder for this user alone.
-    std::string pattern = (base / "kesta-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
+    if (access(base.c_str(), W_OK | X_OK) != 0) {
         error = fmt::format("cannot make a folder in {}: {}", base.string(), std::strerror(errno));
         return std::nullopt;
     }
-    return TemporaryFolder(std::filesystem::path(pattern));
+    return TemporaryFolder(base);
 }
 
-TemporaryFolder::TemporaryFolder(TemporaryFolder&& other) noexcept : path_(std::move(other.path_))
+TemporaryFolder::TemporaryFolder(TemporaryFolder&& other) noexcept
+    : base_(std::move(other.base_)), path_(std::move(other.path_))
 {
     other.path_.clear();
 }
@@ -34,8 +34,8 @@ TemporaryFolder::TemporaryFolder(TemporaryFolder&& other) noexcept : path_(std::
 TemporaryFolder& TemporaryFolder::operator=(TemporaryFolder&& other) noexcept
 {
     if (this != &other) {
-        std::error_code ignored;
-        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+        Remove();
+        base_ = std::move(other.base_);
         path_ = std::move(other.path_);
         other.path_.clear();
     }
@@ -44,13 +44,30 @@ TemporaryFolder& TemporaryFolder::operator=(TemporaryFolder&& other) noexcept
 
 TemporaryFolder::~TemporaryFolder()
 {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    Remove();
 }
 
-std::filesystem::path TemporaryFolder::FilePath(int number) const
+void TemporaryFolder::Remove()
 {
-    return path_ / fmt::format("KS{:03d}.tmp", number);
+    std::error_code ignored;
+    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    path_.clear();
+}
+
+const std::filesystem::path& TemporaryFolder::Path()
+{
+    if (path_.empty()) {
+        // mkdtemp picks a name that no one can guess and makes the folder for this user alone.
+        std::string pattern = (base_ / "kesta-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    return path_;
+}
+
+std::filesystem::path TemporaryFolder::FilePath(int number)
+{
+    const std::filesystem::path& folder = Path();
+    return folder.empty() ? folder : folder / fmt::format("KS{:03d}.tmp", number);
 }
 
 }  // namespace kesta::platform

@@ -7,10 +7,12 @@
 
 namespace kesta::platform {
 
-/// Only this user may enter it, and no other run shares it; it goes, with all it holds, when the object does.
+/// Only this user may enter it, and no other run shares it; it goes, with all it holds, when the object does. It is
+/// made when it is first needed, so a run that needs none leaves nothing behind, even when it is killed.
 class TemporaryFolder {
 public:
-    /// None when no folder can be made; `error` then says why.
+    /// None when the system's temporary directory (TMPDIR, else /tmp) is no folder that this user may write in;
+    /// `error` then says why.
     static std::optional<TemporaryFolder> Create(std::string& error);
 
     TemporaryFolder(TemporaryFolder&& other) noexcept;
@@ -19,13 +21,17 @@ public:
     TemporaryFolder& operator=(const TemporaryFolder&) = delete;
     ~TemporaryFolder();
 
-    const std::filesystem::path& Path() const { return path_; }
+    /// The folder, made by the first call; empty if it cannot be made.
+    const std::filesystem::path& Path();
     /// The numbered temporary file of the run: "KS191.tmp" for file 191.
-    std::filesystem::path FilePath(int number) const;
+    std::filesystem::path FilePath(int number);
 
 private:
-    explicit TemporaryFolder(std::filesystem::path path) : path_(std::move(path)) {}
-    std::filesystem::path path_;
+    explicit TemporaryFolder(std::filesystem::path base) : base_(std::move(base)) {}
+    void Remove();
+
+    std::filesystem::path base_;  ///< the system's temporary directory
+    std::filesystem::path path_;  ///< empty until the folder is made
 };
 
 }  // namespace kesta::platform

@@ -1,6 +1,7 @@
 // The run's temporary folder, the printer sent to a PDF file, and the clipboard.
 #include <QApplication>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,9 +14,31 @@
 #include "platform/detail/native.h"
 #include "platform/printer.h"
 #include "platform/temporary_folder.h"
+#include "support/files.h"
 
 namespace kesta::platform {
 namespace {
+
+TEST(TemporaryFolder, IsMadeOnlyWhenUsedInTheDirectoryOfTmpdir)
+{
+    std::string error;
+    const test::ScratchFolder base;
+    const char* old = std::getenv("TMPDIR");
+    const std::string kept = old != nullptr ? old : "";
+    setenv("TMPDIR", base.Path().c_str(), 1);
+    {
+        auto unused = TemporaryFolder::Create(error);
+        auto used = TemporaryFolder::Create(error);
+        ASSERT_TRUE(unused && used) << error;
+        EXPECT_TRUE(std::filesystem::is_empty(base.Path())) << "nothing is made before it is needed";
+        EXPECT_EQ(used->FilePath(191).parent_path().parent_path(), base.Path());
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator{base.Path()}, {}), 1);
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(base.Path()));
+    setenv("TMPDIR", (base / "absent").c_str(), 1);
+    EXPECT_FALSE(TemporaryFolder::Create(error)) << "a directory that is not there holds no folder";
+    old != nullptr ? setenv("TMPDIR", kept.c_str(), 1) : unsetenv("TMPDIR");
+}
 
 TEST(TemporaryFolder, IsPrivateToTheRunAndGoesWithIt)
 {

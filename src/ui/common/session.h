@@ -7,13 +7,14 @@
 #include <vector>
 
 #include "core/model/model.h"
+#include "platform/temporary_folder.h"
 
 namespace kesta::ui {
 
 struct Session {
     kesta::Model& Model;
-    std::vector<std::string> Arguments;  ///< the command line after the program's name
-    std::filesystem::path TemporaryFolder;
+    std::vector<std::string> Arguments;                   ///< the command line after the program's name
+    platform::TemporaryFolder* TemporaryFiles = nullptr;  ///< the folder is made only when a file is first put there
     bool FirstStart = true;  ///< until the first main window has read the lattice named on the command line
 };
 

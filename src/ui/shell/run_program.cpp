@@ -90,7 +90,8 @@ int RunProgram(int argc, char** argv)
     if (!platform::Application::CanStart(problem)) return StartFailed(problem);
     platform::Application application(argc, argv);
 
-    // Every temporary file of the run lives in a folder of its own, which goes with it.
+    // Every temporary file of the run lives in a folder of its own, which goes with it. Only a writable place for it
+    // is looked for here: the folder itself is made when a file is first put there.
     std::optional<platform::TemporaryFolder> temporary = platform::TemporaryFolder::Create(problem);
     if (!temporary) return StartFailed(problem);
 
@@ -101,7 +102,7 @@ int RunProgram(int argc, char** argv)
     auto model = std::make_unique<Model>(settings);
     model->State.DisplayKind = DisplayKind::WelcomePage;
 
-    Session session{.Model = *model, .Arguments = application.Arguments(), .TemporaryFolder = temporary->Path()};
+    Session session{.Model = *model, .Arguments = application.Arguments(), .TemporaryFiles = &*temporary};
     return ModeLoop(session);
 }
 
