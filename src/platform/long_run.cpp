@@ -121,7 +121,8 @@ bool LongRun::StopRequested()
     Impl& run = *impl_;
     ++run.Looks;
     const bool posted = detail::RunLookHook(run.Running, run.Looks);
-    if (run.Hold.Stopped()) return true;
+    // A program that is asked to end stops its run as a right-button press would.
+    if (run.Hold.Stopped() || detail::EndRequested()) return true;
     if (!posted && run.SinceShown.elapsed() < 33) return false;
     run.SinceShown.restart();
     // Only the drawing is shown and the queue read; input is kept for later.

@@ -1,6 +1,7 @@
 // kesta-drive [--times] [--screen WIDTHxHEIGHT] SCRIPT: runs the real program on Qt's offscreen platform and acts
 // on it as the script says. Status 0 when every step was done, 1 when one could not be, 2 for a bad command line.
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
@@ -79,13 +80,21 @@ int main(int argc, char** argv)
         return 2;
     }
 
-    char folderPattern[] = "/tmp/kesta-drive-XXXXXX";
-    const char* folder = mkdtemp(folderPattern);
+    // The screen's description lives in a folder of its own under the temporary directory (TMPDIR), which goes
+    // whichever way the driver ends.
+    std::string pattern = QDir::tempPath().toStdString() + "/kesta-drive-XXXXXX";
+    const char* folder = mkdtemp(pattern.data());
     const std::string configuration = folder ? ScreenConfiguration(screen, folder) : std::string();
+    const auto removeFolder = [configuration, made = std::string(folder ? folder : "")] {
+        if (!configuration.empty()) std::remove(configuration.c_str());
+        if (!made.empty()) std::remove(made.c_str());
+    };
     if (configuration.empty()) {
+        removeFolder();
         std::fprintf(stderr, "kesta-drive: bad screen size %s\n", screen.c_str());
         return 2;
     }
+    kesta::drive::SetEndCleanUp(removeFolder);
     setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + configuration).c_str(), 1);
 
     std::size_t next = 0;
@@ -103,6 +112,7 @@ int main(int argc, char** argv)
         kesta::platform::detail::SetStartHook(
             [&] { runner = std::make_unique<kesta::drive::Runner>(*steps, next, times); });
         const int status = kesta::ui::RunProgram(static_cast<int>(arguments.size()), pointers.data());
+        kesta::drive::DisarmEndDeadline();
         kesta::platform::detail::SetStartHook({});
         kesta::platform::detail::SetLookHook({});
         if (runner == nullptr) {
@@ -120,7 +130,6 @@ int main(int argc, char** argv)
             succeeded = false;
         }
     }
-    std::remove(configuration.c_str());
-    std::remove(folder);
+    removeFolder();
     return succeeded ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -30,8 +31,13 @@
 #include <QThread>
 #include <QTimer>
 #include <QWindow>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <iostream>
+#include <mutex>
+#include <thread>
 
 #include "platform/detail/native.h"
 #include "platform/window.h"
@@ -118,7 +124,98 @@ QString Quoted(const QString& text)
     return '"' + text + '"';
 }
 
+/// Types the text key by key, as a keyboard does; a character that no key of Qt's names comes with its text alone,
+/// as an input method delivers it.
+void TypeText(QWidget* widget, const QString& text)
+{
+    for (const char32_t code : text.toUcs4()) {
+        if (code >= 0x20 && code < 0x7f) {
+            QTest::keyClick(widget, static_cast<char>(code));
+            continue;
+        }
+        const QString character = QString::fromUcs4(&code, 1);
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, character);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, character);
+        QApplication::sendEvent(widget, &press);
+        QApplication::sendEvent(widget, &release);
+    }
+}
+
+/// Clears a field and types into it.
+void Retype(QLineEdit* edit, const QString& text)
+{
+    ClickWidget(edit);
+    edit->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    TypeText(edit, text);
+}
+
 }  // namespace
+
+namespace {
+
+/// The watch on the end: a thread of its own, since the program's thread may be busy for good.
+struct EndDeadline {
+    std::mutex Lock;
+    std::condition_variable Changed;
+    bool Armed = false;
+    int Status = 0;
+    std::chrono::steady_clock::time_point Due;
+    std::function<void()> CleanUp;
+    bool Watching = false;
+};
+
+EndDeadline& Deadline()
+{
+    static EndDeadline* deadline = new EndDeadline;  // outlives every static that the program's end destroys
+    return *deadline;
+}
+
+void Watch()
+{
+    EndDeadline& d = Deadline();
+    std::unique_lock lock(d.Lock);
+    for (;;) {
+        d.Changed.wait(lock, [&d] { return d.Armed; });
+        if (d.Changed.wait_until(lock, d.Due, [&d] { return !d.Armed; })) continue;
+        std::fputs("kesta-drive: the program did not end within a second; the driver ends it\n", stderr);
+        std::fflush(stderr);
+        if (d.CleanUp) d.CleanUp();
+        std::_Exit(d.Status);
+    }
+}
+
+}  // namespace
+
+void ArmEndDeadline(int status)
+{
+    EndDeadline& d = Deadline();
+    const std::lock_guard lock(d.Lock);
+    d.Armed = true;
+    d.Status = status;
+    d.Due = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    if (!d.Watching) {
+        d.Watching = true;
+        std::thread(Watch).detach();
+    }
+    d.Changed.notify_all();
+}
+
+void DisarmEndDeadline()
+{
+    EndDeadline& d = Deadline();
+    const std::lock_guard lock(d.Lock);
+    d.Armed = false;
+    d.Changed.notify_all();
+}
+
+void SetEndCleanUp(std::function<void()> cleanUp)
+{
+    EndDeadline& d = Deadline();
+    const std::lock_guard lock(d.Lock);
+    d.CleanUp = std::move(cleanUp);
+}
 
 void SendKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
@@ -144,7 +241,10 @@ Runner::Runner(const std::vector<Step>& steps, std::size_t& next, bool times)
     : steps_(steps), next_(next), times_(times)
 {
     // The start is timed from here, as the program begins, until its first window has settled.
-    if (next > 0) timed_ = &steps[next - 1];
+    if (next > 0) {
+        timed_ = &steps[next - 1];
+        startFile_ = steps[next - 1].Rest.section(' ', 0, 0, QString::SectionSkipEmpty);
+    }
     clock_.start();
     idle_.start();
     Schedule();
@@ -192,8 +292,15 @@ void Runner::Next()
         return;
     }
     idle_.restart();
+    if (monkeyLeft_ > 0 || monkeyStepsDone_ > 0) {
+        // Whether the last step changed what is on show: the window or box on top, its title or any of its texts.
+        const QString seen = OnShowPrint();
+        if (monkeyStepsDone_ > 0 && seen != monkeySeen_) ++monkeyChanges_;
+        monkeySeen_ = seen;
+    }
     if (monkeyLeft_ > 0) {
         --monkeyLeft_;
+        ++monkeyStepsDone_;
         Schedule();
         try {
             MonkeyStep(monkey_);
@@ -202,9 +309,15 @@ void Runner::Next()
         }
         return;
     }
+    if (monkeyStepsDone_ > 0) {
+        std::cerr << "monkey: " << monkeyChanges_ << " of " << monkeyStepsDone_ << " steps changed what is on show ("
+                  << (100 * monkeyChanges_ + monkeyStepsDone_ / 2) / monkeyStepsDone_ << "%)\n";
+        monkeyStepsDone_ = monkeyChanges_ = 0;
+    }
     ReportTime();
     if (next_ >= steps_.size()) {
         finished_ = true;
+        ArmEndDeadline(0);
         detail::EndProgram();
         return;
     }
@@ -239,6 +352,7 @@ void Runner::Fail(const Step& step, const QString& reason)
     if (top != nullptr) std::cerr << " [" << qPrintable(top->windowTitle()) << "]";
     std::cerr << "\n";
     for (const QString& text : TextsOnShow()) std::cerr << "    " << qPrintable(text) << "\n";
+    ArmEndDeadline(1);
     detail::EndProgram();
 }
 
@@ -304,6 +418,14 @@ QWidget* Runner::TopWidget() const
         }
     }
     return top;
+}
+
+QString Runner::OnShowPrint() const
+{
+    QWidget* top = TopWidget();
+    if (top == nullptr) return {};
+    return QString::number(reinterpret_cast<quintptr>(top)) + '\n' + top->windowTitle() + '\n' +
+           TextsOnShow().join('\n');
 }
 
 QStringList Runner::TextsOnShow() const
@@ -464,11 +586,7 @@ void Runner::Set(const QString& rest)
     }
     if (edit == nullptr) throw StepFailure{"the dialog has no field " + Quoted(name)};
     if (!edit->isEnabled() || edit->isReadOnly()) throw StepFailure{"the field " + Quoted(name) + " is not editable"};
-    ClickWidget(edit);
-    edit->setFocus(Qt::MouseFocusReason);
-    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(edit, Qt::Key_Delete);
-    QTest::keyClicks(edit, value);
+    Retype(edit, value);
 }
 
 void Runner::Check(const QString& label, bool checked)
@@ -569,10 +687,7 @@ void Runner::File(const QString& path)
     if (dialog == nullptr) throw StepFailure{"no file dialog is open"};
     auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     if (name == nullptr) throw StepFailure{"the file dialog has no field for the name"};
-    ClickWidget(name);
-    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(name, Qt::Key_Delete);
-    QTest::keyClicks(name, QDir::current().absoluteFilePath(path));
+    Retype(name, QDir::current().absoluteFilePath(path));
     QTest::keyClick(name, Qt::Key_Return);
 }
 
@@ -707,14 +822,20 @@ int Below(std::mt19937& random, int n)
     return n <= 1 ? 0 : std::uniform_int_distribution<int>(0, n - 1)(random);
 }
 
-/// Texts that a user might type: numbers fit and unfit, words, and nothing at all.
+/// Texts that a user might type: numbers fit and unfit, the largest and the smallest, words in any script, very
+/// long ones, and nothing at all.
 QString MonkeyText(std::mt19937& random)
 {
-    static const QStringList texts = {QStringLiteral("0"),     QStringLiteral("1"),    QStringLiteral("-1"),
-                                      QStringLiteral("0.15"),  QStringLiteral("1e30"), QStringLiteral("-2.5e-3"),
-                                      QStringLiteral("abc"),   QStringLiteral(""),     QStringLiteral("12,5"),
-                                      QStringLiteral("99999"), QStringLiteral("1/0"),  QStringLiteral("  7  "),
-                                      QStringLiteral("nan"),   QStringLiteral("-0"),   QStringLiteral("QF")};
+    static const QStringList texts = {
+        QStringLiteral("0"),         QStringLiteral("1"),       QStringLiteral("-1"),    QStringLiteral("0.15"),
+        QStringLiteral("1e30"),      QStringLiteral("-2.5e-3"), QStringLiteral("abc"),   QStringLiteral(""),
+        QStringLiteral("12,5"),      QStringLiteral("99999"),   QStringLiteral("1/0"),   QStringLiteral("  7  "),
+        QStringLiteral("nan"),       QStringLiteral("-0"),      QStringLiteral("QF"),    QStringLiteral("1e308"),
+        QStringLiteral("-1e308"),    QStringLiteral("1e-320"),  QStringLiteral("inf"),   QStringLiteral("-inf"),
+        QStringLiteral("2"),         QStringLiteral("10"),      QStringLiteral("0.001"), QStringLiteral("5000"),
+        QString(300, '9'),           QString(4000, 'x'),        QStringLiteral("été"),   QString::fromUtf8("Ωμέγα"),
+        QString::fromUtf8("加速器"), QString::fromUtf8("😀"),
+    };
     return texts[Below(random, static_cast<int>(texts.size()))];
 }
 
@@ -735,12 +856,16 @@ void CollectCommands(const QList<QAction*>& actions, std::vector<QAction*>& comm
 void Runner::MonkeyStep(std::mt19937& random)
 {
     if (auto* files = qobject_cast<QFileDialog*>(TopBox())) {
-        // Files are named only in the working directory.
         if (Below(random, 4) == 0) return Press(QStringLiteral("Cancel"));
-        static const QStringList names = {QStringLiteral("monkey.lat"), QStringLiteral("monkey.eps"),
-                                          QStringLiteral("monkey.kck"), QStringLiteral("missing.lat"),
-                                          QStringLiteral("monkey.dat")};
-        (void)files;
+        // Files are written only in the working directory. Any file may be read: the lattice that the program
+        // started with, so that it comes back after a purge, what the monkey wrote, and what is no file.
+        static const QStringList written = {QStringLiteral("monkey.lat"), QStringLiteral("monkey.eps"),
+                                            QStringLiteral("monkey.kck"), QStringLiteral("monkey.dat"),
+                                            QStringLiteral("monkey.mad")};
+        QStringList read = {QStringLiteral("monkey.lat"), QStringLiteral("monkey.kck"), QStringLiteral("missing.lat"),
+                            QStringLiteral(".")};
+        if (!startFile_.isEmpty()) read << startFile_ << startFile_ << startFile_;
+        const QStringList& names = files->acceptMode() == QFileDialog::AcceptSave ? written : read;
         return File(names[Below(random, static_cast<int>(names.size()))]);
     }
     if (QWidget* box = TopBox()) {
@@ -750,11 +875,7 @@ void Runner::MonkeyStep(std::mt19937& random)
         if (choice < 3 && !edits.isEmpty()) {
             QLineEdit* edit = edits[Below(random, static_cast<int>(edits.size()))];
             if (!edit->isEnabled() || edit->isReadOnly()) return;
-            ClickWidget(edit);
-            QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
-            QTest::keyClick(edit, Qt::Key_Delete);
-            QTest::keyClicks(edit, MonkeyText(random));
-            return;
+            return Retype(edit, MonkeyText(random));
         }
         if (choice == 3) return SendKey(box, Qt::Key_Escape, Qt::NoModifier);
         if (!buttons.isEmpty()) {
@@ -768,6 +889,11 @@ void Runner::MonkeyStep(std::mt19937& random)
     const int choice = Below(random, 10);
     if (choice < 5) {
         QMenuBar* bar = detail::NativeWidget(window)->findChild<QMenuBar*>();
+        if (bar == nullptr && Below(random, 3) == 0) {
+            // The close box of a graph window is Back: leaving one comes as readily as entering it.
+            detail::NativeWidget(window)->close();
+            return;
+        }
         if (bar == nullptr) {
             // A graph window has its own painted bar of buttons in place of menus: press one of its texts.
             const auto painted = detail::PaintedTexts(*window);

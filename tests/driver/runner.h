@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -45,6 +46,8 @@ private:
     platform::Window* TopWindow() const;
     QWidget* TopBox() const;
     QStringList TextsOnShow() const;
+    /// All that tells one state on show from another.
+    QString OnShowPrint() const;
 
     void Menu(const QString& path, bool choose);
     void Key(const QString& name);
@@ -76,9 +79,21 @@ private:
     QDeadlineTimer waitEnds_;  ///< the next step waits until then
     std::mt19937 monkey_;
     int monkeyLeft_ = 0;
+    int monkeyStepsDone_ = 0;  ///< of the monkey run going on
+    int monkeyChanges_ = 0;    ///< its steps after which something else was on show
+    QString monkeySeen_;
+    QString startFile_;   ///< the lattice that the program was started with, if any
     int baseLevel_ = -1;  ///< the depth of the mode windows' event loop
     const Step* timed_ = nullptr;
 };
+
+/// After the last step of a script, or one that could not be done, the program has a second to end, whatever box
+/// is open or whatever it computes; then the driver ends at once with `status`, after `cleanUp`.
+void ArmEndDeadline(int status);
+/// The program has ended in time.
+void DisarmEndDeadline();
+/// What the driver must remove when it ends before the program does.
+void SetEndCleanUp(std::function<void()> cleanUp);
 
 /// Presses and releases a key, as the window system would.
 void SendKey(QWidget* widget, Qt::Key key, Qt::KeyboardModifiers modifiers);
