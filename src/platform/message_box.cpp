@@ -52,13 +52,32 @@ Answer AnswerOf(int button)
     }
 }
 
+/// The text with a break allowed inside each word longer than a line: a number of 309 digits would otherwise widen
+/// the box beyond the screen. The breaks are zero-width spaces, which show nothing.
+QString Breakable(const QString& text)
+{
+    constexpr int Longest = 48;
+    QString result;
+    int run = 0;
+    for (const QChar c : text) {
+        if (c.isSpace()) {
+            run = 0;
+        } else if (++run > Longest && !c.isLowSurrogate()) {
+            result += QChar(0x200B);
+            run = 1;
+        }
+        result += c;
+    }
+    return result;
+}
+
 }  // namespace
 
 Answer ShowMessage(Owner owner, std::string_view caption, std::string_view text, Icon icon, Buttons buttons)
 {
     const ButtonSet set = NativeButtons(buttons);
-    QMessageBox box(NativeIcon(icon), detail::FromWindows1252(caption), detail::FromWindows1252(text), set.buttons,
-                    detail::OwnerWidget(owner));
+    QMessageBox box(NativeIcon(icon), detail::FromWindows1252(caption), Breakable(detail::FromWindows1252(text)),
+                    set.buttons, detail::OwnerWidget(owner));
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(set.first);
     box.setEscapeButton(set.escape);

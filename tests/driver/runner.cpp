@@ -96,7 +96,8 @@ QStringList ControlTexts(QWidget* top)
             if (!line.trimmed().isEmpty()) texts << line;
         }
     };
-    for (QLabel* label : Visible<QLabel>(top)) add(label->text());
+    // Without the breaks that a message box allows in words too long for a line.
+    for (QLabel* label : Visible<QLabel>(top)) add(label->text().remove(QChar(0x200B)));
     for (QAbstractButton* button : Visible<QAbstractButton>(top)) add(button->text());
     for (QGroupBox* group : Visible<QGroupBox>(top)) add(group->title());
     for (QLineEdit* edit : Visible<QLineEdit>(top)) add(edit->text());

@@ -53,7 +53,8 @@ void Answers::Look()
     box->setProperty(Answered, true);
     captions_.push_back(box->windowTitle().toStdString());
     auto* message = qobject_cast<QMessageBox*>(box);
-    texts_.push_back(message != nullptr ? message->text().toStdString() : std::string{});
+    // Without the breaks that the box allows in words too long for a line.
+    texts_.push_back(message != nullptr ? message->text().remove(QChar(0x200B)).toStdString() : std::string{});
     if (steps_.empty()) {
         ++unexpected_;
         QTimer::singleShot(0, box, [box] { Key(*box, Qt::Key_Escape); });

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/answers.h"
+#include "platform/message_box.h"
 
 namespace kesta::platform {
 namespace {
@@ -104,6 +105,21 @@ TEST(DialogTest, EnterAnswersOkAndEscapeCancel)
     }
     Answers answers{{Keying(Qt::Key_Escape)}};
     EXPECT_EQ(dialog.Run(nullptr), IdCancel);
+}
+
+TEST(MessageBoxTest, ANumberOf309DigitsWrapsWithinTheScreen)
+{
+    const std::string digits = "1" + std::string(308, '0');
+    int width = 0;
+    Answers answers{{[&width](QWidget& box) {
+        width = box.width();
+        testing::Press(box, "OK");
+    }}};
+    ShowMessage(nullptr, "FAULT", "Length of QF is " + digits + " m", Icon::Stop);
+    EXPECT_GT(width, 0);
+    EXPECT_LE(width, 700) << "the screen is 1366 wide; the box stays well inside it";
+    ASSERT_EQ(answers.Texts().size(), 1U);
+    EXPECT_EQ(answers.Texts()[0], "Length of QF is " + digits + " m") << "only breaks are added";
 }
 
 TEST(DialogTest, RadioButtonsExcludeOneAnotherWithinTheirGroup)
