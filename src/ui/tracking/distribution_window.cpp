@@ -39,12 +39,12 @@ void TDistributionWindow::Setup()
     using B = GraphButton;
     const bool ring = IsRingWindow(model_);
     const std::pair<GraphButton, std::string_view> captions[] = {
-        {B::B2, "Step"},   {B::B3, "Run"},     {B::B3L, ring ? "Run #" : ""},
-        {B::B4, "Points"}, {B::B5, "Beam"},    {B::B6, ""},
-        {B::B7, ""},       {B::B8, ""},        {B::B9, "FitSig"},
-        {B::B10, ""},      {B::B10L, ""},      {B::B11, "NoWall"},
-        {B::B11L, ""},     {B::B12, "Ph.Sp."}, {B::B12L, ""},
-        {B::B13, "Reset"}, {B::B13L, "GoTo"},  {B::B14, "Save"},
+        {B::B2, "Step"},    {B::B3, "Run"},     {B::B3L, ring ? "Run #" : ""},
+        {B::B4, "Points"},  {B::B5, "Beam"},    {B::B6, ""},
+        {B::B7, ""},        {B::B8, ""},        {B::B9, "FitSig"},
+        {B::B10, "FitEll"}, {B::B10L, "Stats"}, {B::B11, "NoWall"},
+        {B::B11L, ""},      {B::B12, "Ph.Sp."}, {B::B12L, ""},
+        {B::B13, "Reset"},  {B::B13L, "GoTo"},  {B::B14, "Save"},
         {B::B15L, ""}};
     for (const auto& [button, caption] : captions) SetCaption(button, caption);
     DistanceView = true;
@@ -77,6 +77,7 @@ void TDistributionWindow::Setup()
     model_.Particles.LossRecord.Fill({});
     model_.Beam.MomentumDeviation = 0;
     tracker_ = std::make_unique<DistributionTracker>(model_);
+    StartEllipses(true);
 }
 
 int TDistributionWindow::ViewSlot() const
@@ -116,6 +117,8 @@ void TDistributionWindow::Respond(GraphButton button)
         case B::B4: AddPoints(manual_); return;
         case B::B5: return Beam();
         case B::B9: return FitSigma();
+        case B::B10: return FitEllipses();
+        case B::B10L: return EllipseStatistics();
         case B::B11: return ToggleWalls();
         case B::B12:
             SwitchView();
@@ -140,6 +143,8 @@ void TDistributionWindow::Respond(GraphButton button)
 
 void TDistributionWindow::Step()
 {
+    if (running_) return;
+    ClearEllipses();
     RandomGenerator random{platform::ClockSeed()};
     tracker_->Step(progress_, Settings(), random);
     CurrentUnit = progress_.CurrentUnit;
@@ -150,6 +155,7 @@ void TDistributionWindow::Step()
 void TDistributionWindow::RunContinuously(long turns)
 {
     if (running_) return;
+    ClearEllipses();
     const int n = std::max(1, model_.Lattice.UnitCount);
     RandomGenerator random{platform::ClockSeed()};
     running_ = progress_.Running = true;
@@ -196,6 +202,7 @@ void TDistributionWindow::Reset()
     if (running_) return;
     progress_.StepCount = 0;
     progress_.Running = false;
+    ClearEllipses();
     model_.Particles.Reset();
     model_.Particles.LossRecord.Fill({});
     Invalidate();

@@ -32,10 +32,10 @@ void TMapsGraphWindow::Setup()
     TGraphWindow::Setup();
     using B = GraphButton;
     const std::pair<GraphButton, std::string_view> captions[] = {
-        {B::B2, "Step"},   {B::B3, "Run"},     {B::B3L, "Run #"}, {B::B4, "Points"},  {B::B5, "Beam"},
-        {B::B6, "Ramp"},   {B::B7, ""},        {B::B8, ""},       {B::B9, "FitSig"},  {B::B10, ""},
-        {B::B10L, ""},     {B::B11, "NoWall"}, {B::B11L, ""},     {B::B12, "Re.Sp."}, {B::B12L, "Norm"},
-        {B::B13, "Reset"}, {B::B13L, "Trace"}, {B::B14, "Save"},  {B::B15L, ""}};
+        {B::B2, "Step"},    {B::B3, "Run"},     {B::B3L, "Run #"}, {B::B4, "Points"},  {B::B5, "Beam"},
+        {B::B6, "Ramp"},    {B::B7, ""},        {B::B8, ""},       {B::B9, "FitSig"},  {B::B10, "FitEll"},
+        {B::B10L, "Stats"}, {B::B11, "NoWall"}, {B::B11L, ""},     {B::B12, "Re.Sp."}, {B::B12L, "Norm"},
+        {B::B13, "Reset"},  {B::B13L, "Trace"}, {B::B14, "Save"},  {B::B15L, ""}};
     for (const auto& [button, caption] : captions) SetCaption(button, caption);
     DistanceView = false;
     Normalised = false;
@@ -44,6 +44,7 @@ void TMapsGraphWindow::Setup()
     model_.Particles.Reset();
     model_.Particles.BeamParticles.Fill({});
     map_ = std::make_unique<PhaseSpaceMap>(model_, mapPositionUnit_, distortedOrbitMap_);
+    StartEllipses(true);
 
     // The axes reach the chamber of the map position in each plane: its half aperture, and the angle of a particle
     // of that normalised amplitude.
@@ -105,7 +106,9 @@ void TMapsGraphWindow::Respond(GraphButton button)
     switch (button) {
         case B::B1: return ScaleAxes();
         case B::B2:
-            if (!running_) Step();
+            if (running_) return;
+            ClearEllipses();
+            Step();
             return;
         case B::B3: return Run(0);
         case B::B3L: return RunTurns();
@@ -115,6 +118,8 @@ void TMapsGraphWindow::Respond(GraphButton button)
             return;
         case B::B6: return Ramp();
         case B::B9: return FitSigma();
+        case B::B10: return FitEllipses();
+        case B::B10L: return EllipseStatistics();
         case B::B11: return ToggleWalls();
         case B::B12:
             SwitchView();
@@ -153,6 +158,7 @@ bool TMapsGraphWindow::Step()
 void TMapsGraphWindow::Run(long turns)
 {
     if (running_) return;
+    ClearEllipses();
     running_ = true;
     {
         platform::LongRun run{*this};
@@ -202,6 +208,7 @@ void TMapsGraphWindow::Reset()
     if (running_) return;
     turnCount_ = 0;
     momentumRamp_ = 0;
+    ClearEllipses();
     model_.Particles.Reset();
     model_.Particles.BeamParticles.Fill({});
     Invalidate();

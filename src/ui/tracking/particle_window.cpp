@@ -17,6 +17,7 @@
 #include "ui/common/file_dialog.h"
 #include "ui/common/input.h"
 #include "ui/common/messages.h"
+#include "ui/graphs/phase_ellipses.h"
 #include "ui/graphs/plotting.h"
 #include "ui/graphs/square_graphs.h"
 #include "ui/tracking/point_dialog.h"
@@ -165,6 +166,10 @@ void TParticleWindow::Paint(Canvas& canvas)
         DrawPhaseAperture(canvas, model_, slot, Normalised, &left, &right);
     }
     DrawParticles(canvas, left, &right, 3);
+    if (fitted_.On || matched_.On || custom_.On) {
+        UpdateEllipses();
+        DrawEllipses(canvas, left, right, {WidePens.Red, WidePens.Green, WidePens.Cyan});
+    }
     DrawPanel(canvas, g.LeftSquareX - h, cy + h + LayoutStep10);
     stopText(g.LeftSquareX + LayoutStep200, g.RightSquareX + h, cy + h + LayoutStep40);
 }
@@ -211,6 +216,8 @@ void TParticleWindow::DrawGraph(Canvas& page, const PrinterMetrics& m)
         DrawPhaseAperture(page, model_, ViewSlot(), Normalised, &left, &right);
     }
     DrawParticles(page, left, &right, 6);
+    const bool mono = model_.Settings.GraphMonochrome;
+    DrawEllipses(page, left, right, {m.GraphPens[mono ? 0 : 4], m.GraphPens[mono ? 0 : 7], m.GraphPens[mono ? 0 : 8]});
 }
 
 bool TParticleWindow::HasBeam(bool anyParticle)
@@ -476,6 +483,7 @@ bool TParticleWindow::AddBeam(Coordinate offsetX, Coordinate offsetZ)
     }
     beam.EnvelopeSigmasH = request.SigmasH;
     beam.EnvelopeSigmasV = request.SigmasV;
+    StartEllipses(false);
     Invalidate();
     return true;
 }
@@ -571,6 +579,212 @@ void TParticleWindow::SaveParticles()
     const IoResult result = WriteWholeFile(chosen, ParticleFileText(model_.Particles, ParticleFileSeparator(option)));
     if (result != IoResult::Ok) return ShowFileError(*this, result);
     path = chosen;
+}
+
+void TParticleWindow::StartEllipses(bool customToo)
+{
+    const Beam& beam = model_.Beam;
+    ellipseSigmasH_ = beam.EnvelopeSigmasH;
+    ellipseSigmasV_ = beam.EnvelopeSigmasV;
+    beamEmittanceH_ = beam.EmittanceH;
+    beamEmittanceV_ = beam.EmittanceV;
+    custom_.H.Emittance = beamEmittanceH_;
+    custom_.V.Emittance = beamEmittanceV_;
+    if (!customToo) return;
+    const int slot = ViewSlot();
+    const Twiss& t = model_.Twiss;
+    custom_.H = {t.BetaX[slot], t.AlphaX[slot], beamEmittanceH_, {}};
+    custom_.V = {t.BetaZ[slot], t.AlphaZ[slot], beamEmittanceV_, {}};
+}
+
+bool TParticleWindow::ClearEllipses()
+{
+    const bool shown = fitted_.On || matched_.On || custom_.On;
+    fitted_.On = matched_.On = custom_.On = false;
+    return shown;
+}
+
+void TParticleWindow::UpdateEllipses()
+{
+    const FittedBeam fit = FitEllipsesToDistribution(model_.Particles);
+    const Coordinate centreX{fit.MeanX, fit.MeanXp}, centreZ{fit.MeanZ, fit.MeanZp};
+    fitted_.H = {fit.BetaX, fit.AlphaX, fit.EmittanceX, centreX};
+    fitted_.V = {fit.BetaZ, fit.AlphaZ, fit.EmittanceZ, centreZ};
+    const int slot = ViewSlot();
+    const Twiss& t = model_.Twiss;
+    matched_.H = {t.BetaX[slot], t.AlphaX[slot], beamEmittanceH_, centreX};
+    matched_.V = {t.BetaZ[slot], t.AlphaZ[slot], beamEmittanceV_, centreZ};
+}
+
+void TParticleWindow::DrawEllipses(Canvas& canvas, const PlotFrame& left, const PlotFrame& right,
+                                   const std::array<platform::Pen, 3>& pens) const
+{
+    const int slot = ViewSlot();
+    const Twiss& t = model_.Twiss;
+    const auto plane = [&](const PlaneBeam& b, double sigmas, const PlotFrame& frame, Plane p) {
+        PlaneBeam shown = b;
+        if (Normalised) {
+            // The same ellipse in normalised coordinates: β/β₀, α − α₀·β/β₀, about the normalised centre.
+            const double beta0 = p == Plane::Horizontal ? t.BetaX[slot] : t.BetaZ[slot];
+            const double alpha0 = p == Plane::Horizontal ? t.AlphaX[slot] : t.AlphaZ[slot];
+            shown.Beta = b.Beta / beta0;
+            shown.Alpha = b.Alpha - alpha0 * b.Beta / beta0;
+            shown.Centre = Shown(b.Centre, p);
+        }
+        if (!(shown.Beta > 0)) return;
+        const EllipseAxes axes = ComputeEllipseAxes(shown.Beta, shown.Alpha, shown.Emittance, sigmas);
+        const ClipBox clip = SquareBox(frame);
+        if (const auto at = frame.Map(shown.Centre.Position, shown.Centre.Angle)) {
+            DrawTiltedEllipse(canvas, axes, frame.RangeHigh, frame.Scale, *at, frame.Width, frame.Height, &clip);
+        }
+    };
+    const EllipseOverlay* overlays[] = {&fitted_, &matched_, &custom_};
+    for (int k = 0; k < 3; ++k) {
+        if (!overlays[k]->On) continue;
+        canvas.Select(pens[k]);
+        plane(overlays[k]->H, ellipseSigmasH_, left, Plane::Horizontal);
+        plane(overlays[k]->V, ellipseSigmasV_, right, Plane::Vertical);
+    }
+}
+
+namespace {
+
+platform::CheckState State(bool on)
+{
+    return on ? platform::CheckState::Checked : platform::CheckState::Unchecked;
+}
+
+}  // namespace
+
+void TParticleWindow::FitEllipses()
+{
+    if (running_) return;
+    if (!HasBeam()) return;
+    if (DistanceView) SwitchView();
+    if (Normalised) ToggleNormalised();
+    using platform::AsFixed;
+    using platform::Check;
+    using platform::Edit;
+    Dialog dialog{
+        "Dialog_159",
+        "FITTING ELLIPSES",
+        {Edit{112, "Enter # of sigma for horiz. ellipse(s)", AsFixed(ellipseSigmasH_, 3), 8, 8},
+         Edit{113, "Enter # of sigam for vert. ellipse(s)", AsFixed(ellipseSigmasV_, 3), 8, 8},
+         Check{101, "FIT ELLIPSES TO PHASE-SPACE DISTRIBUTIONS (drawn in RED)", State(fitted_.On)},
+         Check{102, "DRAW MATCHED ELLIPSES (drawn in GREEN)", State(matched_.On)},
+         Edit{104, "Enter 1-sigma, horiz. emittance [Pi mm mrad]", AsFixed(beamEmittanceH_, 4)},
+         Edit{105, "Enter 1-sigma, vert. emittance [Pi mm mrad]", AsFixed(beamEmittanceV_, 4)},
+         Check{103, "DRAW USER-CUSTOMISED ELLIPSES (drawn in CYAN)", State(custom_.On)},
+         platform::Columns{{{Edit{106, "Enter custom value for beta-x [m]", AsFixed(custom_.H.Beta, 4)},
+                             Edit{108, "Enter custom value for alpha-x", AsFixed(custom_.H.Alpha, 4)},
+                             Edit{110, "Enter 1-sigma, horiz. emittance [Pi mm mrad]", AsFixed(custom_.H.Emittance, 4)},
+                             Edit{114, "Enter x-origin for ellipse [m]", AsFixed(custom_.H.Centre.Position, 4)},
+                             Edit{115, "Enter dx/ds-origin for ellipse [rad]", AsFixed(custom_.H.Centre.Angle, 4)}},
+                            {Edit{107, "Enter custom value for beta-z [m]", AsFixed(custom_.V.Beta, 4)},
+                             Edit{109, "Enter custom value for alpha-z", AsFixed(custom_.V.Alpha, 4)},
+                             Edit{111, "Enter 1-sigma, vert. emittance [Pi mm mrad]", AsFixed(custom_.V.Emittance, 4)},
+                             Edit{116, "Enter z-origin for ellipse [m]", AsFixed(custom_.V.Centre.Position, 4)},
+                             Edit{117, "Enter dz/ds-origin for ellipse [rad]", AsFixed(custom_.V.Centre.Angle, 4)}}}}}};
+    struct Choice {
+        double SigmasH, SigmasV;
+        bool Fitted, Matched, Custom;
+        double EmittanceH = 0, EmittanceV = 0;
+        PlaneBeam H, V;
+    };
+    const auto choice = AskUntilValid(*this, dialog, [](Input& in) {
+        Choice c{};
+        const auto sigmas = in.Reals("# of sigma", 112, 113);
+        in.RequirePositive("# of sigma", sigmas[0], sigmas[1]);
+        c.SigmasH = sigmas[0], c.SigmasV = sigmas[1];
+        c.Fitted = in.Checked(101), c.Matched = in.Checked(102), c.Custom = in.Checked(103);
+        if (c.Matched) {
+            const auto e = in.Reals("emittance", 104, 105);
+            in.RequirePositive("Emittance", e[0], e[1]);
+            c.EmittanceH = e[0], c.EmittanceV = e[1];
+        }
+        if (c.Custom) {
+            const auto beta = in.Reals("beta", 106, 107);
+            in.RequirePositive("Beta", beta[0], beta[1]);
+            const auto alpha = in.Reals("alpha", 108, 109);
+            const auto e = in.Reals("emittance", 110, 111);
+            in.RequirePositive("Emittance", e[0], e[1]);
+            const auto ox = in.Reals("origin", 114, 115);
+            const auto oz = in.Reals("origin", 116, 117);
+            c.H = {beta[0], alpha[0], e[0], {ox[0], ox[1]}};
+            c.V = {beta[1], alpha[1], e[1], {oz[0], oz[1]}};
+        }
+        return c;
+    });
+    if (!choice) return;
+    ellipseSigmasH_ = choice->SigmasH, ellipseSigmasV_ = choice->SigmasV;
+    fitted_.On = choice->Fitted;
+    matched_.On = choice->Matched;
+    if (choice->Matched) beamEmittanceH_ = choice->EmittanceH, beamEmittanceV_ = choice->EmittanceV;
+    custom_.On = choice->Custom;
+    if (choice->Custom) custom_.H = choice->H, custom_.V = choice->V;
+    Invalidate();
+}
+
+void TParticleWindow::EllipseStatistics()
+{
+    if (running_) return;
+    if (!HasBeam()) return;
+    if (!fitted_.On && !matched_.On && !custom_.On) {
+        platform::ShowMessage(*this, "NO ACTION",
+                              "To perform statistics, first fit one or more ellipses to particle distribution (see "
+                              "upper button).");
+        return;
+    }
+    UpdateEllipses();
+    const ParticleStore& store = model_.Particles;
+    std::vector<platform::Control> columns[3];
+    const char* labels[] = {"beta-x [m]",     "alpha-x",        "Ex [Pi mm mrad]", "#-sigma-x",
+                            "beta-z [m]",     "alpha-z",        "Ez [Pi mm mrad]", "#-sigma-z",
+                            "% in x-ellipse", "% in z-ellipse", "% in both ellip."};
+    const int decimals[] = {4, 5, 4, 3, 4, 5, 4, 3, 4, 4, 4};
+    const EllipseOverlay* kinds[] = {&custom_, &matched_, &fitted_};
+    const char* titles[] = {"USER-CUSTOMISED", "MATCHED", "FITTED"};
+    for (int k = 0; k < 3; ++k) {
+        const EllipseOverlay& o = *kinds[k];
+        std::array<std::string, 11> texts;
+        texts.fill("****");
+        if (o.On) {
+            const auto shape = [](const PlaneBeam& b, double sigmas) {
+                const EllipseAxes a = ComputeEllipseAxes(b.Beta, b.Alpha, b.Emittance, sigmas);
+                return PlaneEllipse{a.SemiMajor, a.SemiMinor, a.Tilt, b.Centre};
+            };
+            const EllipseShares shares =
+                CountInsideEllipses(store, shape(o.H, ellipseSigmasH_), shape(o.V, ellipseSigmasV_));
+            const double values[] = {o.H.Beta,   o.H.Alpha,  o.H.Emittance, ellipseSigmasH_,
+                                     o.V.Beta,   o.V.Alpha,  o.V.Emittance, ellipseSigmasV_,
+                                     shares.InX, shares.InZ, shares.InBoth};
+            for (int i = 0; i < 11; ++i) texts[i] = Fixed(values[i], 12, decimals[i]);
+        }
+        columns[k].push_back(platform::Static{190 + k, "", titles[k]});
+        for (int i = 0; i < 11; ++i) {
+            columns[k].push_back(platform::Static{101 + 11 * k + i, k == 0 ? labels[i] : "", texts[i]});
+        }
+    }
+    const auto centre = [](bool on, const Coordinate& x, const Coordinate& z) {
+        return std::array<std::string, 4>{on ? Fixed(x.Position, 12, 5) : "****", on ? Fixed(x.Angle, 12, 6) : "****",
+                                          on ? Fixed(z.Position, 12, 5) : "****", on ? Fixed(z.Angle, 12, 6) : "****"};
+    };
+    const auto user = centre(custom_.On, custom_.H.Centre, custom_.V.Centre);
+    const auto beam = centre(fitted_.On || matched_.On, fitted_.H.Centre, fitted_.V.Centre);
+    using platform::Static;
+    Dialog dialog{"Dialog_160",
+                  "ELLIPSE STATISTICS",
+                  {platform::Columns{{columns[0], columns[1], columns[2]}},
+                   platform::Group{150,
+                                   "CENTROIDS USER ELLIPSE",
+                                   {Static{151, "x0 [m]", user[0]}, Static{152, "x0' [rad]", user[1]},
+                                    Static{153, "z0 [m]", user[2]}, Static{154, "z0' [rad]", user[3]}}},
+                   platform::Group{160,
+                                   "CENTROIDS OF FITTED AND MATCHED ELLIPSES",
+                                   {Static{161, "x [m]", beam[0]}, Static{162, "x' [rad]", beam[1]},
+                                    Static{163, "z [m]", beam[2]}, Static{164, "z' [rad]", beam[3]}}}},
+                  {platform::Button{platform::IdOk, "Finished", true}}};
+    dialog.Run(*this);
 }
 
 }  // namespace kesta::ui

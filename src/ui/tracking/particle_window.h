@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/tracking/beam_generation.h"
+#include "core/tracking/distribution_moments.h"
 #include "ui/graphs/graph_window.h"
 #include "ui/graphs/plotting.h"
 
@@ -39,6 +40,14 @@ protected:
     void SwitchView();
     void ToggleNormalised();
     void SaveParticles();
+    void FitEllipses();
+    void EllipseStatistics();
+    /// Step, Run and Reset take the ellipses away; true if any was on show.
+    bool ClearEllipses();
+    /// The ellipses' values as the window opens or a beam is made: the emittances of the beam and its sigmas, and
+    /// the custom ellipse from the Twiss values of the view slot.
+    void StartEllipses(bool customToo);
+
     /// "No beam" in its box; false when there are no live particles.
     bool HasBeam(bool anyParticle = false);
 
@@ -50,7 +59,24 @@ protected:
     BeamDistributionKind beamKind_ = BeamDistributionKind::UniformCorrelated;
     int colourCode_ = 1;
 
+    /// The beam ellipses of the two planes: Twiss values, 1-σ emittance [π mm mrad] and centre.
+    struct PlaneBeam {
+        double Beta = 1, Alpha = 0, Emittance = 1;
+        Coordinate Centre;
+    };
+    struct EllipseOverlay {
+        bool On = false;
+        PlaneBeam H, V;
+    };
+    EllipseOverlay fitted_, matched_, custom_;
+    double ellipseSigmasH_ = 2, ellipseSigmasV_ = 2;
+    double beamEmittanceH_ = 1, beamEmittanceV_ = 1;
+
 private:
+    /// Fits the ellipses to the particles and takes the matched ones from the view slot.
+    void UpdateEllipses();
+    void DrawEllipses(platform::Canvas& canvas, const PlotFrame& left, const PlotFrame& right,
+                      const std::array<platform::Pen, 3>& pens) const;
     void DrawParticles(platform::Canvas& canvas, const PlotFrame& left, const PlotFrame* right, int dot) const;
     void DrawPanel(platform::Canvas& canvas, int x, int y) const;
 };
