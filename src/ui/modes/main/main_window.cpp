@@ -109,7 +109,8 @@ const MenuTable<TMainWindow>& TMainWindow::Menu()
                      // The ring and line windows.
                      T::Item(C::RingMode, "&Ring or matched section\tCtrl+R", "Ctrl+R", &W::CMRingMode),
                      T::Item(C::LineMode, "Transfer &Line...\tCtrl+L", "Ctrl+L", &W::CMLineMode),
-                     T::Item(C::GeometryAndFitting, "&Geometry and fitting...\tCtrl+G", "Ctrl+G", nullptr),
+                     T::Item(C::GeometryAndFitting, "&Geometry and fitting...\tCtrl+G", "Ctrl+G",
+                             &TMainWindow::CMGeometryAndFitting),
                      T::Item(C::Matrices, "&Matrices\tCtrl+M", "Ctrl+M", &W::CMMatrices),
                      T::Separator(),
                      // The design aids.

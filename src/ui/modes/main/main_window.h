@@ -26,9 +26,13 @@ public:
     void CMRingMode();
     void CMLineMode();
     void CMReferences();
+    void CMGeometryAndFitting();
 
     /// Greys and enables the menu by the state of the lattice, and shows that state in the status panel.
     void EnableMainMenu();
+    /// The survey from the start values in element 1, then the geometry table; after a fit the matrices and optics
+    /// are no longer those of the lattice.
+    void FinishGeometry(bool fitted);
 
 protected:
     void Command(int command) override;
