@@ -44,8 +44,7 @@ void TDistributionWindow::Setup()
         {B::B7, ""},        {B::B8, ""},        {B::B9, "FitSig"},
         {B::B10, "FitEll"}, {B::B10L, "Stats"}, {B::B11, "NoWall"},
         {B::B11L, ""},      {B::B12, "Ph.Sp."}, {B::B12L, ""},
-        {B::B13, "Reset"},  {B::B13L, "GoTo"},  {B::B14, "Save"},
-        {B::B15L, ""}};
+        {B::B13, "Reset"},  {B::B13L, "GoTo"},  {B::B14, "Save"}};
     for (const auto& [button, caption] : captions) SetCaption(button, caption);
     DistanceView = true;
     Normalised = false;
@@ -135,6 +134,7 @@ void TDistributionWindow::Respond(GraphButton button)
             if (running_) return;
             if (HasBeam()) TGraphWindow::Respond(button);
             return;
+        case B::B15L: return TGraphWindow::Write();
         case B::B16: return GiveBack();
         case B::B14L: return TGraphWindow::Respond(button);
         default: return;

@@ -35,7 +35,7 @@ void TMapsGraphWindow::Setup()
         {B::B2, "Step"},    {B::B3, "Run"},     {B::B3L, "Run #"}, {B::B4, "Points"},  {B::B5, "Beam"},
         {B::B6, "Ramp"},    {B::B7, ""},        {B::B8, ""},       {B::B9, "FitSig"},  {B::B10, "FitEll"},
         {B::B10L, "Stats"}, {B::B11, "NoWall"}, {B::B11L, ""},     {B::B12, "Re.Sp."}, {B::B12L, "Norm"},
-        {B::B13, "Reset"},  {B::B13L, "Trace"}, {B::B14, "Save"},  {B::B15L, ""}};
+        {B::B13, "Reset"},  {B::B13L, "Trace"}, {B::B14, "Save"}};
     for (const auto& [button, caption] : captions) SetCaption(button, caption);
     DistanceView = false;
     Normalised = false;
@@ -137,6 +137,7 @@ void TMapsGraphWindow::Respond(GraphButton button)
             if (running_) return;
             if (model_.Particles.ParticleCount == 1 || HasBeam()) TGraphWindow::Respond(button);
             return;
+        case B::B15L: return TGraphWindow::Write();
         case B::B16: return GiveBack();
         case B::B14L: return TGraphWindow::Respond(button);
         default: return;

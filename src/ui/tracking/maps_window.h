@@ -25,6 +25,7 @@ protected:
     int ViewSlot() const override;
     std::string PositionText() const override;
     long Turns() const override { return turnCount_; }
+    int TrackPoints() const override { return static_cast<int>(std::min<long>(turnCount_, MaxTrackPoints - 1)); }
     void CloseBox() override { GiveBack(); }
 
 private:

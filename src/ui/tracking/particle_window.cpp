@@ -220,6 +220,17 @@ void TParticleWindow::DrawGraph(Canvas& page, const PrinterMetrics& m)
     DrawEllipses(page, left, right, {m.GraphPens[mono ? 0 : 4], m.GraphPens[mono ? 0 : 7], m.GraphPens[mono ? 0 : 8]});
 }
 
+EpsGraph TParticleWindow::MakeEpsGraph()
+{
+    EpsGraph eps = TGraphWindow::MakeEpsGraph();
+    eps.NeedsGraphs = false;
+    eps.LastGraph = ViewSlot();
+    eps.PointCount = model_.Particles.ParticleCount;
+    eps.LastUnit = TrackPoints();
+    eps.PlotFlags.fill(true);
+    return eps;
+}
+
 bool TParticleWindow::HasBeam(bool anyParticle)
 {
     const ParticleStore& store = model_.Particles;

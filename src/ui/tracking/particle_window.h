@@ -27,7 +27,11 @@ protected:
     /// The last unit that was shown, whose cross-section is drawn beside the present one; 0 for none.
     virtual int PreviousSlot() const { return 0; }
 
+    /// The points of a single particle's track that the printout and EPS file draw.
+    virtual int TrackPoints() const { return 0; }
+
     void Paint(platform::Canvas& canvas) override;
+    EpsGraph MakeEpsGraph() override;
     void DrawGraph(platform::Canvas& page, const PrinterMetrics& metrics) override;
 
     // The shared commands.

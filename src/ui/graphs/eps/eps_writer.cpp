@@ -4,6 +4,7 @@
 
 #include "ui/graphs/coupling_graph.h"
 #include "ui/graphs/eps/distance_eps.h"
+#include "ui/graphs/eps/tracking_eps.h"
 #include "ui/graphs/survey_graph.h"
 #include "ui/graphs/tune_diagram.h"
 
@@ -57,6 +58,16 @@ std::vector<std::string> SurveyBox(const EpsGraph&)
     return {Box(60, 80, 520, 570)};
 }
 
+std::vector<std::string> DistributionBox(const EpsGraph&)
+{
+    return {Box(60, 100, 530, 580)};
+}
+
+std::vector<std::string> PhaseSpaceBox(const EpsGraph& g)
+{
+    return {g.PlotFlag(2) ? Box(60, 100, 530, 345) : Box(60, 100, 300, 345)};
+}
+
 std::vector<std::string> TuneBox(const EpsGraph&)
 {
     return {Box(20, 80, 560, 570)};
@@ -75,6 +86,8 @@ const std::vector<EpsForm>& EpsForms()
         {{"JA", "JR", "FA", "FJ", "EA", "EJ"}, PairBox, WriteCouplingEps},
         {{"GQ"}, TuneBox, WriteTuneDiagramEps},
         {{"G1", "G2", "G3"}, SurveyBox, WriteSurveyEps},
+        {{"D1", "PO"}, DistributionBox, WriteDistributionEps},
+        {{"D2", "D3", "PM", "PN"}, PhaseSpaceBox, WritePhaseSpaceEps},
     };
     return forms;
 }

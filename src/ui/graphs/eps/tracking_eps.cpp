@@ -1,0 +1,213 @@
+#include "ui/graphs/eps/tracking_eps.h"
+
+#include <cmath>
+#include <numbers>
+
+#include <fmt/format.h>
+
+#include "base/number_text.h"
+#include "core/model/beam_sizes.h"
+#include "ui/graphs/eps/distance_eps.h"
+
+namespace kesta::ui {
+namespace {
+
+/// The colour line of a particle's screen colour; none for a colour outside the table.
+std::string_view ParticleColourLine(std::uint32_t rgb)
+{
+    switch (rgb) {
+        case ParticleRgb(255, 255, 0): return "0 0 0 setrgbcolor";
+        case ParticleRgb(255, 0, 0): return "1 0 0 setrgbcolor";
+        case ParticleRgb(0, 255, 255): return "0 0 1 setrgbcolor";
+        case ParticleRgb(0, 255, 0): return "0 1 0 setrgbcolor";
+        case ParticleRgb(255, 0, 255): return "1 0 1 setrgbcolor";
+        case ParticleRgb(255, 255, 255): return "1 0.5 0 setrgbcolor";
+        default: return {};
+    }
+}
+
+long Rounded(double v)
+{
+    return std::lround(std::clamp(v, -30000.0, 30000.0));
+}
+
+/// The filled square of 2 × 2 points with its corner at (x, y).
+template <class Number>
+void Dot(EpsDocument& eps, Number x, Number y, auto write)
+{
+    eps.Line(" newpath ");
+    eps.Line(write(x, y) + " moveto");
+    eps.Line(write(x, y + 2) + " lineto");
+    eps.Line(write(x + 2, y + 2) + " lineto");
+    eps.Line(write(x + 2, y) + " lineto");
+    eps.Line("closepath fill");
+}
+
+std::string Whole(long x, long y)
+{
+    return std::to_string(x) + " " + std::to_string(y);
+}
+
+std::string Reals(double x, double y)
+{
+    return FileReal(x) + " " + FileReal(y);
+}
+
+/// The chamber of a unit in real space, about the centre (220, 220) at `f` points per metre.
+void WriteApertureOutline(EpsDocument& eps, const Lattice& lattice, int unit, double f)
+{
+    const Walls h = lattice.ChamberWallsH[unit], v = lattice.ChamberWallsV[unit];
+    const auto at = [&](double x, double z) { return Whole(Rounded(f * x) + 220, Rounded(f * z) + 220); };
+    const char shape = lattice.ApertureShape[unit];
+    if (shape == 'E' || shape == 'S') {
+        const double a = (h.High - h.Low) / 2, b = (v.High - v.Low) / 2, cx = h.High - a, cz = v.High - b;
+        const double power = shape == 'S' ? 2.0 / 3 : 1;
+        for (int k = 0; k <= 64; ++k) {
+            const double phi = k * std::numbers::pi / 32, c = std::cos(phi), s = std::sin(phi);
+            const double x = cx + a * std::copysign(std::pow(std::abs(c), power), c);
+            const double z = cz + b * std::copysign(std::pow(std::abs(s), power), s);
+            eps.Line(at(x, z) + (k == 0 ? " moveto" : " lineto"));
+        }
+        eps.Line("stroke");
+        return;
+    }
+    eps.Line(at(h.Low, v.Low) + " moveto");
+    eps.Line(at(h.High, v.Low) + " lineto");
+    eps.Line(at(h.High, v.High) + " lineto");
+    eps.Line(at(h.Low, v.High) + " lineto");
+    eps.Line(at(h.Low, v.Low) + " lineto stroke");
+}
+
+/// The walls across each phase plane, where they lie within its range.
+void WritePhaseAperture(EpsDocument& eps, const EpsGraph& g, double fx1, double fx2, bool normalised)
+{
+    const Model& model = *g.Model;
+    const int unit = g.LastGraph;
+    const auto plane = [&](const Walls& walls, Plane p, double f, int x0, double range) {
+        for (const double wall : {walls.Low, walls.High}) {
+            const double shown =
+                normalised ? RealToNormalisedCoordinates({wall, 0}, model.Twiss, p, unit).Position : wall;
+            if (!(std::abs(shown) <= range)) continue;
+            const long x = Rounded(f * shown) + x0;
+            eps.Line(Whole(x, 0) + " moveto");
+            eps.Line(Whole(x, 210) + " lineto stroke");
+        }
+    };
+    plane(model.Lattice.ChamberWallsH[unit], Plane::Horizontal, fx1, 105, g.UpperRangeHigh);
+    plane(model.Lattice.ChamberWallsV[unit], Plane::Vertical, fx2, 336, g.LowerRangeHigh);
+}
+
+}  // namespace
+
+void WriteDistributionEps(const EpsGraph& g, EpsDocument& eps)
+{
+    const Model& model = *g.Model;
+    const ParticleStore& store = model.Particles;
+    eps.Line("0 setlinewidth");
+    for (int i = 1; i <= 11; ++i) {
+        const int c = 44 * (i - 1);
+        eps.Line(i == 6 ? "1 setlinewidth" : "0 setlinewidth");
+        eps.M(0, c);
+        eps.S(440, c);
+        eps.M(c, 0);
+        eps.S(c, 440);
+    }
+    eps.Line("1 setlinewidth");
+    const double r = g.UpperRangeHigh;
+    eps.Label(132, 450, "Beam Distribution in Real Space");
+    eps.Label(4, 208, Fixed(-r, 8, 4));
+    eps.Label(396, 208, Fixed(r, 8, 4));
+    eps.Label(180, 4, Fixed(-r, 8, 4));
+    eps.Label(176, 428, Fixed(r, 8, 4));
+    eps.Label(400, 224, "x [m]");
+    eps.Label(224, 428, "z [m]");
+    const double f = 220 / r;
+    if (g.WallsShown) WriteApertureOutline(eps, model.Lattice, g.LastGraph, f);
+    eps.Line("gsave");
+    const auto dot = [&](double x, double z) { Dot(eps, Rounded(f * x) + 219, Rounded(f * z) + 219, Whole); };
+    if (g.PointCount == 1 && g.Code.View() == "PO") {
+        eps.Line(g.Monochrome() ? " 0 setgray" : "1 0 0 setrgbcolor");
+        for (int t = 1; t <= std::min(g.LastUnit, MaxTrackPoints - 1); ++t) {
+            dot(store.BeamParticles[t].X.Position, store.BeamParticles[t].Z.Position);
+        }
+    } else {
+        if (g.Monochrome()) eps.Line(" 0 setgray");
+        for (int i = 1; i <= std::min(g.PointCount, store.ParticleCount); ++i) {
+            if (store.Lost(i)) continue;
+            if (!g.Monochrome()) {
+                if (const std::string_view line = ParticleColourLine(store.ParticleStates[i].Colour); !line.empty()) {
+                    eps.Line(line);
+                }
+            }
+            dot(store.ParticlesH[i].Position, store.ParticlesV[i].Position);
+        }
+    }
+    eps.Line("grestore");
+}
+
+void WritePhaseSpaceEps(const EpsGraph& g, EpsDocument& eps)
+{
+    const Model& model = *g.Model;
+    const ParticleStore& store = model.Particles;
+    const std::string_view code = g.Code.View();
+    const bool normalised = code == "D3" || code == "PN";
+    const bool left = g.PlotFlag(1), right = g.PlotFlag(2);
+    WritePhaseSpaceGridEps(eps, left, right);
+    eps.Line("1 setlinewidth");
+    if (left)
+        eps.LabelReal(normalised ? 25 : 47, 220,
+                      normalised ? "Horizontal normalised phase space" : "Horizontal phase space");
+    if (right)
+        eps.LabelReal(normalised ? 262 : 283, 220,
+                      normalised ? "Vertical normalised phase space" : "Vertical phase space");
+    eps.Line("/Helvetica findfont 8 scalefont setfont");
+    const auto axisPair = [&](double value, double x1, double x2) {
+        const int decimals = ChooseDecimalPlaces(value, 8, 6);
+        eps.LabelReal(x1, 93, Fixed(-value, 8, decimals));
+        eps.LabelReal(x2, 93, Fixed(value, 8, decimals));
+    };
+    axisPair(g.UpperRangeHigh, 0, 178);
+    axisPair(g.LowerRangeHigh, 231, 409);
+    eps.LabelReal(normalised ? 168 : 189, 110, normalised ? "xn [m1/2]" : "x [m]");
+    eps.LabelReal(normalised ? 399 : 420, 110, normalised ? "zn [m1/2]" : "z [m]");
+    eps.LabelReal(73, 198, Fixed(g.UpperScale, 8, 4));
+    eps.LabelReal(304, 198, Fixed(g.LowerScale, 8, 4));
+    eps.LabelReal(73, 9, Fixed(-g.UpperScale, 8, 4));
+    eps.LabelReal(304, 9, Fixed(-g.LowerScale, 8, 4));
+    eps.LabelReal(110, 198, normalised ? "xn` [m1/2]" : "dx/ds");
+    eps.LabelReal(341, 198, normalised ? "zn` [m1/2]" : "dz/ds");
+    const double fx1 = 105 / g.UpperRangeHigh, fy1 = 105 / g.UpperScale;
+    const double fx2 = 105 / g.LowerRangeHigh, fy2 = 105 / g.LowerScale;
+    if (g.WallsShown) WritePhaseAperture(eps, g, fx1, fx2, normalised);
+    eps.Line("gsave");
+    const auto point = [&](Coordinate x, Coordinate z) {
+        if (normalised) {
+            x = RealToNormalisedCoordinates(x, model.Twiss, Plane::Horizontal, g.LastGraph);
+            z = RealToNormalisedCoordinates(z, model.Twiss, Plane::Vertical, g.LastGraph);
+        }
+        Dot(eps, static_cast<double>(Rounded(fx1 * x.Position) + 104),
+            static_cast<double>(Rounded(fy1 * x.Angle) + 104), Reals);
+        Dot(eps, static_cast<double>(Rounded(fx2 * z.Position) + 335),
+            static_cast<double>(Rounded(fy2 * z.Angle) + 104), Reals);
+    };
+    if (g.PointCount == 1) {
+        eps.Line(g.Monochrome() ? " 0 setgray" : "1 0 0 setrgbcolor");
+        for (int t = 1; t <= std::min(g.LastUnit, MaxTrackPoints - 1); ++t) {
+            point(store.BeamParticles[t].X, store.BeamParticles[t].Z);
+        }
+    } else {
+        if (g.Monochrome()) eps.Line(" 0 setgray");
+        for (int i = 1; i <= std::min(g.PointCount, store.ParticleCount); ++i) {
+            if (store.Lost(i)) continue;
+            if (!g.Monochrome()) {
+                if (const std::string_view line = ParticleColourLine(store.ParticleStates[i].Colour); !line.empty()) {
+                    eps.Line(line);
+                }
+            }
+            point(store.ParticlesH[i], store.ParticlesV[i]);
+        }
+    }
+    eps.Line("grestore");
+}
+
+}  // namespace kesta::ui
