@@ -71,7 +71,11 @@ StoredGraph CaptureGraph(const Model& model, GraphFamily family, int pointCount)
         case GraphFamily::ReferenceTwiss:
             graph.Twiss = Collect(count, [&](int k) { return GetTwissPoint(model.Twiss, k); });
             break;
-        case GraphFamily::Envelopes: CaptureWidths(graph, model, oneTurn); break;
+        case GraphFamily::Envelopes:
+            CaptureWidths(graph, model, oneTurn);
+            // The lattice functions, which the widths follow between the unit ends.
+            graph.Twiss = Collect(oneTurn, [&](int k) { return GetTwissPoint(model.Twiss, k); });
+            break;
         case GraphFamily::Surveys: CaptureLayout(graph, model, count); break;
     }
     return graph;

@@ -11,7 +11,8 @@ namespace kesta {
 ///  - Trajectories: orbit and kicks, with the survey and outline of one turn.
 ///  - Closed and correction orbits: orbit and kicks.   W-vectors: the orbit arrays.   Kicks: the kicks.
 ///  - Twiss and reference: the lattice functions.   Surveys: survey and outlines.
-///  - Envelopes: the widths over one turn. The caller puts the beam's centre at each point into the orbit vectors.
+///  - Envelopes: the widths and lattice functions over one turn. The caller puts the beam's centre at each point into
+///  the orbit vectors.
 StoredGraph CaptureGraph(const Model& model, GraphFamily family, int pointCount);
 
 /// Replaces graph `index` of a family, or adds it if it is the next one. False if the store has no such place.

@@ -60,6 +60,21 @@ struct UnitOutline {
     double BendAngleH = 0, BendAngleV = 0;
 };
 
+/// How the first-order motion of one plane develops inside a unit: a thin lens at the entry face, then uniform
+/// focusing with a source of dispersion, as in `FocusingMatrix`.
+struct InteriorPlane {
+    double EntryKick = 0;  ///< y' += kick·y at the entry face [1/m]
+    double Strength = 0;   ///< [1/m²]; positive focuses
+    double Source = 0;     ///< [1/m]; the curvature h horizontally, −v vertically
+};
+
+/// What a graph needs in order to draw its curves inside a unit. A unit of no length, or one whose matrix is not of
+/// this form (thin, coupled, given by its matrix alone), has `Length` 0, and its curves are drawn straight.
+struct UnitInterior {
+    double Length = 0;  ///< [m]
+    InteriorPlane X, Z;
+};
+
 /// The curves of one graph. Element 0 of a vector is point 1, and those that its family has no use for are empty.
 struct StoredGraph {
     int PointCount = 0;
@@ -74,6 +89,9 @@ struct StoredGraph {
     std::vector<SurveyPoint> Survey;
     std::vector<UnitOutline> Units;
     std::vector<SurveyPoint> TrackSurvey;  ///< where a track runs in the hall, with its direction, point by point
+    /// The units of one turn as they were when the graph was made, element 0 being unit 1: what its curves between
+    /// the unit ends are drawn from. For drawing only; the values at the unit ends are those above.
+    std::vector<UnitInterior> Interiors;
 };
 
 /// The graphs of each family, oldest first: graph k is element k − 1.

@@ -150,6 +150,51 @@ Matrix6 BuildBendMatrix(const Unit& unit, const MatrixConditions& conditions)
     return r;
 }
 
+std::optional<UniformUnit> DescribeUniformUnit(const Unit& unit, const MatrixConditions& conditions)
+{
+    UniformUnit u;
+    u.Interior.Length = unit.UnitLength;
+    const UnitKind kind = unit.Kind();
+    switch (kind) {
+        case UnitKind::SkewQuadrupole:
+        case UnitKind::Solenoid:
+        case UnitKind::ThinQuadrupole:
+        case UnitKind::Multipole:
+        case UnitKind::Condensed: return std::nullopt;
+        case UnitKind::Quadrupole:
+            for (const Plane plane : BothPlanes) {
+                InPlane(plane, u.Interior.X, u.Interior.Z).Strength =
+                    GradientFocusing(unit.QuadGradient, plane, conditions);
+            }
+            return u;
+        case UnitKind::SectorBend:
+        case UnitKind::RectangularBend: break;
+        default: return u;  // a drift
+    }
+    // As `BuildBendMatrix` has it.
+    const double length = unit.UnitLength;
+    const Plane bendingPlane = unit.BendAngleH != 0 ? Plane::Horizontal : Plane::Vertical;
+    const double angle = InPlane(bendingPlane, unit.BendAngleH, unit.BendAngleV);
+    if (angle == 0 || length == 0) {
+        for (const Plane plane : BothPlanes) {
+            InPlane(plane, u.Interior.X, u.Interior.Z).Strength =
+                GradientFocusing(unit.QuadGradient, plane, conditions);
+        }
+        return u;
+    }
+    const double curvature = std::abs(angle) / length;
+    const double gapIntegral = 2 * unit.MagnetGap * conditions.FringeFieldIntegral;
+    for (const Plane plane : BothPlanes) {
+        const bool bends = plane == bendingPlane;
+        InteriorPlane& p = InPlane(plane, u.Interior.X, u.Interior.Z);
+        p.Strength = GradientFocusing(unit.QuadGradient, plane, conditions) + (bends ? Square(curvature) : 0);
+        p.Source = (plane == Plane::Horizontal ? unit.BendAngleH : -unit.BendAngleV) / length;
+        p.EntryKick = PoleFace(unit.EdgeAngle1, curvature, gapIntegral, bends).R21;
+        InPlane(plane, u.ExitKickX, u.ExitKickZ) = PoleFace(unit.EdgeAngle2, curvature, gapIntegral, bends).R21;
+    }
+    return u;
+}
+
 Matrix6 BuildRotationMatrix(double angle)
 {
     Matrix6 r = Matrix6::Identity();

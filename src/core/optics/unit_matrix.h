@@ -2,7 +2,10 @@
 // is positive ahead of the reference particle.
 #pragma once
 
+#include <optional>
+
 #include "core/model/optics_data.h"
+#include "core/model/stores.h"
 #include "core/model/unit.h"
 #include "core/optics/plane_matrix.h"
 
@@ -31,6 +34,14 @@ PlaneMatrix PoleFace(double edgeAngle, double curvature, double gapIntegral, boo
 /// A bend of either type with its gradient and the pole faces as they are stored. It bends horizontally unless that
 /// angle is 0; a vertical angle beside a horizontal one only adds dispersion.
 Matrix6 BuildBendMatrix(const Unit& unit, const MatrixConditions& conditions);
+
+/// A unit whose matrix in each plane is a thin lens at each face about uniform focusing: drifts and the kinds built as
+/// drifts, quadrupoles and bends. `ExitKickX` and `ExitKickZ` are the exit faces' lenses. None for any other kind.
+struct UniformUnit {
+    UnitInterior Interior;
+    double ExitKickX = 0, ExitKickZ = 0;
+};
+std::optional<UniformUnit> DescribeUniformUnit(const Unit& unit, const MatrixConditions& conditions);
 
 /// The change to transverse axes turned by `angle` about the beam: x(new) = x·cos + z·sin.
 Matrix6 BuildRotationMatrix(double angle);

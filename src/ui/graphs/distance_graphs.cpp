@@ -15,14 +15,6 @@ using platform::Rect;
 
 namespace {
 
-Series Column(const StoredGraph& graph, double TwissPoint::*value)
-{
-    Series series;
-    series.Values.reserve(graph.Twiss.size());
-    for (const TwissPoint& point : graph.Twiss) series.Values.push_back(point.*value);
-    return series;
-}
-
 void TextIn(Canvas& canvas, int left, int top, int right, int bottom, std::string_view text, Align align)
 {
     canvas.Text(Rect{left, top, right, bottom}, text, align);
@@ -32,8 +24,10 @@ void TextIn(Canvas& canvas, int left, int top, int right, int bottom, std::strin
 
 TwissCurves MakeTwissCurves(const StoredGraph& graph)
 {
-    return {Column(graph, &TwissPoint::BetaX), Column(graph, &TwissPoint::BetaZ), Column(graph, &TwissPoint::Dx),
-            Column(graph, &TwissPoint::Dz)};
+    return {TwissSeries(graph, Plane::Horizontal, &PlaneFunctions::Beta),
+            TwissSeries(graph, Plane::Vertical, &PlaneFunctions::Beta),
+            TwissSeries(graph, Plane::Horizontal, &PlaneFunctions::D),
+            TwissSeries(graph, Plane::Vertical, &PlaneFunctions::D)};
 }
 
 ShownUnitKinds PlaneSketchKinds(ShownUnitKinds shown, Plane plane)

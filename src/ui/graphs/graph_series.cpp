@@ -16,6 +16,100 @@ int WidthSlot(int point, int unitCount)
     return point <= unitCount + 1 || unitCount <= 0 ? point : (point - 1) % unitCount + 1;
 }
 
+/// Whether two values of a curve agree to the rounding of the calculations that made them.
+bool Agree(double a, double b)
+{
+    return std::abs(a - b) <= 1e-9 + 1e-6 * std::max(std::abs(a), std::abs(b));
+}
+
+PlaneFunctions FunctionsAt(const TwissPoint& t, Plane plane)
+{
+    return plane == Plane::Horizontal ? PlaneFunctions{t.BetaX, t.AlphaX, t.Dx, t.DDx}
+                                      : PlaneFunctions{t.BetaZ, t.AlphaZ, t.Dz, t.DDz};
+}
+
+/// The interior of the unit of the segment from point i, if the graph keeps one of any length.
+const UnitInterior* InteriorOf(const StoredGraph& graph, int i)
+{
+    const int units = static_cast<int>(graph.Interiors.size());
+    if (units == 0 || i < 1) return nullptr;
+    const UnitInterior& interior = graph.Interiors[(i - 1) % units];
+    return interior.Length > 0 ? &interior : nullptr;
+}
+
+}  // namespace
+
+std::optional<PlaneFunctions> FunctionsInside(const StoredGraph& graph, Plane plane, int i, double t)
+{
+    const UnitInterior* interior = InteriorOf(graph, i);
+    // The lattice functions of one turn serve every turn.
+    const int unit = (i - 1) % static_cast<int>(graph.Interiors.size()) + 1;
+    if (interior == nullptr || unit >= std::ssize(graph.Twiss)) return std::nullopt;
+    const PlaneFunctions entry = FunctionsAt(graph.Twiss[unit - 1], plane);
+    const PlaneFunctions exit = FunctionsAt(graph.Twiss[unit], plane);
+    if (!(entry.Beta > 0)) return std::nullopt;
+    // The thin lens of the exit face changes neither β nor D.
+    const PlaneFunctions reached = TransportFunctions(InteriorMatrix(*interior, plane, interior->Length), entry);
+    if (!Agree(reached.Beta, exit.Beta) || !Agree(reached.D, exit.D)) return std::nullopt;
+    return TransportFunctions(InteriorMatrix(*interior, plane, t * interior->Length), entry);
+}
+
+Series TwissSeries(const StoredGraph& graph, Plane plane, double PlaneFunctions::*value)
+{
+    Series series;
+    series.Values.reserve(graph.Twiss.size());
+    for (const TwissPoint& point : graph.Twiss) series.Values.push_back(FunctionsAt(point, plane).*value);
+    series.Inside = [&graph, plane, value](int i, double t) -> std::optional<double> {
+        const auto f = FunctionsInside(graph, plane, i, t);
+        if (!f) return std::nullopt;
+        return (*f).*value;
+    };
+    return series;
+}
+
+void KeepUnitInteriors(StoredGraph& graph, const Model& model)
+{
+    graph.Interiors = UnitInteriors(model);
+}
+
+namespace {
+
+/// The parts of an envelope inside a unit: its centre and the betatron and momentum half widths.
+struct EnvelopeParts {
+    double Centre, Betatron, Dispersion;
+};
+
+/// A quantity proportional to the dispersion at both ends of a unit: the factor; 0 where the dispersion and the
+/// quantity vanish at both; none where the two do not go together.
+std::optional<double> DispersionFactor(double d0, double d1, double v0, double v1)
+{
+    const double d = std::abs(d0) >= std::abs(d1) ? d0 : d1, v = std::abs(d0) >= std::abs(d1) ? v0 : v1;
+    const double k = d != 0 ? v / d : 0;
+    if (!Agree(k * d0, v0) || !Agree(k * d1, v1)) return std::nullopt;
+    return k;
+}
+
+std::optional<EnvelopeParts> EnvelopeInside(const StoredGraph& graph, Plane plane, int unitCount, int i, double t)
+{
+    const std::vector<BeamWidth>& widths = plane == Plane::Horizontal ? graph.WidthX : graph.WidthZ;
+    const std::vector<Coordinate>& centres = plane == Plane::Horizontal ? graph.OrbitX : graph.OrbitZ;
+    const int slot0 = WidthSlot(i, unitCount), slot1 = slot0 + 1;
+    if (slot1 > std::ssize(widths) || i >= std::ssize(centres) || slot1 > std::ssize(graph.Twiss)) return std::nullopt;
+    const auto f = FunctionsInside(graph, plane, i, t);
+    if (!f) return std::nullopt;
+    const PlaneFunctions e = FunctionsAt(graph.Twiss[slot0 - 1], plane), x = FunctionsAt(graph.Twiss[slot1 - 1], plane);
+    const BeamWidth w0 = widths[slot0 - 1], w1 = widths[slot1 - 1];
+    // The betatron width goes with √β, the momentum width with |D|, and the centre with D where it lies off the axis
+    // by the momentum alone; a centre of any other origin is taken straight.
+    if (!Agree(w0.Betatron * std::sqrt(x.Beta / e.Beta), w1.Betatron)) return std::nullopt;
+    const auto spread = DispersionFactor(std::abs(e.D), std::abs(x.D), w0.Dispersion, w1.Dispersion);
+    if (!spread) return std::nullopt;
+    const double c0 = centres[i - 1].Position, c1 = centres[i].Position;
+    const auto offset = DispersionFactor(e.D, x.D, c0, c1);
+    return EnvelopeParts{offset ? *offset * f->D : c0 + t * (c1 - c0), w0.Betatron * std::sqrt(f->Beta / e.Beta),
+                         *spread * std::abs(f->D)};
+}
+
 }  // namespace
 
 EnvelopeCurves MakeEnvelopeCurves(const StoredGraph& graph, Plane plane, int unitCount)
@@ -35,6 +129,18 @@ EnvelopeCurves MakeEnvelopeCurves(const StoredGraph& graph, Plane plane, int uni
         c.MomentumBottom.Values.push_back(centre - w.Dispersion);
         c.Centre.Values.push_back(centre);
     }
+    const auto inside = [&graph, plane, unitCount](auto part) {
+        return [&graph, plane, unitCount, part](int i, double t) -> std::optional<double> {
+            const auto e = EnvelopeInside(graph, plane, unitCount, i, t);
+            if (!e) return std::nullopt;
+            return part(*e);
+        };
+    };
+    c.Top.Inside = inside([](const EnvelopeParts& e) { return e.Centre + e.Betatron + e.Dispersion; });
+    c.Bottom.Inside = inside([](const EnvelopeParts& e) { return e.Centre - e.Dispersion - e.Betatron; });
+    c.MomentumTop.Inside = inside([](const EnvelopeParts& e) { return e.Centre + e.Dispersion; });
+    c.MomentumBottom.Inside = inside([](const EnvelopeParts& e) { return e.Centre - e.Dispersion; });
+    c.Centre.Inside = inside([](const EnvelopeParts& e) { return e.Centre; });
     return c;
 }
 
@@ -85,6 +191,11 @@ Series NormalisedDispersion(const StoredGraph& graph, Plane plane)
         const double d = plane == Plane::Horizontal ? t.Dx : t.Dz;
         s.Values.push_back(beta > 0 ? d / std::sqrt(beta) : NAN);
     }
+    s.Inside = [&graph, plane](int i, double t) -> std::optional<double> {
+        const auto f = FunctionsInside(graph, plane, i, t);
+        if (!f || !(f->Beta > 0)) return std::nullopt;
+        return f->D / std::sqrt(f->Beta);
+    };
     return s;
 }
 
@@ -168,6 +279,18 @@ Series OrbitPositions(const StoredGraph& graph, Plane plane)
     Series s;
     s.Values.reserve(orbit.size());
     for (const Coordinate& c : orbit) s.Values.push_back(c.Position);
+    // On the momentum of the design, through the unit's matrix from its entry, where that leads to its exit.
+    s.Inside = [&graph, &orbit, plane](int i, double t) -> std::optional<double> {
+        const UnitInterior* interior = InteriorOf(graph, i);
+        if (interior == nullptr || i >= std::ssize(orbit)) return std::nullopt;
+        const Coordinate entry = orbit[i - 1], exit = orbit[i];
+        const auto position = [&](double s) {
+            const PlaneMatrix m = InteriorMatrix(*interior, plane, s);
+            return m.R11 * entry.Position + m.R12 * entry.Angle;
+        };
+        if (!Agree(position(interior->Length), exit.Position)) return std::nullopt;
+        return position(t * interior->Length);
+    };
     return s;
 }
 

@@ -5,10 +5,22 @@
 #include <vector>
 
 #include "core/model/model.h"
+#include "core/optics/unit_interior.h"
 #include "ui/graphs/plotting.h"
 #include "ui/graphs/square_graphs.h"
 
 namespace kesta::ui {
+
+/// The lattice functions of a plane [m] at the fraction t of the way through the unit of the segment from point i,
+/// from the graph's values at the entry and the unit's interior; none where the graph cannot follow the unit inside
+/// (no interior kept, or values at the exit that the interior does not lead to).
+std::optional<PlaneFunctions> FunctionsInside(const StoredGraph& graph, Plane plane, int i, double t);
+
+/// One of the lattice functions of a plane in a stored graph, followed inside the units.
+Series TwissSeries(const StoredGraph& graph, Plane plane, double PlaneFunctions::*value);
+
+/// Keeps in a graph what it needs to draw its curves inside the units: the interiors of the units as they are now.
+void KeepUnitInteriors(StoredGraph& graph, const Model& model);
 
 /// The five curves of one plane of a stored envelope graph: the full envelope above and below, the momentum
 /// envelope above and below, and the centre of the beam. The widths of a unit repeat in later turns.

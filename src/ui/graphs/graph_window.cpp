@@ -11,6 +11,7 @@
 #include "ui/common/file_dialog.h"
 #include "ui/common/input.h"
 #include "ui/common/messages.h"
+#include "ui/graphs/graph_series.h"
 
 namespace kesta::ui {
 
@@ -24,6 +25,14 @@ void Tell(platform::Owner owner, std::string_view caption, std::string_view text
 }
 
 constexpr std::string_view NoAction = "NO ACTION!";
+
+/// The families whose curves along the distance follow the motion inside the units.
+bool DrawnInsideUnits(GraphFamily family)
+{
+    using enum GraphFamily;
+    return family == Twiss || family == Trajectories || family == ClosedOrbits || family == CorrectionOrbits ||
+           family == Envelopes;
+}
 
 bool HandsBackOrbit(std::optional<GraphFamily> family)
 {
@@ -134,6 +143,7 @@ void TGraphWindow::StorePresentGraph()
     }
     GraphSaved = false;
     StoredGraph graph = CaptureNewGraph();
+    if (DrawnInsideUnits(*family_)) KeepUnitInteriors(graph, model_);
     graph.ClipFirst = ClipFirst;
     graph.ClipLast = ClipLast;
     graph.GraphFill = GraphFill;

@@ -76,38 +76,119 @@ void JoinedRuns::Stroke()
     run_.clear();
 }
 
+std::vector<Point> SegmentPoints(const DistanceAxis& axis, const Series& series, int i, const PlotFrame& frame,
+                                 double column)
+{
+    const double s0 = axis.At(i), s1 = axis.At(i + 1);
+    const auto from = frame.Map(s0, series.At(i));
+    const auto to = frame.Map(s1, series.At(i + 1));
+    if (!from || !to) return {};
+    std::vector<Point> points{*from};
+    const double across = std::abs(to->X - from->X);
+    if (series.Inside && column > 0 && across > column) {
+        // A point a column apart; a unit wider than the largest page is still drawn with a bounded number.
+        const int steps = static_cast<int>(std::min(std::ceil(across / column), 4096.0));
+        for (int j = 1; j < steps; ++j) {
+            const double t = double(j) / steps;
+            const auto value = series.Inside(i, t);
+            if (!value) break;  // the series does not follow this unit inside: its curve runs straight
+            if (const auto p = frame.Map(s0 + t * (s1 - s0), *value)) points.push_back(*p);
+        }
+    }
+    points.push_back(*to);
+    return points;
+}
+
+std::vector<Point> ThinToColumns(std::span<const Point> run, double column)
+{
+    if (run.size() <= 2 || !(column > 0)) return {run.begin(), run.end()};
+    std::vector<Point> kept;
+    kept.reserve(std::min(run.size(), std::size_t(1024)));
+    kept.push_back(run.front());
+    // The points between the first and the last, column by column.
+    std::size_t k = 1;
+    const std::size_t last = run.size() - 1;
+    while (k < last) {
+        const double c = std::floor(run[k].X / column);
+        std::size_t low = k, high = k, j = k;
+        for (; j < last && std::floor(run[j].X / column) == c; ++j) {
+            if (run[j].Y < run[low].Y) low = j;
+            if (run[j].Y > run[high].Y) high = j;
+        }
+        kept.push_back(run[std::min(low, high)]);
+        if (high != low) kept.push_back(run[std::max(low, high)]);
+        k = j;
+    }
+    kept.push_back(run.back());
+    return kept;
+}
+
+std::vector<std::vector<Point>> CurveRuns(const DistanceAxis& axis, const Series& series, const Clip& clip,
+                                          const PlotFrame& frame, double column)
+{
+    std::vector<std::vector<Point>> runs;
+    std::vector<Point> run;
+    const auto end = [&] {
+        if (run.size() >= 2) runs.push_back(ThinToColumns(run, column));
+        run.clear();
+    };
+    for (int i = axis.First; i <= axis.Last; ++i) {
+        const std::vector<Point> points =
+            clip.Holds(i) ? SegmentPoints(axis, series, i, frame, column) : std::vector<Point>{};
+        if (points.empty()) {
+            end();
+            continue;
+        }
+        // Joined to the run where the exit of the last segment is this one's entry.
+        run.insert(run.end(), points.begin() + (run.empty() ? 0 : 1), points.end());
+    }
+    end();
+    return runs;
+}
+
+namespace {
+
+/// Strokes a line of points dashed: dash, gap, then shorter dashes and longer gaps, measured along the line from its
+/// start, in device units.
+void DashPolyline(Canvas& canvas, std::span<const Point> points, int dashUnit)
+{
+    const double firstDash = Round(0.4 * dashUnit), firstGap = Round(0.6 * dashUnit);
+    const double dash = Round(0.5 * dashUnit), gap = Round(0.8 * dashUnit);
+    double on = 0, off = firstDash, next = firstDash + firstGap;  // the present dash runs from `on` to `off`
+    double walked = 0;
+    for (std::size_t k = 0; k + 1 < points.size(); ++k) {
+        const Point a = points[k], b = points[k + 1];
+        const double length = std::hypot(b.X - a.X, b.Y - a.Y);
+        if (length == 0) continue;
+        const auto at = [&](double d) {
+            const double t = std::clamp((d - walked) / length, 0.0, 1.0);
+            return Point{a.X + t * (b.X - a.X), a.Y + t * (b.Y - a.Y)};
+        };
+        const double stop = walked + length;
+        while (on < stop) {
+            if (off > walked) canvas.Line(at(std::max(on, walked)), at(std::min(off, stop)));
+            if (off > stop) break;
+            on = next;
+            off = on + dash;
+            next = off + gap;
+        }
+        walked = stop;
+    }
+}
+
+}  // namespace
+
 void DrawDistanceCurve(Canvas& canvas, const DistanceAxis& axis, const Series& series, const Clip& clip,
                        const PlotFrame& frame, int dashUnit)
 {
     if (dashUnit <= 0) {
-        JoinedRuns runs{canvas};
-        ForEachSegment(axis, series, clip, frame, [&](int i, Point from, Point to) { runs.Add(i, from, to); });
-        runs.Stroke();
+        for (const std::vector<Point>& run : CurveRuns(axis, series, clip, frame)) canvas.Polyline(run);
         return;
     }
-    const int firstDash = Round(0.4 * dashUnit), firstGap = Round(0.6 * dashUnit);
-    const int dash = Round(0.5 * dashUnit), gap = Round(0.8 * dashUnit);
-    ForEachSegment(axis, series, clip, frame, [&](int, Point from, Point to) {
-        const double dx = to.X - from.X, dy = to.Y - from.Y;
-        const double length = std::hypot(dx, dy);
-        if (length == 0) return;
-        const Point unit{dx / length, dy / length};
-        const int n = Round(length);
-        const auto at = [&](int d) { return Point{from.X + Round(d * unit.X), from.Y + Round(d * unit.Y)}; };
-        int a = firstDash, b = firstDash + firstGap;
-        canvas.MoveTo(from);
-        while (true) {
-            if (a >= n) {
-                canvas.LineTo(to);
-                break;
-            }
-            canvas.LineTo(at(a));
-            if (b >= n) break;
-            canvas.MoveTo(at(b));
-            a = b + dash;
-            b = a + gap;
-        }
-    });
+    // The pattern starts afresh at each unit's entry.
+    for (int i = axis.First; i <= axis.Last; ++i) {
+        if (clip.Holds(i)) DashPolyline(canvas, SegmentPoints(axis, series, i, frame), dashUnit);
+    }
 }
 
 std::vector<SymbolPart> UnitSymbol(const Lattice& lattice, int unit, const ShownUnitKinds& shown)
@@ -165,11 +246,35 @@ void DrawLatticeBar(Canvas& canvas, const Lattice& lattice, const DistanceAxis& 
 {
     std::vector<Point> points;
     int styled = -1;  // the parity of the turn whose pen and brush are selected
+    // Filled symbols narrower than a pixel merge, column by column, into the box that holds them all: it covers
+    // what they would, and a long lattice is sketched with a few hundred boxes in place of thousands.
+    struct Merged {
+        double Column = NAN, Left = 0, Right = 0, Top = 0, Bottom = 0;
+    } merged;
+    const auto flush = [&] {
+        if (std::isnan(merged.Column)) return;
+        // The outline and the inside as one filled box, which is far quicker than a stroke of a wide pen; a box
+        // this narrow shows only its outline's colour.
+        const platform::Pen pen = canvas.SelectedPen();
+        const platform::Brush brush = canvas.SelectedBrush();
+        const double half = std::max(pen.Width, 1) / 2.0;
+        const Point box[] = {{merged.Left - half, merged.Bottom + half},
+                             {merged.Right + half, merged.Bottom + half},
+                             {merged.Right + half, merged.Top - half},
+                             {merged.Left - half, merged.Top - half}};
+        canvas.Select(platform::NullPen);
+        canvas.Select(pen.Style == platform::LineStyle::None ? brush : platform::Brush{pen.Colour});
+        canvas.Polygon(box);
+        canvas.Select(pen);
+        canvas.Select(brush);
+        merged.Column = NAN;
+    };
     for (int i = axis.First; i <= axis.Last; ++i) {
         const std::vector<SymbolPart> parts = UnitSymbol(lattice, axis.UnitOf(i), shown);
         if (parts.empty()) continue;
         const int odd = style.OddTurns ? axis.TurnOf(i) % 2 : 0;
         if (odd != styled) {
+            flush();
             canvas.Select(odd == 1 ? style.OddTurns->first : style.Pen);
             canvas.Select(odd == 1 ? style.OddTurns->second : style.Brush);
             styled = odd;
@@ -181,6 +286,22 @@ void DrawLatticeBar(Canvas& canvas, const Lattice& lattice, const DistanceAxis& 
             for (const Point& p : part.Points) {
                 points.push_back({left->X + p.X * (right->X - left->X), y - p.Y * symbolHeight});
             }
+            if (part.Kind == PartKind::Filled && std::abs(right->X - left->X) < 1 && !points.empty()) {
+                const auto [low, high] =
+                    std::minmax_element(points.begin(), points.end(), [](Point a, Point b) { return a.Y < b.Y; });
+                const double column = std::floor(std::min(left->X, right->X));
+                if (column != merged.Column) {
+                    flush();
+                    merged = {column, std::min(left->X, right->X), std::max(left->X, right->X), low->Y, high->Y};
+                } else {
+                    merged.Left = std::min({merged.Left, left->X, right->X});
+                    merged.Right = std::max({merged.Right, left->X, right->X});
+                    merged.Top = std::min(merged.Top, low->Y);
+                    merged.Bottom = std::max(merged.Bottom, high->Y);
+                }
+                continue;
+            }
+            flush();
             if (part.Kind == PartKind::Line) {
                 canvas.Polyline(points);
             } else if (part.Kind == PartKind::Filled) {
@@ -193,6 +314,7 @@ void DrawLatticeBar(Canvas& canvas, const Lattice& lattice, const DistanceAxis& 
             }
         }
     }
+    flush();
 }
 
 void DrawButtonFace(Canvas& canvas, bool released, std::string_view caption, int height)

@@ -3,6 +3,7 @@
 // faces of the bar buttons. The geometry here is also what the EPS writer draws from.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -53,8 +54,29 @@ struct Clip {
 /// One curve of a graph at points 1 to n, element 0 being point 1.
 struct Series {
     std::vector<double> Values;
+    /// The value at the fraction `t` (0 < t < 1) of the way through the unit from point i to point i + 1; none
+    /// where only its ends are known, and the curve runs straight between them. Empty for a curve of straight pieces.
+    std::function<std::optional<double>(int i, double t)> Inside;
+
     double At(int point) const { return point >= 1 && point <= std::ssize(Values) ? Values[point - 1] : NAN; }
 };
+
+/// The mapped points of a curve along the distance, as runs of joined points: the unit ends inside the clip where
+/// both ends of a segment are finite, and inside a unit that the series follows a point about every `column` across,
+/// so that the curve is true between the unit ends. Where a run crosses more than two points in one column of that
+/// width, only its first and last point and the column's lowest and highest are kept, in their order: no device shows
+/// more, and the drawing of a long lattice stays fast.
+std::vector<std::vector<platform::Point>> CurveRuns(const DistanceAxis& axis, const Series& series, const Clip& clip,
+                                                    const PlotFrame& frame, double column = 1);
+
+/// The points of one segment, from its entry to its exit, with its inside sampled as `CurveRuns` does; empty if the
+/// segment is not drawn.
+std::vector<platform::Point> SegmentPoints(const DistanceAxis& axis, const Series& series, int i,
+                                           const PlotFrame& frame, double column = 1);
+
+/// The runs with no more than about two points in each column of that width: the first and last of each run, and
+/// the lowest and highest of each column, in their order.
+std::vector<platform::Point> ThinToColumns(std::span<const platform::Point> run, double column);
 
 /// Calls `segment(i, from, to)` for every unit i of the axis whose segment is drawn: inside the clip, with both ends
 /// finite. `from` and `to` are the mapped points.

@@ -555,8 +555,9 @@ void WriteTuneDiagramEps(const EpsGraph& graph, EpsDocument& eps)
     if (ShowsTunes(model)) {
         eps.Line("0 setlinewidth");
         for (int n = 9; n >= 1; --n) {
-            if (n == 3) eps.Line("1 setlinewidth");
-            if (n == 1) eps.Line("2 setlinewidth");
+            // Heavier lines for the lower orders: 1 from order 4 down, 2 for orders 2 and 1.
+            if (n == 4) eps.Line("1 setlinewidth");
+            if (n == 2) eps.Line("2 setlinewidth");
             if (n > order) continue;
             if (n == 2) {
                 colour("0 1 0 setrgbcolor");

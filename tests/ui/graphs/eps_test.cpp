@@ -9,6 +9,8 @@
 #include "core/files/graph_store.h"
 #include "graph_fixtures.h"
 #include "support/files.h"
+#include "support/lattices.h"
+#include "support/optics.h"
 #include "ui/graphs/eps/eps_writer.h"
 #include "ui/graphs/graph_series.h"
 #include "ui/graphs/resonance_lines.h"
@@ -24,8 +26,9 @@ using test::AllStored;
 void StoreTwiss(Model& model, int count = 1)
 {
     for (int k = 1; k <= count; ++k) {
-        StoreGraph(model.Graphs, GraphFamily::Twiss, k,
-                   CaptureGraph(model, GraphFamily::Twiss, model.Lattice.EndSlot()));
+        StoredGraph twiss = CaptureGraph(model, GraphFamily::Twiss, model.Lattice.EndSlot());
+        KeepUnitInteriors(twiss, model);
+        StoreGraph(model.Graphs, GraphFamily::Twiss, k, std::move(twiss));
     }
 }
 
@@ -51,9 +54,10 @@ void StoreEveryFamily(Model& model)
     model.Beam.MomentumSpread = 2e-3;
     for (int k = 1; k <= 5; ++k) {
         const double grow = 1 + 0.05 * k;
-        StoreGraph(model.Graphs, GraphFamily::Twiss, k, CaptureGraph(model, GraphFamily::Twiss, end));
+        StoreTwiss(model, k);
         StoredGraph envelope = CaptureGraph(model, GraphFamily::Envelopes, end);
         PutEnvelopeCentres(envelope, model);
+        KeepUnitInteriors(envelope, model);
         for (BeamWidth& w : envelope.WidthX) w.Betatron *= grow;
         StoreGraph(model.Graphs, GraphFamily::Envelopes, k, std::move(envelope));
         for (int i = 1; i <= end; ++i) {
@@ -66,12 +70,16 @@ void StoreEveryFamily(Model& model)
             model.Orbit.OrbitX[i] = {grow * 0.003 * std::sin(0.3 * i), 0};
             model.Orbit.OrbitZ[i] = {-grow * 0.002 * std::cos(0.2 * i), 0};
         }
-        StoreGraph(model.Graphs, GraphFamily::ClosedOrbits, k, CaptureGraph(model, GraphFamily::ClosedOrbits, end));
+        StoredGraph orbit = CaptureGraph(model, GraphFamily::ClosedOrbits, end);
+        KeepUnitInteriors(orbit, model);
+        StoreGraph(model.Graphs, GraphFamily::ClosedOrbits, k, std::move(orbit));
         for (int i = 1; i <= end; ++i) {
             model.Orbit.OrbitX[i] = {grow * 0.004 * std::cos(0.25 * i), grow * 3e-4 * std::sin(0.25 * i)};
             model.Orbit.OrbitZ[i] = {grow * 0.002 * std::sin(0.15 * i), grow * 2e-4 * std::cos(0.15 * i)};
         }
-        StoreGraph(model.Graphs, GraphFamily::Trajectories, k, CaptureTrajectory(model, end));
+        StoredGraph track = CaptureTrajectory(model, end);
+        KeepUnitInteriors(track, model);
+        StoreGraph(model.Graphs, GraphFamily::Trajectories, k, std::move(track));
         StoredGraph survey = CaptureGraph(model, GraphFamily::Surveys, end);
         survey.GraphFill = k % 2 == 0;
         StoreGraph(model.Graphs, GraphFamily::Surveys, k, std::move(survey));
@@ -277,30 +285,86 @@ std::vector<RealSegment> RealSegments(const std::string& eps)
     return segments;
 }
 
-/// A drift from a waist: β = β0 + s²/β0. Parsed back from the file, each curve point lies within half a point of
-/// it (the rounding to whole points), in both planes.
-TEST(TwissEps, OfADriftFromAWaistFollowsTheClosedForm)
+/// One long unit from a waist of β0 in both planes, its curve in the file against the closed form β(s): each point
+/// of the file within half a point of it (the rounding to whole points), and each step short enough that its middle
+/// is too, so that the curve is no chord. The points are thinned, but not below one a point across.
+struct ClosedForm {
+    const char* What;
+    Unit Element;
+    double Scale;  ///< of the upper plot [m]
+    double (*BetaX)(double s), (*BetaZ)(double s);
+};
+
+constexpr double Waist = 2;
+constexpr double QuadLength = 3, QuadGradient = 0.12;  // [m], [1/m²]: a horizontally defocusing quadrupole
+
+double DriftBeta(double s)
 {
-    constexpr double length = 4.4, beta0 = 2;
-    constexpr int slices = 44;  // 10 points a slice across the 440-point frame
-    Model model = test::DriftFromWaist(length, slices, beta0);
-    StoreTwiss(model);
-    EpsGraph graph = AllStored(model, "GT", GraphFamily::Twiss);
-    graph.UpperScale = 15;
-    graph.LowerScale = 1;
-    const std::string eps = *ComposeGraphEps(graph);
-    const double perMetre = 220 / graph.UpperScale;
-    int checked = 0;
-    for (const Segment& s : Segments(eps)) {
-        if (s.X2 - s.X1 != 10 || s.Y1 < 220) continue;  // grid lines and the dispersion's zero line
-        for (const auto& [x, y] : {std::pair{s.X1, s.Y1}, std::pair{s.X2, s.Y2}}) {
-            const double at = length * x / 440.0;
-            const double beta = beta0 + at * at / beta0;
-            EXPECT_NEAR(y, 220 + perMetre * beta, 0.5) << "at s = " << at;
-            ++checked;
+    return Waist + s * s / Waist;
+}
+
+/// y'' + k y = 0 from a waist: β = β0 cos²(√k s) + sin²(√k s)/(k β0), and its hyperbolic twin for k < 0.
+double FocusedBeta(double k, double s)
+{
+    const double r = std::sqrt(std::abs(k)), phase = r * s;
+    const double c = k > 0 ? std::cos(phase) : std::cosh(phase), sn = k > 0 ? std::sin(phase) : std::sinh(phase);
+    return Waist * c * c + sn * sn / (r * r * Waist);
+}
+
+TEST(TwissEps, ALongUnitFromAWaistFollowsTheClosedForm)
+{
+    const ClosedForm forms[] = {
+        {"10 m drift", kesta::test::Drift("D", 10), 60, DriftBeta, DriftBeta},
+        {"thick quadrupole", kesta::test::Quadrupole("Q", QuadLength, QuadGradient), 10,
+         [](double s) { return FocusedBeta(-QuadGradient, s); }, [](double s) { return FocusedBeta(QuadGradient, s); }},
+    };
+    for (const ClosedForm& form : forms) {
+        Model model = kesta::test::ModelOf({form.Element});
+        model.Start.TwissStartValues = TwissPoint{.BetaX = Waist, .AlphaX = 0, .BetaZ = Waist, .AlphaZ = 0};
+        kesta::test::ComputeLineOptics(model);
+        StoreTwiss(model);
+        EpsGraph graph = AllStored(model, "GT", GraphFamily::Twiss);
+        graph.UpperScale = form.Scale;
+        graph.LowerScale = 1;
+        const double length = form.Element.UnitLength, perMetre = 220 / form.Scale;
+        // The file draws the vertical plane first.
+        const std::vector<Segment> segments = Segments(ComposeGraphEps(graph).value());
+        std::vector<Segment> curve;
+        for (const Segment& s : segments) {
+            // Not the grid, whose lines run across the whole frame or upright.
+            if (s.Y1 > 220 && s.Y2 > 220 && s.X1 != s.X2 && s.X2 - s.X1 < 440) curve.push_back(s);
         }
+        int points = 0;
+        for (const Segment& s : curve) {
+            const bool vertical = &s - curve.data() < std::ssize(curve) / 2;
+            const auto beta = vertical ? form.BetaZ : form.BetaX;
+            const auto height = [&](double x) { return 220 + perMetre * beta(length * x / 440); };
+            EXPECT_NEAR(s.Y1, height(s.X1), 0.5) << form.What << " at x " << s.X1;
+            EXPECT_NEAR(s.Y2, height(s.X2), 0.5) << form.What << " at x " << s.X2;
+            EXPECT_NEAR((s.Y1 + s.Y2) / 2.0, height((s.X1 + s.X2) / 2.0), 0.5) << form.What << " at x " << s.X1;
+            ++points;
+        }
+        // Both planes, a step about every point across: far more than the one chord of the unit in each.
+        EXPECT_GE(points, 2 * 300) << form.What;
+        EXPECT_LE(points, 2 * 2 * 440) << form.What;
     }
-    EXPECT_EQ(checked, 2 * 2 * slices);  // both planes, both ends of each slice
+}
+
+/// A graph draws from what it keeps: once the model's optics and matrices have gone, as after a change of mode, the
+/// stored graph draws the same curves inside its units.
+TEST(TwissEps, AStoredGraphDrawsTheSameInsideItsUnitsWhenTheModelHasMovedOn)
+{
+    Model model = test::SolvedRing("fodo");
+    StoreTwiss(model);
+    const EpsGraph graph = AllStored(model, "GT", GraphFamily::Twiss);
+    const std::string before = *ComposeGraphEps(graph);
+    for (int k = 1; k <= model.Lattice.EndSlot(); ++k) {
+        model.UnitMatrix[k] = Matrix6::Identity();
+        model.Twiss.BetaX[k] = model.Twiss.BetaZ[k] = 1;
+    }
+    EXPECT_EQ(*ComposeGraphEps(graph), before);
+    // And it was drawn inside its units, not from point to point.
+    EXPECT_GT(Segments(before).size(), 4u * model.Lattice.UnitCount);
 }
 
 /// Values that are not finite, or absurdly large, never reach the interpreter: the points are left out or brought
@@ -390,6 +454,31 @@ TEST(EpsWriter, FramesEveryFileAlikeAndEscapesItsTexts)
 
 /// The outline of a ring in its plan view ends where it began, in the file's own whole points.
 /// A free betatron oscillation, normalised, runs round a circle of its amplitude: every end of every segment of
+/// The resonance lines of the tune diagram grow heavier towards the low orders: 0 from order 9, 1 from order 4 and
+/// 2 from order 2, each width written before the colour of the first order that it serves.
+TEST(TuneEps, WidensTheResonanceLinesBeforeOrdersFourAndTwo)
+{
+    Model model = test::SolvedRing("fodo");
+    StoreTwiss(model);
+    model.Settings.GraphMonochrome = false;
+    EpsGraph graph = AllStored(model, "GQ", GraphFamily::Twiss);
+    PrepareTuneDiagram(model, graph);
+    const std::string eps = *ComposeGraphEps(graph);
+    const std::size_t from = eps.find("(tune) show"), to = eps.find("gsave", from);
+    ASSERT_NE(from, std::string::npos);
+    std::vector<std::string> widthsAndColours;
+    std::istringstream lines(eps.substr(from, to - from));
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.ends_with("setlinewidth") || line.ends_with("setrgbcolor")) widthsAndColours.push_back(line);
+    }
+    const std::vector<std::string> expected{
+        "0 setlinewidth",    "0 1 1 setrgbcolor", "0 1 1 setrgbcolor", "0 1 1 setrgbcolor", "1 0 1 setrgbcolor",
+        "1 0 1 setrgbcolor", "1 setlinewidth",    "1 0 1 setrgbcolor", "1 0 0 setrgbcolor", "2 setlinewidth",
+        "0 1 0 setrgbcolor", "1 0 0 setrgbcolor", "1 0 0 setrgbcolor"};
+    EXPECT_EQ(widthsAndColours, expected);
+}
+
 /// both plots, parsed back, lies on it within the rounding to whole points (half a point each way).
 TEST(PairedEps, ANormalisedBetatronOscillationIsACircle)
 {

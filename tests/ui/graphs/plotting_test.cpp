@@ -1,6 +1,7 @@
 #include "ui/graphs/plotting.h"
 
 #include <cmath>
+#include <numbers>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +42,56 @@ TEST(PlotFrame, ARangeOfNoLengthIsWidened)
     double a = 3, b = 7;
     WidenRange(a, b);
     EXPECT_EQ(b, 7);  // a range of some length stays as it is
+}
+
+/// A curve of many points per column keeps at most two of each column, its lowest and highest, with the first and last
+/// of the curve: what every column shows is unchanged, and the points keep their order along the distance.
+TEST(CurveThinning, KeepsEachColumnsLowestAndHighestInOrder)
+{
+    std::vector<platform::Point> run;
+    for (int k = 0; k <= 5000; ++k) run.push_back({850.0 * k / 5000, 100 + 80 * std::sin(0.37 * k)});
+    const std::vector<platform::Point> thin = ThinToColumns(run, 1);
+    EXPECT_EQ(thin.front(), run.front());
+    EXPECT_EQ(thin.back(), run.back());
+    EXPECT_LE(thin.size(), 2u * 850 + 2);
+    for (std::size_t k = 1; k < thin.size(); ++k) EXPECT_LE(thin[k - 1].X, thin[k].X);
+    for (int column = 1; column < 849; ++column) {
+        double low = INFINITY, high = -INFINITY, keptLow = INFINITY, keptHigh = -INFINITY;
+        for (const auto& p : run) {
+            if (std::floor(p.X) == column) low = std::min(low, p.Y), high = std::max(high, p.Y);
+        }
+        for (const auto& p : thin) {
+            if (std::floor(p.X) == column) keptLow = std::min(keptLow, p.Y), keptHigh = std::max(keptHigh, p.Y);
+        }
+        EXPECT_EQ(keptLow, low) << column;
+        EXPECT_EQ(keptHigh, high) << column;
+    }
+    // A curve of fewer points than columns is left as it is.
+    const std::vector<platform::Point> sparse{{0, 1}, {10, 2}, {20, 1}};
+    EXPECT_EQ(ThinToColumns(sparse, 1), sparse);
+}
+
+/// Inside a unit the series is asked for a point about every column; where it knows none, the unit is one chord.
+TEST(CurveRuns, SampleInsideTheUnitsThatTheSeriesFollows)
+{
+    DistanceAxis axis{.First = 1, .Last = 2, .UnitCount = 2, .S = {0, 5, 10}};
+    const PlotFrame frame{0, 100, 200, -100, 0, 10, 10};
+    Series series{.Values = {0, 5, 0}};
+    series.Inside = [](int i, double t) -> std::optional<double> {
+        if (i == 2) return std::nullopt;
+        return 5 * std::sin(t * std::numbers::pi / 2);
+    };
+    const auto runs = CurveRuns(axis, series, Clip{1, 2}, frame, 1);
+    ASSERT_EQ(runs.size(), 1u);
+    const std::vector<platform::Point>& run = runs.front();
+    ASSERT_EQ(run.size(), 50u + 1 + 1);  // 50 steps across the first unit, then the chord of the second
+    for (std::size_t k = 0; k <= 50; ++k) {
+        EXPECT_NEAR(run[k].X, 50.0 * k / 50, 1e-9);
+        EXPECT_NEAR(run[k].Y, 200 + 50 * std::sin(k / 50.0 * std::numbers::pi / 2), 1e-9);
+    }
+    EXPECT_EQ(run.back(), (platform::Point{100, 200}));
+    // A point outside the clip breaks the curve.
+    EXPECT_EQ(CurveRuns(axis, series, Clip{2, 2}, frame, 1).front().size(), 2u);
 }
 
 /// A line is cut where it leaves the box and taken up where it comes back; what lies inside, edges included, stays

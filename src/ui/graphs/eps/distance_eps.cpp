@@ -14,12 +14,24 @@ namespace {
 constexpr int FrameWidth = 440;
 constexpr int Cell = 44;
 
-/// The points of a curve's segments, in the frame given, one "moveto" and one "lineto stroke" each.
+/// The points of a curve, sampled inside its units and thinned to the whole points of the page, in the frame given:
+/// one "moveto" and one "lineto stroke" for each step between two points that differ once rounded.
 void WriteCurveEps(EpsDocument& eps, const DistanceAxis& axis, const Series& series, const Clip& clip,
                    const PlotFrame& frame)
 {
-    ForEachSegment(axis, series, clip, frame,
-                   [&](int, platform::Point from, platform::Point to) { eps.Segment(from, to); });
+    for (const std::vector<platform::Point>& run : CurveRuns(axis, series, clip, frame, 1)) {
+        std::optional<std::pair<int, int>> last;
+        for (const platform::Point& p : run) {
+            const auto x = NearestPoint(p.X), y = NearestPoint(p.Y);
+            if (!x || !y) continue;
+            const std::pair point{*x, *y};
+            if (last && *last != point) {
+                eps.M(last->first, last->second);
+                eps.S(point.first, point.second);
+            }
+            if (!last || *last != point) last = point;
+        }
+    }
 }
 
 void WriteLatticeBarsEps(EpsDocument& eps, const EpsGraph& graph, const DistanceAxis& axis, const PlotFrame& frame,
@@ -166,22 +178,28 @@ void WriteTwissEps(const EpsGraph& graph, EpsDocument& eps)
         eps.Label(0, 3, EpsNumber(-graph.LowerScale, 9, 4));
     }
 
-    const int legend = dispersion ? -21 : 199;
-    eps.Label(88, legend, "Horizontal");
-    eps.M(152, legend);
-    eps.S(220, legend);
-    eps.Line("[3] 0 setdash");
-    eps.Label(264, legend, "Vertical");
-    eps.M(328, legend);
-    eps.S(396, legend);
-    eps.Line("[] 0 setdash");
-
-    const PlotFrame upper = EpsUpperFrame(axis, graph.UpperScale, true);
-    const PlotFrame lower = EpsLowerFrame(axis, graph.LowerScale);
     static constexpr std::array<std::string_view, 4> verticalColours{"1 0 0 setrgbcolor", "1 0 1 setrgbcolor",
                                                                      "0 1 0 setrgbcolor", "0 0 0 setrgbcolor"};
     static constexpr std::array<std::string_view, 4> horizontalColours{
         "0 0 1 setrgbcolor", "0 1 1 setrgbcolor", "1 0.5 0 setrgbcolor", "0.7 0.7 0.7 setrgbcolor"};
+    // Each sample as its plane's curves of the first graph are drawn: solid and dashed in black and white, in their
+    // colours otherwise; the words stay black.
+    const int legend = dispersion ? -21 : 199;
+    const bool monochrome = graph.Monochrome();
+    const int first = graph.Numbers.empty() ? 1 : std::clamp(graph.Numbers.front(), 1, 4);
+    eps.Label(88, legend, "Horizontal");
+    if (!monochrome) eps.Line("gsave " + std::string(horizontalColours[first - 1]));
+    eps.M(152, legend);
+    eps.S(220, legend);
+    if (!monochrome) eps.Line("grestore");
+    eps.Label(264, legend, "Vertical");
+    eps.Line(monochrome ? "[3] 0 setdash" : "gsave " + std::string(verticalColours[first - 1]));
+    eps.M(328, legend);
+    eps.S(396, legend);
+    eps.Line(monochrome ? "[] 0 setdash" : "grestore");
+
+    const PlotFrame upper = EpsUpperFrame(axis, graph.UpperScale, true);
+    const PlotFrame lower = EpsLowerFrame(axis, graph.LowerScale);
     for (std::size_t k = 0; k < graph.Graphs.size(); ++k) {
         const StoredGraph& stored = *graph.Graphs[k];
         const int number = std::clamp(graph.Numbers[k], 1, 4);

@@ -337,7 +337,7 @@ const MenuRules RingRules{
             {Result::SkewKicks, {148}},
             {Result::SumCoupling, {167, 152}},
             {Result::DrivingTerms, {145}},
-            {Result::TengEdwards, {158, 248, 249}},
+            {Result::TengEdwards, {158, 168, 248, 249}},
         },
 };
 
