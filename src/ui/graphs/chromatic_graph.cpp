@@ -28,7 +28,7 @@ void TChromaticGraphWindow::Setup()
         for (const Plane plane : BothPlanes)
             largest = std::max(largest, LargestMagnitude(WVectorSeries(*shown.back().Graph, plane)));
     }
-    const double s = NiceScaleLimit(largest);
+    const double s = OpeningScale(largest);
     Upper = Lower = PlotRecord{0, s, s};
 }
 

@@ -37,7 +37,7 @@ void TNormDispersionGraphWindow::ScaleView()
                                                      : LargestMagnitude(NormalisedDispersionPhase(graph, plane)));
         }
     }
-    const double s = NiceScaleLimit(largest);
+    const double s = OpeningScale(largest);
     if (DistanceView) {
         Upper = Lower = PlotRecord{0, model_.Lattice.TotalLength(), s};
     } else {

@@ -21,7 +21,7 @@ void TEnvelopeGraphWindow::Setup()
     const auto shown = ShownGraphs();
     if (shown.empty()) return;
     // One scale for both plots.
-    Upper.Scale = Lower.Scale = NiceScaleLimit(EnvelopeExtent(*shown.back().Graph, model_.Lattice.UnitCount));
+    Upper.Scale = Lower.Scale = OpeningScale(EnvelopeExtent(*shown.back().Graph, model_.Lattice.UnitCount));
 }
 
 void TEnvelopeGraphWindow::Respond(GraphButton button)

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/model/beam_sizes.h"
+#include "core/model/plot_limits.h"
 #include "core/model/unit_search.h"
 
 namespace kesta::ui {
@@ -154,11 +155,26 @@ void PutEnvelopeCentres(StoredGraph& graph, const Model& model)
     }
 }
 
+double OpeningScale(double largest)
+{
+    return NiceScaleLimit(1.05 * largest);
+}
+
 double LargestMagnitude(const Series& series)
 {
     double largest = 0;
-    for (const double v : series.Values) {
+    const auto take = [&](double v) {
         if (std::isfinite(v)) largest = std::max(largest, std::abs(v));
+    };
+    for (const double v : series.Values) take(v);
+    if (!series.Inside) return largest;
+    // A curve may peak inside a unit, as β does in a quadrupole: a look at its middle and quarters comes within a
+    // few per cent of the peak, which the scale's rounding up covers.
+    for (int i = 1; i < std::ssize(series.Values); ++i) {
+        const auto middle = series.Inside(i, 0.5);
+        if (!middle) continue;
+        take(*middle);
+        for (const double t : {0.25, 0.75}) take(series.Inside(i, t).value_or(NAN));
     }
     return largest;
 }

@@ -48,7 +48,12 @@ XYSeries OrbitPhase(const StoredGraph& graph, Plane plane);
 /// each point with those of its unit.
 XYSeries NormalisedOrbitPhase(const StoredGraph& graph, Plane plane);
 
-/// The largest magnitude of the finite values of the series.
+/// The full scale that a window opens with for curves that reach `largest`: the next round value with room above the
+/// peak, so that the curve keeps clear of the frame's edge and of the texts along it.
+double OpeningScale(double largest);
+
+/// The largest magnitude of the finite values of the series, with those at the middle and quarters of each unit that
+/// it follows inside.
 double LargestMagnitude(const Series& series);
 double LargestMagnitude(const XYSeries& series);
 

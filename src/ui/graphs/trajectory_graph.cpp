@@ -90,7 +90,7 @@ double TTrajectoryGraphWindow::TrackExtent()
             }
         }
     }
-    return NiceScaleLimit(largest);
+    return OpeningScale(largest);
 }
 
 void TTrajectoryGraphWindow::Respond(GraphButton button)

@@ -24,8 +24,8 @@ void TTwissGraphWindow::Setup()
     const auto shown = ShownGraphs();
     if (shown.empty()) return;
     const TwissCurves curves = MakeTwissCurves(*shown.back().Graph);
-    Upper.Scale = NiceScaleLimit(std::max(LargestMagnitude(curves.BetaX), LargestMagnitude(curves.BetaZ)));
-    Lower.Scale = NiceScaleLimit(std::max(LargestMagnitude(curves.Dx), LargestMagnitude(curves.Dz)));
+    Upper.Scale = OpeningScale(std::max(LargestMagnitude(curves.BetaX), LargestMagnitude(curves.BetaZ)));
+    Lower.Scale = OpeningScale(std::max(LargestMagnitude(curves.Dx), LargestMagnitude(curves.Dz)));
     Upper.RangeLow = Lower.RangeLow = 0;
     Upper.RangeHigh = Lower.RangeHigh = model_.Lattice.TotalLength();
 }

@@ -65,14 +65,13 @@ void TClosedOrbitGraphWindow::Setup()
     double largest = 0;
     if (const auto shown = ShownGraphs(); !shown.empty()) {
         const StoredGraph& g = *shown.back().Graph;
-        for (const auto* orbit : {&g.OrbitX, &g.OrbitZ}) {
-            for (std::size_t k = 0; k < orbit->size() && k <= std::size_t(PointCount); ++k) {
-                const double v = (*orbit)[k].Position;
-                if (std::isfinite(v)) largest = std::max(largest, std::abs(v));
-            }
+        for (const Plane plane : BothPlanes) {
+            Series positions = OrbitPositions(g, plane);
+            if (std::ssize(positions.Values) > PointCount + 1) positions.Values.resize(PointCount + 1);
+            largest = std::max(largest, LargestMagnitude(positions));
         }
     }
-    Upper.Scale = Lower.Scale = NiceScaleLimit(largest);
+    Upper.Scale = Lower.Scale = OpeningScale(largest);
     Upper.RangeLow = Lower.RangeLow = 0;
     Upper.RangeHigh = Lower.RangeHigh = lattice.TotalLength();
 }
