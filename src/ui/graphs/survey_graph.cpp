@@ -615,6 +615,8 @@ void WriteSurveyEps(const EpsGraph& graph, EpsDocument& eps)
         if (!at) return std::nullopt;
         return std::pair{*NearestPoint(at->X), *NearestPoint(at->Y)};
     };
+    // The lattice ends at the edges of its square.
+    eps.BeginClip(0, 0, 440, 440);
     for (std::size_t k = 0; k < graph.Graphs.size(); ++k) {
         const StoredGraph& stored = *graph.Graphs[k];
         if (!monochrome) eps.Line(EpsColourLine(graph.Numbers[k]));
@@ -660,6 +662,7 @@ void WriteSurveyEps(const EpsGraph& graph, EpsDocument& eps)
             }
         }
     }
+    eps.EndClip();
 }
 
 void OpenSurveyTrajectories(platform::Window& owner, Model& model)

@@ -544,10 +544,17 @@ void WriteTuneDiagramEps(const EpsGraph& graph, EpsDocument& eps)
     eps.Line("1 setlinewidth");
     eps.M(176, 450);
     eps.Line(" (Tune Diagram) show");
-    eps.Label(0, -12, Fixed(w.QxMin, 8, 4));
-    eps.Label(440, -12, Fixed(w.QxMax, 8, 4));
-    eps.Label(-44, 0, Fixed(w.QzMin, 8, 4));
-    eps.Label(-44, 428, Fixed(w.QzMax, 8, 4));
+    // Each axis's two values with as many of 4 decimals as both fit in 8 characters, which keeps them in the box.
+    const auto edges = [](double low, double high) {
+        const int d = std::min(ChooseDecimalPlaces(low, 8, 4), ChooseDecimalPlaces(high, 8, 4));
+        return std::pair{Fixed(low, 8, d), Fixed(high, 8, d)};
+    };
+    const auto [qxMin, qxMax] = edges(w.QxMin, w.QxMax);
+    const auto [qzMin, qzMax] = edges(w.QzMin, w.QzMax);
+    eps.Label(0, -12, qxMin);
+    eps.Label(440, -12, qxMax);
+    eps.Label(-44, 0, qzMin);
+    eps.Label(-44, 428, qzMax);
     eps.Label(176, -12, "Horizontal tune");
     eps.Label(-44, 220, "Vertical");
     eps.Label(-44, 208, "tune");

@@ -7,6 +7,7 @@
 
 #include "base/number_text.h"
 #include "core/files/graph_store.h"
+#include "core/model/unit_search.h"
 #include "graph_fixtures.h"
 #include "support/files.h"
 #include "support/lattices.h"
@@ -166,8 +167,40 @@ void PrepareTuneDiagram(Model& model, EpsGraph& graph)
     graph.NeedsGraphs = false;
 }
 
-/// Every body, in colour and in black and white, for a small ring and a real machine, with all its plots and with
-/// some off: Ghostscript reads it without error and finds all ink inside the declared box.
+/// A view into the middle of the graph at a third of its scales, so that the curves run out of their frames: the
+/// middle sixth of the units along the distance, the middle of a survey view, and a tune window from 0 to 2000.
+void Zoom(const Model& model, EpsGraph& graph)
+{
+    const std::string_view code = graph.Code.View();
+    if (code == "GQ") {
+        graph.UpperRangeLow = graph.LowerRangeLow = 0;
+        graph.UpperRangeHigh = graph.LowerRangeHigh = 2000;
+        return;
+    }
+    if (code[0] == 'G' && code[1] >= '1' && code[1] <= '3') {
+        // The grid a quarter as wide about the same centre.
+        const double spacing = graph.LowerRangeHigh;
+        graph.UpperRangeLow -= 3.75 * spacing;
+        graph.LowerRangeLow -= 3.75 * spacing;
+        graph.UpperRangeHigh /= 4;
+        graph.LowerRangeHigh /= 4;
+        return;
+    }
+    const int n = model.Lattice.UnitCount;
+    graph.FirstUnit = std::max(1, 5 * n / 12);
+    graph.LastUnit = std::max(graph.FirstUnit, 7 * n / 12);
+    graph.UpperRangeLow = graph.LowerRangeLow = PathLengthBetweenUnits(model.Lattice, 1, graph.FirstUnit);
+    graph.UpperScale /= 3;
+    graph.LowerScale /= 3;
+    if (code == "DP" || code == "GI" || code == "GJ" || code == "GC") {
+        graph.UpperRangeHigh /= 3;
+        graph.LowerRangeHigh /= 3;
+    }
+    graph.WallsShown = true;
+}
+
+/// Every body, in colour and in black and white, for a small ring and a real machine, with all its plots, with some
+/// off, and zoomed: Ghostscript reads it without error and finds all ink inside the declared box.
 TEST(EpsBodies, RunThroughGhostscriptWithTheirInkInsideTheBox)
 {
     std::vector<Model> models;
@@ -178,7 +211,7 @@ TEST(EpsBodies, RunThroughGhostscriptWithTheirInkInsideTheBox)
         StoreEveryFamily(model);  // more graphs than the distance bodies have colours for
         for (const Form& form : Forms) {
             for (const bool monochrome : {true, false}) {
-                for (const bool someOff : {false, true}) {
+                for (const auto& [someOff, zoomed] : {std::pair{false, false}, {true, false}, {false, true}}) {
                     model.Settings.GraphMonochrome = monochrome;
                     EpsGraph graph = AllStored(model, form.Code, form.Family);
                     graph.UpperScale = form.UpperScale;
@@ -232,12 +265,16 @@ TEST(EpsBodies, RunThroughGhostscriptWithTheirInkInsideTheBox)
                     if (form.Code[0] == 'G' && form.Code[1] >= '1' && form.Code[1] <= '3') {
                         PrepareSurvey(model, graph, !someOff);
                     }
+                    if (zoomed) Zoom(model, graph);
+                    // The envelopes' longer note, of a track by nonlinear optics, with the zoomed view.
+                    model.Orbit.EnvelopeOnTrack = zoomed;
+                    model.Orbit.LinearOpticsOrbit = !zoomed;
                     const auto path = folder / "graph.eps";
                     const EpsResult result = WriteGraphEps(graph, path);
                     ASSERT_EQ(result.Outcome, EpsOutcome::Written);
                     const std::string text = ReadWholeFile(path).Bytes;
-                    const std::string what =
-                        std::string(form.Code) + (monochrome ? " b/w" : " colour") + (someOff ? " with plots off" : "");
+                    const std::string what = std::string(form.Code) + (monochrome ? " b/w" : " colour") +
+                                             (someOff ? " with plots off" : "") + (zoomed ? " zoomed" : "");
                     EXPECT_NE(text.find(form.Text), std::string::npos) << what;
                     EXPECT_EQ(text.find("setrgbcolor") == std::string::npos, monochrome) << what;
                     std::string log;

@@ -19,6 +19,9 @@ constexpr int Cell = 44;
 void WriteCurveEps(EpsDocument& eps, const DistanceAxis& axis, const Series& series, const Clip& clip,
                    const PlotFrame& frame)
 {
+    // A curve beyond the scale ends at the edge of its plot.
+    const double reach = std::abs(frame.Height);
+    eps.BeginClip(frame.Left, frame.Base - reach, frame.Left + frame.Width, frame.Base + reach);
     for (const std::vector<platform::Point>& run : CurveRuns(axis, series, clip, frame, 1)) {
         std::optional<std::pair<int, int>> last;
         for (const platform::Point& p : run) {
@@ -32,6 +35,7 @@ void WriteCurveEps(EpsDocument& eps, const DistanceAxis& axis, const Series& ser
             if (!last || *last != point) last = point;
         }
     }
+    eps.EndClip();
 }
 
 void WriteLatticeBarsEps(EpsDocument& eps, const EpsGraph& graph, const DistanceAxis& axis, const PlotFrame& frame,
@@ -276,9 +280,12 @@ void WriteWallsEps(const EpsGraph& graph, EpsDocument& eps, const TwoPlanes& pla
         const bool horizontal = k < 2;
         if (!(horizontal ? planes.Horizontal : planes.Vertical)) continue;
         const PlotFrame& frame = horizontal ? planes.Upper : planes.Lower;
+        const double reach = std::abs(frame.Height);
+        eps.BeginClip(frame.Left, frame.Base - reach, frame.Left + frame.Width, frame.Base + reach);
         for (std::size_t c = 0; c + 1 < steps[k].size(); ++c) {
             eps.Segment(frame.Map(steps[k][c].X, steps[k][c].Y), frame.Map(steps[k][c + 1].X, steps[k][c + 1].Y));
         }
+        eps.EndClip();
     }
     eps.Line("grestore");
 }
@@ -291,7 +298,8 @@ void WriteEnvelopeEps(const EpsGraph& graph, EpsDocument& eps)
                                                    "Vertical beam envelope [m] versus distance [m]", 93);
     const Model& model = *graph.Model;
     const bool linear = model.Orbit.LinearOpticsOrbit || !model.Orbit.EnvelopeOnTrack;
-    eps.Label(132, planes.Vertical ? -44 : 176,
+    // The longer note starts further left, so that it ends inside the box.
+    eps.Label(linear ? 132 : 44, planes.Vertical ? -44 : 176,
               linear ? "Note: Linear optics" : "Note: Track by nonlinear optics, beam widths added by linear optics");
     const int legend = planes.Vertical ? -21 : 199;
     eps.Line("1 setlinewidth");
@@ -372,9 +380,12 @@ void WriteOrbitEps(const EpsGraph& graph, EpsDocument& eps)
             const PlotFrame& frame = h ? planes.Upper : planes.Lower;
             if (curves) WriteCurveEps(eps, planes.Axis, OrbitPositions(stored, plane), clip, frame);
             if (!readings) continue;
+            const double reach = std::abs(frame.Height);
+            eps.BeginClip(frame.Left, frame.Base - reach, frame.Left + frame.Width, frame.Base + reach);
             for (const PickupBar& bar : PickupReadings(model.Lattice, planes.Axis, stored, plane)) {
                 eps.Segment(frame.Map(bar.S, 0), frame.Map(bar.S, bar.Value));
             }
+            eps.EndClip();
         }
         if (k == 0) {
             WriteTwoPlaneBarsEps(graph, eps, planes, true);
@@ -493,7 +504,11 @@ void WritePairedPlotsEps(const EpsGraph& graph, EpsDocument& eps)
         eps.Line("gsave");
         eps.Line(graph.Monochrome() ? " 0 setgray" : EpsColourLine(graph.Numbers[k]));
         const XYSeries x = form->Series(stored, Plane::Horizontal), z = form->Series(stored, Plane::Vertical);
-        // Over the graph's own points, the two planes' segments in turn.
+        // Over the graph's own points, the two planes' segments in turn, each inside its square.
+        eps.Line("gsave newpath");
+        if (left) eps.Line("0 0 moveto 210 0 lineto 210 210 lineto 0 210 lineto closepath");
+        if (right) eps.Line("231 0 moveto 441 0 lineto 441 210 lineto 231 210 lineto closepath");
+        eps.Line("clip newpath");
         for (int i = stored.ClipFirst; i <= stored.ClipLast; ++i) {
             const auto segment = [&](const XYSeries& s, const PlotFrame& frame) {
                 const auto a = s.At(i), b = s.At(i + 1);
@@ -506,6 +521,7 @@ void WritePairedPlotsEps(const EpsGraph& graph, EpsDocument& eps)
             if (left) segment(x, leftFrame);
             if (right) segment(z, rightFrame);
         }
+        eps.Line("grestore");  // the squares' clip
         eps.Line("grestore");
     }
 }

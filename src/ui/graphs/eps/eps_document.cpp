@@ -45,6 +45,16 @@ void EpsDocument::Segment(std::optional<platform::Point> from, std::optional<pla
     S(*x2, *y2);
 }
 
+void EpsDocument::BeginClip(double left, double bottom, double right, double top)
+{
+    Line("gsave newpath");
+    RealPoint(left, bottom, " moveto");
+    RealPoint(right, bottom, " lineto");
+    RealPoint(right, top, " lineto");
+    RealPoint(left, top, " lineto");
+    Line("closepath clip newpath");
+}
+
 void EpsDocument::Show(std::string_view text)
 {
     text_ += '(';

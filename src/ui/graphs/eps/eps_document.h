@@ -29,6 +29,10 @@ public:
     /// A line from one point to the next; nothing if either is missing.
     void Segment(std::optional<platform::Point> from, std::optional<platform::Point> to);
 
+    /// Until `EndClip`, nothing is drawn outside the rectangle: the graphics state is saved, and restored by `EndClip`.
+    void BeginClip(double left, double bottom, double right, double top);
+    void EndClip() { Line("grestore"); }
+
     /// A text at (x, y), with its parentheses and backslashes escaped.
     void Label(int x, int y, std::string_view text);
     /// The same at a point written as reals.
