@@ -43,9 +43,10 @@ const UnitInterior* InteriorOf(const StoredGraph& graph, int i)
 std::optional<PlaneFunctions> FunctionsInside(const StoredGraph& graph, Plane plane, int i, double t)
 {
     const UnitInterior* interior = InteriorOf(graph, i);
+    if (interior == nullptr) return std::nullopt;
     // The lattice functions of one turn serve every turn.
     const int unit = (i - 1) % static_cast<int>(graph.Interiors.size()) + 1;
-    if (interior == nullptr || unit >= std::ssize(graph.Twiss)) return std::nullopt;
+    if (unit >= std::ssize(graph.Twiss)) return std::nullopt;
     const PlaneFunctions entry = FunctionsAt(graph.Twiss[unit - 1], plane);
     const PlaneFunctions exit = FunctionsAt(graph.Twiss[unit], plane);
     if (!(entry.Beta > 0)) return std::nullopt;
