@@ -890,6 +890,7 @@ void Runner::MonkeyStep(std::mt19937& random)
     const int choice = Below(random, 10);
     if (choice < 5) {
         QMenuBar* bar = detail::NativeWidget(window)->findChild<QMenuBar*>();
+        if (bar != nullptr && (bar->isHidden() || bar->actions().isEmpty())) bar = nullptr;  // a graph window's
         if (bar == nullptr && Below(random, 3) == 0) {
             // The close box of a graph window is Back: leaving one comes as readily as entering it.
             detail::NativeWidget(window)->close();

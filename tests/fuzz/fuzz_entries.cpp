@@ -2,12 +2,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 
 #include <fmt/format.h>
 
+#include "base/text_file.h"
 #include "core/files/kick_file.h"
 #include "core/files/lattice_file.h"
 #include "core/orbits/measured_orbit_file.h"
@@ -72,6 +74,62 @@ Model& MonitorModel()
     return *model;
 }
 
+/// A private folder for the files of the checks, under the temporary directory, removed when the run ends.
+const std::filesystem::path& Scratch()
+{
+    static const std::filesystem::path folder = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "kesta-fuzz-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) Fail("cannot make a scratch folder");
+        std::atexit([] {
+            std::error_code ignored;
+            std::filesystem::remove_all(Scratch(), ignored);
+        });
+        return std::filesystem::path{pattern};
+    }();
+    return folder;
+}
+
+/// The file level: the input as a file is read into a model as Open does, written as Save does, and that file
+/// reads back to the same lattice and writes to the same bytes.
+void CheckLatticeFiles(std::string_view bytes)
+{
+    const std::filesystem::path input = Scratch() / "input.lat", saved = Scratch() / "saved.lat",
+                                again = Scratch() / "again.lat";
+    if (WriteWholeFile(input, bytes) != IoResult::Ok) Fail("cannot write the input");
+    static const std::unique_ptr<Model> read = std::make_unique<Model>(), back = std::make_unique<Model>();
+    static const std::unique_ptr<const Model> reset = std::make_unique<Model>();
+    *read = *reset;
+    if (ReadLatticeFile(*read, input).Result != IoResult::Ok) return;
+    if (WriteLatticeFile(*read, saved) != IoResult::Ok) return;  // a number that the file cannot hold is refused
+    *back = *reset;
+    if (ReadLatticeFile(*back, saved).Result != IoResult::Ok) Fail("a saved lattice does not open");
+    LatticeHeader header = back->Header;
+    header.LoadedFileVersion = read->Header.LoadedFileVersion;  // the version of the file read, which may be older
+    if (!(header == read->Header) || !(GetUnits(back->Lattice) == GetUnits(read->Lattice)) ||
+        back->State.LatticeCheckedOk != read->State.LatticeCheckedOk) {
+        Fail("a saved lattice opens as another");
+    }
+    if (WriteLatticeFile(*back, again) != IoResult::Ok) Fail("a reopened lattice cannot be saved");
+    if (ReadWholeFile(again).Bytes != ReadWholeFile(saved).Bytes) Fail("a reopened lattice saves other bytes");
+}
+
+/// The same for kicks: an accepted file is written, and that file is accepted with the same kicks and header.
+void CheckKickFiles(std::string_view bytes)
+{
+    const std::filesystem::path input = Scratch() / "input.kck", saved = Scratch() / "saved.kck";
+    if (WriteWholeFile(input, bytes) != IoResult::Ok) Fail("cannot write the input");
+    static const std::unique_ptr<Model> model = std::make_unique<Model>(KickModel()),
+                                        other = std::make_unique<Model>(KickModel());
+    model->Orbit.KickArray = {};
+    if (!ReadKickFile(*model, input).Accepted()) return;
+    if (WriteKickFile(*model, saved) != IoResult::Ok) return;
+    other->Orbit.KickArray = {};
+    if (!ReadKickFile(*other, saved).Accepted()) Fail("a saved kick file is refused");
+    if (!(other->Header == model->Header) || !(other->Orbit.KickArray == model->Orbit.KickArray)) {
+        Fail("a saved kick file reads as other kicks");
+    }
+}
+
 }  // namespace
 
 int CheckLatticeReader(const std::uint8_t* data, std::size_t size)
@@ -94,6 +152,7 @@ int CheckLatticeReader(const std::uint8_t* data, std::size_t size)
     if (ReadLattice(model, AsText(data, size)).Result != IoResult::Ok && !SameLattice(model, *before)) {
         Fail("a refused lattice changed the model");
     }
+    CheckLatticeFiles(AsText(data, size));
     return 0;
 }
 
@@ -106,6 +165,7 @@ int CheckKickReader(const std::uint8_t* data, std::size_t size)
     if (!read.Accepted() && (!(model.Header == header) || !(model.Orbit.KickArray == kicks))) {
         Fail("a refused kick file changed the model");
     }
+    CheckKickFiles(AsText(data, size));
     return 0;
 }
 

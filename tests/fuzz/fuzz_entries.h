@@ -1,5 +1,6 @@
 // What the fuzzers check on every input: the readers never fail on their own account, a refused file changes
-// nothing in memory, and whatever is accepted is written back, read again and written to the same bytes.
+// nothing in memory, and whatever is accepted is written back, read again and written to the same bytes. Lattices
+// and kicks are also taken through the file-level readers and writers that Open and Save use.
 #pragma once
 
 #include <cstddef>
