@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QValidator>
 #include <map>
 #include <stdexcept>
 
@@ -41,6 +42,17 @@ NumberText AsInteger(long value)
 }
 
 namespace {
+
+/// Refuses a character that the model's Windows-1252 text cannot hold, as a window's keys do, so that what a field
+/// shows is what the program keeps.
+class Windows1252Only : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int& /*position*/) const override
+    {
+        return detail::FitsWindows1252(input) ? Acceptable : Invalid;
+    }
+};
 
 enum class Kind { Edit, Masked, Static, Note, Check, Radio, List, Button, Group };
 
@@ -282,6 +294,7 @@ struct Dialog::Body {
                             edit->setFixedWidth(EditWidth(*edit, item.MaxLength + 2));
                         }
                         if (item.MaxLength > 0) edit->setMaxLength(item.MaxLength);
+                        edit->setValidator(new Windows1252Only(edit));
                         edit->setCursorPosition(0);
                         QObject::connect(edit, &QLineEdit::textEdited, window,
                                          [this, id = item.Id](const QString& text) {

@@ -1,12 +1,15 @@
 #include "platform/dialog.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -93,6 +96,26 @@ TEST(DialogTest, TextsAsTypedStayForTheNextShowingWhicheverButtonEndedIt)
     EXPECT_EQ(dialog.Run(nullptr), IdCancel);
     EXPECT_EQ(dialog.Run(nullptr), IdOk);
     EXPECT_TRUE(answers.AllTaken());
+}
+
+TEST(DialogTest, ACharacterThatTheModelsTextCannotHoldIsRefused)
+{
+    Dialog dialog = Sample();
+    Answers answers{{[](QWidget& box) {
+        auto* edit = box.findChild<QLineEdit*>("101");
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Delete);
+        // As an input method delivers them: é, t and € have bytes of their own; Ω and the face have none.
+        for (const char* typed : {"\u00e9", "\u03a9", "t", "\u20ac", "\U0001F600"}) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8(typed));
+            QApplication::sendEvent(edit, &press);
+        }
+        EXPECT_EQ(edit->text(), QString::fromUtf8("\u00e9t\u20ac")) << "what the field shows is what is kept";
+        testing::Press(box, "OK");
+    }}};
+    EXPECT_EQ(dialog.Run(nullptr), IdOk);
+    EXPECT_EQ(dialog.Text(101), "\xE9t\x80");
 }
 
 TEST(DialogTest, EnterAnswersOkAndEscapeCancel)
