@@ -8,6 +8,7 @@
 #include "core/optics/matrix_algebra.h"
 #include "core/optics/matrix_products.h"
 #include "core/optics/scatterers.h"
+#include "core/optics/teng_edwards.h"
 
 namespace kesta {
 namespace {
@@ -116,30 +117,24 @@ std::optional<Matrix4> EstimatePeriodicSigma(const Matrix4& turn)
     return 1.0 / Turns * sum;
 }
 
-/// The sum of the squared differences of all elements.
-double SigmaConvergenceMeasure(const Matrix4& start, const Matrix4& end)
+/// The part of `sigma` that repeats after one turn: the limit to which averaging the matrices before and after each
+/// turn converges, however slowly it would near a linear resonance. Each mode keeps the share of `sigma` that its
+/// invariant measures, ½ tr(T⁻¹ · Y) over the mode's block Y of V⁻¹ Σ V⁻ᵀ, which no turn changes; the parts that
+/// oscillate from turn to turn are left out. None if the modes are not both stable.
+std::optional<Matrix4> PeriodicPart(const Matrix4& sigma, const Matrix4& turn)
 {
-    const Matrix4 difference = start - end;
-    double sum = 0;
-    for (const double element : difference.Elements) sum += Square(element);
-    return sum;
-}
-
-/// Averages the matrices before and after a turn until they agree. That damps each part of `sigma` that oscillates
-/// from turn to turn, slowly if the tunes lie near a linear resonance.
-Status CloseSigmaMatrix(Matrix4& sigma, const Matrix4& turn)
-{
-    constexpr int MostTurns = 1000;
-    constexpr double Closed = 1e-14, WellClosed = 1e-8, PoorlyClosed = 1e-6;
-    double best = std::numeric_limits<double>::infinity();
-    for (int n = 0;; ++n) {
-        const Matrix4 next = TransportSigma(sigma, turn);
-        best = std::min(best, SigmaConvergenceMeasure(sigma, next));
-        if (best < Closed || n == MostTurns) break;
-        sigma = 0.5 * (sigma + next);
+    const std::optional<TengEdwards> modes = ComputeTengEdwardsParameters(turn);
+    if (!modes) return std::nullopt;
+    const Matrix4 inModes = modes->ToModes * sigma * TransposeMatrix(modes->ToModes);
+    Matrix4 periodic;
+    for (const auto& [twiss, at] : {std::pair{modes->Mode1, 1}, std::pair{modes->Mode2, 3}}) {
+        const Matrix2 ellipse{{twiss.Beta, -twiss.Alpha, -twiss.Alpha, twiss.Gamma()}};
+        const Matrix2 block = Block<2>(inModes, at, at);
+        const double share =
+            (twiss.Gamma() * block(1, 1) + 2 * twiss.Alpha * block(1, 2) + twiss.Beta * block(2, 2)) / 2;
+        SetBlock(periodic, at, at, share * ellipse);
     }
-    if (best < WellClosed) return Status::Ok;
-    return best < PoorlyClosed ? Status::Approximate : Status::Incomplete;
+    return TransportSigma(periodic, modes->FromModes);
 }
 
 /// Whether the beam fills four dimensions. The determinant is at most the product of the diagonal.
@@ -185,10 +180,10 @@ Matrix4 ScaleToEmittances(const Matrix4& sigma, const Beam& beam)
 Status ComputeEquilibriumSigmaMatrix(Model& model)
 {
     const Matrix6& turn = model.UnitMatrix[FullProductSlot(model.Lattice)];
-    std::optional<Matrix4> sigma = EstimatePeriodicSigma(Block<4>(turn));
+    const std::optional<Matrix4> estimate = EstimatePeriodicSigma(Block<4>(turn));
+    if (!estimate) return Status::Unstable;
+    const std::optional<Matrix4> sigma = PeriodicPart(*estimate, Block<4>(turn));
     if (!sigma) return Status::Unstable;
-    const Status closure = CloseSigmaMatrix(*sigma, Block<4>(turn));
-    if (closure == Status::Incomplete) return closure;
     const std::optional<Vector4> dispersion = PeriodicDispersion(turn);
     if (!dispersion || !HasVolume(*sigma)) return Status::Unstable;
 
@@ -197,7 +192,7 @@ Status ComputeEquilibriumSigmaMatrix(Model& model)
     model.Options.RotationPlanesOn = false;
     SetDispersion(model.Twiss, 1, *dispersion);
     PropagateCoupledDispersion(model, 1, model.Lattice.UnitCount);
-    return closure;
+    return Status::Ok;
 }
 
 }  // namespace kesta

@@ -20,9 +20,10 @@ void PropagateSigmaMatrixFromTwiss(Model& model);
 /// The matrix of the same shape whose four-dimensional emittance √det is that of the beam, εH·εV.
 Matrix4 ScaleToEmittances(const Matrix4& sigma, const Beam& beam);
 
-/// Finds a sigma matrix that repeats after one turn, scales it to the product of the emittances, and carries it and
-/// the periodic dispersion round the ring. Switches rotation planes off. `Approximate` means poor closure. Nothing is
-/// written with `Incomplete` (no closure) or `Unstable` (diverging, singular, or on an integer tune).
+/// Finds the sigma matrix that repeats after one turn, with the share of each normal mode that a particle tracked
+/// from (1, 0, 1, 0) [mm, mrad] gives it, scales it to the product of the emittances, and carries it and the periodic
+/// dispersion round the ring. Switches rotation planes off. Nothing is written with `Unstable`: diverging, without two
+/// stable normal modes, with a mode that the particle leaves empty, or on an integer tune.
 Status ComputeEquilibriumSigmaMatrix(Model& model);
 
 }  // namespace kesta

@@ -1,5 +1,7 @@
 #include "core/optics/teng_edwards.h"
 
+#include <array>
+#include <complex>
 #include <limits>
 
 #include "base/numbers.h"
@@ -23,6 +25,12 @@ PlaneMatrix AsPlaneMatrix(const Matrix2& m)
 
 constexpr Plane X = Plane::Horizontal, Z = Plane::Vertical;
 
+/// The angle that differs from `angle` by whole turns and lies in [lowest, lowest + 2π).
+double WithinTurnFrom(double angle, double lowest)
+{
+    return angle - TwoPi * std::floor((angle - lowest) / TwoPi);
+}
+
 /// V from cos φ and sin φ · K. The opposite sign of the latter gives V⁻¹.
 Matrix4 CouplingRotation(double cosPhi, const Matrix2& sinPhiK)
 {
@@ -30,13 +38,6 @@ Matrix4 CouplingRotation(double cosPhi, const Matrix2& sinPhiK)
     SetBlock(v, 1, 3, AdjugateMatrix(sinPhiK));
     SetBlock(v, 3, 1, -1 * sinPhiK);
     return v;
-}
-
-/// The phase that a mode gains in its transfer matrix `m`, within one turn from `lowest` on.
-double ModePhaseAdvance(const PlaneTwiss& entry, const Matrix2& m, double lowest)
-{
-    const double advance = PhaseAdvance(entry, AsPlaneMatrix(m));
-    return advance > lowest + TwoPi ? advance - TwoPi : advance;
 }
 
 /// The phase only grows in an ordinary unit. In a thin one it stands still but for rounding, which must not count as a
@@ -47,22 +48,73 @@ double LowestPhaseAdvance(double length, const Matrix4& transfer)
     return BlockOf(transfer, X, Z) == Matrix2{} ? 0 : -Pi / 2;
 }
 
+/// How far the vertical part of a mode's oscillation runs ahead of its horizontal part [rad], up to whole turns. It
+/// depends on the coupling and the mode's beta and alpha alone, not on the phase, and so changes little from unit to
+/// unit.
+double LeadOfVerticalPart(const TengEdwards& place, Plane mode)
+{
+    const PlaneTwiss& twiss = InPlane(mode, place.Mode1, place.Mode2);
+    const int at = PositionIndex(mode);
+    // The mode's complex oscillation (√β, (i − α)/√β) at phase 0, in x, x', z, z'.
+    const std::complex<double> position = std::sqrt(twiss.Beta),
+                               slope{-twiss.Alpha / position.real(), 1 / position.real()};
+    const auto part = [&](int row) {
+        return place.FromModes(row, at) * position + place.FromModes(row, at + 1) * slope;
+    };
+    return std::arg(part(3)) - std::arg(part(1));
+}
+
+/// An eigenvector of the one-turn matrix followed round the ring: the phases [rad] of its horizontal and vertical
+/// parts, each counted on through every unit, and the name that the decomposition gives it here.
+struct TrackedMode {
+    double X = 0, Z = 0;
+    Plane Name;
+};
+
+/// Carries a mode through `unit`. Where it is mainly in one plane its phase there is that of the decomposition,
+/// which the Twiss functions give within a turn; its other part keeps its lead, which changes by less than half a
+/// turn. Where the modes exchange their names, the phase that the mode is known by passes from one part to the other:
+/// counting the parts on, and not the names, keeps the turns of the mode.
+void AdvanceMode(TrackedMode& mode, const Matrix4& u, const TengEdwards& entry, const TengEdwards& exit, Plane name,
+                 double lowest)
+{
+    const Plane from = mode.Name;
+    const double newLead =
+        mode.Z - mode.X + std::remainder(LeadOfVerticalPart(exit, name) - LeadOfVerticalPart(entry, from), TwoPi);
+    // The phase of the part in plane `from` at the entry to that of the part in plane `name` at the exit.
+    const double across = PhaseAdvance(InPlane(from, entry.Mode1, entry.Mode2), AsPlaneMatrix(BlockOf(u, name, from)));
+    // The advance of the part in plane `from` itself, whichever part the name passes to.
+    const double shift = from == name ? 0 : (from == X ? -newLead : newLead);
+    const double advance = WithinTurnFrom(across + shift, lowest);
+    if (from == X) {
+        mode.X += advance;
+        mode.Z = mode.X + newLead;
+    } else {
+        mode.Z += advance;
+        mode.X = mode.Z - newLead;
+    }
+    mode.Name = name;
+}
+
 /// Adds the phases gained in `unit`, whose ends have the decompositions `entry` and `exit`.
-void AdvanceModePhases(Model& model, int unit, const TengEdwards& entry, const TengEdwards& exit)
+void AdvanceModePhases(Model& model, int unit, std::array<TrackedMode, 2>& modes, const TengEdwards& entry,
+                       const TengEdwards& exit)
 {
     const Matrix4 transfer = Block<4>(model.UnitMatrix[unit]);
     const Matrix4 u = exit.ToModes * transfer * entry.FromModes;
 
     // Under strong coupling the mainly horizontal mode may leave a unit as the mainly vertical one. Then U has its two
-    // blocks off the diagonal, and each phase goes on under the other name.
+    // blocks off the diagonal, and each mode goes on under the other name.
     const bool exchanged = std::abs(Determinant(BlockOf(u, Z, X))) > std::abs(Determinant(BlockOf(u, X, X)));
-    const double lowest = exchanged ? -Pi : LowestPhaseAdvance(model.Lattice.UnitLength[unit], transfer);
+    const double lowest = LowestPhaseAdvance(model.Lattice.UnitLength[unit], transfer);
+    for (TrackedMode& mode : modes) {
+        const Plane name = exchanged ? InPlane(mode.Name, Z, X) : mode.Name;
+        AdvanceMode(mode, u, entry, exit, name, lowest);
+    }
 
     Twiss& twiss = model.Twiss;
-    for (const Plane from : BothPlanes) {
-        const Plane to = exchanged ? InPlane(from, Z, X) : from;
-        const double advance = ModePhaseAdvance(InPlane(from, entry.Mode1, entry.Mode2), BlockOf(u, to, from), lowest);
-        InPlane(to, twiss.MuX, twiss.MuZ)[unit + 1] = InPlane(from, twiss.MuX, twiss.MuZ)[unit] + advance;
+    for (const TrackedMode& mode : modes) {
+        InPlane(mode.Name, twiss.MuX, twiss.MuZ)[unit + 1] = mode.Name == X ? mode.X : mode.Z;
     }
 }
 
@@ -81,22 +133,27 @@ void StoreDecomposition(Model& model, int slot, const TengEdwards& place)
 std::optional<TengEdwards> ComputeTengEdwardsParameters(const Matrix4& turn)
 {
     const double deltaT = (turn(1, 1) + turn(2, 2) - turn(3, 3) - turn(4, 4)) / 2;
-    if (deltaT == 0) return std::nullopt;
     const Matrix2 h = BlockOf(turn, Z, X) + AdjugateMatrix(BlockOf(turn, X, Z));
-    const double q = Determinant(h) / Square(deltaT);  // tan² 2φ, or −tanh² 2φ
-    if (!(q > -1)) return std::nullopt;                // the modes' frequencies are complex
+    TengEdwards result{.FromModes = Matrix4::Identity(), .ToModes = Matrix4::Identity()};
+    if (h != Matrix2{}) {
+        // (cos μ1 − cos μ2)² = ΔT² + det H, which is negative where the modes' frequencies are complex. Where the
+        // planes have equal traces the coupling angle is π/4, and the mode taken as the horizontal one is that of cos
+        // μ1 > cos μ2. Otherwise these hold in both forms, and also where det H vanishes.
+        const double squaredW = Square(deltaT) + Determinant(h);
+        if (!(squaredW > 0)) return std::nullopt;
+        const double w = deltaT < 0 ? -std::sqrt(squaredW) : std::sqrt(squaredW);  // cos μ1 − cos μ2
+        const double cosPhi = std::sqrt((1 + deltaT / w) / 2);
+        const Matrix2 sinPhiK = -1 / (2 * w * cosPhi) * h;
+        result.FromModes = CouplingRotation(cosPhi, sinPhiK);
+        result.ToModes = CouplingRotation(cosPhi, -1 * sinPhiK);
 
-    // These hold in both forms, and also where det H vanishes while H does not.
-    const double w = deltaT * std::sqrt(1 + q);  // cos μ1 − cos μ2
-    const double cosPhi = std::sqrt((1 + deltaT / w) / 2);
-    const Matrix2 sinPhiK = -1 / (2 * w * cosPhi) * h;
-    TengEdwards result{.FromModes = CouplingRotation(cosPhi, sinPhiK),
-                       .ToModes = CouplingRotation(cosPhi, -1 * sinPhiK)};
-
-    if (std::abs(q) > std::numeric_limits<double>::epsilon()) {  // otherwise K would be rounding noise
-        const double phi = (q > 0 ? std::atan(std::sqrt(q)) : std::atanh(std::sqrt(-q))) / 2;
-        result.CouplingAngle = phi;
-        result.CouplingMatrix = 1 / (q > 0 ? std::sin(phi) : std::sinh(phi)) * sinPhiK;
+        const double q = Determinant(h) / squaredW;                  // sin² 2φ, or −sinh² 2φ
+        if (std::abs(q) > std::numeric_limits<double>::epsilon()) {  // otherwise K would be rounding noise
+            const double sinTwoPhi = std::sqrt(std::abs(q));
+            const double phi = (q > 0 ? std::asin(std::min(sinTwoPhi, 1.0)) : std::asinh(sinTwoPhi)) / 2;
+            result.CouplingAngle = phi;
+            result.CouplingMatrix = 1 / (q > 0 ? std::sin(phi) : std::sinh(phi)) * sinPhiK;
+        }
     }
 
     const Matrix4 modes = result.ToModes * turn * result.FromModes;
@@ -115,6 +172,8 @@ Status PropagateTengEdwardsParameters(Model& model)
     if (!entry) return Status::Unstable;
     StoreDecomposition(model, 1, *entry);
     model.Twiss.MuX[1] = model.Twiss.MuZ[1] = 0;
+    std::array<TrackedMode, 2> modes{TrackedMode{.X = 0, .Z = LeadOfVerticalPart(*entry, X), .Name = X},
+                                     TrackedMode{.X = -LeadOfVerticalPart(*entry, Z), .Z = 0, .Name = Z}};
 
     for (int k = 1; k <= model.Lattice.UnitCount; ++k) {
         const Matrix4 transfer = Block<4>(model.UnitMatrix[k]);
@@ -122,7 +181,7 @@ Status PropagateTengEdwardsParameters(Model& model)
         const std::optional<TengEdwards> exit = ComputeTengEdwardsParameters(turn);
         if (!exit) return Status::Unstable;
         StoreDecomposition(model, k + 1, *exit);
-        AdvanceModePhases(model, k, *entry, *exit);
+        AdvanceModePhases(model, k, modes, *entry, *exit);
         entry = exit;
     }
 

@@ -23,7 +23,7 @@ struct TengEdwards {
     PlaneTwiss Mode1, Mode2;   ///< beta and alpha of the mode that is mainly horizontal here, and of the other
 };
 
-/// None if there are not two stable modes, or if the planes have equal traces, so that neither mode is the horizontal.
+/// None if there are not two stable modes. Uncoupled planes are the modes as they stand, also with equal traces.
 std::optional<TengEdwards> ComputeTengEdwardsParameters(const Matrix4& turn);
 
 /// Decomposes the one-turn matrix at every unit, from the full product and the unit matrices. Fills `model.Coupling`,

@@ -98,14 +98,16 @@ StudyOutcome AbandonLineEntry(Model& model, DisplayKind shown, StudyDialogs& dia
     return StudyOutcome::Abandoned;
 }
 
+enum class CoupledRing { Established, Cancelled, NoPeriodicSolution };
+
 /// The sigma matrix that repeats after one turn and the normal modes at every unit, for the emittances asked for.
-/// False, after any message, if the entry must be abandoned.
-bool EstablishCoupledRing(Model& model, StudyDialogs& dialogs)
+/// Tells, if the ring has no such solution, and writes no coupled result then.
+CoupledRing EstablishCoupledRing(Model& model, StudyDialogs& dialogs)
 {
     Beam& beam = model.Beam;
     const std::optional<EmittanceInput> input =
         dialogs.EditEmittances({beam.EmittanceH, beam.EmittanceV, beam.EnvelopeSigmasH, beam.EnvelopeSigmasV});
-    if (!input) return false;
+    if (!input) return CoupledRing::Cancelled;
     for (Beam* target : {&beam, &model.Settings.DefaultBeam}) {
         target->EmittanceH = input->EmittanceH;
         target->EmittanceV = input->EmittanceV;
@@ -113,21 +115,26 @@ bool EstablishCoupledRing(Model& model, StudyDialogs& dialogs)
         target->EnvelopeSigmasV = input->EnvelopeSigmasV;
     }
 
+    const Twiss uncoupled = model.Twiss;
     switch (ComputeEquilibriumSigmaMatrix(model)) {
         case Status::Ok: break;
         case Status::Approximate:
-            if (!dialogs.Ask(StudyQuestion::ContinueWithPoorSigmaClosure)) return false;
+            if (!dialogs.Ask(StudyQuestion::ContinueWithPoorSigmaClosure)) return CoupledRing::Cancelled;
             break;
-        case Status::Unstable: dialogs.Tell(StudyMessage::SigmaMatrixDiverging); return false;
-        case Status::Incomplete: dialogs.Tell(StudyMessage::SigmaMatrixNotClosed); return false;
+        case Status::Unstable: dialogs.Tell(StudyMessage::SigmaMatrixDiverging); return CoupledRing::NoPeriodicSolution;
+        case Status::Incomplete:
+            dialogs.Tell(StudyMessage::SigmaMatrixNotClosed);
+            return CoupledRing::NoPeriodicSolution;
     }
-    // No decomposition at unit 1 abandons the entry as one at any later unit does.
+    // The sigma matrix needs the decomposition at unit 1, but a later unit may still lack one.
     if (PropagateTengEdwardsParameters(model) != Status::Ok) {
+        model.Twiss = uncoupled;
+        SetSigmaMatrixFromTwiss(model);
         dialogs.Tell(StudyMessage::TengEdwardsUnstable);
-        return false;
+        return CoupledRing::NoPeriodicSolution;
     }
     SetResultValid(model, Result::TengEdwards);
-    return true;
+    return CoupledRing::Established;
 }
 
 void MarkScattererUnits(Model& model)
@@ -219,9 +226,15 @@ StudyOutcome EnterRingMode(Model& model, StudyDialogs& dialogs)
             case CouplingTreatment::Perturbation: model.Options.CoupledOpticsOn = false; break;
             case CouplingTreatment::Neither: return AbandonRingEntry(model, shown, dialogs);
             case CouplingTreatment::Exact:
-                state.DisplayKind = DisplayKind::SigmaMatrices;
-                SetResultValid(model, Result::Twiss, false);
-                if (!EstablishCoupledRing(model, dialogs)) return AbandonRingEntry(model, shown, dialogs);
+                switch (EstablishCoupledRing(model, dialogs)) {
+                    case CoupledRing::Established:
+                        state.DisplayKind = DisplayKind::SigmaMatrices;
+                        SetResultValid(model, Result::Twiss, false);
+                        break;
+                    case CoupledRing::Cancelled: return AbandonRingEntry(model, shown, dialogs);
+                    // The ring is studied as with its coupling taken as a perturbation.
+                    case CoupledRing::NoPeriodicSolution: model.Options.CoupledOpticsOn = false; break;
+                }
                 break;
         }
     }

@@ -40,9 +40,10 @@ Matrix4 OneTurn(const Model& model)
     return Block<4>(model.UnitMatrix[FullProductSlot(model.Lattice)]);
 }
 
-double Distance(const Matrix4& a, const Matrix4& b)
+template <int N>
+double Distance(const Matrix<N>& a, const Matrix<N>& b)
 {
-    const Matrix4 difference = a - b;
+    const Matrix<N> difference = a - b;
     double sum = 0;
     for (const double element : difference.Elements) sum += Square(element);
     return std::sqrt(sum);
@@ -133,6 +134,91 @@ TEST(TengEdwards, ModesOfRandomRingsAreTheEigenmodes)
     for (const int cases : {circular, hyperbolic, unstable, exchanging}) EXPECT_GT(cases, 0);
 }
 
+/// The phase [rad] that an eigenvector of the one-turn matrix gains in one turn, counted by the turns of its `plane`
+/// part through the units, none of which turns it by half a circle. The eigenvector is that of the mode that is mainly
+/// in `plane` at unit 1, with the sense of rotation of an uncoupled betatron oscillation.
+double WindingOfEigenvector(const Model& model, Plane plane)
+{
+    using Vector = Eigen::Vector4cd;
+    const Matrix4 turn = OneTurn(model);
+    const Eigen::ComplexEigenSolver<Eigen::Matrix4cd> solver{Eigen::Matrix4d{turn.Elements.data()}.transpose()};
+    const auto partNorm = [](const Vector& v, int at) { return (std::conj(v[at]) * v[at + 1]).imag(); };
+    const int own = plane == Plane::Horizontal ? 0 : 2;
+    Vector v;
+    double mostOwn = std::numeric_limits<double>::lowest();
+    for (int j = 0; j < 4; ++j) {
+        const Vector w = solver.eigenvectors().col(j);
+        const double norm = partNorm(w, 0) + partNorm(w, 2);
+        if (norm > 0 && partNorm(w, own) / norm > mostOwn) {
+            mostOwn = partNorm(w, own) / norm;
+            v = w;
+        }
+    }
+    double winding = 0;
+    for (int k = 1; k <= model.Lattice.UnitCount; ++k) {
+        const Matrix4 unit = Block<4>(model.UnitMatrix[k]);
+        const Vector next = Eigen::Matrix4d{unit.Elements.data()}.transpose().cast<std::complex<double>>() * v;
+        winding += std::arg(next[own] / v[own]);
+        v = next;
+    }
+    return winding;
+}
+
+TEST(TengEdwards, TheTunesCountTheTurnsOfTheEigenvectors)
+{
+    Model model = test::ModelOf({});
+    RandomGenerator random{5};
+    int circular = 0, hyperbolic = 0, exchanging = 0;
+    for (int ring = 0; ring < 300; ++ring) {
+        SCOPED_TRACE(ring);
+        Rebuild(model, RandomCoupledRing(random, ring % 2 ? 0.05 : 0.2));
+        if (PropagateTengEdwardsParameters(model) != Status::Ok) continue;
+        const Twiss& twiss = model.Twiss;
+        const int end = model.Lattice.EndSlot();
+        EXPECT_NEAR(twiss.MuX[end], WindingOfEigenvector(model, Plane::Horizontal), 1e-9);
+        EXPECT_NEAR(twiss.MuZ[end], WindingOfEigenvector(model, Plane::Vertical), 1e-9);
+        ++(Determinant(model.Coupling.CouplingMatrix[1]) > 0 ? circular : hyperbolic);
+        // The mainly horizontal mode becomes the mainly vertical one where the planes' traces change order.
+        Matrix4 turn = OneTurn(model);
+        const auto traceDifference = [](const Matrix4& m) { return m(1, 1) + m(2, 2) - m(3, 3) - m(4, 4); };
+        for (int k = 1; k < end; ++k) {
+            const Matrix4 unit = Block<4>(model.UnitMatrix[k]);
+            const Matrix4 next = unit * turn * AdjugateMatrix(unit);
+            exchanging += traceDifference(turn) * traceDifference(next) < 0;
+            turn = next;
+        }
+    }
+    for (const int cases : {circular, hyperbolic, exchanging}) EXPECT_GT(cases, 0);
+}
+
+/// The one-turn matrix of uncoupled planes followed by a thin skew lens of `skew` [1/m].
+Matrix6 TurnWithSkewLens(const Matrix2& horizontal, const Matrix2& vertical, double skew = 0)
+{
+    Matrix6 planes = Matrix6::Identity(), lens = Matrix6::Identity();
+    SetBlock(planes, 1, 1, horizontal);
+    SetBlock(planes, 3, 3, vertical);
+    lens(2, 3) = lens(4, 1) = skew;
+    return lens * planes;
+}
+
+TEST(TengEdwards, EqualTracesWithAWeakSkewLensSplitIntoModes)
+{
+    const Matrix4 turn = Block<4>(TurnWithSkewLens(TurnOfMode(5, 1, 1), TurnOfMode(3, 0, 1), 1e-3));
+    ASSERT_EQ(turn(1, 1) + turn(2, 2), turn(3, 3) + turn(4, 4));
+    const std::optional<TengEdwards> modes = ComputeTengEdwardsParameters(turn);
+    ASSERT_TRUE(modes);
+    EXPECT_NEAR(modes->CouplingAngle, Pi / 4, 1e-12);
+    const Matrix4 u = modes->ToModes * turn * modes->FromModes;
+    EXPECT_LT(Distance(Block<2>(u, 1, 3), Matrix2{}) + Distance(Block<2>(u, 3, 1), Matrix2{}), 1e-12);
+    // The modes' half traces are the real parts of the eigenvalues, which the lens has parted.
+    const Eigen::Vector4cd eigenvalues = Eigen::Matrix4d{turn.Elements.data()}.eigenvalues();
+    for (const int at : {1, 3}) {
+        const double cosMu = (u(at, at) + u(at + 1, at + 1)) / 2;
+        EXPECT_LT((eigenvalues.real().array() - cosMu).abs().minCoeff(), 1e-12);
+    }
+    EXPECT_GT(std::abs(u(1, 1) + u(2, 2) - u(3, 3) - u(4, 4)), 1e-4);
+}
+
 TEST(TengEdwards, WeakCouplingKeepsTheWholeTuneAcrossThinLenses)
 {
     Model model = test::ModelOf({});
@@ -201,18 +287,28 @@ TEST(SigmaMatrix, TheEquilibriumRepeatsAndHasTheProductOfTheEmittances)
     }
 }
 
-TEST(SigmaMatrix, ReportsHowWellItCloses)
+/// How far Σ is from M Σ Mᵀ, relative to its size.
+double Unclosed(const Matrix4& sigma, const Matrix4& turn)
+{
+    return Distance(turn * sigma * TransposeMatrix(turn), sigma) / Distance(sigma, Matrix4{});
+}
+
+TEST(SigmaMatrix, ClosesWhereverTheMotionIsStable)
 {
     const double nan = std::nan("");
     const struct {
         const char* Name;
         Matrix2 Horizontal, Vertical;
         Status Expected;
+        double Skew = 0;
     } cases[] = {
         {"well apart", TurnOfMode(5, 1, 2), TurnOfMode(3, 0, 1), Status::Ok},
-        {"near the difference resonance", TurnOfMode(5, 1, 1.16), TurnOfMode(3, 0, 1), Status::Approximate},
-        {"nearer still", TurnOfMode(5, 1, 1.01), TurnOfMode(3, 0, 1), Status::Incomplete},
-        {"on it, with a flat beam", TurnOfMode(5, 1, 1), TurnOfMode(3, 0, 1), Status::Unstable},
+        {"on it, with a weak skew lens", TurnOfMode(5, 1, 1), TurnOfMode(3, 0, 1), Status::Ok, 1e-3},
+        {"near the sum resonance, with a skew lens", TurnOfMode(5, 1, 2), TurnOfMode(3, 0, TwoPi - 2.01), Status::Ok,
+         1e-3},
+        {"near the difference resonance", TurnOfMode(5, 1, 1.01), TurnOfMode(3, 0, 1), Status::Ok},
+        {"on it", TurnOfMode(5, 1, 1), TurnOfMode(3, 0, 1), Status::Ok},
+        {"near the sum resonance", TurnOfMode(5, 1, 2), TurnOfMode(3, 0, TwoPi - 2.001), Status::Ok},
         {"integer tune", Matrix2::Identity(), TurnOfMode(3, 0, 1), Status::Unstable},
         {"diverging", {{-1.1, 0, 0, -1 / 1.1}}, TurnOfMode(3, 0, 1), Status::Unstable},
         {"not a number", TurnOfMode(5, 1, 2), {{nan, 0, 0, 1}}, Status::Unstable},
@@ -220,12 +316,38 @@ TEST(SigmaMatrix, ReportsHowWellItCloses)
     Model model = test::ModelOf({});
     for (const auto& c : cases) {
         Matrix6& turn = model.UnitMatrix[FullProductSlot(model.Lattice)];
-        SetBlock(turn, 1, 1, c.Horizontal);
-        SetBlock(turn, 3, 3, c.Vertical);
+        turn = TurnWithSkewLens(c.Horizontal, c.Vertical, c.Skew);
         model.Sigma[1] = {};
         EXPECT_EQ(ComputeEquilibriumSigmaMatrix(model), c.Expected) << c.Name;
-        EXPECT_EQ(model.Sigma[1] != Matrix4{}, c.Expected == Status::Ok || c.Expected == Status::Approximate) << c.Name;
+        if (c.Expected != Status::Ok) {
+            EXPECT_EQ(model.Sigma[1], Matrix4{}) << c.Name;
+            continue;
+        }
+        EXPECT_LT(Unclosed(model.Sigma[1], Block<4>(turn)), 1e-12) << c.Name;
+        EXPECT_NEAR(std::sqrt(Determinant(model.Sigma[1])), model.Beam.EmittanceH * model.Beam.EmittanceV, 1e-9);
     }
+}
+
+TEST(SigmaMatrix, ClosesOnRandomStableRingsOfBothForms)
+{
+    // Among them rings near the coupling resonances, where averaging over turns would close only slowly.
+    Model model = test::ModelOf({});
+    RandomGenerator random{6};
+    int circular = 0, hyperbolic = 0;
+    for (int ring = 0; ring < 150; ++ring) {
+        SCOPED_TRACE(ring);
+        Rebuild(model, RandomCoupledRing(random, ring % 2 ? 0.002 : 0.2));
+        const Matrix4 turn = OneTurn(model);
+        const Eigen::Vector4cd eigenvalues = Eigen::Matrix4d{turn.Elements.data()}.eigenvalues();
+        if (!(eigenvalues.cwiseAbs().maxCoeff() < 1 + 1e-9)) continue;
+        ASSERT_EQ(ComputeEquilibriumSigmaMatrix(model), Status::Ok);
+        EXPECT_LT(Unclosed(model.Sigma[1], turn), 1e-9);
+        EXPECT_LT(Distance(model.Sigma[1], model.Sigma[model.Lattice.EndSlot()]) / Distance(model.Sigma[1], Matrix4{}),
+                  1e-9);
+        ++(Determinant(ComputeTengEdwardsParameters(turn)->CouplingMatrix) > 0 ? circular : hyperbolic);
+    }
+    EXPECT_GT(circular, 0);
+    EXPECT_GT(hyperbolic, 0);
 }
 
 TEST(SigmaMatrix, RotationPlanesOfAQuarterTurnExchangeThePlanes)

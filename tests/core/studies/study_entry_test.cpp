@@ -128,6 +128,34 @@ TEST(StudyEntry, AnUnstableRingStaysInTheMainWindowWithItsTraces)
     EXPECT_FALSE(std::abs(dialogs.UnstableRingShown->CosMuX) < 1 && std::abs(dialogs.UnstableRingShown->CosMuZ) < 1);
 }
 
+TEST(StudyEntry, ACoupledRingWithoutNormalModesIsStudiedWithItsCouplingAsAPerturbation)
+{
+    // Both planes are stable alone; the skew lens drives them apart near the sum resonance 3.45 + 3.24.
+    const Unit f = test::ThinLens("F", -0.3), d = test::ThinLens("D", 0.3), bend = test::SectorBend("B", 5, TwoPi / 24);
+    std::vector<Unit> units = test::Repeat({f, bend, d, bend}, 12);
+    units.insert(units.begin(), Unit{.UnitType = UnitKind::Multipole, .MultipoleStrength = 0.2, .MultipoleOrder = -2});
+    Model model = test::ModelOf(units);
+    const Model perturbed = [&] {
+        Model copy = model;
+        ScriptedDialogs dialogs{copy};
+        EXPECT_EQ(EnterRingMode(copy, dialogs), StudyOutcome::Entered);
+        return copy;
+    }();
+    ScriptedDialogs dialogs{model};
+    dialogs.Coupling = CouplingTreatment::Exact;
+    ASSERT_EQ(EnterRingMode(model, dialogs), StudyOutcome::Entered);
+    EXPECT_EQ(dialogs.Told, std::vector{StudyMessage::SigmaMatrixDiverging});
+    EXPECT_EQ(model.State.ModeName, Mode::Ring);
+    EXPECT_FALSE(model.Options.CoupledOpticsOn);
+    EXPECT_EQ(model.State.DisplayKind, DisplayKind::Twiss);
+    EXPECT_TRUE(model.State.ResultValid[Result::Twiss]);
+    EXPECT_FALSE(model.State.ResultValid[Result::TengEdwards]);
+    for (const int k : {1, 20, model.Lattice.EndSlot()}) {
+        EXPECT_EQ(model.Twiss.BetaX[k], perturbed.Twiss.BetaX[k]);
+        EXPECT_EQ(model.Sigma[k], perturbed.Sigma[k]);
+    }
+}
+
 TEST(StudyEntry, RefusalsAndCancelsChangeNothing)
 {
     struct Case {
