@@ -78,8 +78,11 @@ TEST(Reset, ForgetsTheLatticeAndItsResultsButKeepsTheDefaults)
     model.Settings.FilePaths[FileKind::Lattice] = "/Rings/Booster.lat";
     model.Beam.Particle = {"electron", 2, 0.000511004, -1, 0, 3};
     ComputeRelativisticData(model);
+    model.Settings.KickErrorSettings.RandomDipole = {.SigmaCount = 3, .KickSigmaH = 1e-3};
+    model.Settings.KickErrorSettings.SystematicSkew.SeriesName = "QF";
 
     ResetMemory(model);
+    EXPECT_EQ(model.Settings.KickErrorSettings, Model{}.Settings.KickErrorSettings);
     EXPECT_EQ(FindLastUsedUnit(model.Lattice), 0);
     EXPECT_EQ(model.Twiss.TuneX, 0);
     EXPECT_EQ(model.Survey.SurveyClosure.X, 0);
