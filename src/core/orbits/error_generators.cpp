@@ -193,7 +193,12 @@ void AddSystematicSkewQuadrupoleErrors(ErrorTarget target, const SystematicSkewE
 void AddErrors(Model& model, ErrorKind kind, bool randomErrors, RandomGenerator& random)
 {
     const KickErrorSettings& s = model.Settings.KickErrorSettings;
-    const ErrorTarget target{model.Lattice, model.Orbit.KickArray, IsClosedRing(model)};
+    // The kick window holds the kicks of the ring that it was opened from.
+    const ProgramState& state = model.State;
+    const bool closedRing =
+        IsClosedRing(model) ||
+        (state.ModeName == Mode::Kick && state.PreviousModeName == Mode::Ring && model.Survey.IsCircularMachine);
+    const ErrorTarget target{model.Lattice, model.Orbit.KickArray, closedRing};
     switch (kind) {
         case ErrorKind::Dipole:
             if (randomErrors)

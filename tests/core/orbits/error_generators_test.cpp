@@ -148,6 +148,28 @@ TEST(ErrorGenerators, LeaveTheKicksUnsaved)
     EXPECT_EQ(model.Orbit.KickArray[2], (Kick{5e-4, -5e-4}));
 }
 
+TEST(ErrorGenerators, TheKickWindowOfAClosedRingPutsTheLastUnitsSecondHalfAtUnit1)
+{
+    const struct {
+        Mode Window, CameFrom;
+        bool Circular;
+        int SecondHalf;
+    } cases[] = {
+        {Mode::Ring, Mode::Main, true, 1}, {Mode::Kick, Mode::Ring, true, 1}, {Mode::Kick, Mode::Ring, false, 5},
+        {Mode::Kick, Mode::Line, true, 5}, {Mode::Kick, Mode::Main, true, 5},
+    };
+    for (const auto& c : cases) {
+        Model model = ErrorLattice();
+        model.State.ModeName = c.Window;
+        model.State.PreviousModeName = c.CameFrom;
+        model.Survey.IsCircularMachine = c.Circular;
+        model.Settings.KickErrorSettings.SystematicDipole = {.SeriesName = "QF", .SeriesKickH = 1e-3};
+        RandomGenerator random;
+        AddErrors(model, ErrorKind::Dipole, false, random);
+        EXPECT_EQ(model.Orbit.KickArray[c.SecondHalf].H, 0.5e-3) << static_cast<int>(c.Window);
+    }
+}
+
 TEST(KickEditing, KeepsKicksOfTheKindAndClearsOthers)
 {
     Model model = ErrorLattice();
