@@ -54,6 +54,17 @@ TwoKicks KicksThatClose(const Model& model, Plane plane, int r, int c3, int c4, 
     return {.First = -(q4 * x - p4 * xp) / d, .Second = (q3 * x - p3 * xp) / d};
 }
 
+/// Whether kicks at the entries of units a and b act at one place: no unit from a to the one before b has a length.
+/// Such kicks only add up, so they cannot shape a bump.
+bool AtOnePlace(const Lattice& lattice, int a, int b)
+{
+    const int n = lattice.UnitCount;
+    for (int k = a; k != b; k = k == n ? 1 : k + 1) {
+        if (lattice.UnitLength[k] != 0) return false;
+    }
+    return true;
+}
+
 BumpKicks Singular()
 {
     return {.Status = BumpStatus::Singular};
@@ -70,7 +81,7 @@ BumpKicks ComputeThreeMagnetBump(const Model& model, Plane plane, std::array<int
     const auto [u1, u2, u3] = units;
     const auto phase = [&](int a, int b) { return mu[b] - mu[a] + (mu[b] < mu[a] ? mu[n + 1] : 0); };
     const double s12 = std::sin(phase(u1, u2)), s13 = std::sin(phase(u1, u3)), s23 = std::sin(phase(u2, u3));
-    if (IsSingular(s23, 1)) return Singular();
+    if (IsSingular(s23, 1) || AtOnePlace(model.Lattice, u1, u2) || AtOnePlace(model.Lattice, u2, u3)) return Singular();
 
     double theta1 = 0.01;
     double theta2 = -theta1 * std::sqrt(beta[u1]) * s13 / (std::sqrt(beta[u2]) * s23);

@@ -122,6 +122,16 @@ TEST(Bumps, ReportWhatCannotBeMadeAndKeepTheKicks)
     Model model = Prepared(Layout::Ring);
     // Kicks at units of one phase, the start of a zero-length marker chain: the same unit twice has φ23 = 0.
     EXPECT_EQ(ComputeThreeMagnetBump(model, Plane::Horizontal, {30, 41, 41}, 35, 1e-3).Status, BumpStatus::Singular);
+    // Two kicks with only a zero-length unit between them stand at one place, first and second or second and third.
+    int thin = 31;
+    while (model.Lattice.UnitLength[thin] != 0) ++thin;
+    for (const std::array<int, 3> units : {std::array{thin, thin + 1, 60}, std::array{20, thin, thin + 1}}) {
+        for (const int reference : {units[1], units[2] + 1}) {
+            EXPECT_EQ(ComputeThreeMagnetBump(model, Plane::Horizontal, units, reference, 1e-3).Status,
+                      BumpStatus::Singular)
+                << units[0] << ' ' << reference;
+        }
+    }
     EXPECT_EQ(ComputeFourMagnetBump(model, Plane::Horizontal, {30, 30, 63, 74}, 52, 1e-3, 0).Status,
               BumpStatus::Singular);
     EXPECT_EQ(ComputeTwoMagnetSteering(model, Plane::Horizontal, {30, 41}, 45, 0, 0).Kicks,
