@@ -529,6 +529,28 @@ std::vector<std::vector<Point>> ClipPolyline(std::span<const Point> points, cons
     return runs;
 }
 
+std::vector<Point> ClipPolygon(std::span<const Point> points, const ClipBox& box)
+{
+    // Against each edge of the box in turn, keeping the side of the box (Sutherland and Hodgman).
+    std::vector<Point> polygon(points.begin(), points.end()), next;
+    const auto clipEdge = [&](auto inside, auto cross) {
+        next.clear();
+        for (std::size_t k = 0; k < polygon.size(); ++k) {
+            const Point a = polygon[k], b = polygon[(k + 1) % polygon.size()];
+            if (inside(a)) next.push_back(a);
+            if (inside(a) != inside(b)) next.push_back(cross(a, b));
+        }
+        polygon.swap(next);
+    };
+    const auto atX = [](Point a, Point b, double x) { return Point{x, a.Y + (b.Y - a.Y) * (x - a.X) / (b.X - a.X)}; };
+    const auto atY = [](Point a, Point b, double y) { return Point{a.X + (b.X - a.X) * (y - a.Y) / (b.Y - a.Y), y}; };
+    clipEdge([&](Point p) { return p.X >= box.Left; }, [&](Point a, Point b) { return atX(a, b, box.Left); });
+    clipEdge([&](Point p) { return p.X <= box.Right; }, [&](Point a, Point b) { return atX(a, b, box.Right); });
+    clipEdge([&](Point p) { return p.Y >= box.Top; }, [&](Point a, Point b) { return atY(a, b, box.Top); });
+    clipEdge([&](Point p) { return p.Y <= box.Bottom; }, [&](Point a, Point b) { return atY(a, b, box.Bottom); });
+    return polygon;
+}
+
 void DrawClippedPolyline(Canvas& canvas, std::span<const Point> points, const ClipBox& box)
 {
     for (const std::vector<Point>& run : ClipPolyline(points, box)) canvas.Polyline(run);

@@ -171,6 +171,9 @@ ClipBox SquareBox(const PlotFrame& frame);
 /// The parts of a line of points that lie inside the box, each a line of its own.
 std::vector<std::vector<platform::Point>> ClipPolyline(std::span<const platform::Point> points, const ClipBox& box);
 
+/// The part of a polygon that lies inside the box, as one polygon; empty if none does.
+std::vector<platform::Point> ClipPolygon(std::span<const platform::Point> points, const ClipBox& box);
+
 /// Those parts, each stroked in the selected pen.
 void DrawClippedPolyline(platform::Canvas& canvas, std::span<const platform::Point> points, const ClipBox& box);
 

@@ -1,6 +1,7 @@
 #include "ui/graphs/survey_graph.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "base/number_text.h"
@@ -453,6 +454,8 @@ void DrawOutlines(Canvas& canvas, const std::vector<OutlinePart>& parts, const P
                   const platform::Pen& pen, const platform::Brush& fill, const platform::Brush& hollow, bool filled,
                   const platform::Pen& monitorPen, const platform::Brush& scatterer)
 {
+    // Nothing of the lattice leaves the plot's square, whatever part of the machine the view shows.
+    const ClipBox box{frame.Left, frame.Base - frame.Height, frame.Left + frame.Width, frame.Base};
     std::vector<Point> points;
     const auto map = [&](const std::vector<Point>& from, std::size_t first, std::size_t count) {
         points.clear();
@@ -465,18 +468,20 @@ void DrawOutlines(Canvas& canvas, const std::vector<OutlinePart>& parts, const P
         switch (part.Kind) {
             case OutlinePart::Line:
                 canvas.Select(pen);
-                if (map(part.Points, 0, part.Points.size())) canvas.Polyline(points);
+                if (map(part.Points, 0, part.Points.size())) DrawClippedPolyline(canvas, points, box);
                 break;
             case OutlinePart::Box:
             case OutlinePart::Scatterer:
                 canvas.Select(pen);
                 canvas.Select(part.Kind == OutlinePart::Scatterer ? scatterer : filled ? fill : hollow);
-                if (map(part.Points, 0, 4)) canvas.Polygon(points);
+                if (map(part.Points, 0, 4)) {
+                    if (const auto inside = ClipPolygon(points, box); inside.size() >= 3) canvas.Polygon(inside);
+                }
                 break;
             case OutlinePart::Monitor:
                 canvas.Select(monitorPen);
                 for (std::size_t k = 0; k + 1 < part.Points.size(); k += 2) {
-                    if (map(part.Points, k, 2)) canvas.Polyline(points);
+                    if (map(part.Points, k, 2)) DrawClippedPolyline(canvas, points, box);
                 }
                 break;
         }
@@ -524,9 +529,10 @@ void TSurveyGraphWindow::DrawTrack(Canvas& canvas, const StoredGraph& graph, con
                                    const platform::Pen& pen)
 {
     canvas.Select(pen);
+    const ClipBox box{frame.Left, frame.Base - frame.Height, frame.Left + frame.Width, frame.Base};
     for (const auto& [from, to] : TrackInView(graph, Frame)) {
         const auto a = frame.Map(from.X, from.Y + Frame.OffsetY), b = frame.Map(to.X, to.Y + Frame.OffsetY);
-        if (a && b) canvas.Line(*a, *b);
+        if (a && b) DrawClippedPolyline(canvas, std::array{*a, *b}, box);
     }
 }
 

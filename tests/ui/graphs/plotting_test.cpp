@@ -126,5 +126,23 @@ TEST(ClipPolyline, KeepsWhatLiesInsideTheBox)
     }
 }
 
+/// A box across the edge of the plot keeps the part inside: its corners inside, and where its sides cross the edge.
+TEST(ClipPolygon, KeepsThePartInsideTheBox)
+{
+    const ClipBox box{0, 0, 10, 10};
+    const std::vector<platform::Point> across{{5, 2}, {15, 2}, {15, 4}, {5, 4}};
+    const std::vector<platform::Point> inside = ClipPolygon(across, box);
+    // The shoelace area: 5 × 2 of the 10 × 2.
+    double area = 0;
+    for (std::size_t k = 0; k < inside.size(); ++k) {
+        const auto a = inside[k], b = inside[(k + 1) % inside.size()];
+        area += a.X * b.Y - b.X * a.Y;
+    }
+    EXPECT_DOUBLE_EQ(std::abs(area) / 2, 10);
+    for (const auto& p : inside) EXPECT_TRUE(p.X >= 0 && p.X <= 10 && p.Y >= 0 && p.Y <= 10);
+    EXPECT_TRUE(ClipPolygon(std::vector<platform::Point>{{20, 20}, {30, 20}, {30, 30}}, box).empty());
+    EXPECT_EQ(ClipPolygon(std::vector<platform::Point>{{1, 1}, {2, 1}, {2, 2}}, box).size(), 3u);
+}
+
 }  // namespace
 }  // namespace kesta::ui
