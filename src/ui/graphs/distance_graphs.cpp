@@ -20,6 +20,19 @@ void TextIn(Canvas& canvas, int left, int top, int right, int bottom, std::strin
     canvas.Text(Rect{left, top, right, bottom}, text, align);
 }
 
+/// A text inside a plot, over the curves: the part of its box that the text takes is cleared first.
+void ClearedTextIn(Canvas& canvas, const platform::Brush& background, int left, int top, int right, int bottom,
+                   std::string_view text, Align align)
+{
+    const int width = std::min(right - left, static_cast<int>(std::ceil(canvas.TextWidth(text))) + 4);
+    // Clear of the frame's edge that the box may stand on.
+    const int from = align == Align::Right  ? right - width - 1
+                     : align == Align::Left ? left + 1
+                                            : (left + right - width) / 2;
+    canvas.Fill(Rect{from, top, from + width, bottom}, background);
+    TextIn(canvas, left, top, right, bottom, text, align);
+}
+
 }  // namespace
 
 TwissCurves MakeTwissCurves(const StoredGraph& graph)
@@ -161,11 +174,23 @@ void DrawFigure(Canvas& canvas, const DistanceLayout& l, const DistanceFigure& f
     canvas.SetTextColor(l.TextColour);
     canvas.SetTransparentText();
     const int r = l.Step, tw = l.TextWidth, right = l.Left + l.Width;
-    // The distance at both ends of each plot, and the name of the axis above its right end.
+    // The distance at both ends of each plot, and the name of the axis above its right end. Those inside a plot
+    // are written after the curves, on a cleared background, so that no curve runs through them.
+    const platform::Brush background = l.Printed ? WhiteBrush : NavyBrush;
     const auto distances = [&](int titleBottom, int valuesTop, const PlotRecord& record) {
-        TextIn(canvas, right - tw, titleBottom - 3 * r, right, titleBottom, "Dist. [m]", Align::Right);
-        TextIn(canvas, right - tw, valuesTop, right, valuesTop + 2 * r, AxisNumber(record.RangeHigh), Align::Right);
-        TextIn(canvas, l.Left, valuesTop, l.Left + tw, valuesTop + 2 * r, AxisNumber(record.RangeLow), Align::Left);
+        ClearedTextIn(canvas, background, right - tw, titleBottom - 3 * r, right, titleBottom, "Dist. [m]",
+                      Align::Right);
+        const auto within = [&](int base, int below, int above) {
+            return valuesTop < base + below && valuesTop + 2 * r > base - above;
+        };
+        const bool inside = within(l.UpperBase, l.UpperFromZero ? 0 : l.UpperHeight, l.UpperHeight) ||
+                            within(l.LowerBase, l.LowerHeight, l.LowerHeight);
+        const auto text = [&](int a, int b, std::string_view t, Align align) {
+            if (inside) return ClearedTextIn(canvas, background, a, valuesTop, b, valuesTop + 2 * r, t, align);
+            TextIn(canvas, a, valuesTop, b, valuesTop + 2 * r, t, align);
+        };
+        text(right - tw, right, AxisNumber(record.RangeHigh), Align::Right);
+        text(l.Left, l.Left + tw, AxisNumber(record.RangeLow), Align::Left);
     };
     const int labelLeft = l.Left - tw - r, labelRight = l.Left - r;
     const auto scaleText = [&](int top, int bottom, std::string_view text) {
@@ -173,8 +198,6 @@ void DrawFigure(Canvas& canvas, const DistanceLayout& l, const DistanceFigure& f
     };
     if (figure.UpperShown) {
         // A signed upper plot has its distances along its foot, clear of the curves and the sketch.
-        const int foot = l.UpperFromZero ? l.UpperBase : l.UpperBase + l.UpperHeight;
-        distances(foot - 2 * r, foot + 2 * r, window.Upper);
         const int top = l.UpperBase - l.UpperHeight;
         scaleText(top + 2 * r, top + 4 * r, figure.UpperTexts[0]);
         scaleText(top, top + 2 * r, figure.UpperTexts[1]);
@@ -186,10 +209,6 @@ void DrawFigure(Canvas& canvas, const DistanceLayout& l, const DistanceFigure& f
         scaleText(l.UpperBase, l.UpperBase + 2 * r, "0");
     }
     if (figure.LowerShown) {
-        // The lower plot is signed and the button bar leaves no room below it: its distances stand inside its foot,
-        // where curves through the middle and the sketch on the axis do not run.
-        const int foot = l.LowerBase + l.LowerHeight;
-        distances(foot - 4 * r, foot - 4 * r, window.Lower);
         const int top = l.LowerBase - l.LowerHeight;
         scaleText(top + 2 * r, top + 5 * r, figure.LowerTexts[0]);
         scaleText(top, top + 2 * r, figure.LowerTexts[1]);
@@ -277,6 +296,20 @@ void DrawFigure(Canvas& canvas, const DistanceLayout& l, const DistanceFigure& f
         }
     }
     for (const ShownGraph& graph : graphs) curves(axis, graph);
+
+    canvas.Select(l.LabelFont);
+    canvas.SetTextColor(l.TextColour);
+    canvas.SetTransparentText();
+    if (figure.UpperShown) {
+        // A signed upper plot has its distances along its foot, clear of the curves and the sketch.
+        const int foot = l.UpperFromZero ? l.UpperBase : l.UpperBase + l.UpperHeight;
+        distances(foot - 2 * r, foot + 2 * r, window.Upper);
+    }
+    if (figure.LowerShown) {
+        // The lower plot is signed and the button bar leaves no room below it: its distances stand inside its foot.
+        const int foot = l.LowerBase + l.LowerHeight;
+        distances(foot - 4 * r, foot - 4 * r, window.Lower);
+    }
 }
 
 }  // namespace

@@ -132,8 +132,11 @@ void WriteDistanceLabelsEps(EpsDocument& eps, const DistanceAxis& axis, bool upp
 {
     const auto label = [&](double x, double s) {
         const std::string text = EpsNumber(s, 6, 3).substr(0, 6);
-        if (upperShown) eps.LabelReal(x, 287, text);
-        if (lowerShown) eps.LabelReal(x, 67, text);
+        for (const auto& [shown, y] : {std::pair{upperShown, 287}, std::pair{lowerShown, 67}}) {
+            if (!shown) continue;
+            eps.ClearBehind(x, y, text);
+            eps.LabelReal(x, y, text);
+        }
     };
     label(5, axis.S.front());
     label(406, axis.S.back());
@@ -143,8 +146,10 @@ void WriteScaleLabelsEps(EpsDocument& eps, double upperTop, double upperBottom, 
                          bool upperShown, bool lowerShown)
 {
     const auto label = [&](double y, double value) {
+        const std::string text = EpsNumber(value, 9, 6);
+        eps.ClearBehind(0, y, text);
         eps.MReal(0, y);
-        eps.Line("(" + EpsNumber(value, 9, 6) + ") show");
+        eps.Line("(" + text + ") show");
     };
     if (upperShown) label(384, upperTop);
     if (lowerShown) label(179, lowerTop);
@@ -171,16 +176,6 @@ void WriteTwissEps(const EpsGraph& graph, EpsDocument& eps)
     }
 
     const DistanceAxis axis = MakeDistanceAxis(lattice, graph.FirstUnit, graph.LastUnit, graph.UpperRangeLow);
-    const auto distance = [](double s) { return EpsNumber(s, 6, 3).substr(0, 23); };
-    eps.Label(5, 199, distance(axis.S.front()));
-    if (dispersion) eps.Label(5, 67, distance(axis.S.front()));
-    eps.Label(406, 199, distance(axis.S.back()));
-    if (dispersion) eps.Label(406, 67, distance(axis.S.back()));
-    eps.Label(0, 428, EpsNumber(graph.UpperScale, 8, 4));
-    if (dispersion) {
-        eps.Label(0, 164, EpsNumber(graph.LowerScale, 9, 4));
-        eps.Label(0, 3, EpsNumber(-graph.LowerScale, 9, 4));
-    }
 
     static constexpr std::array<std::string_view, 4> verticalColours{"1 0 0 setrgbcolor", "1 0 1 setrgbcolor",
                                                                      "0 1 0 setrgbcolor", "0 0 0 setrgbcolor"};
@@ -225,6 +220,24 @@ void WriteTwissEps(const EpsGraph& graph, EpsDocument& eps)
             if (dispersion) WriteLatticeBarsEps(eps, graph, axis, lower, 88, false, shown);
         }
     }
+
+    // The numbers of the axes over the curves, those inside a plot on a cleared background, in black.
+    eps.Line("[] 0 setdash");
+    if (!graph.Monochrome()) eps.Line("0 0 0 setrgbcolor");
+    const auto label = [&](int x, int y, const std::string& text, bool inside) {
+        if (inside) eps.ClearBehind(x, y, text);
+        eps.Label(x, y, text);
+    };
+    const auto distance = [](double s) { return EpsNumber(s, 6, 3).substr(0, 23); };
+    label(5, 199, distance(axis.S.front()), false);
+    if (dispersion) label(5, 67, distance(axis.S.front()), true);
+    label(406, 199, distance(axis.S.back()), false);
+    if (dispersion) label(406, 67, distance(axis.S.back()), true);
+    label(0, 428, EpsNumber(graph.UpperScale, 8, 4), true);
+    if (dispersion) {
+        label(0, 164, EpsNumber(graph.LowerScale, 9, 4), true);
+        label(0, 3, EpsNumber(-graph.LowerScale, 9, 4), true);
+    }
 }
 
 }  // namespace kesta::ui
@@ -250,12 +263,19 @@ TwoPlanes WriteTwoPlaneFrameEps(const EpsGraph& graph, EpsDocument& eps, std::st
     if (horizontal) eps.Label(titleX, 406, upperTitle);
     if (vertical) eps.Label(titleX, 186, lowerTitle);
     DistanceAxis axis = MakeDistanceAxis(graph.Model->Lattice, graph.FirstUnit, graph.LastUnit, graph.UpperRangeLow);
-    WriteDistanceLabelsEps(eps, axis, horizontal, vertical);
-    WriteScaleLabelsEps(eps, graph.UpperScale, -graph.UpperScale, graph.LowerScale, -graph.LowerScale, horizontal,
-                        vertical);
     const PlotFrame upper = EpsUpperFrame(axis, graph.UpperScale, false);
     const PlotFrame lower = EpsLowerFrame(axis, graph.LowerScale);
     return {horizontal, vertical, std::move(axis), upper, lower};
+}
+
+/// The numbers of both axes, last, over the curves, in black.
+void WriteTwoPlaneLabelsEps(const EpsGraph& graph, EpsDocument& eps, const TwoPlanes& planes)
+{
+    eps.Line("[] 0 setdash");
+    if (!graph.Monochrome()) eps.Line("0 0 0 setrgbcolor");
+    WriteDistanceLabelsEps(eps, planes.Axis, planes.Horizontal, planes.Vertical);
+    WriteScaleLabelsEps(eps, graph.UpperScale, -graph.UpperScale, graph.LowerScale, -graph.LowerScale,
+                        planes.Horizontal, planes.Vertical);
 }
 
 /// The sketch of each shown plane, each without the monitors and correctors of the other plane.
@@ -335,6 +355,7 @@ void WriteEnvelopeEps(const EpsGraph& graph, EpsDocument& eps)
             if (graph.WallsShown) WriteWallsEps(graph, eps, planes);
         }
     }
+    WriteTwoPlaneLabelsEps(graph, eps, planes);
 }
 
 void WriteDispersionEps(const EpsGraph& graph, EpsDocument& eps)
@@ -354,6 +375,7 @@ void WriteDispersionEps(const EpsGraph& graph, EpsDocument& eps)
         }
         if (k == 0) WriteTwoPlaneBarsEps(graph, eps, planes, false);
     }
+    WriteTwoPlaneLabelsEps(graph, eps, planes);
 }
 
 void WriteOrbitEps(const EpsGraph& graph, EpsDocument& eps)
@@ -392,6 +414,7 @@ void WriteOrbitEps(const EpsGraph& graph, EpsDocument& eps)
             if (graph.WallsShown) WriteWallsEps(graph, eps, planes);
         }
     }
+    WriteTwoPlaneLabelsEps(graph, eps, planes);
 }
 
 namespace {

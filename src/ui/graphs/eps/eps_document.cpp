@@ -55,14 +55,35 @@ void EpsDocument::BeginClip(double left, double bottom, double right, double top
     Line("closepath clip newpath");
 }
 
-void EpsDocument::Show(std::string_view text)
+void EpsDocument::Quoted(std::string_view text)
 {
     text_ += '(';
     for (const char c : text) {
         if (c == '(' || c == ')' || c == '\\') text_ += '\\';
         text_ += c;
     }
-    text_ += ") show\r\n";
+    text_ += ')';
+}
+
+void EpsDocument::Show(std::string_view text)
+{
+    Quoted(text);
+    text_ += " show\r\n";
+}
+
+void EpsDocument::ClearBehind(double x, double y, std::string_view text, double size)
+{
+    // From the descenders to the tops of the capitals, from just right of an axis through x to a point beyond.
+    Line("gsave 1 setgray");
+    AppendFileReal(text_, std::clamp(x + 0.6, -30000.0, 30000.0));
+    text_ += ' ';
+    AppendFileReal(text_, std::clamp(y - 0.25 * size, -30000.0, 30000.0));
+    text_ += ' ';
+    Quoted(text);
+    text_ += " stringwidth pop 0.4 add ";
+    AppendFileReal(text_, size);
+    text_ += " rectfill\r\n";
+    Line("grestore");
 }
 
 void EpsDocument::Label(int x, int y, std::string_view text)

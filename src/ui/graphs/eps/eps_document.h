@@ -33,6 +33,10 @@ public:
     void BeginClip(double left, double bottom, double right, double top);
     void EndClip() { Line("grestore"); }
 
+    /// A white box behind the text that a label at (x, y) in a font of that size shows, so that the label stands
+    /// clear of the curves and lines drawn before it.
+    void ClearBehind(double x, double y, std::string_view text, double size = 11);
+
     /// A text at (x, y), with its parentheses and backslashes escaped.
     void Label(int x, int y, std::string_view text);
     /// The same at a point written as reals.
@@ -44,6 +48,7 @@ private:
     void Point(int x, int y, std::string_view op);
     void RealPoint(double x, double y, std::string_view op);
     void Show(std::string_view text);
+    void Quoted(std::string_view text);
 
     std::string text_;
 };
