@@ -1,6 +1,7 @@
 #include "ui/graphs/tune_diagram.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -354,12 +355,16 @@ void TTuneDiagramWindow::DrawTuneView(Canvas& canvas, const Look& l)
     const int left = l.Xc - l.H, bottom = l.Yc + l.H, top = l.Yc - l.H, right = l.Xc + l.H;
     DrawGraphGrid(canvas, l.GridPen, l.AxisPen, false, false, {left, bottom, 0, 2 * l.H, 0, 2 * l.H, 10, 10});
     const bool tunes = ShowsTunes(model_);
-    const int s = l.Printed ? l.Step : 1;
-    const int w100 = LayoutStep100 * s, w40 = LayoutStep40 * s, w60 = LayoutStep60 * s, w20 = LayoutStep20 * s;
-    canvas.Text(Rect{l.Xc - w100, bottom, l.Xc + w100, bottom + w40},
+    // On paper the lengths are in hundredths of the printed width, whose text lines are two of them high; the
+    // margin beside the square is fourteen wide.
+    const int u = l.Step;
+    const int w100 = l.Printed ? 13 * u : LayoutStep100, w40 = l.Printed ? 3 * u : LayoutStep40;
+    const int w60 = l.Printed ? 12 * u : LayoutStep60, w20 = l.Printed ? 3 * u / 2 : LayoutStep20;
+    const int gap = l.Printed ? u : w20;
+    canvas.Text(Rect{l.Xc - (l.Printed ? 20 * u : w100), bottom, l.Xc + (l.Printed ? 20 * u : w100), bottom + w40},
                 tunes ? "Horizontal Tune" : "Horizontal phase [rad]", Align::Centre);
-    canvas.Text(Rect{left - w100 - w20, l.Yc - w40, left - w20, l.Yc}, "Vertical", Align::Centre);
-    canvas.Text(Rect{left - w100 - w20, l.Yc, left - w20, l.Yc + w40}, tunes ? "Tune" : "Phase [rad]", Align::Centre);
+    canvas.Text(Rect{left - w100 - gap, l.Yc - w40, left - gap, l.Yc}, "Vertical", Align::Centre);
+    canvas.Text(Rect{left - w100 - gap, l.Yc, left - gap, l.Yc + w40}, tunes ? "Tune" : "Phase [rad]", Align::Centre);
     const auto value = [](double v) { return Fixed(v, 9, 4); };
     canvas.Text(Rect{left - w60 - l.Step, top - w20, left - l.Step, top + w20}, value(Window.QzMax), Align::Right);
     canvas.Text(Rect{left - w60 - l.Step, bottom - w20, left - l.Step, bottom + w20}, value(Window.QzMin),
@@ -380,7 +385,12 @@ void TTuneDiagramWindow::DrawTuneView(Canvas& canvas, const Look& l)
     if (tunes) {
         const std::string order = "Up to resonance order " + Fixed(ResonanceOrder, 3, 0);
         if (l.Printed) {
-            canvas.Text(Rect{right + w20, l.Yc - w40, right + w100 + w20, l.Yc + w40}, order, Align::Left);
+            // Three lines right of the square, about its middle.
+            const std::array<std::string, 3> lines{"Up to", "resonance", "order" + Fixed(ResonanceOrder, 3, 0)};
+            for (int k = 0; k < 3; ++k) {
+                const int y = l.Yc + (2 * k - 3) * w40 / 2;
+                canvas.Text(Rect{right + gap, y, right + gap + w100, y + w40}, lines[k], Align::Left);
+            }
         } else {
             canvas.Text(Rect{l.Xc - w100, LayoutStep700, l.Xc + w100, LayoutStep700 + LayoutStep20}, order,
                         Align::Centre);
