@@ -48,8 +48,12 @@ void TransferBeamBlock(auto& lines, auto& start, auto& beam, FileLayout layout)
 
 void TransferData(auto& lines, EddyCurrentRecord& entry)
 {
-    for (double& value : entry.Values) lines(value);
-    lines(entry.PipeDataValid, entry.YokeDataValid, entry.YokeKindFlag);
+    lines(entry.PipeWallThickness, entry.PipeResistivity, entry.LaminationThickness, entry.EndPlateThickness);
+    lines(entry.YokeResistivity, entry.IronPathLength, entry.RampFieldMin, entry.RampFieldMax, entry.RampTime);
+    for (auto& row : entry.PipeTimeConstants) lines(row[0], row[1], row[2]);
+    lines(entry.PoleWidth, entry.LaminationTimeConstant, entry.EndPlateTimeConstant);
+    for (auto& row : entry.SolidYokeTimeConstants) lines(row[0], row[1], row[2]);
+    lines(entry.PipeDataValid, entry.YokeDataValid, entry.SolidYoke);
 }
 
 void TransferData(auto& lines, ScattererRecord& entry)

@@ -44,15 +44,32 @@ struct ScattererRecord {
     bool operator==(const ScattererRecord&) const = default;
 };
 
-/// Vacuum-pipe and yoke data of a ramped magnet.
+/// Eddy-current time constants [s] by [transverse row][longitudinal harmonic m = 1, 3, 5]: a dipole's rows are the
+/// harmonics n = 1, 3, 5 across the chamber, a quadrupole's n = 2, 4 (its third row stays 0).
+using EddyTimeConstants = std::array<std::array<double, 3>, 3>;
+
+/// Vacuum-pipe and yoke data of a ramped magnet, in the order of the lattice file.
 struct EddyCurrentRecord {
     int UnitIndex = 0;
     NameText UnitName = BlankUnitName;
     TypeKeyword UnitType;
-    std::array<double, 30> Values{};  ///< in the order of the lattice file
-    bool PipeDataValid = false;
+    double PipeWallThickness = 0;    ///< [m]
+    double PipeResistivity = 0;      ///< [Ω·m]; 0 until given
+    double LaminationThickness = 0;  ///< [m]
+    double EndPlateThickness = 0;    ///< of each of the two [m]
+    double YokeResistivity = 0;      ///< [Ω·m]; 0 until given
+    double IronPathLength = 0;       ///< [m]
+    double RampFieldMin = 0;         ///< d.c. field on the pole at the bottom of the ramp [T]
+    double RampFieldMax = 0;         ///< at the top [T]
+    double RampTime = 0;             ///< [s]
+    EddyTimeConstants PipeTimeConstants{};
+    double PoleWidth = 0;               ///< [m]
+    double LaminationTimeConstant = 0;  ///< of the (1,1) mode over one lamination [s]
+    double EndPlateTimeConstant = 0;    ///< of the (1,1) mode over one end plate [s]
+    EddyTimeConstants SolidYokeTimeConstants{};
+    bool PipeDataValid = false;  ///< the chamber's time constants were computed from its data
     bool YokeDataValid = false;
-    bool YokeKindFlag = false;  ///< solid or laminated
+    bool SolidYoke = false;  ///< else laminated with end plates
 
     bool operator==(const EddyCurrentRecord&) const = default;
 };

@@ -5,6 +5,7 @@
 
 #include "base/number_text.h"
 #include "core/model/unit_search.h"
+#include "ui/tables/aids_tables.h"
 #include "ui/tables/coupled_tables.h"
 #include "ui/tables/coupling_tables.h"
 #include "ui/tables/kick_tables.h"
@@ -40,6 +41,7 @@ constexpr std::pair<DisplayKind, TableDescriber> Describers[] = {
     {DisplayKind::Separatrices, DescribeSeparatrices},
     {DisplayKind::SkewKicks, DescribeSkewKicks},
     {DisplayKind::DistortedOrbit, DescribeDistortedOrbit},
+    {DisplayKind::MagnetDesign, DescribeMagnetDesign},
     {DisplayKind::SumCoupling, DescribeSumCoupling},
     {DisplayKind::DrivingTerms, DescribeDrivingTerms},
     {DisplayKind::SigmaMatrices, DescribeSigmaMatrices},

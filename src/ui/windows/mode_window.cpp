@@ -6,6 +6,7 @@
 #include "core/model/table_navigation.h"
 #include "platform/dialog.h"
 #include "platform/message_box.h"
+#include "ui/aids/magnet_cost_chart.h"
 #include "ui/common/drawing_objects.h"
 #include "ui/common/layout_steps.h"
 #include "ui/common/matrix_dialogs.h"
@@ -114,11 +115,13 @@ void TModeWindow::PaintTablePane(platform::Canvas& canvas, TablePane pane)
         case TablePane::UnitColumn:
             PaintUnitColumn(canvas, m);
             if (m.State.DisplayKind == DisplayKind::AnalyticInputPage) PaintModuleList(canvas);
+            if (m.State.DisplayKind == DisplayKind::MagnetCostPage) PaintPriceChartText(canvas);
             break;
         case TablePane::Body:
             PaintTableBody(canvas, m, [&m](platform::Canvas& c) { PaintResultsSummary(c, m); });
             if (m.State.DisplayKind == DisplayKind::WelcomePage) PaintWelcomePage(canvas);
             if (m.State.DisplayKind == DisplayKind::MatchingPage) PaintMatchingHelpPage(canvas);
+            if (m.State.DisplayKind == DisplayKind::MagnetCostPage) PaintPriceChart(canvas);
             break;
     }
 }

@@ -106,8 +106,21 @@ Model EveryKindOfUnit()
             .RadiationLengthMetres = 0.3528,
             .ShapeText = "F"};
     EddyCurrentRecord& ramp = tables.EddyCurrentTable[1];
-    ramp = {.UnitIndex = 2, .UnitName = "BEND1", .UnitType = "SBEND", .PipeDataValid = true, .YokeKindFlag = true};
-    for (int i = 0; i < std::ssize(ramp.Values); ++i) ramp.Values[i] = i / 8.0 - 1;  // exact in the file's digits
+    ramp = {.UnitIndex = 2, .UnitName = "BEND1", .UnitType = "SBEND", .PipeDataValid = true, .SolidYoke = true};
+    // Values exact in the file's digits, each of its own, so that a field read into another's place shows.
+    double next = -1;
+    const auto value = [&next] { return next += 0.125; };
+    for (double* field :
+         {&ramp.PipeWallThickness, &ramp.PipeResistivity, &ramp.LaminationThickness, &ramp.EndPlateThickness,
+          &ramp.YokeResistivity, &ramp.IronPathLength, &ramp.RampFieldMin, &ramp.RampFieldMax, &ramp.RampTime,
+          &ramp.PoleWidth, &ramp.LaminationTimeConstant, &ramp.EndPlateTimeConstant}) {
+        *field = value();
+    }
+    for (auto* constants : {&ramp.PipeTimeConstants, &ramp.SolidYokeTimeConstants}) {
+        for (auto& row : *constants) {
+            for (double& tau : row) tau = value();
+        }
+    }
     return model;
 }
 

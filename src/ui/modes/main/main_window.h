@@ -27,6 +27,10 @@ public:
     void CMLineMode();
     void CMReferences();
     void CMGeometryAndFitting();
+    void CMMagnetDesignAid();
+    void CMMagnetCostAid();
+    void CMCoilDesignAid();
+    void CMVacuumDesignAid();
 
     /// Greys and enables the menu by the state of the lattice, and shows that state in the status panel.
     void EnableMainMenu();

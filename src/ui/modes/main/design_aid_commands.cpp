@@ -1,0 +1,95 @@
+// The design aids of the main window: the magnet estimates and their cost chart, and the coil and vacuum calculators.
+
+#include "base/number_text.h"
+#include "core/aids/magnet_design.h"
+#include "core/studies/relativistic_data.h"
+#include "platform/dialog.h"
+#include "platform/message_box.h"
+#include "ui/aids/coil_dialog.h"
+#include "ui/aids/vacuum_dialog.h"
+#include "ui/common/beam_dialogs.h"
+#include "ui/modes/main/main_window.h"
+#include "ui/tables/table_view.h"
+
+namespace kesta::ui {
+namespace {
+
+using platform::Dialog;
+
+/// Shows the particle and its energy, which the estimates depend on; false if the user cancels.
+bool ConfirmBeam(TMainWindow& window, Model& model)
+{
+    constexpr int ParticleText = 101, EnergyText = 102, ChangeParticle = 103, ChangeEnergy = 104;
+    const BeamParticle& particle = model.Beam.Particle;
+    Dialog dialog{"Dialog_112",
+                  "CHANGE ?",
+                  {platform::Static{ParticleText, "Beam particle is:", particle.ParticleName.String()},
+                   platform::Static{EnergyText, "K.E. per nucleon is [Gev/u]:", Fixed(particle.KineticEnergy, 12, 6)},
+                   platform::Button{ChangeParticle, "Change particle?"},
+                   platform::Button{ChangeEnergy, "Change Kinetic Energy?"}},
+                  {platform::Button{platform::IdOk, "Continue", true}, platform::CancelButton}};
+    dialog.OnChange(ChangeParticle, [](Dialog& d) {
+        platform::ShowMessage(d, "CHANGE",
+                              "To change beam particle: Quit this dialog box and click on \"Select Beam Particle...\" "
+                              "in the Options Menu.",
+                              platform::Icon::Information);
+    });
+    dialog.OnChange(ChangeEnergy, [&model, &window](Dialog& d) {
+        if (RunChangeKineticEnergyDialog(d, model)) window.MarkLatticeChanged("BE");
+        d.SetText(EnergyText, Fixed(model.Beam.Particle.KineticEnergy, 12, 6));
+    });
+    return dialog.Run(window) == platform::IdOk;
+}
+
+}  // namespace
+
+void TMainWindow::CMMagnetDesignAid()
+{
+    Model& m = model();
+    const MissingGaps missing = FindMissingGaps(m.Lattice);
+    const auto tell = [this](std::string_view text) {
+        platform::ShowMessage(*this, "NO ACTION", text, platform::Icon::Stop);
+    };
+    if (missing.Dipoles) tell("Lattice file has no data for the dipole magnet (half) gaps.");
+    if (missing.Quadrupoles) tell("Lattice file has no data for the inscribed radii of the quadrupoles");
+    if (missing.Sextupoles) tell("Lattice has no data for the inscribed radii of the sextupoles.");
+    if (missing.All()) return;
+    ComputeRelativisticData(m);
+    if (!ConfirmBeam(*this, m)) return;
+    ComputeMagnetDesign(m);
+    SetResultValid(m, Result::MagnetDesign);
+    ShowTable(DisplayKind::MagnetDesign, "ME", true);
+}
+
+void TMainWindow::CMMagnetCostAid()
+{
+    Model& m = model();
+    ResetView(m.View);
+    m.State.DisplayKind = DisplayKind::MagnetCostPage;
+    RedrawPanes(false);
+    SetActionCode(m.State, "MP");
+}
+
+void TMainWindow::CMCoilDesignAid()
+{
+    Model& m = model();
+    m.State.DisplayKind = DisplayKind::Cleared;
+    RedrawPanes(false);
+    RunCoilDesignDialog(*this);
+    SetActionCode(m.State, "CD");
+    m.View.TopRow = 0;
+    Perform(ui::Command::TableLatticeElements);
+}
+
+void TMainWindow::CMVacuumDesignAid()
+{
+    Model& m = model();
+    m.State.DisplayKind = DisplayKind::Cleared;
+    RedrawPanes(false);
+    RunVacuumDesignDialog(*this);
+    SetActionCode(m.State, "VD");
+    m.View.TopRow = 0;
+    Perform(ui::Command::TableLatticeElements);
+}
+
+}  // namespace kesta::ui
