@@ -39,8 +39,8 @@ std::vector<T::Entry> OptionItems(bool ring)
                 &W::CMCoherentSpaceChargeOff),
     };
     if (ring) {
-        items.push_back(T::Item(S::RingEddyCurrentsOn, "Eddy currents (linear ramp) ON...", "", nullptr));
-        items.push_back(T::Item(S::RingEddyCurrentsOff, "Eddy currents OFF", "", nullptr));
+        items.push_back(T::Item(S::RingEddyCurrentsOn, "Eddy currents (linear ramp) ON...", "", &W::CMEddyCurrentsOn));
+        items.push_back(T::Item(S::RingEddyCurrentsOff, "Eddy currents OFF", "", &W::CMEddyCurrentsOff));
     } else {
         items.push_back(T::Item(S::LineRotationPlanesOn, "Rotation planes ON", "", &W::CMRotationPlanesOn));
         items.push_back(T::Item(S::LineRotationPlanesOff, "Rotation planes OFF", "", &W::CMRotationPlanesOff));
@@ -203,6 +203,10 @@ std::vector<T::Entry> TableItems(bool ring)
     }
     items.push_back(T::Item(ring ? S::RingChromaticTable : S::LineChromaticTable, "Chromatic variables", "",
                             &W::ShowChromaticTable));
+    if (ring) {
+        items.push_back(
+            T::Item(S::RingEddyCurrentSummary, "Summary of eddy current data", "", &W::CMEddyCurrentSummary));
+    }
     items.push_back(T::Separator());
     items.push_back(T::Item(C::OtherDerivedData, "Other derived data", "", &W::CMOtherDerivedData));
     items.push_back(T::Item(C::RelativisticData, "Relativistic data", "", &W::CMRelativisticData));

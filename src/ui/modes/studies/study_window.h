@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/aids/eddy_ring.h"
 #include "core/model/optics_data.h"
 #include "core/model/statistics_data.h"
 #include "ui/common/menu_table.h"
@@ -147,6 +148,9 @@ public:
     void CMChangeTwissInput();
     void CMEnvelopes();
     void CMResetCentralOrbitTwiss();
+    void CMEddyCurrentsOn();
+    void CMEddyCurrentsOff();
+    void CMEddyCurrentSummary();
     void CMTableTwiss();
     void CMTableSigmaMatrices();
     void CMTableTengEdwards();
@@ -250,6 +254,7 @@ private:
     FiveMagnetBumpInput fiveMagnetBump_;
     SteeringInput steering_;
     DrivingTermEntry drivingTerm_;
+    RampInput ramp_;
     // Whether each bump kind was last added to the kicks in memory.
     bool addThreeMagnetBump_ = false, addFourMagnetBump_ = false, addFiveMagnetBump_ = false;
     bool resuming_ = false;

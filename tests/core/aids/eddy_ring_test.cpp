@@ -1,0 +1,146 @@
+#include "core/aids/eddy_ring.h"
+
+#include <gtest/gtest.h>
+
+#include "base/text.h"
+#include "core/files/snapshots.h"
+#include "support/lattices.h"
+#include "support/optics.h"
+
+namespace kesta {
+namespace {
+
+int FirstUnitNamed(const Model& model, std::string_view name)
+{
+    for (int k = 1; k <= model.Lattice.UnitCount; ++k) {
+        if (Trim(model.Lattice.UnitName[k].View()) == name) return k;
+    }
+    return 0;
+}
+
+/// fodo in the ring window, with chamber data for MB, QF and QD.
+Model FodoWithEddyData()
+{
+    Model model = test::LoadExample("fodo");
+    test::ComputeRingOptics(model);
+    SaveTempLattice(model, Snapshot::Study);
+    for (const std::string_view name : {"MB", "QF", "QD"}) {
+        const int unit = FirstUnitNamed(model, name);
+        EXPECT_TRUE(AddEddyCurrentEntry(model, unit));
+        EddyCurrentRecord& entry = model.Tables.EddyCurrentTable[CountEntries(model.Tables.EddyCurrentTable)];
+        const bool dipole = IsBend(model.Lattice.Kind(unit));
+        const Lattice& l = model.Lattice;
+        entry.PipeTimeConstants =
+            ChamberTimeConstants(dipole, 0.03, EddyChamberAperture(l, unit), 0.003, 7.2e-7, l.UnitLength[unit]);
+        entry.PipeDataValid = true;
+    }
+    model.State.ResultValid[Result::EddyCurrents] = true;
+    return model;
+}
+
+constexpr RampInput Ramp{.InjectionLevel = 1, .ExtractionLevel = 3, .RampDuration = 0.05, .CalculationTime = 0.02};
+
+// A rising ramp weakens every magnet, whatever its sign: both tunes of fodo fall, and a falling ramp raises them.
+TEST(EddyRing, RampWeakensTheMagnetsAndRampDownStrengthensThem)
+{
+    Model model = FodoWithEddyData();
+    ASSERT_EQ(CheckEddyCurrentTable(model), EddyTableCheck::Ok);
+    const double qx = model.Twiss.TuneX, qz = model.Twiss.TuneZ;
+    const int units = model.Lattice.UnitCount;
+    ASSERT_EQ(SwitchEddyCurrentsOn(model, Ramp), EddyOutcome::On);
+    EXPECT_TRUE(model.Options.EddyCurrentsOn);
+    EXPECT_EQ(model.Lattice.UnitCount, units + 4 * CountEddyCurrentMagnets(model));
+    EXPECT_LT(model.Twiss.TuneX, qx);
+    EXPECT_LT(model.Twiss.TuneZ, qz);
+    // The beam is at the level of the calculation time.
+    EXPECT_NEAR(model.Beam.Particle.Momentum, 1 + 2 * 0.02 / 0.05, 1e-12);
+
+    ASSERT_TRUE(SwitchEddyCurrentsOff(model));
+    RampInput down = Ramp;
+    down.RampUp = false;
+    ASSERT_EQ(SwitchEddyCurrentsOn(model, down), EddyOutcome::On);
+    EXPECT_GT(model.Twiss.TuneX, qx);
+    EXPECT_GT(model.Twiss.TuneZ, qz);
+    EXPECT_NEAR(model.Beam.Particle.Momentum, 3 - 2 * 0.02 / 0.05, 1e-12);
+}
+
+// Mirroring every bend and sextupole mirrors the ring in x: the eddy-current errors follow the magnets' signs, so no
+// tune or chromaticity changes.
+TEST(EddyRing, MirroredBendsAndSextupolesKeepTunesAndChromaticities)
+{
+    Model model = FodoWithEddyData();
+    Model mirrored = model;
+    Lattice& l = mirrored.Lattice;
+    for (int k = 1; k <= l.UnitCount; ++k) {
+        l.BendAngleH[k] = -l.BendAngleH[k];
+        l.SextupoleStrength[k] = -l.SextupoleStrength[k];
+    }
+    test::ComputeRingOptics(mirrored);
+    SaveTempLattice(mirrored, Snapshot::Study);
+    ASSERT_EQ(SwitchEddyCurrentsOn(model, Ramp), EddyOutcome::On);
+    ASSERT_EQ(SwitchEddyCurrentsOn(mirrored, Ramp), EddyOutcome::On);
+    EXPECT_NEAR(mirrored.Twiss.TuneX, model.Twiss.TuneX, 1e-10);
+    EXPECT_NEAR(mirrored.Twiss.TuneZ, model.Twiss.TuneZ, 1e-10);
+    EXPECT_NEAR(mirrored.Twiss.ChromaticityX, model.Twiss.ChromaticityX, 1e-10);
+    EXPECT_NEAR(mirrored.Twiss.ChromaticityZ, model.Twiss.ChromaticityZ, 1e-10);
+    // The eddy-current sextupoles do change the chromaticity.
+    Model plain = FodoWithEddyData();
+    EXPECT_GT(std::abs(model.Twiss.ChromaticityX - plain.Twiss.ChromaticityX), 1e-6);
+}
+
+// OFF gives the lattice back, and ON again gives what the first ON gave; an ON that cannot be done changes nothing.
+TEST(EddyRing, OffAndRefusedOnRestoreTheLattice)
+{
+    Model model = FodoWithEddyData();
+    const Lattice before = model.Lattice;
+    const double qx = model.Twiss.TuneX;
+    ASSERT_EQ(SwitchEddyCurrentsOn(model, Ramp), EddyOutcome::On);
+    const Lattice once = model.Lattice;
+    ASSERT_TRUE(SwitchEddyCurrentsOff(model));
+    EXPECT_EQ(model.Lattice, before);
+    EXPECT_FALSE(model.Options.EddyCurrentsOn);
+    EXPECT_TRUE(model.State.ResultValid[Result::EddyCurrents]);
+    EXPECT_NEAR(model.Twiss.TuneX, qx, 1e-12);
+    ASSERT_EQ(SwitchEddyCurrentsOn(model, Ramp), EddyOutcome::On);
+    EXPECT_EQ(model.Lattice, once);
+
+    // Eddy currents in QF so slow to decay that they nearly cancel the rise of its field: it loses more than its
+    // whole strength, and the ring has no periodic solution.
+    Model unstable = FodoWithEddyData();
+    for (auto& row : unstable.Tables.EddyCurrentTable[2].PipeTimeConstants) row.fill(100);
+    RampInput violent = Ramp;
+    violent.RampDuration = violent.CalculationTime = 1;
+    const Lattice kept = unstable.Lattice;
+    const double keptMomentum = unstable.Beam.Particle.Momentum;
+    ASSERT_EQ(SwitchEddyCurrentsOn(unstable, violent), EddyOutcome::Unstable);
+    EXPECT_EQ(unstable.Lattice, kept);
+    EXPECT_EQ(unstable.Beam.Particle.Momentum, keptMomentum);
+    EXPECT_FALSE(unstable.Options.EddyCurrentsOn);
+    EXPECT_NEAR(unstable.Twiss.TuneX, qx, 1e-12);
+
+    // Without room for the pseudo-units of every magnet.
+    Model full = FodoWithEddyData();
+    const int room = MaxUnits - 4 * CountEddyCurrentMagnets(full) + 1;
+    std::vector<Unit> units = GetUnits(full.Lattice);
+    while (std::ssize(units) < room) units.push_back(test::Drift("D0", 0));
+    SetUnits(full.Lattice, units);
+    const Lattice crowded = full.Lattice;
+    EXPECT_EQ(SwitchEddyCurrentsOn(full, Ramp), EddyOutcome::NoRoom);
+    EXPECT_EQ(full.Lattice, crowded);
+}
+
+TEST(EddyRing, TableMustFitTheLattice)
+{
+    Model model = FodoWithEddyData();
+    model.Tables.EddyCurrentTable[2].UnitName = "QX";
+    EXPECT_EQ(CheckEddyCurrentTable(model), EddyTableCheck::Inconsistent);
+    model = FodoWithEddyData();
+    model.Tables.EddyCurrentTable[1].UnitIndex = model.Lattice.UnitCount + 1;
+    EXPECT_EQ(CheckEddyCurrentTable(model), EddyTableCheck::Inconsistent);
+    model = FodoWithEddyData();
+    model.State.ResultValid[Result::EddyCurrents] = false;
+    EXPECT_EQ(CheckEddyCurrentTable(model), EddyTableCheck::NoTimeConstants);
+}
+
+}  // namespace
+}  // namespace kesta
