@@ -625,6 +625,22 @@ void Runner::Check(const QString& label, bool checked)
 void Runner::Pick(const QString& text)
 {
     QWidget* box = NeedBox(TopBox());
+    // "ID:TEXT" looks only in the list of that control id, for dialogs whose lists share their lines.
+    const QRegularExpression withId{QStringLiteral("^(\\d+):(.*)$")};
+    if (const auto match = withId.match(text); match.hasMatch()) {
+        for (QListWidget* list : Visible<QListWidget>(box)) {
+            if (list->objectName() != match.captured(1)) continue;
+            QStringList texts;
+            for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+            const int found = FindMatch(match.captured(2), texts);
+            if (found < 0) break;
+            list->scrollToItem(list->item(found));
+            ClickWidget(list->viewport(), list->visualItemRect(list->item(found)).center());
+            return;
+        }
+        throw StepFailure{"no list " + Quoted(match.captured(1)) + " of the dialog has a line " +
+                          Quoted(match.captured(2))};
+    }
     for (QListWidget* list : Visible<QListWidget>(box)) {
         QStringList texts;
         for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();

@@ -118,7 +118,7 @@ const MenuTable<TMainWindow>& TMainWindow::Menu()
                      T::Item(C::MagnetCostAid, "Conventional magnet cost aid", "", &W::CMMagnetCostAid),
                      T::Item(C::CoilDesignAid, "Water-cooled coil design aid...", "", &W::CMCoilDesignAid),
                      T::Item(C::VacuumDesignAid, "Vacuum design aid...", "", &W::CMVacuumDesignAid),
-                     T::Item(C::EddyCurrents, "Eddy currents...", "", nullptr),
+                     T::Item(C::EddyCurrents, "Eddy currents...", "", &W::CMEddyCurrents),
                      T::Separator(),
                      T::Item(C::ScattererDesignMode, "Scatterer design...", "", nullptr),
                      T::Item(C::AnalyticMatchingMode, "Analytic matching...", "", nullptr),

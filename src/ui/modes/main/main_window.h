@@ -31,6 +31,7 @@ public:
     void CMMagnetCostAid();
     void CMCoilDesignAid();
     void CMVacuumDesignAid();
+    void CMEddyCurrents();
 
     /// Greys and enables the menu by the state of the lattice, and shows that state in the status panel.
     void EnableMainMenu();
@@ -40,6 +41,8 @@ public:
 
 protected:
     void Command(int command) override;
+    /// The eddy-current window comes back once its field-error graph has closed.
+    void OwnedWindowClosed() override;
     void UpdateMenu() override { EnableMainMenu(); }
 
 private:
@@ -49,6 +52,10 @@ private:
     void OpenLatticeFile(const std::filesystem::path& path);
     /// The lattice named on the command line, the first time that a main window opens.
     void ReadCommandLineFile();
+    /// The eddy-current window, over the lattice elements; it may leave for the field-error graph of a magnet.
+    void RunEddyCurrentWindow();
+
+    bool eddyWindowAfterGraph_ = false;
 };
 
 }  // namespace kesta::ui
