@@ -8,12 +8,14 @@
 #include "core/optics/chromaticity.h"
 #include "core/tracking/condensed_lattice.h"
 #include "core/tracking/particle_files.h"
+#include "core/tracking/septum_crossing.h"
 #include "platform/dialog.h"
 #include "platform/long_run.h"
 #include "platform/message_box.h"
 #include "ui/common/file_dialog.h"
 #include "ui/common/input.h"
 #include "ui/common/messages.h"
+#include "ui/graphs/plotting.h"
 
 namespace kesta::ui {
 
@@ -33,7 +35,7 @@ void TMapsGraphWindow::Setup()
     using B = GraphButton;
     const std::pair<GraphButton, std::string_view> captions[] = {
         {B::B2, "Step"},    {B::B3, "Run"},     {B::B3L, "Run #"}, {B::B4, "Points"},  {B::B5, "Beam"},
-        {B::B6, "Ramp"},    {B::B7, ""},        {B::B8, ""},       {B::B9, "FitSig"},  {B::B10, "FitEll"},
+        {B::B6, "Ramp"},    {B::B7, ""},        {B::B8, "Sptrx"},  {B::B9, "FitSig"},  {B::B10, "FitEll"},
         {B::B10L, "Stats"}, {B::B11, "NoWall"}, {B::B11L, ""},     {B::B12, "Re.Sp."}, {B::B12L, "Norm"},
         {B::B13, "Reset"},  {B::B13L, "Trace"}, {B::B14, "Save"}};
     for (const auto& [button, caption] : captions) SetCaption(button, caption);
@@ -104,6 +106,20 @@ void TMapsGraphWindow::Respond(GraphButton button)
 {
     using B = GraphButton;
     switch (button) {
+        case B::B2:
+        case B::B3:
+        case B::B4:
+        case B::B5:
+        case B::B11:
+        case B::B12:
+        case B::B13:
+        case B::B13L:
+            if (separatrixShown_) Invalidate();
+            separatrixShown_ = false;
+            break;
+        default: break;
+    }
+    switch (button) {
         case B::B1: return ScaleAxes();
         case B::B2:
             if (running_) return;
@@ -117,6 +133,7 @@ void TMapsGraphWindow::Respond(GraphButton button)
             if (!running_) AddBeam({}, {});
             return;
         case B::B6: return Ramp();
+        case B::B8: return Separatrices();
         case B::B9: return FitSigma();
         case B::B10: return FitEllipses();
         case B::B10L: return EllipseStatistics();
@@ -248,6 +265,179 @@ void TMapsGraphWindow::GiveBack()
     map_->RestoreNominal();
     ComputeChromaticity(model_);
     TGraphWindow::Back();
+}
+
+void TMapsGraphWindow::Paint(platform::Canvas& canvas)
+{
+    TParticleWindow::Paint(canvas);
+    if (separatrixShown_ && !DistanceView) DrawSeparatrices(canvas);
+}
+
+void TMapsGraphWindow::DrawSeparatrices(platform::Canvas& canvas) const
+{
+    const GraphLayout& g = Layout;
+    const int cy = g.UpperBaseY, h = g.SquareHalfSize;
+    const PlotFrame left{.Left = double(g.LeftSquareX),
+                         .Width = double(h),
+                         .Base = double(cy),
+                         .Height = double(h),
+                         .RangeLow = 0,
+                         .RangeHigh = Upper.RangeHigh,
+                         .Scale = Upper.Scale};
+    const PlotFrame right{.Left = double(g.RightSquareX),
+                          .Width = double(h),
+                          .Base = double(cy),
+                          .Height = double(h),
+                          .RangeLow = 0,
+                          .RangeHigh = Lower.RangeHigh,
+                          .Scale = Lower.Scale};
+    const kesta::Separatrices& s = model_.Separatrices;
+    const auto inside = [](const Coordinate& c, const PlotFrame& f) {
+        return std::abs(c.Position) <= f.RangeHigh && std::abs(c.Angle) <= f.Scale;
+    };
+    const auto dot = [&](const Coordinate& c, const PlotFrame& f, platform::Color colour) {
+        const Coordinate shown = Shown(c, f.Left == left.Left ? Plane::Horizontal : Plane::Vertical);
+        if (const auto at = f.Map(shown.Position, shown.Angle)) {
+            canvas.Fill(platform::Rect{int(at->X) - 1, int(at->Y) - 1, int(at->X) + 2, int(at->Y) + 2},
+                        platform::Brush{colour});
+        }
+    };
+    for (int i = 1; i <= separatrixCount1_; ++i) {
+        if (inside(s.SeparatrixPoints1[i], left)) dot(s.SeparatrixPoints1[i], left, platform::Rgb(0xffff00));
+    }
+    const auto pair = [&](int i) {
+        if (!inside(s.SeparatrixPoints2[i], left) || !inside(s.SeparatrixPoints3[i], right)) return;
+        dot(s.SeparatrixPoints2[i], left, platform::Rgb(0xffffff));
+        dot(s.SeparatrixPoints3[i], right, platform::Rgb(0xffffff));
+    };
+    for (int i = 1; i <= separatrixCount2_; ++i) pair(i);
+    for (int i = 1001; i <= 1251; ++i) pair(i);
+}
+
+EpsGraph TMapsGraphWindow::MakeEpsGraph()
+{
+    EpsGraph eps = TParticleWindow::MakeEpsGraph();
+    eps.SeparatrixShown = separatrixShown_;
+    eps.SeparatrixCount1 = separatrixCount1_;
+    eps.SeparatrixCount2 = separatrixCount2_;
+    return eps;
+}
+
+void TMapsGraphWindow::Separatrices()
+{
+    if (running_) return;
+    Reset();
+    if (DistanceView) Respond(GraphButton::B12);
+    if (Normalised) Respond(GraphButton::B12L);
+    if (std::abs(model_.Twiss.ChromaticityX) < 0.01) {
+        platform::ShowMessage(*this, "NO ACTION!",
+                              "The chromaticity is too small to create a large enough tune shift to find resonance.",
+                              platform::Icon::Information);
+        return;
+    }
+    using platform::AsFixed;
+    using platform::Edit;
+    Dialog dialog{
+        "Dialog_34",
+        "CALCULATION OF SEPARATRICES",
+        {Edit{101, "- Enter momentum spread (dp/p) to be extracted or momentum deviation from the resonance =",
+              "0.00100", 9, 9},
+         Edit{102, "Vertical position of test particle [m]", "0.00000", 9, 9},
+         Edit{103, "Vertical angle of test particle", "0.00000", 9, 9},
+         Edit{104, "Horizontal half-aperture at position of map [m] =", "0.08000", 9, 9}}};
+    const auto input = AskUntilValid(*this, dialog, [](Input& in) {
+        const InputFault unreadable{.Code = 500, .Detail = "input"};
+        SeparatrixInput entered{.MomentumSpread = in.Real(101, unreadable),
+                                .VerticalPosition = in.Real(102, unreadable),
+                                .VerticalAngle = in.Real(103, unreadable),
+                                .HalfAperture = in.Real(104, unreadable)};
+        in.Require(std::abs(entered.HalfAperture) >= 0.01,
+                   {.Caption = "INCREASE",
+                    .Text = "The half aperture is too small (minimum is 0.01m).",
+                    .Field = 104,
+                    .Mark = platform::Icon::Information});
+        return entered;
+    });
+    if (!input) return;
+    SeparatrixResult result;
+    running_ = true;
+    {
+        platform::LongRun run{*this};
+        SeparatrixWatch watch{.StopRequested = [&run] { return run.StopRequested(); }, .Ask = Questions()};
+        result = ComputeSeparatrices(model_, *map_, *input, watch);
+    }
+    running_ = false;
+    turnCount_ = 0;
+    momentumRamp_ = 0;
+    if (result.Recorded) {
+        separatrixCount1_ = result.Count1;
+        separatrixCount2_ = result.Count2;
+        separatrixShown_ = true;
+        model_.State.ResultValid[Result::Maps] = true;
+    }
+    Invalidate();
+    using O = SeparatrixOutcome;
+    const auto tell = [&](std::string_view caption, std::string_view text, platform::Icon icon) {
+        platform::ShowMessage(*this, caption, text, icon);
+    };
+    const platform::Icon info = platform::Icon::Information;
+    switch (result.Outcome) {
+        case O::ResonanceTooFar:
+            return tell("ABORTING",
+                        "The resonance is too far away (dp/p>0.007) from central orbit.  Make a tune shift and "
+                        "restart.",
+                        platform::Icon::Stop);
+        case O::NotLocalised: return tell("ABORTING", "Cannot localise resonance.", info);
+        case O::StableWithinAperture: return tell("ABORTING", "The beam is stable within the given aperture.", info);
+        case O::OnResonanceShort:
+            return tell("PROBLEM", "Relax aperture.  On-resonance particles have not reached septum.", info);
+        case O::OffResonanceShort:
+            return tell("PROBLEM", "Relax aperture.  Off-resonance particles have not reached septum.", info);
+        case O::Done: break;
+        default: return;
+    }
+    if (result.StepOn == SeptumReachedLast) {
+        tell("PROBLEM",
+             "Problem with on-resonance particle.  Two steps are needed after the septum for interpolation.  Try "
+             "relaxing the aperture.",
+             info);
+    }
+    if (result.StepOff == SeptumReachedLast) {
+        tell("PROBLEM",
+             "Problem with off--resonance particle.  Two steps needed after septum for interpolation.  Try relaxing "
+             "aperture.",
+             info);
+    }
+    ShowSeparatrixOutput(result, *input);
+}
+
+void TMapsGraphWindow::ShowSeparatrixOutput(const SeparatrixResult& r, const SeparatrixInput& input)
+{
+    const auto number = [](double v) { return Fixed(v, 10, 6).substr(0, 10); };
+    const std::string stars = "**********";
+    const bool lastOn = r.StepOn == SeptumReachedLast, lastOff = r.StepOff == SeptumReachedLast;
+    using platform::Static;
+    Dialog dialog{
+        "Dialog_107",
+        "SEPARATRIX  OUTPUT",
+        {Static{101, "Mom. spread dp/p to be extracted (input data]", number(input.MomentumSpread)},
+         Static{115, "Absolute dp/p of resonance (lattice)", number(r.ResonanceDeviation)},
+         Static{116, "Absolute. dp/p for off-resonance beam", number(r.OffResonanceDeviation)},
+         Static{102, "Emittance of the waiting beam [Pi mm mrad]", number(r.Emittance)},
+         Static{103, "Equilibrium orbit position for resonance [m]", number(r.FixedPoint.Position)},
+         Static{104, "Angle of equilibrium orbit for resonance [rad]", number(r.FixedPoint.Angle)},
+         Static{105, "Spiral step (on-resonance) [m] =", lastOn ? stars : number(r.StepOn)},
+         platform::Columns{{{Static{106, "Extracted beam positions (on-res.) [m] =", number(r.Septum)},
+                             Static{107, "Extracted beam angles (on-res.) [rad] =", number(r.AngleOn)}},
+                            {Static{111, "to", lastOn ? stars : number(r.FarEdgeOn)},
+                             Static{112, "to", lastOn || !r.FarOnReached ? stars : number(r.FarAngleOn)}}}},
+         Static{108, "Spiral step (off-resonance) [m] =", lastOff ? stars : number(r.StepOff)},
+         platform::Columns{{{Static{109, "Extracted beam positions (off-res.) [m] =", number(r.Septum)},
+                             Static{110, "Extracted beam angles (of-res.) [rad] =", number(r.AngleOff)}},
+                            {Static{113, "to", lastOff ? stars : number(r.FarEdgeOff)},
+                             Static{114, "to", lastOff || !r.FarOffReached ? stars : number(r.FarAngleOff)}}}}},
+        {platform::OkButton}};
+    dialog.Run(*this);
 }
 
 std::optional<PoincareMapChoice> RunPoincareMapDialog(platform::Owner owner, const Model& model, int unit)

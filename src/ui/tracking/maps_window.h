@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/tracking/phase_space_map.h"
+#include "core/tracking/separatrices.h"
 #include "ui/tracking/particle_window.h"
 
 namespace kesta::ui {
@@ -38,6 +39,11 @@ private:
     void Trace();
     void Save();
     void GiveBack();
+    void Separatrices();
+    void ShowSeparatrixOutput(const SeparatrixResult& result, const SeparatrixInput& input);
+    void DrawSeparatrices(platform::Canvas& canvas) const;
+    void Paint(platform::Canvas& canvas) override;
+    EpsGraph MakeEpsGraph() override;
     MapQuestions Questions();
 
     int mapPositionUnit_;
@@ -46,6 +52,8 @@ private:
     long turnCount_ = 0;
     double momentumRamp_ = 0;
     bool traceOn_ = false;
+    bool separatrixShown_ = false;
+    int separatrixCount1_ = 0, separatrixCount2_ = 0;
     int turnsPerRun_ = 1;
     TrackStart manual_{.X = {0.01, 0.004}, .Z = {0.01, 0.004}};
 };

@@ -33,6 +33,9 @@ struct EpsGraph {
     bool WallsShown = false;
     bool GridShown = true;  ///< the survey views' grid
     std::array<bool, 7> PlotFlags{true, true, true, true, true, true, true};
+    /// The maps window shows the separatrices of the model, of these many points, in place of its particles.
+    bool SeparatrixShown = false;
+    int SeparatrixCount1 = 0, SeparatrixCount2 = 0;
 
     /// Graph k of the list is stored graph `Numbers[k]`; none is missing, and a body of stored graphs has one at least.
     bool NeedsGraphs = true;

@@ -190,7 +190,36 @@ void WritePhaseSpaceEps(const EpsGraph& g, EpsDocument& eps)
         Dot(eps, static_cast<double>(Rounded(fx2 * z.Position) + 335),
             static_cast<double>(Rounded(fy2 * z.Angle) + 104), Reals);
     };
-    if (g.PointCount == 1) {
+    if (g.SeparatrixShown) {
+        // Each point where it lies within its plot: the first separatrix in red, the second in blue with its
+        // vertical partners.
+        const Separatrices& s = model.Separatrices;
+        const auto inside = [](const Coordinate& c, double range, double scale) {
+            return std::abs(c.Position) <= range && std::abs(c.Angle) <= scale;
+        };
+        const auto dot = [&](Coordinate c, Plane plane) {
+            if (normalised) c = RealToNormalisedCoordinates(c, model.Twiss, plane, g.LastGraph);
+            const bool h = plane == Plane::Horizontal;
+            Dot(eps, static_cast<double>(Rounded((h ? fx1 : fx2) * c.Position) + (h ? 104 : 335)),
+                static_cast<double>(Rounded((h ? fy1 : fy2) * c.Angle) + 104), Reals);
+        };
+        eps.Line(g.Monochrome() ? " 0 setgray" : "1 0 0 setrgbcolor");
+        for (int i = 1; i <= std::min(g.SeparatrixCount1, MaxSeparatrixPoints); ++i) {
+            if (inside(s.SeparatrixPoints1[i], g.UpperRangeHigh, g.UpperScale))
+                dot(s.SeparatrixPoints1[i], Plane::Horizontal);
+        }
+        if (!g.Monochrome()) eps.Line("0 0 1 setrgbcolor");
+        const auto pair = [&](int i) {
+            if (!inside(s.SeparatrixPoints2[i], g.UpperRangeHigh, g.UpperScale) ||
+                !inside(s.SeparatrixPoints3[i], g.LowerRangeHigh, g.LowerScale)) {
+                return;
+            }
+            dot(s.SeparatrixPoints2[i], Plane::Horizontal);
+            dot(s.SeparatrixPoints3[i], Plane::Vertical);
+        };
+        for (int i = 1; i <= std::min(g.SeparatrixCount2, MaxSeparatrixPoints / 2); ++i) pair(i);
+        for (int i = 1001; i <= 1251; ++i) pair(i);
+    } else if (g.PointCount == 1) {
         eps.Line(g.Monochrome() ? " 0 setgray" : "1 0 0 setrgbcolor");
         for (int t = 1; t <= std::min(g.LastUnit, MaxTrackPoints - 1); ++t) {
             point(store.BeamParticles[t].X, store.BeamParticles[t].Z);
