@@ -76,7 +76,9 @@ void TStudyWindow::CMImportMeasuredOrbit()
         case MeasuredOrbitFault::None: break;
         case MeasuredOrbitFault::Io:
             return ShowFileError(*this, read.Io, m.Settings.FilePaths[FileKind::MeasuredOrbit]);
-        case MeasuredOrbitFault::NotANumber: ShowMessageCode(*this, 6); return;
+        case MeasuredOrbitFault::NotANumber:
+            // A fault of the file, named with it, rather than a box with no caption.
+            return ShowFileError(*this, IoResult::InvalidNumber, m.Settings.FilePaths[FileKind::MeasuredOrbit]);
         case MeasuredOrbitFault::TooManyReadings:
             ShowMessage(*this, "FAULT", "Number of data points exceeds number of monitors.", Icon::Stop);
             return;
