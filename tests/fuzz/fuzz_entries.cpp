@@ -77,16 +77,18 @@ Model& MonitorModel()
 /// A private folder for the files of the checks, under the temporary directory, removed when the run ends.
 const std::filesystem::path& Scratch()
 {
-    static const std::filesystem::path folder = [] {
+    // Never destroyed, so that the removal at exit still finds it.
+    static const std::filesystem::path* const folder = [] {
         std::string pattern = (std::filesystem::temp_directory_path() / "kesta-fuzz-XXXXXX").string();
         if (mkdtemp(pattern.data()) == nullptr) Fail("cannot make a scratch folder");
-        std::atexit([] {
-            std::error_code ignored;
-            std::filesystem::remove_all(Scratch(), ignored);
-        });
-        return std::filesystem::path{pattern};
+        return new std::filesystem::path{pattern};
     }();
-    return folder;
+    static const bool removedAtExit = std::atexit([] {
+                                          std::error_code ignored;
+                                          std::filesystem::remove_all(*folder, ignored);
+                                      }) == 0;
+    (void)removedAtExit;
+    return *folder;
 }
 
 /// The file level: the input as a file is read into a model as Open does, written as Save does, and that file
