@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 #include "core/model/beam_sizes.h"
 #include "core/model/plot_limits.h"
@@ -40,20 +41,63 @@ const UnitInterior* InteriorOf(const StoredGraph& graph, int i)
 
 }  // namespace
 
-std::optional<PlaneFunctions> FunctionsInside(const StoredGraph& graph, Plane plane, int i, double t)
+namespace {
+
+/// The unit of segment i and its entry and exit values, where the graph keeps an interior for it.
+struct SegmentEnds {
+    const UnitInterior* Interior;
+    PlaneFunctions Entry, Exit;
+};
+std::optional<SegmentEnds> EndsOf(const StoredGraph& graph, Plane plane, int i)
 {
     const UnitInterior* interior = InteriorOf(graph, i);
     if (interior == nullptr) return std::nullopt;
     // The lattice functions of one turn serve every turn.
     const int unit = (i - 1) % static_cast<int>(graph.Interiors.size()) + 1;
     if (unit >= std::ssize(graph.Twiss)) return std::nullopt;
-    const PlaneFunctions entry = FunctionsAt(graph.Twiss[unit - 1], plane);
-    const PlaneFunctions exit = FunctionsAt(graph.Twiss[unit], plane);
-    if (!(entry.Beta > 0)) return std::nullopt;
-    // The thin lens of the exit face changes neither β nor D.
-    const PlaneFunctions reached = TransportFunctions(InteriorMatrix(*interior, plane, interior->Length), entry);
-    if (!Agree(reached.Beta, exit.Beta) || !Agree(reached.D, exit.D)) return std::nullopt;
-    return TransportFunctions(InteriorMatrix(*interior, plane, t * interior->Length), entry);
+    const SegmentEnds ends{interior, FunctionsAt(graph.Twiss[unit - 1], plane), FunctionsAt(graph.Twiss[unit], plane)};
+    if (!(ends.Entry.Beta > 0)) return std::nullopt;
+    return ends;
+}
+
+/// Whether the interior leads from the entry values to the exit values; the thin lens of the exit face changes
+/// neither β nor D.
+bool FollowsInside(const StoredGraph& graph, Plane plane, int i)
+{
+    const auto ends = EndsOf(graph, plane, i);
+    if (!ends) return false;
+    const UnitInterior& interior = *ends->Interior;
+    const PlaneFunctions reached = TransportFunctions(InteriorMatrix(interior, plane, interior.Length), ends->Entry);
+    return Agree(reached.Beta, ends->Exit.Beta) && Agree(reached.D, ends->Exit.D);
+}
+
+/// The functions at t of a unit that the graph follows inside.
+PlaneFunctions FunctionsAtFraction(const StoredGraph& graph, Plane plane, int i, double t)
+{
+    const SegmentEnds ends = *EndsOf(graph, plane, i);
+    return TransportFunctions(InteriorMatrix(*ends.Interior, plane, t * ends.Interior->Length), ends.Entry);
+}
+
+/// The inside of a curve of the lattice functions of a plane: whether a unit is followed is found once for the unit.
+std::function<std::optional<double>(int, double)> FollowFunctions(const StoredGraph& graph, Plane plane,
+                                                                  double (*value)(const PlaneFunctions&))
+{
+    return [&graph, plane, value, checked = 0, follows = false](int i, double t) mutable -> std::optional<double> {
+        if (i != checked) {
+            checked = i;
+            follows = FollowsInside(graph, plane, i);
+        }
+        if (!follows) return std::nullopt;
+        return value(FunctionsAtFraction(graph, plane, i, t));
+    };
+}
+
+}  // namespace
+
+std::optional<PlaneFunctions> FunctionsInside(const StoredGraph& graph, Plane plane, int i, double t)
+{
+    if (!FollowsInside(graph, plane, i)) return std::nullopt;
+    return FunctionsAtFraction(graph, plane, i, t);
 }
 
 Series TwissSeries(const StoredGraph& graph, Plane plane, double PlaneFunctions::*value)
@@ -61,10 +105,24 @@ Series TwissSeries(const StoredGraph& graph, Plane plane, double PlaneFunctions:
     Series series;
     series.Values.reserve(graph.Twiss.size());
     for (const TwissPoint& point : graph.Twiss) series.Values.push_back(FunctionsAt(point, plane).*value);
-    series.Inside = [&graph, plane, value](int i, double t) -> std::optional<double> {
-        const auto f = FunctionsInside(graph, plane, i, t);
-        if (!f) return std::nullopt;
-        return (*f).*value;
+    if (value == &PlaneFunctions::Beta) {
+        series.Inside = FollowFunctions(graph, plane, [](const PlaneFunctions& f) { return f.Beta; });
+    } else if (value == &PlaneFunctions::D) {
+        series.Inside = FollowFunctions(graph, plane, [](const PlaneFunctions& f) { return f.D; });
+    } else {
+        series.Inside = [&graph, plane, value](int i, double t) -> std::optional<double> {
+            const auto f = FunctionsInside(graph, plane, i, t);
+            if (!f) return std::nullopt;
+            return (*f).*value;
+        };
+    }
+    // Without focusing β is convex, and without a source as well the dispersion is.
+    const bool beta = value == &PlaneFunctions::Beta;
+    series.MayPeakInside = [&graph, plane, beta](int i) {
+        const UnitInterior* interior = InteriorOf(graph, i);
+        if (interior == nullptr) return false;
+        const InteriorPlane& p = InPlane(plane, interior->X, interior->Z);
+        return p.Strength > 0 || (!beta && p.Source != 0);
     };
     return series;
 }
@@ -172,6 +230,7 @@ double LargestMagnitude(const Series& series)
     // A curve may peak inside a unit, as β does in a quadrupole: a look at its middle and quarters comes within a
     // few per cent of the peak, which the scale's rounding up covers.
     for (int i = 1; i < std::ssize(series.Values); ++i) {
+        if (series.MayPeakInside && !series.MayPeakInside(i)) continue;
         const auto middle = series.Inside(i, 0.5);
         if (!middle) continue;
         take(*middle);
@@ -208,11 +267,8 @@ Series NormalisedDispersion(const StoredGraph& graph, Plane plane)
         const double d = plane == Plane::Horizontal ? t.Dx : t.Dz;
         s.Values.push_back(beta > 0 ? d / std::sqrt(beta) : NAN);
     }
-    s.Inside = [&graph, plane](int i, double t) -> std::optional<double> {
-        const auto f = FunctionsInside(graph, plane, i, t);
-        if (!f || !(f->Beta > 0)) return std::nullopt;
-        return f->D / std::sqrt(f->Beta);
-    };
+    s.Inside = FollowFunctions(graph, plane,
+                               [](const PlaneFunctions& f) { return f.Beta > 0 ? f.D / std::sqrt(f.Beta) : NAN; });
     return s;
 }
 
@@ -307,6 +363,11 @@ Series OrbitPositions(const StoredGraph& graph, Plane plane)
         };
         if (!Agree(position(interior->Length), exit.Position)) return std::nullopt;
         return position(t * interior->Length);
+    };
+    // Without focusing an orbit's distance from the axis is largest at an end.
+    s.MayPeakInside = [&graph, plane](int i) {
+        const UnitInterior* interior = InteriorOf(graph, i);
+        return interior != nullptr && InPlane(plane, interior->X, interior->Z).Strength > 0;
     };
     return s;
 }

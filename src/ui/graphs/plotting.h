@@ -57,6 +57,9 @@ struct Series {
     /// The value at the fraction `t` (0 < t < 1) of the way through the unit from point i to point i + 1; none
     /// where only its ends are known, and the curve runs straight between them. Empty for a curve of straight pieces.
     std::function<std::optional<double>(int i, double t)> Inside;
+    /// Whether the curve may go beyond its end values inside that unit; where it cannot (as β in a drift), the ends
+    /// bound it. Empty: it may anywhere.
+    std::function<bool(int i)> MayPeakInside;
 
     double At(int point) const { return point >= 1 && point <= std::ssize(Values) ? Values[point - 1] : NAN; }
 };
