@@ -501,24 +501,40 @@ void WritePairedPlotsEps(const EpsGraph& graph, EpsDocument& eps)
     if (left) eps.LabelReal(form->LeftTitleX, 220, form->LeftTitle);
     if (right) eps.LabelReal(form->RightTitleX, 220, form->RightTitle);
     eps.Line("/Helvetica findfont 8 scalefont setfont");
-    const auto rangeLabels = [&](double high, double x1, double x2) {
-        const int d = ChooseDecimalPlaces(high, 8, 6);
-        eps.LabelReal(x1, 93, Fixed(-high, 8, d));
-        eps.LabelReal(x2, 93, Fixed(high, 8, d));
-    };
-    if (left) rangeLabels(graph.UpperRangeHigh, 0, 178);
-    if (right) rangeLabels(graph.LowerRangeHigh, 231, 409);
-    if (left) eps.LabelReal(form->NameLeftX, 110, form->LeftAcross);
-    if (right) eps.LabelReal(form->NameRightX, 110, form->RightAcross);
-    if (left) eps.LabelReal(73, 198, Fixed(graph.UpperScale, 8, 4));
-    if (right) eps.LabelReal(304, 198, Fixed(graph.LowerScale, 8, 4));
     const bool tunes = form->Series == nullptr;
-    if (left) eps.LabelReal(73, 9, Fixed(tunes ? graph.UpperScaleLow : -graph.UpperScale, 8, 4));
-    if (right) eps.LabelReal(304, 9, Fixed(tunes ? graph.LowerScaleLow : -graph.LowerScale, 8, 4));
-    if (left) eps.LabelReal(110, 198, form->LeftUp);
-    if (right) eps.LabelReal(341, 198, form->RightUp);
+    // The numbers and names of the axes, written last on a cleared background in black; both axes of a plot show
+    // their numbers with the same decimals, as many of 6 as all of them fit in 8 characters.
+    const auto labels = [&] {
+        if (!graph.Monochrome()) eps.Line("0 0 0 setrgbcolor");
+        const auto put = [&](double x, double y, std::string_view text) {
+            eps.ClearBehind(x, y, text, 8);
+            eps.LabelReal(x, y, text);
+        };
+        const auto plot = [&](double high, double top, double bottom, double x0, std::string_view across, double nameX,
+                              std::string_view up) {
+            int d = 6;
+            for (const double v : {-high, high, top, bottom}) d = std::min(d, ChooseDecimalPlaces(v, 8, 6));
+            put(x0, 93, Fixed(-high, 8, d));
+            put(x0 + 178, 93, Fixed(high, 8, d));
+            put(nameX, 110, across);
+            put(x0 + 73, 198, Fixed(top, 8, d));
+            put(x0 + 73, 9, Fixed(bottom, 8, d));
+            put(x0 + 110, 198, up);
+        };
+        if (left) {
+            plot(graph.UpperRangeHigh, graph.UpperScale, tunes ? graph.UpperScaleLow : -graph.UpperScale, 0,
+                 form->LeftAcross, form->NameLeftX, form->LeftUp);
+        }
+        if (right) {
+            plot(graph.LowerRangeHigh, graph.LowerScale, tunes ? graph.LowerScaleLow : -graph.LowerScale, 231,
+                 form->RightAcross, form->NameRightX, form->RightUp);
+        }
+    };
 
-    if (tunes) return WriteTunesAgainstMomentumEps(graph, eps, left, right);
+    if (tunes) {
+        WriteTunesAgainstMomentumEps(graph, eps, left, right);
+        return labels();
+    }
 
     const PlotFrame leftFrame{105, 105, 105, -105, 0, graph.UpperRangeHigh, graph.UpperScale};
     const PlotFrame rightFrame{336, 105, 105, -105, 0, graph.LowerRangeHigh, graph.LowerScale};
@@ -547,6 +563,7 @@ void WritePairedPlotsEps(const EpsGraph& graph, EpsDocument& eps)
         eps.Line("grestore");  // the squares' clip
         eps.Line("grestore");
     }
+    labels();
 }
 
 void WritePhaseSpaceGridEps(EpsDocument& eps, bool leftShown, bool rightShown)
