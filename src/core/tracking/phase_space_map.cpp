@@ -247,4 +247,67 @@ MapTurnResult ComputeMapTurn(Model& model, PhaseSpaceMap& map, long& turnCount, 
     return store.LiveCount < 1 ? MapTurnResult::NoBeam : MapTurnResult::Done;
 }
 
+MapTurnResult ComputeMapTurns(Model& model, PhaseSpaceMap& map, long& turnCount, int turns,
+                              const MapTurnSettings& settings, const MapQuestions& ask)
+{
+    ParticleStore& store = model.Particles;
+    const int count = store.ParticleCount;
+    if (turns <= 1 || settings.MomentumRamp != 0 || count <= 1) {
+        MapTurnResult result = MapTurnResult::Done;
+        for (int t = 0; t < std::max(turns, 1) && result == MapTurnResult::Done; ++t) {
+            result = ComputeMapTurn(model, map, turnCount, settings, ask);
+        }
+        return result;
+    }
+    std::vector<const PhaseSpaceMap::Entry*> maps(count + 1, nullptr);
+    for (int i = 1; i <= count; ++i) {
+        const ParticleState& state = store.ParticleStates[i];
+        if (state.Lost() || !IsValidMomentumDeviation(state.MomentumDeviation)) continue;
+        if (map.SelectMomentum(state.MomentumDeviation, ask) != MapBuild::Built) return MapTurnResult::MapFailed;
+        maps[i] = map.Find(state.MomentumDeviation);
+    }
+    const Lattice& lattice = model.Lattice;
+    const int f = model.Condensed.CondensedFirstSlot;
+    struct Share {
+        int Lost = 0;
+        int LastLossTurn = -1;
+    };
+    std::vector<Share> shares(WorkerCount() + 1);
+    std::atomic<int> part{0};
+    ParallelRanges(1, count, 64, [&](int first, int last) {
+        Share& mine = shares[part++];
+        for (int i = first; i <= last; ++i) {
+            ParticleState& state = store.ParticleStates[i];
+            if (state.Lost()) continue;
+            Particle p{store.ParticlesH[i].Position, store.ParticlesH[i].Angle, store.ParticlesV[i].Position,
+                       store.ParticlesV[i].Angle, state.MomentumDeviation};
+            for (int t = 0; t < turns; ++t) {
+                const WallHit hit = settings.WallsOn ? CheckParticleAperture(lattice, f, p.X, p.Z)
+                                                     : CheckParticleApertureSimple(p.X, p.Z);
+                const Particle before = p;
+                if (hit != WallHit::None || !maps[i] || !PhaseSpaceMap::Turn(*maps[i], p)) {
+                    p = before;  // a lost particle keeps its last place
+                    state.Colour = LostParticleColour;
+                    ++mine.Lost;
+                    mine.LastLossTurn = std::max(mine.LastLossTurn, t);
+                    break;
+                }
+            }
+            store.ParticlesH[i] = {p.X, p.Xp};
+            store.ParticlesV[i] = {p.Z, p.Zp};
+        }
+    });
+    int lastLoss = -1;
+    for (const Share& share : shares) {
+        store.LiveCount -= share.Lost;
+        lastLoss = std::max(lastLoss, share.LastLossTurn);
+    }
+    if (store.LiveCount < 1) {
+        turnCount += lastLoss + 1;
+        return MapTurnResult::NoBeam;
+    }
+    turnCount += turns;
+    return MapTurnResult::Done;
+}
+
 }  // namespace kesta

@@ -89,6 +89,11 @@ enum class MapTurnResult {
 MapTurnResult ComputeMapTurn(Model& model, PhaseSpaceMap& map, long& turnCount, const MapTurnSettings& settings,
                              const MapQuestions& ask);
 
+/// Up to `turns` turns, as many turns one after the other would make: while there is no ramp and more than one
+/// particle, each thread carries its particles through all of them. Stops after the turn that loses the last.
+MapTurnResult ComputeMapTurns(Model& model, PhaseSpaceMap& map, long& turnCount, int turns,
+                              const MapTurnSettings& settings, const MapQuestions& ask);
+
 /// The condensed units of the model as the kernel steps them, with the rotation planes of the units they stand for.
 TrackingLattice ResolveCondensedLattice(const Model& model, int observationUnit);
 

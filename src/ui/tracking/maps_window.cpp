@@ -1,6 +1,7 @@
 #include "ui/tracking/maps_window.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "base/number_text.h"
@@ -161,10 +162,10 @@ void TMapsGraphWindow::Respond(GraphButton button)
     }
 }
 
-bool TMapsGraphWindow::Step()
+bool TMapsGraphWindow::Step(int turns)
 {
-    const MapTurnResult result =
-        ComputeMapTurn(model_, *map_, turnCount_, {.WallsOn = WallsShown, .MomentumRamp = momentumRamp_}, Questions());
+    const MapTurnResult result = ComputeMapTurns(model_, *map_, turnCount_, turns,
+                                                 {.WallsOn = WallsShown, .MomentumRamp = momentumRamp_}, Questions());
     if (!traceOn_ || result != MapTurnResult::Done) Invalidate();
     if (result == MapTurnResult::NoBeam) {
         platform::ShowMessage(*this, "NO ACTION!", "No beam", platform::Icon::Stop);
@@ -180,8 +181,16 @@ void TMapsGraphWindow::Run(long turns)
     running_ = true;
     {
         platform::LongRun run{*this};
-        for (long done = 0; turns == 0 || done < turns; ++done) {
-            if (!Step()) break;
+        // As many turns between two looks as take about a frame, so that the dots move some 30 times a second.
+        int batch = 1;
+        for (long done = 0; turns == 0 || done < turns;) {
+            const int now = static_cast<int>(turns == 0 ? batch : std::min<long>(batch, turns - done));
+            const auto start = std::chrono::steady_clock::now();
+            if (!Step(now)) break;
+            done += now;
+            const auto spent = std::chrono::steady_clock::now() - start;
+            if (spent < std::chrono::milliseconds(15)) batch = std::min(batch * 2, 4096);
+            if (spent > std::chrono::milliseconds(40)) batch = std::max(batch / 2, 1);
             Invalidate();
             if (run.StopRequested()) break;
         }

@@ -30,8 +30,8 @@ protected:
     void CloseBox() override { GiveBack(); }
 
 private:
-    /// One turn of all particles; false when the run must stop.
-    bool Step();
+    /// Turns of all particles; false when the run must stop.
+    bool Step(int turns = 1);
     void Run(long turns);
     void RunTurns();
     void Ramp();

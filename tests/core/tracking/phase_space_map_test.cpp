@@ -126,5 +126,35 @@ TEST(PhaseSpaceMap, InvariantsHoldInALinearRing)
     EXPECT_LT(worst, 1e-10);
 }
 
+/// Many turns at once over the cores are the turns one at a time, bit for bit, losses and all.
+TEST(PhaseSpaceMap, BatchedTurnsAreSingleTurns)
+{
+    auto run = [](bool batched) {
+        Model model = Fodo();
+        EXPECT_TRUE(BuildCondensedLattice(model, 1));
+        PhaseSpaceMap map{model, 1, false};
+        for (int i = 0; i < 400; ++i) {
+            model.Particles.Append({0.075 * std::sin(i), 1e-4 * std::cos(3 * i)}, {0.002 * std::cos(i), 0},
+                                   {i % 3 * 5e-4, YellowParticle});
+        }
+        long turns = 0;
+        if (batched) {
+            ComputeMapTurns(model, map, turns, 300, {.WallsOn = true}, {});
+        } else {
+            for (int t = 0; t < 300; ++t) ComputeMapTurn(model, map, turns, {.WallsOn = true}, {});
+        }
+        EXPECT_EQ(turns, 300);
+        return model;
+    };
+    const Model one = run(false), many = run(true);
+    EXPECT_LT(one.Particles.LiveCount, 400);  // some go at the walls
+    EXPECT_EQ(one.Particles.LiveCount, many.Particles.LiveCount);
+    for (int i = 1; i <= 400; ++i) {
+        ASSERT_EQ(one.Particles.ParticlesH[i], many.Particles.ParticlesH[i]) << i;
+        ASSERT_EQ(one.Particles.ParticlesV[i], many.Particles.ParticlesV[i]) << i;
+        ASSERT_EQ(one.Particles.ParticleStates[i], many.Particles.ParticleStates[i]) << i;
+    }
+}
+
 }  // namespace
 }  // namespace kesta
