@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "base/number_text.h"
 #include "core/model/plot_limits.h"
 #include "core/optics/chromaticity.h"
@@ -11,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/dialog.h"
 #include "platform/long_run.h"
+#include "ui/common/drawing_objects.h"
 #include "ui/common/input.h"
 #include "ui/common/messages.h"
 
@@ -40,7 +43,7 @@ void TDistributionWindow::Setup()
     const bool ring = IsRingWindow(model_);
     const std::pair<GraphButton, std::string_view> captions[] = {
         {B::B2, "Step"},    {B::B3, "Run"},     {B::B3L, ring ? "Run #" : ""},
-        {B::B4, "Points"},  {B::B5, "Beam"},    {B::B6, ""},
+        {B::B4, "Points"},  {B::B5, "Beam"},    {B::B6, ring ? "Ramp" : ""},
         {B::B7, ""},        {B::B8, ""},        {B::B9, "FitSig"},
         {B::B10, "FitEll"}, {B::B10L, "Stats"}, {B::B11, "NoWall"},
         {B::B11L, ""},      {B::B12, "Ph.Sp."}, {B::B12L, ""},
@@ -102,7 +105,10 @@ long TDistributionWindow::Turns() const
 
 DistributionSettings TDistributionWindow::Settings() const
 {
-    return {.WallsOn = WallsShown, .LineMode = model_.State.ModeName == Mode::Line};
+    return {.WallsOn = WallsShown,
+            .MomentumRamp = momentumRamp_,
+            .MultiTurnInjectionOn = multiTurnInjectionOn_,
+            .LineMode = model_.State.ModeName == Mode::Line};
 }
 
 void TDistributionWindow::Respond(GraphButton button)
@@ -115,6 +121,9 @@ void TDistributionWindow::Respond(GraphButton button)
         case B::B3L: return RunTurns();
         case B::B4: AddPoints(manual_); return;
         case B::B5: return Beam();
+        case B::B6:
+            if (!running_ && IsRingWindow(model_)) Ramp();
+            return;
         case B::B9: return FitSigma();
         case B::B10: return FitEllipses();
         case B::B10L: return EllipseStatistics();
@@ -146,6 +155,7 @@ void TDistributionWindow::Step()
     if (running_) return;
     ClearEllipses();
     RandomGenerator random{platform::ClockSeed()};
+    RampBumpers();
     tracker_->Step(progress_, Settings(), random);
     CurrentUnit = progress_.CurrentUnit;
     Invalidate();
@@ -164,6 +174,7 @@ void TDistributionWindow::RunContinuously(long turns)
         platform::LongRun run{*this};
         while (progress_.Running) {
             // A batch of up to one turn; the look between batches shows the dots about 30 times a second.
+            RampBumpers();
             const long done = tracker_->Advance(progress_, Settings(), left > 0 ? left : n, random);
             if (left > 0) {
                 left -= done;
@@ -203,6 +214,8 @@ void TDistributionWindow::Reset()
     progress_.StepCount = 0;
     progress_.Running = false;
     ClearEllipses();
+    momentumRamp_ = fieldRamp_ = 0;
+    ClearBumperKicks();
     model_.Particles.Reset();
     model_.Particles.LossRecord.Fill({});
     Invalidate();
@@ -235,6 +248,7 @@ void TDistributionWindow::Beam()
 void TDistributionWindow::GiveBack()
 {
     if (running_) return;
+    ClearBumperKicks();
     tracker_->RestoreNominal();
     model_.Settings.FilePaths[FileKind::Lattice] = savedLatticePath_;
     Model& m = model_;
@@ -243,6 +257,161 @@ void TDistributionWindow::GiveBack()
     PropagateTwiss(m);
     ComputeChromaticity(m);
     TGraphWindow::Back();
+}
+
+void TDistributionWindow::ClearBumperKicks()
+{
+    for (const Bumper& b : bumpers_) {
+        if (b.Unit >= 1) KickOf(model_.Orbit.KickArray[b.Unit], bumperPlane_) = 0;
+    }
+    tracker_->KicksChanged();
+}
+
+void TDistributionWindow::RampBumpers()
+{
+    const int n = model_.Lattice.UnitCount;
+    if (!IsRingWindow(model_) || n < 1) return;
+    const long turn = (progress_.StepCount - 1) / n;
+    if (turn <= 0) return;
+    bool changed = false;
+    for (const Bumper& b : bumpers_) {
+        if (b.Unit < 1 || b.Turns <= 0 || turn > b.Turns) continue;
+        const double kick = b.StartKick + (b.FinalKick - b.StartKick) * static_cast<double>(turn) / b.Turns;
+        double& k = KickOf(model_.Orbit.KickArray[b.Unit], bumperPlane_);
+        if (k != kick) k = kick, changed = true;
+    }
+    if (changed) tracker_->KicksChanged();
+}
+
+bool TDistributionWindow::Ramp()
+{
+    using platform::AsFixed;
+    using platform::AsInteger;
+    using platform::Edit;
+    using platform::Radio;
+    std::vector<platform::Control> units, starts, finals, turns;
+    for (int k = 0; k < 4; ++k) {
+        const Bumper& b = bumpers_[k];
+        units.push_back(Edit{102 + k, fmt::format("Unit of kick {}", k + 1), AsInteger(b.Unit), 6, 6});
+        starts.push_back(Edit{106 + k, "Initial kick [rad]", AsFixed(b.StartKick, 8), 12, 12});
+        finals.push_back(Edit{110 + k, "Final kick [rad]", AsFixed(b.FinalKick, 8), 12, 12});
+        turns.push_back(Edit{114 + k, "Number of turns", AsInteger(b.Turns), 6, 6});
+    }
+    const bool injection = multiTurnInjectionOn_;
+    Dialog dialog{injection ? "Dialog_155" : "Dialog_2",
+                  injection ? "RAMPING AND BUMP FOR MULTI-TURN INJECTION" : "RAMPING",
+                  {Edit{101, injection ? "Relative field ramp of machine/turn" : "Relative momentum ramp/turn",
+                        AsFixed(injection ? fieldRamp_ : momentumRamp_, 10), 14, 14},
+                   platform::Columns{{units, starts, finals, turns}},
+                   platform::Group{120,
+                                   "",
+                                   {Radio{118, "Horizontal kicks", bumperPlane_ == Plane::Horizontal},
+                                    Radio{119, "Vertical kicks", bumperPlane_ == Plane::Vertical}}}}};
+    const int unitCount = model_.Lattice.UnitCount;
+    struct Entered {
+        double Ramp;
+        std::array<Bumper, 4> Bumpers;
+        Plane BumperPlane;
+    };
+    const auto entered = AskUntilValid(*this, dialog, [unitCount](Input& in) {
+        Entered e{.Ramp = in.Real("dp/dt", 101)};
+        for (int k = 0; k < 4; ++k) e.Bumpers[k].Unit = in.Integer("index", 102 + k);
+        for (int k = 0; k < 4; ++k) {
+            const int unit = e.Bumpers[k].Unit;
+            in.Require(unit >= 0 && unit <= unitCount, {.Code = 510, .Detail = "Bumper", .Field = 102 + k});
+        }
+        for (int k = 0; k < 4; ++k) {
+            for (int j = k + 1; j < 4; ++j) {
+                in.Require(e.Bumpers[k].Unit == 0 || e.Bumpers[k].Unit != e.Bumpers[j].Unit,
+                           {.Caption = "FAULT", .Text = "Two of the kick indices are equal.", .Field = 102 + j});
+            }
+        }
+        for (int k = 0; k < 4; ++k) e.Bumpers[k].StartKick = in.Real("starting kick", 106 + k);
+        for (int k = 0; k < 4; ++k) e.Bumpers[k].FinalKick = in.Real("final kick", 110 + k);
+        for (int k = 0; k < 4; ++k) e.Bumpers[k].Turns = in.Integer("ramp", 114 + k);
+        for (int k = 0; k < 4; ++k) {
+            in.Require(e.Bumpers[k].Turns >= 0, {.Code = 502, .Detail = "# of turns,", .Field = 114 + k});
+        }
+        e.BumperPlane = in.Checked(119) ? Plane::Vertical : Plane::Horizontal;
+        return e;
+    });
+    if (!entered) return false;
+    // The kicks of the bumpers as they stood go, wherever the bumpers are now.
+    ClearBumperKicks();
+    (injection ? fieldRamp_ : momentumRamp_) = entered->Ramp;
+    bumperPlane_ = entered->BumperPlane;
+    bumpers_ = entered->Bumpers;
+    Orbit& orbit = model_.Orbit;
+    if (model_.State.ResultValid[Result::QuadrupoleKicks]) {
+        for (int k = 1; k <= unitCount; ++k) orbit.KickArray[k] = {};
+    }
+    for (Bumper& b : bumpers_) {
+        if (b.Unit >= 1) {
+            KickOf(orbit.KickArray[b.Unit], bumperPlane_) = b.StartKick;
+        } else {
+            b.StartKick = 0, b.Turns = 0;
+        }
+        if (b.Turns == 0) b.FinalKick = b.StartKick;
+    }
+    tracker_->KicksChanged();
+    Invalidate();
+    return true;
+}
+
+void TDistributionWindow::Paint(platform::Canvas& canvas)
+{
+    TParticleWindow::Paint(canvas);
+    if (!IsRingWindow(model_)) return;
+    const GraphLayout& g = Layout;
+    const int cy = g.UpperBaseY;
+    if (DistanceView) {
+        const int x = g.CentreX - LayoutStep100 + g.LargeSquareHalfSize + LayoutStep20;
+        DrawRampPanels(canvas, x, cy - LayoutStep100 - LayoutStep20, x, cy + LayoutStep60);
+    } else {
+        const int h = g.SquareHalfSize;
+        DrawRampPanels(canvas, g.RightSquareX - h - LayoutStep100 - LayoutStep60, cy + h + LayoutStep10,
+                       g.RightSquareX - LayoutStep50, cy + h + LayoutStep10);
+    }
+}
+
+void TDistributionWindow::DrawRampPanels(platform::Canvas& canvas, int rampX, int rampY, int bumperX, int bumperY) const
+{
+    using platform::Align;
+    using platform::Rect;
+    const int width = LayoutStep100 + LayoutStep40, rows = 5;
+    const auto panel = [&](int x, int y, const std::vector<std::string>& labels,
+                           const std::vector<std::string>& values) {
+        canvas.Select(ScreenFont2);
+        canvas.SetTransparentText();
+        canvas.SetTextColor(platform::Rgb(0xffff00));
+        for (std::size_t k = 0; k < labels.size(); ++k) {
+            const int top = y + static_cast<int>(k) * LayoutStep20;
+            canvas.Text(Rect{x, top, x + width, top + LayoutStep20}, labels[k]);
+        }
+        canvas.Fill(Rect{x + width, y, x + 2 * width, y + static_cast<int>(labels.size()) * LayoutStep20}, SilverBrush);
+        canvas.SetTextColor(platform::Rgb(0x000000));
+        for (std::size_t k = 0; k < values.size(); ++k) {
+            const int top = y + static_cast<int>(k) * LayoutStep20;
+            canvas.Text(Rect{x + width + LayoutStep4, top, x + 2 * width - LayoutStep4, top + LayoutStep20}, values[k]);
+        }
+    };
+    const long turns = progress_.StepCount / std::max(1, model_.Lattice.UnitCount);
+    const double net = static_cast<double>(turns) * (momentumRamp_ - fieldRamp_);
+    (void)rows;
+    panel(rampX, rampY, {"dp/p /turn", "dB/B /turn", "Net eff. dp/p", "Net dQx", "Net dQz"},
+          {Fixed(momentumRamp_, 12, 10), Fixed(fieldRamp_, 12, 10), Fixed(net, 12, 10),
+           Fixed(net * model_.Twiss.ChromaticityX, 12, 10), Fixed(net * model_.Twiss.ChromaticityZ, 12, 10)});
+    std::vector<std::string> labels, values;
+    const char* names[] = {"1st kick : unit", "2nd kick : unit", "3rd kick : unit", "4th kick : unit"};
+    for (int k = 0; k < 4; ++k) {
+        const Bumper& b = bumpers_[k];
+        labels.push_back(fmt::format("{}{:5}", names[k], b.Unit));
+        values.push_back(b.Unit > 0 ? (Fixed(KickOf(model_.Orbit.KickArray[b.Unit], bumperPlane_), 12, 10) +
+                                       (bumperPlane_ == Plane::Horizontal ? " (H)" : " (V)"))
+                                          .substr(0, 16)
+                                    : "No kick");
+    }
+    panel(bumperX, bumperY, labels, values);
 }
 
 void OpenDistributionWindow(platform::Window& owner, Model& model)

@@ -2,6 +2,7 @@
 // ring or once along a line, with the losses at the walls booked per unit.
 #pragma once
 
+#include <array>
 #include <memory>
 
 #include "core/tracking/distribution_run.h"
@@ -36,7 +37,25 @@ private:
     void GoTo();
     void Beam();
     void GiveBack();
+    /// The ramp and bumper dialog; false when cancelled.
+    bool Ramp();
+    /// The kicks of the bumpers for the step about to be made, from the second turn on.
+    void RampBumpers();
+    /// Takes the bumpers' kicks out of the kicks in memory.
+    void ClearBumperKicks();
+    void Paint(platform::Canvas& canvas) override;
+    void DrawRampPanels(platform::Canvas& canvas, int rampX, int rampY, int bumperX, int bumperY) const;
     DistributionSettings Settings() const;
+
+    struct Bumper {
+        int Unit = 0;                         ///< 0: none
+        double StartKick = 0, FinalKick = 0;  ///< [rad]
+        int Turns = 0;
+    };
+    std::array<Bumper, 4> bumpers_{};
+    Plane bumperPlane_ = Plane::Horizontal;
+    double momentumRamp_ = 0, fieldRamp_ = 0;
+    bool multiTurnInjectionOn_ = false;
 
     std::unique_ptr<DistributionTracker> tracker_;
     DistributionProgress progress_;
