@@ -265,10 +265,12 @@ FitResult RunCouplingWithTunesFit(Owner owner, Model& model, const CouplingObser
         .SlotNotes = {{4, "2 units/series to be changed:"}},
     };
     const char* tuneLabels[] = {"Q1- mode", "Q2 - mode"};
+    std::vector<Control> coefficients, tunes;
     for (int q = 0; q < 6; ++q) {
         const std::string label = q < 4 ? labels[q] : tuneLabels[q - 4];
-        shape.Wanted.push_back(Edit{QuantityIds[q], label, AsFixed(obtained[q], 8), 12, 12});
+        (q < 4 ? coefficients : tunes).push_back(Edit{QuantityIds[q], label, AsFixed(obtained[q], 8), 12, 12});
     }
+    shape.Wanted.push_back(Columns{{coefficients, tunes}});
     TFitDialog fit{shape};
     SixSlotChoice next;
     fit.OnInventory(InventoryList, [&](int unit) {

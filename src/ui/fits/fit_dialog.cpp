@@ -20,9 +20,9 @@ std::vector<Control> Layout(const FitDialogShape& shape)
 
     std::vector<Control> hints;
     for (const std::string& hint : shape.Hints) hints.push_back(Note{hint});
-    std::vector<Control> lists;
-    for (const List& list : shape.Inventories) lists.push_back(list);
-    controls.push_back(Columns{{hints, lists}});
+    std::vector<std::vector<Control>> columns{hints};
+    for (const List& list : shape.Inventories) columns.push_back({list});
+    controls.push_back(Columns{columns});
 
     std::vector<Control> indices, steps;
     for (std::size_t j = 0; j < shape.Slots.size(); ++j) {

@@ -1,0 +1,124 @@
+// The fit dialogs as a user answers them: whatever the Computes did, Reset and Cancel give the lattice back bit for
+// bit, and OK keeps what the last Compute left.
+#include "ui/fits/fit_dialogs.h"
+
+#include <gtest/gtest.h>
+
+#include "core/optics/chromaticity.h"
+#include "core/optics/survey.h"
+#include "platform/answers.h"
+#include "support/lattices.h"
+#include "support/optics.h"
+#include "ui/fits/geometry_fit_dialogs.h"
+
+namespace kesta::ui {
+namespace {
+
+using testing::Do;
+using testing::Pressing;
+using testing::Typing;
+
+Model FodoRing()
+{
+    Model model = test::LoadExample("fodo");
+    test::ComputeRingOptics(model);
+    ComputeChromaticity(model);
+    return model;
+}
+
+/// The two units of fodo's quadrupole families and the wanted tunes.
+testing::Step TypedTuneFit(const char* qx, const char* qz)
+{
+    return Do({Typing(120, qx), Typing(121, qz), Typing(122, "1"), Typing(123, "11")});
+}
+
+TEST(TuneFitDialog, KeepsTheFittedTunesOnOk)
+{
+    Model model = FodoRing();
+    testing::Answers answers{{Do({TypedTuneFit("4.30", "3.25"), Pressing("(Re-) Compute"), Pressing("OK")})}};
+    RunTuneFit(nullptr, model);
+    EXPECT_TRUE(answers.AllTaken());
+    EXPECT_NEAR(model.Twiss.TuneX, 4.30, 1e-6);
+    EXPECT_NEAR(model.Twiss.TuneZ, 3.25, 1e-6);
+    EXPECT_NEAR(model.Lattice.QuadGradient[1], -0.57151046, 1e-6);
+}
+
+TEST(TuneFitDialog, ResetAfterComputesThatConvergedAndFailedGivesTheLatticeBack)
+{
+    Model model = FodoRing();
+    const Lattice original = model.Lattice;
+    const Twiss optics = model.Twiss;
+    // A converged Compute, then one whose targets lie beyond the stable range, then a degenerate one.
+    testing::Answers answers{{Do({TypedTuneFit("4.30", "3.25"), Pressing("(Re-) Compute"), Typing(120, "9"),
+                                  Typing(121, "9"), Pressing("(Re-) Compute"), Typing(120, "4.30"), Typing(121, "3.25"),
+                                  Typing(123, "1"), Pressing("(Re-) Compute"), Pressing("Reset")}),
+                              Pressing("OK"), Pressing("OK")}};
+    RunTuneFit(nullptr, model);
+    EXPECT_TRUE(answers.AllTaken());
+    ASSERT_EQ(answers.Captions().size(), 3u);
+    EXPECT_EQ(answers.Captions()[1].rfind("UNSTABLE", 0), 0u) << answers.Captions()[1];
+    EXPECT_EQ(answers.Captions()[2], "DEGENERATE");
+    EXPECT_EQ(model.Lattice, original);
+    EXPECT_EQ(model.Twiss.TuneX, optics.TuneX);
+    EXPECT_EQ(model.Twiss.ChromaticityX, optics.ChromaticityX);
+}
+
+TEST(TuneFitDialog, CancelInAnInputMessageResetsAndNamesTheFault)
+{
+    Model model = FodoRing();
+    const Lattice original = model.Lattice;
+    // Unit 2 is a drift, which has no gradient to vary.
+    testing::Answers answers{
+        {Do({TypedTuneFit("4.30", "3.25"), Pressing("(Re-) Compute"), Typing(123, "2"), Pressing("(Re-) Compute")}),
+         Pressing("Cancel")}};
+    RunTuneFit(nullptr, model);
+    EXPECT_TRUE(answers.AllTaken());
+    ASSERT_EQ(answers.Texts().size(), 2u);
+    EXPECT_EQ(answers.Captions()[1], "STOP");
+    EXPECT_EQ(answers.Texts()[1], "2nd unit has no gradient variable");
+    EXPECT_EQ(model.Lattice, original);
+}
+
+TEST(TuneFitDialog, RefusesAWantedTuneOfZeroBeforeReadingTheUnits)
+{
+    Model model = FodoRing();
+    testing::Answers answers{{Do({Typing(120, "0"), Pressing("(Re-) Compute"), Pressing("OK")}), Pressing("Retry")}};
+    RunTuneFit(nullptr, model);
+    ASSERT_EQ(answers.Texts().size(), 2u);
+    EXPECT_EQ(answers.Texts()[1], "Tune/phase value(s) must be >0");
+}
+
+TEST(GeometryFitDialogs, SkipAndResetGiveBackRectangularBendsWithTheirEdges)
+{
+    Model model = test::LoadExample("rbend");
+    ComputeSurveyGeometry(model);
+    const Lattice original = model.Lattice;
+    int bend = 0;
+    for (int k = model.Lattice.UnitCount; k >= 1; --k) {
+        if (model.Lattice.Kind(k) == UnitKind::RectangularBend && model.Lattice.BendAngleV[k] == 0) bend = k;
+    }
+    ASSERT_NE(bend, 0);
+    const int end = model.Lattice.EndSlot();
+    const GeometryTargets targets{.X = model.Survey.SurveyX[end].Position,
+                                  .Y = model.Survey.SurveyY[end].Position,
+                                  .Z = model.Survey.SurveyZ[end].Position,
+                                  .HorizontalAngle = model.Survey.SurveyX[end].Angle + 0.05,
+                                  .Elevation = model.Survey.SurveyZ[end].Angle};
+    const std::string index = std::to_string(bend);
+    const auto fitTheBend = Do({Typing(122, index), Pressing("(Re-) Compute")});
+    for (const char* last : {"Skip", "Reset"}) {
+        testing::Answers answers{
+            {Pressing("Skip"), Do({fitTheBend, Pressing(last)}), Pressing("Skip"), Pressing("Skip")}};
+        RunEndPointFitting(nullptr, model, targets, false);
+        EXPECT_EQ(model.Lattice, original) << last;
+        EXPECT_NEAR(model.Survey.SurveyX[end].Angle, targets.HorizontalAngle - 0.05, 1e-12) << last;
+    }
+    // Kept, the bend takes edges of half its angle.
+    testing::Answers answers{{Pressing("Skip"), Do({fitTheBend, Pressing("OK")}), Pressing("Skip"), Pressing("Skip")}};
+    RunEndPointFitting(nullptr, model, targets, false);
+    EXPECT_NEAR(model.Survey.SurveyX[end].Angle, targets.HorizontalAngle, 1e-9);
+    EXPECT_EQ(model.Lattice.EdgeAngle1[bend], 0.5 * std::abs(model.Lattice.BendAngleH[bend]));
+}
+
+}  // namespace
+}  // namespace kesta::ui
