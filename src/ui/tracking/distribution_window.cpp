@@ -10,9 +10,12 @@
 #include "core/optics/chromaticity.h"
 #include "core/optics/lattice_matrices.h"
 #include "core/optics/twiss.h"
+#include "core/orbits/momentum_scaling.h"
+#include "core/tracking/multi_turn_injection.h"
 #include "platform/clock.h"
 #include "platform/dialog.h"
 #include "platform/long_run.h"
+#include "platform/message_box.h"
 #include "ui/common/drawing_objects.h"
 #include "ui/common/input.h"
 #include "ui/common/messages.h"
@@ -41,13 +44,24 @@ void TDistributionWindow::Setup()
     TGraphWindow::Setup();
     using B = GraphButton;
     const bool ring = IsRingWindow(model_);
-    const std::pair<GraphButton, std::string_view> captions[] = {
-        {B::B2, "Step"},    {B::B3, "Run"},     {B::B3L, ring ? "Run #" : ""},
-        {B::B4, "Points"},  {B::B5, "Beam"},    {B::B6, ring ? "Ramp" : ""},
-        {B::B7, ""},        {B::B8, ""},        {B::B9, "FitSig"},
-        {B::B10, "FitEll"}, {B::B10L, "Stats"}, {B::B11, "NoWall"},
-        {B::B11L, ""},      {B::B12, "Ph.Sp."}, {B::B12L, ""},
-        {B::B13, "Reset"},  {B::B13L, "GoTo"},  {B::B14, "Save"}};
+    const std::pair<GraphButton, std::string_view> captions[] = {{B::B2, "Step"},
+                                                                 {B::B3, "Run"},
+                                                                 {B::B3L, ring ? "Run #" : ""},
+                                                                 {B::B4, "Points"},
+                                                                 {B::B5, "Beam"},
+                                                                 {B::B6, ring ? "Ramp" : ""},
+                                                                 {B::B7, ""},
+                                                                 {B::B8, ring ? "MT-inj" : ""},
+                                                                 {B::B9, "FitSig"},
+                                                                 {B::B10, "FitEll"},
+                                                                 {B::B10L, "Stats"},
+                                                                 {B::B11, "NoWall"},
+                                                                 {B::B11L, ""},
+                                                                 {B::B12, "Ph.Sp."},
+                                                                 {B::B12L, ""},
+                                                                 {B::B13, "Reset"},
+                                                                 {B::B13L, "GoTo"},
+                                                                 {B::B14, "Save"}};
     for (const auto& [button, caption] : captions) SetCaption(button, caption);
     DistanceView = true;
     Normalised = false;
@@ -124,6 +138,7 @@ void TDistributionWindow::Respond(GraphButton button)
         case B::B6:
             if (!running_ && IsRingWindow(model_)) Ramp();
             return;
+        case B::B8: return Inject();
         case B::B9: return FitSigma();
         case B::B10: return FitEllipses();
         case B::B10L: return EllipseStatistics();
@@ -242,7 +257,8 @@ void TDistributionWindow::Beam()
         z = model_.Orbit.OrbitZ[u];
         if (!model_.State.ResultValid[Result::ClosedOrbit]) x = z = {};
     }
-    AddBeam(x, z);
+    RandomGenerator random{platform::ClockSeed()};
+    AddBeam(x, z, random);
 }
 
 void TDistributionWindow::GiveBack()
@@ -356,6 +372,123 @@ bool TDistributionWindow::Ramp()
     tracker_->KicksChanged();
     Invalidate();
     return true;
+}
+
+void TDistributionWindow::Inject()
+{
+    if (running_ || !IsRingWindow(model_)) return;
+    if (Normalised) ToggleNormalised();
+    multiTurnInjectionOn_ = true;
+    using platform::AsFixed;
+    using platform::AsInteger;
+    using platform::Edit;
+    using platform::Note;
+    kesta::Beam& beam = model_.Beam;
+    Dialog dialog{
+        "Dialog_153",
+        "MULTI-TURN INJECTION",
+        {platform::Group{
+             90,
+             "NOTES:",
+             {Note{"- The injected beam can be built up from beamlets of macro-particles.  (  100 per beamlet)"},
+              Note{"- Beamlets have a position, emittance, distribution and colour.  (maximum of    50)"},
+              Note{"- If the momentum spread in the injected beam is zero then the beam will be represented by 1 "
+                   "mono-energetic slice of the specified number of wavelets."},
+              Note{"- If the momentum spread in the injected beam is non-zero then 3 mono-energetic slices of -dp/p, "
+                   "0 and +dp/p will represent the beam."},
+              Note{"- All particles in the same turn will have the same colour."},
+              Note{"- The 6 available colours will be cycled over the injected turns."},
+              Note{"- Vacuum chamber wall represents septum wall."},
+              Note{"- The beam position, emittance, the bump etc. are in later dialogs."}}},
+         platform::Group{
+             91,
+             "MAIN INJECTION PARAMETERS:",
+             {Edit{105, "Index of unit DIRECTLY AFTER septum", AsInteger(septumUnit_), 5, 5},
+              Edit{101, "No. of beamlets in a mono-energetic slice of beam", AsInteger(beamletCount_), 3, 3},
+              Edit{102, "No. of turns to be injected", AsInteger(injectionTurns_), 3, 3},
+              Edit{103, "Average dp/p of injected beam wrt central orbit", AsFixed(beam.MomentumDeviation, 6), 8, 8},
+              Edit{104, "Full momentum spread in injected beam", AsFixed(momentumSpread_, 6), 8, 8},
+              Edit{106, "Linac momentum ramp (dp/p per turn]", AsFixed(linacRamp_, 10), 12, 12}}}}};
+    const int units = model_.Lattice.UnitCount;
+    struct Entered {
+        int Septum, Beamlets, Turns;
+        double Momentum, Spread, Linac;
+    };
+    const auto entered = AskUntilValid(*this, dialog, [units](Input& in) {
+        const InputFault unreadable{.Code = 500, .Detail = "input"};
+        Entered e{in.Integer(105, unreadable), in.Integer(101, unreadable), in.Integer(102, unreadable),
+                  in.Real(103, unreadable),    in.Real(104, unreadable),    in.Real(106, unreadable)};
+        in.Require(e.Beamlets >= 1 && e.Turns >= 1, {.Code = 501, .Detail = "# beamlets/# turns", .Field = 101});
+        const long particles = 100L * e.Beamlets * e.Turns * (e.Spread != 0 ? 3 : 1);
+        in.Require(particles <= MaxParticles,
+                   {.Caption = "FAULT",
+                    .Text = "Reduce either the number of turns or the number of beamlets in a slice.  The maximum "
+                            "number of particles has been exceeded.",
+                    .Field = 102});
+        in.Require(e.Septum >= 1 && e.Septum <= units, {.Code = 510, .Detail = "Position", .Field = 105});
+        in.Require(std::abs(e.Linac) <= 0.02, {.Caption = "STOP",
+                                               .Text = "Momentum ramp (dp/p per turn) from linac is too large.",
+                                               .Field = 106,
+                                               .Mark = platform::Icon::Information});
+        in.Require(IsValidMomentumDeviation(e.Momentum) && IsValidMomentumDeviation(e.Momentum - std::abs(e.Spread)),
+                   {.Code = 500, .Detail = "input", .Field = 103});
+        return e;
+    });
+    const auto abort = [&] {
+        multiTurnInjectionOn_ = false;
+        Reset();
+        platform::ShowMessage(*this, "USER ABORT", "Multi-turn injection simulation stopped. Resetting.");
+    };
+    if (!entered) return abort();
+    septumUnit_ = entered->Septum;
+    progress_.CurrentUnit = CurrentUnit = septumUnit_;
+    Reset();
+    beamletCount_ = entered->Beamlets;
+    injectionTurns_ = entered->Turns;
+    beam.MomentumDeviation = entered->Momentum;
+    momentumSpread_ = entered->Spread;
+    linacRamp_ = entered->Linac;
+    momentumRamp_ = linacRamp_;
+
+    // One command, one seed: every slice and turn of the injection continues the same numbers.
+    RandomGenerator random{platform::ClockSeed()};
+    const auto first = AddBeam({}, {}, random, true);
+    if (!first) return abort();
+    InjectionPlan plan{.SeptumUnit = septumUnit_,
+                       .Turns = injectionTurns_,
+                       .MomentumSpread = momentumSpread_,
+                       .LinacRamp = linacRamp_,
+                       .PaintingEndZ = paintingEndZ_,
+                       .Beam = *first,
+                       .Dispersion = beamTwiss_,
+                       .ColourCode = colourCode_};
+    InjectionSlices slices = SlicesOf(plan, first->MomentumDeviation);
+    InjectSideSlices(model_.Particles, plan, slices, *first, random);
+    Invalidate();
+    if (!Ramp()) return abort();
+    plan.FieldRamp = fieldRamp_;
+    int bumpTurns = 0;
+    for (const Bumper& b : bumpers_) bumpTurns = std::max(bumpTurns, b.Turns);
+    plan.ExtraTurns = std::max(1, bumpTurns - plan.Turns);
+
+    running_ = true;
+    InjectionOutcome outcome;
+    {
+        platform::LongRun run{*this};
+        const InjectionHooks hooks{.BeforeStep = [this](DistributionProgress&) { RampBumpers(); },
+                                   .StopRequested = [&run] { return run.StopRequested(); },
+                                   .Shown =
+                                       [this] {
+                                           CurrentUnit = progress_.CurrentUnit;
+                                           Invalidate();
+                                       }};
+        outcome = InjectLaterTurns(model_, *tracker_, progress_, Settings(), plan, slices, random, hooks);
+    }
+    running_ = false;
+    beam.MomentumDeviation = slices.Momenta[0];
+    CurrentUnit = progress_.CurrentUnit;
+    if (outcome == InjectionOutcome::Stopped) return abort();
+    Invalidate();
 }
 
 void TDistributionWindow::Paint(platform::Canvas& canvas)

@@ -44,6 +44,7 @@ private:
     /// Takes the bumpers' kicks out of the kicks in memory.
     void ClearBumperKicks();
     void Paint(platform::Canvas& canvas) override;
+    void Inject();
     void DrawRampPanels(platform::Canvas& canvas, int rampX, int rampY, int bumperX, int bumperY) const;
     DistributionSettings Settings() const;
 
@@ -56,6 +57,8 @@ private:
     Plane bumperPlane_ = Plane::Horizontal;
     double momentumRamp_ = 0, fieldRamp_ = 0;
     bool multiTurnInjectionOn_ = false;
+    int septumUnit_ = 1, injectionTurns_ = 2;
+    double momentumSpread_ = 0, linacRamp_ = 0;
 
     std::unique_ptr<DistributionTracker> tracker_;
     DistributionProgress progress_;

@@ -10,6 +10,7 @@
 #include "core/tracking/condensed_lattice.h"
 #include "core/tracking/particle_files.h"
 #include "core/tracking/septum_crossing.h"
+#include "platform/clock.h"
 #include "platform/dialog.h"
 #include "platform/long_run.h"
 #include "platform/message_box.h"
@@ -131,7 +132,10 @@ void TMapsGraphWindow::Respond(GraphButton button)
         case B::B3L: return RunTurns();
         case B::B4: AddPoints(manual_); return;
         case B::B5:
-            if (!running_) AddBeam({}, {});
+            if (!running_) {
+                RandomGenerator random{platform::ClockSeed()};
+                AddBeam({}, {}, random);
+            }
             return;
         case B::B6: return Ramp();
         case B::B8: return Separatrices();

@@ -340,12 +340,13 @@ void TParticleWindow::AddPoints(TrackStart& manual)
     Invalidate();
 }
 
-bool TParticleWindow::AddBeam(Coordinate offsetX, Coordinate offsetZ)
+std::optional<BeamletRequest> TParticleWindow::AddBeam(Coordinate offsetX, Coordinate offsetZ, RandomGenerator& random,
+                                                       bool injection)
 {
     ParticleStore& store = model_.Particles;
     if (store.ParticleCount + BeamletSize > MaxParticles) {
         ShowMessageCode(*this, MessageCode::MemoryLimitation);
-        return false;
+        return std::nullopt;
     }
     using platform::AsFixed;
     using platform::AsInteger;
@@ -362,18 +363,18 @@ bool TParticleWindow::AddBeam(Coordinate offsetX, Coordinate offsetZ)
         BeamDistributionKind::UniformCorrelated, BeamDistributionKind::GaussianCorrelated,
         BeamDistributionKind::UniformUncorrelated, BeamDistributionKind::GaussianUncorrelated,
         BeamDistributionKind::ExtractedSegment};
+    std::vector<platform::Control> uncorrelated{
+        platform::Columns{{{Radio{137, "Uniform 2D"}}, {Radio{140, "Gaussian 2D"}}}}};
+    if (!injection) uncorrelated.push_back(Radio{143, "Simulation of the beam from a slow extraction"});
     Dialog dialog{
-        "Dialog_158",
-        "INPUT OF MONO-ENERGETIC BEAMLETS",
+        injection ? "Dialog_154" : "Dialog_158",
+        injection ? "Beam for multi-turn injection" : "INPUT OF MONO-ENERGETIC BEAMLETS",
         {platform::Note{"A beamlet will contain   100 mono-energetic particles.  The beamlet will be constructed from "
                         "its 1-sigma emittance.  Up to  50 beamlets can be superpositioned."},
          platform::Group{130,
                          "Correlated distributions Ex+Ez=const.",
                          {platform::Columns{{{Radio{131, "Uniform 2D"}}, {Radio{134, "Gaussian 2D"}}}}}},
-         platform::Group{136,
-                         "Uncorrelated or factorised distributions",
-                         {platform::Columns{{{Radio{137, "Uniform 2D"}}, {Radio{140, "Gaussian 2D"}}}},
-                          Radio{143, "Simulation of the beam from a slow extraction"}}},
+         platform::Group{136, "Uncorrelated or factorised distributions", uncorrelated},
          Edit{101, "Hor. 1-sigma geom. emitt. [Pi mm mrad]", AsFixed(beam.EmittanceH, 4)},
          Edit{102, "Ver. 1-sigma geom. emitt. [Pi mm mrad]", AsFixed(beam.EmittanceV, 4)},
          Edit{103, "Relative momentum deviation", AsFixed(beam.MomentumDeviation, 4)},
@@ -406,7 +407,7 @@ bool TParticleWindow::AddBeam(Coordinate offsetX, Coordinate offsetZ)
     };
     const auto entered = AskUntilValid(*this, dialog, [&](Input& in) -> std::optional<Entered> {
         int kindIndex = -1;
-        for (int k = 0; k < 5; ++k) {
+        for (int k = 0; k < (injection ? 4 : 5); ++k) {
             if (in.Checked(kindIds[k])) kindIndex = k;
         }
         if (kindIndex < 0) return std::nullopt;
@@ -450,7 +451,7 @@ bool TParticleWindow::AddBeam(Coordinate offsetX, Coordinate offsetZ)
         }
         return e;
     });
-    if (!entered || !*entered) return false;
+    if (!entered || !*entered) return std::nullopt;
     Entered e = **entered;
     beam.EmittanceH = e.Request.EmittanceH;
     beam.EmittanceV = e.Request.EmittanceV;
@@ -469,34 +470,46 @@ bool TParticleWindow::AddBeam(Coordinate offsetX, Coordinate offsetZ)
         cx = RealToNormalisedCoordinates(cx, model_.Twiss, Plane::Horizontal, slot);
         cz = RealToNormalisedCoordinates(cz, model_.Twiss, Plane::Vertical, slot);
     }
-    Dialog position{
-        "Dialog_65",
-        "POSITION OF BEAMLET",
-        {platform::Static{124, "", Normalised ? "Please enter normalised values" : "Please enter real-space values"},
-         Edit{113, "x", AsFixed(cx.Position, 6)}, Edit{114, "x'", AsFixed(cx.Angle, 6)},
-         Edit{115, "z", AsFixed(cz.Position, 6)}, Edit{116, "z'", AsFixed(cz.Angle, 6)}}};
-    const auto centre = AskUntilValid(*this, position, [](Input& in) {
+    std::vector<platform::Control> fields{
+        platform::Static{124, "", Normalised ? "Please enter normalised values" : "Please enter real-space values"},
+        Edit{113, "x", AsFixed(cx.Position, 6)}, Edit{114, "x'", AsFixed(cx.Angle, 6)},
+        Edit{115, injection ? "z STARTING POSITION:" : "z", AsFixed(cz.Position, 6)}};
+    if (injection) {
+        fields.push_back(Edit{117, "z FINAL POSITION:", AsFixed(cz.Position, 6)});
+        fields.push_back(
+            platform::Note{"To suppress vertical painting put same value in both positions.  (Painting "
+                           "occurs during the no. of turns for injection)"});
+    }
+    fields.push_back(Edit{116, "z'", AsFixed(cz.Angle, 6)});
+    fields.push_back(
+        platform::Note{"The default values for the user specified option are based on the dispersion "
+                       "function without account of any orbit bump."});
+    Dialog position{injection ? "Dialog_156" : "Dialog_65",
+                    injection ? "BEAM POSITION AND VERTICAL PAINTING" : "POSITION OF BEAMLET", fields};
+    const auto centre = AskUntilValid(*this, position, [injection](Input& in) {
         const auto h = in.Reals("hor. posn/slope", 113, 114);
         const auto v = in.Reals("ver. posn/slope", 115, 116);
-        return std::pair{Coordinate{h[0], h[1]}, Coordinate{v[0], v[1]}};
+        const double end = injection ? in.Real("ver. posn/slope", 117) : v[0];
+        return std::tuple{Coordinate{h[0], h[1]}, Coordinate{v[0], v[1]}, end};
     });
-    if (!centre) return false;
+    if (!centre) return std::nullopt;
+    paintingEndZ_ = std::get<2>(*centre);
+    beamTwiss_ = e.At;
     BeamletRequest request = e.Request;
     request.Colour = ParticleColour(e.Colour);
     request.SigmasH = e.SigmasH, request.SigmasV = e.SigmasV;
     request.Normalised = Normalised;
-    request.CentreX = centre->first, request.CentreZ = centre->second;
+    request.CentreX = std::get<0>(*centre), request.CentreZ = std::get<1>(*centre);
     request.BetaX = e.At.BetaX, request.AlphaX = e.At.AlphaX, request.BetaZ = e.At.BetaZ, request.AlphaZ = e.At.AlphaZ;
-    RandomGenerator random{platform::ClockSeed()};
     if (!GenerateBeamlets(store, request, random)) {
         ShowMessageCode(*this, 0);
-        return false;
+        return std::nullopt;
     }
     beam.EnvelopeSigmasH = request.SigmasH;
     beam.EnvelopeSigmasV = request.SigmasV;
     StartEllipses(false);
     Invalidate();
-    return true;
+    return request;
 }
 
 void TParticleWindow::FitSigma()

@@ -37,8 +37,10 @@ protected:
     // The shared commands.
     void ScaleAxes();
     void AddPoints(TrackStart& manual);
-    /// The beam dialogs and the beamlets at the view slot; false when cancelled.
-    bool AddBeam(Coordinate offsetX, Coordinate offsetZ);
+    /// The beam dialogs and the beamlets at the view slot, in their form for an injection; what was made, or none
+    /// when cancelled.
+    std::optional<BeamletRequest> AddBeam(Coordinate offsetX, Coordinate offsetZ, RandomGenerator& random,
+                                          bool injection = false);
     void FitSigma();
     void ToggleWalls();
     void SwitchView();
@@ -62,6 +64,8 @@ protected:
     int beamletCount_ = 1;
     BeamDistributionKind beamKind_ = BeamDistributionKind::UniformCorrelated;
     int colourCode_ = 1;
+    double paintingEndZ_ = 0;  ///< z [m] of the last injected turn's centre
+    TwissPoint beamTwiss_;     ///< the Twiss values of the last beam, as the dialog gave them
 
     /// The beam ellipses of the two planes: Twiss values, 1-σ emittance [π mm mrad] and centre.
     struct PlaneBeam {
