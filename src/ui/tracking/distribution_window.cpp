@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include <fmt/format.h>
 
 #include "base/number_text.h"
+#include "core/editor/subdivision.h"
+#include "core/files/snapshots.h"
 #include "core/model/plot_limits.h"
 #include "core/optics/chromaticity.h"
 #include "core/optics/lattice_matrices.h"
@@ -19,6 +22,7 @@
 #include "ui/common/drawing_objects.h"
 #include "ui/common/input.h"
 #include "ui/common/messages.h"
+#include "ui/tracking/space_charge_dialog.h"
 
 namespace kesta::ui {
 
@@ -50,7 +54,7 @@ void TDistributionWindow::Setup()
                                                                  {B::B4, "Points"},
                                                                  {B::B5, "Beam"},
                                                                  {B::B6, ring ? "Ramp" : ""},
-                                                                 {B::B7, ""},
+                                                                 {B::B7, "SpCh"},
                                                                  {B::B8, ring ? "MT-inj" : ""},
                                                                  {B::B9, "FitSig"},
                                                                  {B::B10, "FitEll"},
@@ -120,6 +124,8 @@ long TDistributionWindow::Turns() const
 DistributionSettings TDistributionWindow::Settings() const
 {
     return {.WallsOn = WallsShown,
+            .SpaceChargeOn = spaceChargeOn_,
+            .MacroParticleCurrent = macroParticleCurrent_,
             .MomentumRamp = momentumRamp_,
             .MultiTurnInjectionOn = multiTurnInjectionOn_,
             .LineMode = model_.State.ModeName == Mode::Line};
@@ -138,6 +144,7 @@ void TDistributionWindow::Respond(GraphButton button)
         case B::B6:
             if (!running_ && IsRingWindow(model_)) Ramp();
             return;
+        case B::B7: return SpaceCharge();
         case B::B8: return Inject();
         case B::B9: return FitSigma();
         case B::B10: return FitEllipses();
@@ -268,6 +275,15 @@ void TDistributionWindow::GiveBack()
     tracker_->RestoreNominal();
     model_.Settings.FilePaths[FileKind::Lattice] = savedLatticePath_;
     Model& m = model_;
+    if (undivided_) {
+        // The lattice goes back whole, with the kicks that its first slices carry on their units.
+        const UnitArray<Kick> kicks = m.Orbit.KickArray;
+        RestoreSnapshot(m, *undivided_);
+        m.Orbit.KickArray.Fill({});
+        for (std::size_t k = 1; k < firstSlices_.size(); ++k) {
+            m.Orbit.KickArray[static_cast<int>(k)] = kicks[firstSlices_[k]];
+        }
+    }
     BuildAllUnitMatrices(m);
     if (m.State.ModeName == Mode::Ring) ComputePeriodicTwiss(m);
     PropagateTwiss(m);
@@ -491,9 +507,99 @@ void TDistributionWindow::Inject()
     Invalidate();
 }
 
+void TDistributionWindow::SpaceCharge()
+{
+    if (running_) return;
+    if (spaceChargeOn_) {
+        spaceChargeOn_ = false;
+        macroParticleCurrent_ = 0;
+        SetCaption(GraphButton::B7, "SpCh");
+        Invalidate();
+        return;
+    }
+    const SpaceChargeTrackingHelp help{
+        .CurrentAid = currentAid_,
+        .Subdivide = [this](platform::Owner owner, double target) { return Subdivide(owner, target); }};
+    const std::optional<double> current = RunSpaceChargeTrackingDialog(*this, model_, help);
+    macroParticleCurrent_ = current.value_or(0);
+    if (!current) return;
+    spaceChargeOn_ = true;
+    SetCaption(GraphButton::B7, "NoSC");
+    Invalidate();
+}
+
+double TDistributionWindow::Subdivide(platform::Owner owner, double target)
+{
+    Model& m = model_;
+    // The nominal strengths, not those of the last particle's momentum, are cut and kept.
+    tracker_->RestoreNominal();
+    Lattice& lattice = m.Lattice;
+    const int n = lattice.UnitCount;
+    const Twiss& t = m.Twiss;
+    // Every unit of a name is cut into as many slices as the worst of them needs.
+    std::map<std::string, int> slices;
+    for (int k = 1; k <= n; ++k) {
+        const double length = lattice.UnitLength[k];
+        if (!(length > 0)) continue;
+        const double f = std::max(length * std::sqrt((1 + t.AlphaX[k] * t.AlphaX[k]) / t.BetaX[k]),
+                                  length * std::sqrt((1 + t.AlphaZ[k] * t.AlphaZ[k]) / t.BetaZ[k]));
+        if (f <= target) continue;
+        const int count = static_cast<int>(std::min(f / target, 30000.0)) + 1;
+        int& family = slices[std::string(lattice.UnitName[k].View())];
+        family = std::max(family, count);
+    }
+    if (!slices.empty()) {
+        UnitArray<int> counts;
+        counts.Fill(1);
+        for (int k = 1; k <= n; ++k) {
+            const auto found = slices.find(std::string(lattice.UnitName[k].View()));
+            if (found != slices.end() && lattice.UnitLength[k] > 0) counts[k] = found->second;
+        }
+        const LatticeSnapshot before = TakeSnapshot(m);
+        if (SubdivideUnits(m, counts) != SubdivisionResult::Ok) {
+            ShowMessageCode(owner, MessageCode::MemoryLimitation);
+            return StepFigureOfMerit(m);
+        }
+        // Where each unit of the lattice before the cut now begins.
+        std::vector<int> first(n + 2, 0);
+        first[1] = 1;
+        for (int k = 1; k <= n; ++k) first[k + 1] = first[k] + std::max(1, counts[k]);
+        if (!undivided_) {
+            undivided_ = before;
+            firstSlices_ = first;
+        } else {
+            for (std::size_t k = 1; k < firstSlices_.size(); ++k) firstSlices_[k] = first[firstSlices_[k]];
+        }
+        const auto moved = [&](int unit) { return unit >= 1 && unit <= n ? first[unit] : unit; };
+        progress_.CurrentUnit = CurrentUnit = moved(progress_.CurrentUnit);
+        septumUnit_ = moved(septumUnit_);
+        for (Bumper& b : bumpers_) b.Unit = moved(b.Unit);
+        UnitArray<UnitLosses> losses;
+        for (int k = 1; k <= n + 1; ++k)
+            losses[k <= n ? first[k] : first[n] + std::max(1, counts[n])] = m.Particles.LossRecord[k];
+        m.Particles.LossRecord = losses;
+        BuildAllUnitMatrices(m);
+        if (m.State.ModeName == Mode::Ring) ComputePeriodicTwiss(m);
+        PropagateTwiss(m);
+        PointCount = m.Lattice.UnitCount;
+    }
+    ComputeChromaticity(m);
+    tracker_->NominalChanged();
+    Invalidate();
+    return StepFigureOfMerit(m);
+}
+
 void TDistributionWindow::Paint(platform::Canvas& canvas)
 {
     TParticleWindow::Paint(canvas);
+    if (spaceChargeOn_) {
+        canvas.Select(ScreenFont2);
+        canvas.SetTransparentText();
+        canvas.SetTextColor(platform::Rgb(0xffff00));
+        canvas.Text(platform::Rect{LayoutStep800 - LayoutStep100, LayoutStep700 - LayoutStep60,
+                                   LayoutStep800 + LayoutStep200, LayoutStep700 - LayoutStep40},
+                    "Space charge ON", platform::Align::Centre);
+    }
     if (!IsRingWindow(model_)) return;
     const GraphLayout& g = Layout;
     const int cy = g.UpperBaseY;
@@ -547,9 +653,10 @@ void TDistributionWindow::DrawRampPanels(platform::Canvas& canvas, int rampX, in
     panel(bumperX, bumperY, labels, values);
 }
 
-void OpenDistributionWindow(platform::Window& owner, Model& model)
+void OpenDistributionWindow(platform::Window& owner, Model& model, std::function<void(platform::Owner)> currentAid)
 {
-    OpenGraphWindow<TDistributionWindow>(owner, model, "Distribution Tracking", "D1", std::nullopt);
+    auto& window = OpenGraphWindow<TDistributionWindow>(owner, model, "Distribution Tracking", "D1", std::nullopt);
+    window.SetCurrentAid(std::move(currentAid));
     // The losses are kept apart from the survey, which stays valid.
     model.State.ResultValid[Result::DistributionTracking] = true;
 }

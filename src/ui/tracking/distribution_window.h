@@ -3,7 +3,10 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "core/tracking/distribution_run.h"
 #include "ui/tracking/particle_window.h"
@@ -45,6 +48,9 @@ private:
     void ClearBumperKicks();
     void Paint(platform::Canvas& canvas) override;
     void Inject();
+    void SpaceCharge();
+    /// Cuts the lattice so that its step figure of merit is below `target`; answers the figure then.
+    double Subdivide(platform::Owner owner, double target);
     void DrawRampPanels(platform::Canvas& canvas, int rampX, int rampY, int bumperX, int bumperY) const;
     DistributionSettings Settings() const;
 
@@ -59,6 +65,16 @@ private:
     bool multiTurnInjectionOn_ = false;
     int septumUnit_ = 1, injectionTurns_ = 2;
     double momentumSpread_ = 0, linacRamp_ = 0;
+    bool spaceChargeOn_ = false;
+    double macroParticleCurrent_ = 0;  ///< [A]
+    std::function<void(platform::Owner)> currentAid_;
+    /// The lattice as the window found it, to give back after it has been cut; the first slice of each of its
+    /// units then.
+    std::optional<LatticeSnapshot> undivided_;
+    std::vector<int> firstSlices_;
+
+public:
+    void SetCurrentAid(std::function<void(platform::Owner)> aid) { currentAid_ = std::move(aid); }
 
     std::unique_ptr<DistributionTracker> tracker_;
     DistributionProgress progress_;
@@ -68,6 +84,7 @@ private:
 };
 
 /// The command of the ring and line windows: the window over `owner`, with the particles and losses cleared.
-void OpenDistributionWindow(platform::Window& owner, Model& model);
+/// `currentAid` converts a number of particles into a beam current, for the space-charge dialog.
+void OpenDistributionWindow(platform::Window& owner, Model& model, std::function<void(platform::Owner)> currentAid);
 
 }  // namespace kesta::ui

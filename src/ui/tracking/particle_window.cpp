@@ -171,7 +171,7 @@ void TParticleWindow::Paint(Canvas& canvas)
         DrawEllipses(canvas, left, right, {WidePens.Red, WidePens.Green, WidePens.Cyan});
     }
     DrawPanel(canvas, g.LeftSquareX - h, cy + h + LayoutStep10);
-    stopText(g.LeftSquareX + LayoutStep200, g.RightSquareX + h, cy + h + LayoutStep40);
+    stopText(g.LeftSquareX, g.RightSquareX, LayoutStep2);
 }
 
 void TParticleWindow::DrawGraph(Canvas& page, const PrinterMetrics& m)

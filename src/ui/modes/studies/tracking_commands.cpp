@@ -16,6 +16,7 @@
 #include "ui/graphs/survey_graph.h"
 #include "ui/graphs/trajectory_graph.h"
 #include "ui/modes/studies/kick_choice.h"
+#include "ui/modes/studies/study_answers.h"
 #include "ui/modes/studies/study_window.h"
 #include "ui/modes/studies/tracking_input.h"
 #include "ui/tracking/distribution_window.h"
@@ -198,7 +199,7 @@ void TStudyWindow::CMTrackingDistributions()
     SetLatticeDate(m.Header);
     SetLatticeTime(m.Header);
     m.Orbit.TrajectoryStartUnit = 1;
-    OpenDistributionWindow(*this, m);
+    OpenDistributionWindow(*this, m, [&m](platform::Owner owner) { RunParticleCurrentDialog(owner, m); });
     UpdateMenu();
 }
 
