@@ -13,6 +13,7 @@
 #include "core/files/kick_file.h"
 #include "core/files/lattice_file.h"
 #include "core/orbits/measured_orbit_file.h"
+#include "core/tracking/particle_files.h"
 
 namespace kesta::fuzz {
 namespace {
@@ -198,6 +199,42 @@ int CheckMeasuredOrbitReader(const std::uint8_t* data, std::size_t size)
         }
         model.Orbit = kept;
         model.State.ResultValid = flags;
+    }
+    return 0;
+}
+
+int CheckParticleReaders(const std::uint8_t* data, std::size_t size)
+{
+    const std::string_view bytes = AsText(data, size);
+    // The store is large, so one is kept and emptied; one particle stands in it, as the readers append.
+    static const std::unique_ptr<ParticleStore> store = std::make_unique<ParticleStore>();
+    for (const bool map : {false, true}) {
+        store->Reset();
+        store->Append({1, 2}, {3, 4}, {0.5, YellowParticle});
+        const ParticleFileRead read =
+            map ? ReadMapParticles(*store, bytes, 0.001) : ReadParticleCoordinates(*store, bytes);
+        if (read.Fault == ParticleFileFault::NotANumber) {
+            if (store->ParticleCount != 1 || store->LiveCount != 1) Fail("a refused file changed the store");
+            continue;
+        }
+        if (store->ParticleCount != 1 + read.Read) Fail("the count is not that of the particles read");
+        if (read.Fault == ParticleFileFault::StoreFull && store->ParticleCount != MaxParticles) {
+            Fail("the store is said to be full and is not");
+        }
+        int live = 0;
+        for (int i = 1; i <= store->ParticleCount; ++i) live += !store->Lost(i);
+        if (live != store->LiveCount) Fail("the live count is not that of the particles");
+        for (int i = 1; i <= store->ParticleCount; ++i) {
+            if (!(store->ParticleStates[i].MomentumDeviation > -1)) Fail("a momentum deviation at or below -1");
+        }
+        // What was read is written and read again to the same particles, to the digits the file keeps.
+        const std::string written = ParticleFileText(*store, ',');
+        static const std::unique_ptr<ParticleStore> again = std::make_unique<ParticleStore>();
+        again->Reset();
+        if (ReadParticleCoordinates(*again, written).Read != store->ParticleCount) {
+            Fail("the particles written do not read back");
+        }
+        if (ParticleFileText(*again, ',') != written) Fail("the particles read back are not those written");
     }
     return 0;
 }

@@ -1,5 +1,5 @@
 // Runs the fuzzers' checks over the files of their corpus, without the fuzzing engine, so that every build and
-// sanitizer run repeats them. Arguments: lattice, kicks or measured-orbit, then files or
+// sanitizer run repeats them. Arguments: lattice, kicks, measured-orbit or particles, then files or
 // folders.
 #include <cstdio>
 #include <filesystem>
@@ -11,12 +11,13 @@
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fputs("usage: kesta-fuzz-replay lattice|kicks|measured-orbit FILE-OR-FOLDER...\n", stderr);
+        std::fputs("usage: kesta-fuzz-replay lattice|kicks|measured-orbit|particles FILE-OR-FOLDER...\n", stderr);
         return 2;
     }
     const std::string_view reader = argv[1];
     const auto check = reader == "kicks"            ? kesta::fuzz::CheckKickReader
                        : reader == "measured-orbit" ? kesta::fuzz::CheckMeasuredOrbitReader
+                       : reader == "particles"      ? kesta::fuzz::CheckParticleReaders
                                                     : kesta::fuzz::CheckLatticeReader;
 
     int passed = 0, failed = 0;

@@ -1,0 +1,7 @@
+// The particle-file and map-file readers on any bytes.
+#include "fuzz_entries.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    return kesta::fuzz::CheckParticleReaders(data, size);
+}
