@@ -152,6 +152,8 @@ SubdivisionResult SubdivideUnits(Model& model, const UnitArray<int>& sliceCounts
     MoveKicks(model.Orbit.KickArray, slices, lattice.UnitCount);
     ForEachTable(model.Tables, [&](auto& table) { MoveEntries(table, slices, lattice); });
     SetUnits(model.Lattice, slices.Units, BlankUnit(model.Settings));
+    // The editor's page goes on behind the last slice, where the lattice keeps its total length: that line is free.
+    model.Lattice.UnitLength[model.Lattice.EndSlot()] = 0;
     return SubdivisionResult::Ok;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/editor/line_page.h"
+#include "core/editor/recombination.h"
 #include "support/lattices.h"
 
 namespace kesta::test {
@@ -43,6 +45,21 @@ TEST(Subdivision, MovesKicksAndTableEntriesToTheFirstSliceOfTheirUnit)
     EXPECT_EQ(eddy.UnitName, lattice.UnitName[3]);  // the entry slice has a name of its own
     EXPECT_EQ(lattice.UnitName[3].View(), "B<");
     EXPECT_EQ(lattice.UnitName[6].View(), "B>");
+}
+
+// The line behind the last slice used to hold the lattice's total length, so that a keyword typed there made a unit
+// of that length; a combination carried it along.
+TEST(Subdivision, LeavesTheFreeLinesOfThePageWithoutLength)
+{
+    Model model = ModelOf({Drift("D", 1), EdgedBend("B"), Quadrupole("Q", 0.5, 1)});
+    ASSERT_EQ(SubdivideUnits(model, 0.5), SubdivisionResult::Ok);
+    const int sliced = model.Lattice.UnitCount;
+    LinePage page{model.Lattice, BlankUnit(model.Settings)};
+    CombineDividedUnits(page);
+    page.StoreIn(model.Lattice);
+    for (int line = page.LastUsedLine() + 1; line <= sliced + 1; ++line) {
+        EXPECT_EQ(model.Lattice.UnitLength[line], 0) << line;
+    }
 }
 
 TEST(Subdivision, AFailedCutChangesNothing)
