@@ -97,7 +97,7 @@ private:
     Plane ChosenPlane() const { return dialog_.Checked(Vertical) ? Plane::Vertical : Plane::Horizontal; }
     const PlaneEquipment& Equipment() const { return InPlane(ChosenPlane(), model_.Correction.H, model_.Correction.V); }
     void ShowCounts(const CorrectionUnits& units);
-    CorrectionUnits CollectCorrectionUnits(bool tell);
+    CorrectionUnits CollectCorrectionUnits(Owner tellTo);
     void Choose();
     void IDCompute();
     void IDExtraCorrector();
@@ -193,7 +193,8 @@ void TOrbitCorrectionDialog::ShowCounts(const CorrectionUnits& units)
                     Count(units.CorrectorTypes ? static_cast<int>(equipment.Correctors.size()) : quadrupoles));
 }
 
-CorrectionUnits TOrbitCorrectionDialog::CollectCorrectionUnits(bool tell)
+/// Collects the units of the plane and modes chosen and tells `tellTo` what was refused or replaced.
+CorrectionUnits TOrbitCorrectionDialog::CollectCorrectionUnits(Owner tellTo)
 {
     solutionsComputed_ = false;
     const bool monitorTypes = measured_ || dialog_.Checked(MonitorTypes);
@@ -207,10 +208,7 @@ CorrectionUnits TOrbitCorrectionDialog::CollectCorrectionUnits(bool tell)
     monitorTypes_ = measured_ || dialog_.Checked(MonitorTypes);
     correctorTypes_ = measured_ || dialog_.Checked(CorrectorTypes);
     ShowCounts(units);
-    if (tell) {
-        for (const CollectionNote note : units.Notes)
-            ShowMessage(dialog_, "INFORMATION", NoteText(note), Icon::Information);
-    }
+    for (const CollectionNote note : units.Notes) ShowMessage(tellTo, "INFORMATION", NoteText(note), Icon::Information);
     return units;
 }
 
@@ -221,7 +219,7 @@ void TOrbitCorrectionDialog::Choose()
         (measured_ || dialog_.Checked(CorrectorTypes)) == correctorTypes_) {
         return;
     }
-    CollectCorrectionUnits(true);
+    CollectCorrectionUnits(dialog_);
 }
 
 std::optional<int> TOrbitCorrectionDialog::ReadBound(int id, const char* unreadable, const char* name)
@@ -269,7 +267,7 @@ void TOrbitCorrectionDialog::IDCompute()
     Restore();
     correction_.reset();
     ShowSolutions(-1);
-    const CorrectionUnits units = CollectCorrectionUnits(true);
+    const CorrectionUnits units = CollectCorrectionUnits(dialog_);
     if (!units.Usable()) return;
 
     CorrectionStatus status = CorrectionStatus::Ok;
@@ -320,6 +318,8 @@ void TOrbitCorrectionDialog::IDExtraCorrector()
 
 bool TOrbitCorrectionDialog::Run(Owner owner)
 {
+    // Lists that are too long are refused as soon as they are found, before the dialog shows their counts.
+    CollectCorrectionUnits(owner);
     while (dialog_.Run(owner) == CorrectionOk) {
         const int row = dialog_.Row(SolutionList);
         if (row >= 0 && correction_) {

@@ -133,20 +133,22 @@ TEST(OrbitCorrectionDialog, WithoutMonitorsOfThePlaneTheQuadrupolesStandIn)
     EXPECT_EQ(monitors, "   32");
 }
 
-// COMPUTE used to go on after the lists were found too long.
-TEST(OrbitCorrectionDialog, TooManyMonitorsStopTheComputation)
+// The lists used to be found too long only at COMPUTE, which then went on.
+TEST(OrbitCorrectionDialog, TooManyMonitorsAreRefusedOnOpeningAndStopTheComputation)
 {
     Model model = KickedRing();
     model.Correction.H.Pickups.resize(MaxPickups + 1, model.Correction.H.Pickups.front());
     const Orbit before = model.Orbit;
     std::vector<std::string> lines{"unread"};
-    testing::Answers answers{{Do({Clicking(107), [&](QWidget& box) { lines = Solutions(box); }, Pressing("OK")}),
+    testing::Answers answers{{Pressing("OK"),
+                              Do({Clicking(107), [&](QWidget& box) { lines = Solutions(box); }, Pressing("OK")}),
                               Pressing("OK"), Pressing("Cancel")}};
     EXPECT_FALSE(RunOrbitCorrectionDialog(nullptr, model));
-    ASSERT_GE(answers.Texts().size(), 2u);
-    EXPECT_EQ(answers.Texts()[1],
-              "Too many monitors found for correction-matrix memory.  Use Button 10 to edit out some units.  Max. =  "
-              "103");
+    const std::string tooMany =
+        "Too many monitors found for correction-matrix memory.  Use Button 10 to edit out some units.  Max. =  103";
+    ASSERT_GE(answers.Texts().size(), 3u);
+    EXPECT_EQ(answers.Texts()[0], tooMany);
+    EXPECT_EQ(answers.Texts()[2], tooMany);
     EXPECT_TRUE(lines.empty());
     EXPECT_EQ(model.Orbit, before);
 }
