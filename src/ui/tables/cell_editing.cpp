@@ -11,14 +11,15 @@
 namespace kesta::ui {
 namespace {
 
-/// Marks that the editor gives a meaning of its own and that no name may hold.
-constexpr std::string_view ReservedMarks = "<>*%#~$_?@^!|/{}&";
-
 std::optional<TypedValue> ReadTyped(const Model& model, CellInput input, std::string_view typed)
 {
     const std::string_view trimmed = Trim(typed);
     switch (input) {
-        case CellInput::Name: return EditedUnitName(typed).String();
+        case CellInput::Name: {
+            const std::optional<NameText> name = EditedUnitName(typed);
+            if (!name) return std::nullopt;
+            return name->String();
+        }
         case CellInput::Type: return std::string{typed.substr(0, TypeKeyword{}.View().size())};
         case CellInput::Letter: {
             const char letter = trimmed.empty() ? model.Settings.DefaultApertureShape : trimmed.front();
@@ -58,11 +59,12 @@ CellStore KickStore(auto write)
 
 }  // namespace
 
-NameText EditedUnitName(std::string_view typed)
+std::optional<NameText> EditedUnitName(std::string_view typed)
 {
-    std::string name{typed.substr(0, NameText::MaxLength)};
-    std::erase_if(name, [](char c) { return ReservedMarks.find(c) != std::string_view::npos; });
-    const std::string_view trimmed = Trim(name);
+    const std::string_view trimmed = Trim(typed);
+    if (trimmed.size() > NameText::MaxLength || trimmed.find_first_of(ReservedNameMarks) != std::string_view::npos) {
+        return std::nullopt;
+    }
     return trimmed.empty() ? BlankUnitName : NameText{trimmed};
 }
 
@@ -87,6 +89,7 @@ EditOutcome StoreCellText(Model& model, const CellEdit& edit, std::string_view t
     const CellStore* store = table->StoreAt(edit.Column);
     if (!store || !table->Editable(place, edit.Column)) return {EditResult::NotEditable};
     if (Trim(typed) == Trim(edit.Text)) return {EditResult::Unchanged};
+    if (store->Input == CellInput::Name && !EditedUnitName(typed)) return {EditResult::NotAName};
     const auto value = ReadTyped(model, store->Input, typed);
     if (!value) return {EditResult::Unreadable, FieldNameOf(*table, edit.Column)};
     store->Write(model, place, *value);

@@ -25,6 +25,7 @@ enum class EditResult {
     Stored,
     Unchanged,   ///< the text is that of the cell, so the value keeps the digits that its text did not show
     Unreadable,  ///< nothing stored; show message 500 with the field's name
+    NotAName,    ///< nothing stored: a name with a reserved mark or more than 12 characters
     NotEditable,
 };
 
@@ -39,9 +40,13 @@ struct EditOutcome {
 /// `BlankUnitType`. Results are not marked invalid: that is for the caller, which knows what follows from the edit.
 EditOutcome StoreCellText(Model& model, const CellEdit& edit, std::string_view typed);
 
-/// A name as the lattice table stores it: at most 12 characters, without the marks that the editor reserves and
-/// without leading and trailing blanks.
-NameText EditedUnitName(std::string_view typed);
+/// A name as the lattice table stores it, without leading and trailing blanks; none if it has more than 12 characters
+/// or one of the marks that the editor reserves, which no name typed may hold: dropping them or cutting the name
+/// could make it that of another family.
+std::optional<NameText> EditedUnitName(std::string_view typed);
+
+/// The marks that the editor gives a meaning of its own.
+inline constexpr std::string_view ReservedNameMarks = "<>*%#~$_?@^!|/{}&";
 
 /// Stores of the kick tables: a dipole kick [rad] of one plane, a quadrupole gradient error whose partner in the
 /// other plane has the opposite sign, and a skew error that both planes share.

@@ -348,6 +348,16 @@ void TModeWindow::EditCell()
             }
             return;
         }
+        if (outcome.Result == EditResult::NotAName) {
+            constexpr const char* text =
+                "A name has at most 12 characters, and none of  < > * % # ~ $ _ ? @ ^ ! | / { } &  "
+                "which the editor gives to the units that it makes.";
+            if (ShowMessage(*this, "INVALID  NAME", text, platform::Icon::Stop, platform::Buttons::RetryCancel) ==
+                platform::Answer::Retry) {
+                continue;
+            }
+            return;
+        }
         if (outcome.Result == EditResult::Stored) RedrawPanes(true);
         return;
     }

@@ -40,20 +40,24 @@ EditOutcome Edit(Model& model, int line, int column, std::string_view typed)
     return StoreCellText(model, *edit, typed);
 }
 
-TEST(CellEditing, NamesLoseReservedMarksAndBlanks)
+// Marks used to be dropped and long names cut, so that "QF_1" became QF1 and took over that family's values.
+TEST(CellEditing, NamesLoseBlanksAndAreRefusedWithMarksOrTooLong)
 {
     struct Case {
         std::string_view Typed;
-        NameText Stored;
+        std::optional<NameText> Stored;  ///< none: refused
     };
     const Case cases[] = {
-        {"  Q&F<1>", "QF1"},   {" ", BlankUnitName}, {"", BlankUnitName},
-        {"<>", BlankUnitName}, {"B1<", "B1"},        {"LONGNAME12345X", "LONGNAME1234"},
+        {"  QF1 ", "QF1"}, {" ", BlankUnitName},  {"", BlankUnitName}, {"LONGNAME1234", "LONGNAME1234"},
+        {"QF_1", {}},      {"B1!!", {}},          {"  Q&F<1>", {}},    {"<>", {}},
+        {"MB{5}", {}},     {"LONGNAME12345", {}},
     };
     for (const Case& c : cases) {
         Model model = Editing();
-        EXPECT_EQ(Edit(model, 3, NameColumn, c.Typed).Result, EditResult::Stored) << c.Typed;
-        EXPECT_EQ(model.Lattice.UnitName[3], c.Stored) << c.Typed;
+        const NameText before = model.Lattice.UnitName[3];
+        EXPECT_EQ(Edit(model, 3, NameColumn, c.Typed).Result, c.Stored ? EditResult::Stored : EditResult::NotAName)
+            << c.Typed;
+        EXPECT_EQ(model.Lattice.UnitName[3], c.Stored.value_or(before)) << c.Typed;
     }
 }
 
