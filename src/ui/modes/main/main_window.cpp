@@ -145,7 +145,7 @@ const MenuTable<TMainWindow>& TMainWindow::Menu()
                      T::Item(C::SideElevationView, "Side-elevation view geometry (Y,Z)", "", &W::CMSideElevationView),
                      T::Item(C::TuneDiagram, "Blank tune diagrams  and resonance pattern", "", &W::CMTuneDiagram),
                  }),
-        T::Popup("O&utput", OutputMenuItems<W>(true)),
+        T::Popup("O&utput", OutputMenuItems<W>(OutputMenuOf::Main)),
         T::Popup("&Help",
                  {
                      T::Item(C::HelpContents, "Contents\tF1", "F1", &W::CMHelpContents),

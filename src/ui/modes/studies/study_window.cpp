@@ -26,7 +26,7 @@ using S = StudyCommand;
 std::vector<T::Entry> OptionItems(bool ring)
 {
     std::vector<T::Entry> items{
-        T::Item(C::SelectBeamParticle, "Select Beam Particle...", "", &W::CMSelectBeamParticle),
+        T::Item(C::SelectBeamParticle, "Select beam particle...", "", &W::CMSelectBeamParticle),
         T::Item(C::ChangeKineticEnergy, "Change kinetic energy/momentum...", "", &W::CMChangeKineticEnergy),
         T::Separator(),
         T::Item(ring ? S::RingIncoherentOn : S::LineIncoherentOn, "Incoherent space charge ON...", "",
@@ -249,7 +249,7 @@ std::vector<T::Entry> GraphItems(bool ring)
 
 std::vector<T::Entry> OutputItems(bool ring)
 {
-    std::vector<T::Entry> items = OutputMenuItems<W>(false);
+    std::vector<T::Entry> items = OutputMenuItems<W>(ring ? OutputMenuOf::Ring : OutputMenuOf::Line);
     if (ring)
         items.push_back(
             T::Item(S::RingWritePeltraFile, "Write data file for PELTRA...", "", &W::CMWritePeltraDataFile));
