@@ -73,12 +73,13 @@ std::optional<double> AskOffAxisMomentum(Owner owner, Model& model)
     return dpp;
 }
 
-enum class ClosureChoice { Continue, Again, ByHand };
+enum class ClosureChoice { Continue, Again, ByHand, Cancel };
 
-enum ClosureIds { ManualButton = 106 };
+enum ClosureIds { ManualButton = 106, AutoButton = 107 };
 
-/// "OFF-AXIS  CLOSED  ORBIT": the closing errors of the search just made. "AUTO improve closure" (also Escape) searches
-/// again from there; "Manual improve closure..." offers seeds, but only to an off-axis run.
+/// "OFF-AXIS  CLOSED  ORBIT": the closing errors of the search just made. "AUTO improve closure" searches again from
+/// there; "Manual improve closure..." offers seeds, but only to an off-axis run. Escape and the close box cancel: were
+/// they to search again, as the button of the Cancel id once did, a box that will not close would search for ever.
 ClosureChoice AskClosure(Owner owner, const TurnClosure& closure, bool offAxis)
 {
     const int slopeDecimals = offAxis ? 6 : 5;
@@ -93,12 +94,13 @@ ClosureChoice AskClosure(Owner owner, const TurnClosure& closure, bool offAxis)
                 Static{104, "Offset in slope dz/ds, [rad] =", Fixed(closure.Z.Angle, 11, slopeDecimals)}}},
          Static{105, "", Closed(closure) ? "Closure good" : "Closure poor"}},
         {Button{IdOk, "Continue if \"closure good\", or Cancel if \"poor\"", true},
-         Button{IdCancel, "AUTO improve closure", true}, Button{ManualButton, "Manual improve closure...", offAxis}}};
+         Button{AutoButton, "AUTO improve closure", true}, Button{ManualButton, "Manual improve closure...", offAxis}}};
     if (!offAxis) dialog.Disable(ManualButton);
     switch (dialog.Run(owner)) {
         case IdOk: return ClosureChoice::Continue;
+        case AutoButton: return ClosureChoice::Again;
         case ManualButton: return ClosureChoice::ByHand;
-        default: return ClosureChoice::Again;
+        default: return ClosureChoice::Cancel;
     }
 }
 
@@ -244,6 +246,7 @@ bool TStudyWindow::SearchUntilAccepted(bool distorted)
             case ClosureChoice::ByHand:
                 if (!AskSeeds(*this, m)) return false;
                 continue;
+            case ClosureChoice::Cancel: return false;
         }
     }
 }
