@@ -33,6 +33,7 @@ void SelectLine(TableView& view)
     const int line = view.TopRow + view.CursorRow - 1;
     view.CursorColumn = view.AnchorColumn = 1;
     view.SelectedFirstLine = view.SelectedLastLine = line;
+    view.LineFound = true;
 }
 
 /// The kinds that make up a family of the inventory; none for the search by name.

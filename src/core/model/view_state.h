@@ -13,6 +13,9 @@ struct TableView {
     /// Absolute lines and columns, in either order; 0 when none are selected.
     int SelectedFirstLine = 0, SelectedLastLine = 0;
     int SelectedFirstColumn = 0, SelectedLastColumn = 0;
+    /// The selected line is one that "Go to line" or a search showed: the next key lets it go, where the keys wait
+    /// for lines selected with the mouse.
+    bool LineFound = false;
 
     bool operator==(const TableView&) const = default;
 };

@@ -177,6 +177,7 @@ void TableController::RowScrolled(int position)
         view.AnchorColumn = view.CursorColumn;
     }
     window_.Scrolled(false);
+    window_.ShowCurrentCell();  // the cell under the cursor is another one now
 }
 
 void TableController::ColumnScrolled(int position)
@@ -189,6 +190,7 @@ void TableController::ColumnScrolled(int position)
         view.AnchorColumn = view.CursorColumn;
     }
     window_.Scrolled(true);
+    window_.ShowCurrentCell();
 }
 
 void TableController::ScrollToStart()
@@ -204,7 +206,12 @@ void TableController::ScrollToEnd()
 bool TableController::Key(TableKey key, bool control)
 {
     TableView& view = View();
-    if (view.SelectedFirstLine > 0) return true;  // keys wait until the lines are let go
+    if (view.SelectedFirstLine > 0) {
+        if (!view.LineFound) return true;  // keys wait until the lines are let go
+        // A line that was found is let go, and the key acts from its name.
+        ClearSelection();
+        view.CursorColumn = view.AnchorColumn = 2;
+    }
     if (key == TableKey::Enter) {
         const Mode mode = model_.State.ModeName;
         if (IsTable(Kind()) && (mode == Mode::Edit || mode == Mode::Kick || mode == Mode::NumericalMatching)) {
@@ -261,7 +268,11 @@ bool TableController::Key(TableKey key, bool control)
             StepRows(step);
             break;
         }
-        case TableKey::Home: MoveCursor(2 - column, 0); break;
+        case TableKey::Home:
+            // Back to the name, with the columns from Length on beside it.
+            MoveCursor(2 - column, 0);
+            ColumnScrolled(0);
+            break;
         case TableKey::End: MoveCursor(LastBodyColumn - column, 0); break;
         case TableKey::Enter: break;
     }
@@ -282,6 +293,7 @@ void TableController::ClearSelection()
     } else if (view.SelectedFirstLine != 0) {
         window_.PaintLines(view.SelectedFirstLine, view.SelectedLastLine, false);
         view.SelectedFirstLine = view.SelectedLastLine = 0;
+        view.LineFound = false;
     } else if (view.AnchorRow == view.CursorRow && view.AnchorColumn == view.CursorColumn) {
         window_.PaintCell(view.CursorRow, view.CursorColumn, false, true);
     } else {

@@ -180,6 +180,46 @@ TEST_F(Table, KeysWaitWhileLinesAreSelected)
     EXPECT_EQ(view, before);
 }
 
+// The keys used to wait after "Go to line", as for lines selected with the mouse.
+TEST_F(Table, AKeyLetsAFoundLineGoAndMovesFromItsName)
+{
+    GoToSelectedLine(view, 300);
+    ASSERT_EQ(view.SelectedFirstLine, 300);
+    controller.Key(TableKey::Right, false);
+    EXPECT_EQ(view.SelectedFirstLine, 0);
+    EXPECT_EQ(view.CursorColumn, 3);
+    EXPECT_EQ(view.TopRow + view.CursorRow - 1, 300);
+    controller.Key(TableKey::Down, false);
+    EXPECT_EQ(view.TopRow + view.CursorRow - 1, 301);
+    EXPECT_TRUE(window.Consistent());
+
+    Click(TablePane::UnitColumn, {10, 45});  // a line chosen with the mouse still holds the keys
+    const TableView before = view;
+    controller.Key(TableKey::Down, false);
+    EXPECT_EQ(view, before);
+}
+
+// Home used to leave the value columns scrolled, so that Length no longer followed Type.
+TEST_F(Table, HomeBringsTheNameAndTheFirstValueColumnsBack)
+{
+    Keys(TableKey::Right, 20);
+    ASSERT_GT(view.LeftColumn, 1);
+    Keys(TableKey::Home, 1);
+    EXPECT_EQ(view.CursorColumn, 2);
+    EXPECT_EQ(view.LeftColumn, 1);
+    EXPECT_TRUE(window.Consistent());
+}
+
+// A scroll bar used to move the view and leave the selection box with the text of the cell that was there.
+TEST_F(Table, EveryScrollShowsTheCurrentCell)
+{
+    for (const auto scroll : {&TableController::RowScrolled, &TableController::ColumnScrolled}) {
+        const int shown = window.shows;
+        (controller.*scroll)(5);
+        EXPECT_EQ(window.shows, shown + 1);
+    }
+}
+
 TEST_F(Table, AnArrowKeyLeavesOneCellOfABlock)
 {
     controller.Press(TablePane::Body, {150, 50});
