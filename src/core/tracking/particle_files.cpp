@@ -1,6 +1,7 @@
 #include "core/tracking/particle_files.h"
 
 #include <cmath>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -135,7 +136,8 @@ std::string ParticleFileText(const ParticleStore& store, char separator)
         Append(text, store.ParticlesV[i].Position, separator);
         Append(text, store.ParticlesV[i].Angle, separator);
         Append(text, store.ParticleStates[i].MomentumDeviation, separator);
-        text += std::to_string(store.ParticleStates[i].Colour);
+        // The colour is a 32-bit word, written as the signed number that the reader takes.
+        text += std::to_string(static_cast<std::int32_t>(store.ParticleStates[i].Colour));
         text += separator;
         text += "\r\n";
     }

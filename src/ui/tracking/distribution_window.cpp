@@ -20,8 +20,10 @@
 #include "platform/long_run.h"
 #include "platform/message_box.h"
 #include "ui/common/drawing_objects.h"
+#include "ui/common/drawing_routines.h"
 #include "ui/common/input.h"
 #include "ui/common/messages.h"
+#include "ui/graphs/plotting.h"
 #include "ui/tracking/space_charge_dialog.h"
 
 namespace kesta::ui {
@@ -60,7 +62,7 @@ void TDistributionWindow::Setup()
                                                                  {B::B10, "FitEll"},
                                                                  {B::B10L, "Stats"},
                                                                  {B::B11, "NoWall"},
-                                                                 {B::B11L, ""},
+                                                                 {B::B11L, "Losses"},
                                                                  {B::B12, "Ph.Sp."},
                                                                  {B::B12L, ""},
                                                                  {B::B13, "Reset"},
@@ -134,6 +136,17 @@ DistributionSettings TDistributionWindow::Settings() const
 void TDistributionWindow::Respond(GraphButton button)
 {
     using B = GraphButton;
+    if (lossesView_) {
+        // Only these mean something over the loss plots.
+        switch (button) {
+            case B::B3L: Invalidate(); return;
+            case B::B15:
+            case B::B15L:
+            case B::B14L: return TGraphWindow::Respond(button);
+            case B::B16: return ShowLosses(false);
+            default: return;
+        }
+    }
     switch (button) {
         case B::B1: return ScaleAxes();
         case B::B2: return Step();
@@ -145,6 +158,9 @@ void TDistributionWindow::Respond(GraphButton button)
             if (!running_ && IsRingWindow(model_)) Ramp();
             return;
         case B::B7: return SpaceCharge();
+        case B::B11L:
+            if (!running_) ShowLosses(true);
+            return;
         case B::B8: return Inject();
         case B::B9: return FitSigma();
         case B::B10: return FitEllipses();
@@ -589,8 +605,119 @@ double TDistributionWindow::Subdivide(platform::Owner owner, double target)
     return StepFigureOfMerit(m);
 }
 
+void TDistributionWindow::ShowLosses(bool shown)
+{
+    using B = GraphButton;
+    lossesView_ = shown;
+    if (shown) {
+        for (const B button : {B::B1, B::B2, B::B3, B::B4, B::B5, B::B6, B::B7, B::B8, B::B9, B::B10, B::B11, B::B12,
+                               B::B13, B::B14, B::B10L, B::B11L, B::B12L, B::B13L}) {
+            SetCaption(button, "");
+        }
+        SetCaption(B::B3L, "Show");
+    } else {
+        const bool ring = IsRingWindow(model_);
+        const std::pair<GraphButton, std::string_view> captions[] = {{B::B1, "Scale"},
+                                                                     {B::B2, "Step"},
+                                                                     {B::B3, "Run"},
+                                                                     {B::B3L, ring ? "Run #" : ""},
+                                                                     {B::B4, "Point"},
+                                                                     {B::B5, "Beam"},
+                                                                     {B::B6, ring ? "Ramp" : ""},
+                                                                     {B::B7, spaceChargeOn_ ? "NoSC" : "SpCh"},
+                                                                     {B::B8, ring ? "MT-inj" : ""},
+                                                                     {B::B9, "FitSig"},
+                                                                     {B::B10, "FitEll"},
+                                                                     {B::B10L, "Stats"},
+                                                                     {B::B11, WallsShown ? "NoWall" : "Wall"},
+                                                                     {B::B11L, "Losses"},
+                                                                     {B::B12, DistanceView ? "Ph.Sp." : "Re.Sp."},
+                                                                     {B::B12L, DistanceView ? ""
+                                                                               : Normalised ? "Unnor"
+                                                                                            : "Norm"},
+                                                                     {B::B13, "Reset"},
+                                                                     {B::B13L, "GoTo"},
+                                                                     {B::B14, "Save"}};
+        for (const auto& [button, caption] : captions) SetCaption(button, caption);
+    }
+    Invalidate();
+}
+
+void TDistributionWindow::PaintLosses(platform::Canvas& canvas)
+{
+    using platform::Align;
+    using platform::Rect;
+    const Lattice& lattice = model_.Lattice;
+    const auto& losses = model_.Particles.LossRecord;
+    lossScale_ = 10;
+    for (int k = 1; k <= lattice.UnitCount + 1; ++k) {
+        const UnitLosses& l = losses[k];
+        lossScale_ = std::max({lossScale_, -l.Inner, l.Outer, -l.Lower, l.Upper});
+    }
+    const int left = Layout.PlotLeftX, width = Layout.PlotWidth - LayoutStep100, half = LayoutStep100 + LayoutStep25;
+    const double total = lattice.TotalLength() > 0 ? lattice.TotalLength() : 1;
+    const DistanceAxis axis = MakeDistanceAxis(lattice, 1, lattice.UnitCount, 0);
+    const platform::Pen grid{platform::Rgb(0xc0c0c0)}, axisPen{platform::Rgb(0xffffff), 2};
+    struct PlotRow {
+        int CentreY;
+        double UnitLosses::*Low, UnitLosses::*High;
+        std::array<std::string_view, 3> Caption;
+    };
+    const PlotRow rows[] = {
+        {LayoutStep100 + LayoutStep40, &UnitLosses::Inner, &UnitLosses::Outer, {"Hor. losses", "+ outer", "- inner"}},
+        {LayoutStep200 + LayoutStep200 + LayoutStep40,
+         &UnitLosses::Lower,
+         &UnitLosses::Upper,
+         {"Ver. losses", "+ upper", "- lower"}}};
+    for (const PlotRow& row : rows) {
+        DrawGraphGrid(canvas, grid, axisPen, false, false, {left, row.CentreY, 0, width, half, half, 10, 4});
+        const PlotFrame frame{.Left = double(left),
+                              .Width = double(width),
+                              .Base = double(row.CentreY),
+                              .Height = double(half),
+                              .RangeLow = 0,
+                              .RangeHigh = total,
+                              .Scale = lossScale_};
+        canvas.Select(ScreenFont3);
+        canvas.SetTransparentText();
+        canvas.SetTextColor(platform::Rgb(0xffffff));
+        const int below = row.CentreY + half + LayoutStep4;
+        canvas.Text(Rect{left - LayoutStep50, below, left + LayoutStep100, below + LayoutStep20}, "0.0");
+        canvas.Text(Rect{left + width - LayoutStep200, below, left + width, below + LayoutStep20}, Fixed(total, 12, 4),
+                    Align::Right);
+        canvas.Text(
+            Rect{left + width / 2 - LayoutStep100, below, left + width / 2 + LayoutStep100, below + LayoutStep20},
+            "Dist. [m]", Align::Centre);
+        canvas.Text(
+            Rect{left - LayoutStep100, row.CentreY - half, left - LayoutStep4, row.CentreY - half + LayoutStep20},
+            AxisNumber(lossScale_), Align::Right);
+        canvas.Text(
+            Rect{left - LayoutStep100, row.CentreY + half - LayoutStep20, left - LayoutStep4, row.CentreY + half},
+            AxisNumber(-lossScale_), Align::Right);
+        canvas.Text(
+            Rect{left - LayoutStep100, row.CentreY - LayoutStep10, left - LayoutStep4, row.CentreY + LayoutStep10},
+            "[#]", Align::Right);
+        DrawCaptionBox(canvas, row.Caption, left + width + LayoutStep100 + LayoutStep4, row.CentreY - LayoutStep25, 1);
+        for (int k = 1; k <= lattice.UnitCount; ++k) {
+            const UnitLosses& l = losses[k];
+            for (const double value : {l.*row.Low, l.*row.High}) {
+                if (value == 0) continue;
+                const auto a = frame.Map(axis.At(k), 0), b = frame.Map(axis.At(k + 1), value);
+                if (!a || !b) continue;
+                const double x1 = a->X, x2 = std::max(b->X, a->X + 2);
+                canvas.Fill(Rect{int(x1), int(std::min(a->Y, b->Y)), int(x2), int(std::max(a->Y, b->Y)) + 1},
+                            platform::Brush{platform::Rgb(value < 0 ? 0xff00ff : 0xffff00)});
+            }
+        }
+    }
+}
+
 void TDistributionWindow::Paint(platform::Canvas& canvas)
 {
+    if (lossesView_) {
+        canvas.Fill(canvas.Bounds(), NavyBrush);
+        return PaintLosses(canvas);
+    }
     TParticleWindow::Paint(canvas);
     if (spaceChargeOn_) {
         canvas.Select(ScreenFont2);

@@ -49,6 +49,8 @@ private:
     void Paint(platform::Canvas& canvas) override;
     void Inject();
     void SpaceCharge();
+    void ShowLosses(bool shown);
+    void PaintLosses(platform::Canvas& canvas);
     /// Cuts the lattice so that its step figure of merit is below `target`; answers the figure then.
     double Subdivide(platform::Owner owner, double target);
     void DrawRampPanels(platform::Canvas& canvas, int rampX, int rampY, int bumperX, int bumperY) const;
@@ -66,6 +68,8 @@ private:
     int septumUnit_ = 1, injectionTurns_ = 2;
     double momentumSpread_ = 0, linacRamp_ = 0;
     bool spaceChargeOn_ = false;
+    bool lossesView_ = false;
+    double lossScale_ = 10;            ///< [particles], of the loss plots
     double macroParticleCurrent_ = 0;  ///< [A]
     std::function<void(platform::Owner)> currentAid_;
     /// The lattice as the window found it, to give back after it has been cut; the first slice of each of its

@@ -168,9 +168,10 @@ void TMapsGraphWindow::Respond(GraphButton button)
 
 bool TMapsGraphWindow::Step(int turns)
 {
+    if (traceOn_) KeepTrace();
     const MapTurnResult result = ComputeMapTurns(model_, *map_, turnCount_, turns,
                                                  {.WallsOn = WallsShown, .MomentumRamp = momentumRamp_}, Questions());
-    if (!traceOn_ || result != MapTurnResult::Done) Invalidate();
+    Invalidate();
     if (result == MapTurnResult::NoBeam) {
         platform::ShowMessage(*this, "NO ACTION!", "No beam", platform::Icon::Stop);
         return false;
@@ -188,7 +189,8 @@ void TMapsGraphWindow::Run(long turns)
         // As many turns between two looks as take about a frame, so that the dots move some 30 times a second.
         int batch = 1;
         for (long done = 0; turns == 0 || done < turns;) {
-            const int now = static_cast<int>(turns == 0 ? batch : std::min<long>(batch, turns - done));
+            // With the trace on, every turn leaves its dots.
+            const int now = traceOn_ ? 1 : static_cast<int>(turns == 0 ? batch : std::min<long>(batch, turns - done));
             const auto start = std::chrono::steady_clock::now();
             if (!Step(now)) break;
             done += now;
@@ -239,6 +241,7 @@ void TMapsGraphWindow::Reset()
     if (running_) return;
     turnCount_ = 0;
     momentumRamp_ = 0;
+    trace_.clear();
     ClearEllipses();
     model_.Particles.Reset();
     model_.Particles.BeamParticles.Fill({});
@@ -249,7 +252,19 @@ void TMapsGraphWindow::Trace()
 {
     if (running_) return;
     traceOn_ = !traceOn_;
+    trace_.clear();
     SetCaption(GraphButton::B13L, traceOn_ ? "No Tr" : "Trace");
+}
+
+void TMapsGraphWindow::KeepTrace()
+{
+    // Enough for a long run of a few particles; beyond it the oldest dots stay and no new ones are kept.
+    constexpr std::size_t MostDots = 500000;
+    const ParticleStore& store = model_.Particles;
+    for (int i = 1; i <= store.ParticleCount && trace_.size() < MostDots; ++i) {
+        if (!store.Lost(i))
+            trace_.push_back({store.ParticlesH[i], store.ParticlesV[i], store.ParticleStates[i].Colour});
+    }
 }
 
 void TMapsGraphWindow::Save()
@@ -283,6 +298,48 @@ void TMapsGraphWindow::GiveBack()
 void TMapsGraphWindow::Paint(platform::Canvas& canvas)
 {
     TParticleWindow::Paint(canvas);
+    if (!trace_.empty()) {
+        const GraphLayout& g = Layout;
+        const int cy = g.UpperBaseY;
+        const auto dot = [&](const PlotFrame& frame, double u, double v, std::uint32_t colour) {
+            if (const auto at = frame.Map(u, v)) {
+                canvas.Fill(platform::Rect{int(at->X) - 1, int(at->Y) - 1, int(at->X) + 2, int(at->Y) + 2},
+                            platform::Brush{ParticleScreenColour(colour)});
+            }
+        };
+        if (DistanceView) {
+            const int cx = g.CentreX - LayoutStep100, h = g.LargeSquareHalfSize;
+            const PlotFrame frame{.Left = double(cx),
+                                  .Width = double(h),
+                                  .Base = double(cy),
+                                  .Height = double(h),
+                                  .RangeLow = 0,
+                                  .RangeHigh = Upper.RangeHigh,
+                                  .Scale = Lower.RangeHigh};
+            for (const TraceDot& d : trace_) dot(frame, d.X.Position, d.Z.Position, d.Colour);
+        } else {
+            const int h = g.SquareHalfSize;
+            const PlotFrame left{.Left = double(g.LeftSquareX),
+                                 .Width = double(h),
+                                 .Base = double(cy),
+                                 .Height = double(h),
+                                 .RangeLow = 0,
+                                 .RangeHigh = Upper.RangeHigh,
+                                 .Scale = Upper.Scale};
+            const PlotFrame right{.Left = double(g.RightSquareX),
+                                  .Width = double(h),
+                                  .Base = double(cy),
+                                  .Height = double(h),
+                                  .RangeLow = 0,
+                                  .RangeHigh = Lower.RangeHigh,
+                                  .Scale = Lower.Scale};
+            for (const TraceDot& d : trace_) {
+                const Coordinate x = Shown(d.X, Plane::Horizontal), z = Shown(d.Z, Plane::Vertical);
+                dot(left, x.Position, x.Angle, d.Colour);
+                dot(right, z.Position, z.Angle, d.Colour);
+            }
+        }
+    }
     if (separatrixShown_ && !DistanceView) DrawSeparatrices(canvas);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <vector>
 
 #include "core/tracking/phase_space_map.h"
 #include "core/tracking/separatrices.h"
@@ -52,6 +53,13 @@ private:
     long turnCount_ = 0;
     double momentumRamp_ = 0;
     bool traceOn_ = false;
+    /// The places the particles have been while the trace is on: x, x′, z, z′ and the colour.
+    struct TraceDot {
+        Coordinate X, Z;
+        std::uint32_t Colour;
+    };
+    std::vector<TraceDot> trace_;
+    void KeepTrace();
     bool separatrixShown_ = false;
     int separatrixCount1_ = 0, separatrixCount2_ = 0;
     int turnsPerRun_ = 1;
