@@ -12,6 +12,7 @@
 #include "base/text_file.h"
 #include "core/files/kick_file.h"
 #include "core/files/lattice_file.h"
+#include "core/files/scatterer_design_file.h"
 #include "core/orbits/measured_orbit_file.h"
 #include "core/tracking/particle_files.h"
 
@@ -236,6 +237,23 @@ int CheckParticleReaders(const std::uint8_t* data, std::size_t size)
         }
         if (ParticleFileText(*again, ',') != written) Fail("the particles read back are not those written");
     }
+    return 0;
+}
+
+int CheckScattererDesignReader(const std::uint8_t* data, std::size_t size)
+{
+    // A refused design leaves the one in memory, and an accepted one writes, reads and writes back alike.
+    static const std::unique_ptr<Model> model = std::make_unique<Model>();
+    static const std::unique_ptr<Model> again = std::make_unique<Model>();
+    const std::string before = ComposeScattererDesign(*model).Bytes();
+    if (!ReadScattererDesign(*model, AsText(data, size)).Ok()) {
+        if (ComposeScattererDesign(*model).Bytes() != before) Fail("a refused design changed the model");
+        return 0;
+    }
+    const ValueWriter written = ComposeScattererDesign(*model);
+    if (written.Result() != IoResult::Ok) return 0;
+    if (!ReadScattererDesign(*again, written.Bytes()).Ok()) Fail("a written design does not read");
+    if (ComposeScattererDesign(*again).Bytes() != written.Bytes()) Fail("a design does not write back alike");
     return 0;
 }
 

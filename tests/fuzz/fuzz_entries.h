@@ -14,5 +14,6 @@ int CheckMeasuredOrbitReader(const std::uint8_t* data, std::size_t size);
 /// The particle-file and map-file readers: a refused file changes nothing, the counts are those of the particles
 /// read, and what is accepted is written and read back to the same text.
 int CheckParticleReaders(const std::uint8_t* data, std::size_t size);
+int CheckScattererDesignReader(const std::uint8_t* data, std::size_t size);
 
 }  // namespace kesta::fuzz

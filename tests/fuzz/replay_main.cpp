@@ -1,5 +1,5 @@
 // Runs the fuzzers' checks over the files of their corpus, without the fuzzing engine, so that every build and
-// sanitizer run repeats them. Arguments: lattice, kicks, measured-orbit or particles, then files or
+// sanitizer run repeats them. Arguments: lattice, kicks, measured-orbit, particles or scatterer-design, then files or
 // folders.
 #include <cstdio>
 #include <filesystem>
@@ -11,14 +11,17 @@
 int main(int argc, char** argv)
 {
     if (argc < 3) {
-        std::fputs("usage: kesta-fuzz-replay lattice|kicks|measured-orbit|particles FILE-OR-FOLDER...\n", stderr);
+        std::fputs(
+            "usage: kesta-fuzz-replay lattice|kicks|measured-orbit|particles|scatterer-design FILE-OR-FOLDER...\n",
+            stderr);
         return 2;
     }
     const std::string_view reader = argv[1];
-    const auto check = reader == "kicks"            ? kesta::fuzz::CheckKickReader
-                       : reader == "measured-orbit" ? kesta::fuzz::CheckMeasuredOrbitReader
-                       : reader == "particles"      ? kesta::fuzz::CheckParticleReaders
-                                                    : kesta::fuzz::CheckLatticeReader;
+    const auto check = reader == "kicks"              ? kesta::fuzz::CheckKickReader
+                       : reader == "measured-orbit"   ? kesta::fuzz::CheckMeasuredOrbitReader
+                       : reader == "particles"        ? kesta::fuzz::CheckParticleReaders
+                       : reader == "scatterer-design" ? kesta::fuzz::CheckScattererDesignReader
+                                                      : kesta::fuzz::CheckLatticeReader;
 
     int passed = 0, failed = 0;
     const auto replay = [&](const std::filesystem::path& path) {

@@ -6,6 +6,7 @@
 #include "core/model/optics_data.h"
 #include "core/model/orbit_data.h"
 #include "core/model/particle_store.h"
+#include "core/model/scatterer_design_data.h"
 #include "core/model/settings.h"
 #include "core/model/state.h"
 #include "core/model/statistics_data.h"
@@ -50,6 +51,9 @@ struct Model {
     AuxiliaryRows Condensed;
     kesta::Separatrices Separatrices;
     ParticleStore Particles;
+
+    // The design of a uniform scattering system.
+    ScattererDesign Scatterer;
 
     // Numerical matching.
     kesta::Matching Matching;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 
 #include "core/model/beam.h"
 #include "core/model/orbit_data.h"
@@ -118,6 +119,9 @@ struct ProgramSettings {
     bool GraphMonochrome = true;  ///< printed graphs and EPS files are black and white
     kesta::PageMargins PageMargins;
     int AccessCode = 0;  ///< as last typed by the user
+    /// The access code that opens the scatterer design; none opens it. It comes from the environment and is never
+    /// shown, written or kept.
+    std::optional<int> ScattererCode = 0;
 };
 
 /// An empty line of the lattice, with the default chamber and gap.

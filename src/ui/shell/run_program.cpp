@@ -1,6 +1,7 @@
 #include "ui/shell/run_program.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -9,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "base/number_text.h"
 #include "core/model/model.h"
 #include "platform/application.h"
 #include "platform/temporary_folder.h"
@@ -17,6 +19,7 @@
 #include "ui/modes/edit/edit_window.h"
 #include "ui/modes/kick/kick_window.h"
 #include "ui/modes/main/main_window.h"
+#include "ui/modes/scatterer/scatterer_window.h"
 #include "ui/modes/studies/study_window.h"
 
 namespace kesta::ui {
@@ -46,7 +49,7 @@ constexpr ModeEntry Modes[] = {
     {Mode::Kick, "KICK FILE EDITING", platform::Rgb(0x008000), &Make<TKickWindow>},
     {Mode::NumericalMatching, "NUMERICAL MATCHING", platform::Rgb(0x000080), nullptr},
     {Mode::AnalyticMatching, "ANALYTIC MATCHING", platform::Rgb(0x008080), nullptr},
-    {Mode::ScattererDesign, "UNIFORM SCATTERER DESIGN", platform::Rgb(0x604040), nullptr},
+    {Mode::ScattererDesign, "UNIFORM SCATTERER DESIGN", platform::Rgb(0x604040), &Make<TScattererDesignWindow>},
 };
 
 const ModeEntry* FindMode(Mode mode)
@@ -55,6 +58,15 @@ const ModeEntry* FindMode(Mode mode)
         if (entry.Name == mode) return &entry;
     }
     return nullptr;
+}
+
+/// The code that opens the scatterer design, from KESTA_SCATTERER_CODE: unset, the code that the program starts with;
+/// a value that is no whole number opens it never.
+std::optional<int> ScattererAccessCode()
+{
+    const char* value = std::getenv("KESTA_SCATTERER_CODE");
+    if (value == nullptr || *value == 0) return 0;
+    return ParseInteger(value);
 }
 
 int StartFailed(std::string_view reason)
@@ -99,6 +111,7 @@ int RunProgram(int argc, char** argv)
     ProgramSettings settings;
     settings.FilePaths = FilePaths(std::filesystem::current_path(ignored));
     settings.GridOn = platform::ScreenWidth >= 1000;
+    settings.ScattererCode = ScattererAccessCode();
     auto model = std::make_unique<Model>(settings);
     model->State.DisplayKind = DisplayKind::WelcomePage;
 

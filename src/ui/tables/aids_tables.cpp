@@ -31,4 +31,49 @@ TableKind DescribeMagnetDesign(const Model& model)
     return table;
 }
 
+namespace {
+
+TableKind ScattererPage(const Model& model, DisplayKind kind, std::string title)
+{
+    const int n = model.Lattice.UnitCount;
+    TableKind table{.DisplayKind = kind,
+                    .Title = std::move(title),
+                    .LastLine = n + 18,
+                    .LastPaintedLine = n + 16,
+                    .LastNamedLine = n + 18,
+                    .EndRows = {{n + 1, "Total length"}},
+                    .UnitCount = n,
+                    .Editable = [](const CellPlace&, int) { return false; }};
+    // The separating and heading lines of the input block carry no value.
+    table.LinePainted = [n](int line) { return line != n + 4 && line != n + 5 && line != n + 12 && line != n + 13; };
+    return table;
+}
+
+}  // namespace
+
+TableKind DescribeScattererLayout(const Model& model)
+{
+    TableKind table = ScattererPage(model, DisplayKind::ScattererLayout, "LAYOUT AND BASIC PARAMETERS");
+    table.Columns = {{.Heading = {"Length", "[m]"}, .Decimals = 4, .Value = PerUnit(model.Lattice.UnitLength)},
+                     // Under the page's picture.
+                     EndColumn()};
+    return table;
+}
+
+TableKind DescribeFieldDistribution(const Model& model)
+{
+    TableKind table = DescribeScattererLayout(model);
+    table.DisplayKind = DisplayKind::FieldDistribution;
+    table.Title = "FIELD DISTRIBUTION";
+    return table;
+}
+
+TableKind DescribeScattererShape(const Model& model)
+{
+    TableKind table = DescribeScattererLayout(model);
+    table.DisplayKind = DisplayKind::ScattererShape;
+    table.Title = "SCATTERER SHAPE";
+    return table;
+}
+
 }  // namespace kesta::ui

@@ -45,6 +45,9 @@ constexpr std::pair<DisplayKind, TableDescriber> Describers[] = {
     {DisplayKind::SumCoupling, DescribeSumCoupling},
     {DisplayKind::DrivingTerms, DescribeDrivingTerms},
     {DisplayKind::SigmaMatrices, DescribeSigmaMatrices},
+    {DisplayKind::ScattererLayout, DescribeScattererLayout},
+    {DisplayKind::FieldDistribution, DescribeFieldDistribution},
+    {DisplayKind::ScattererShape, DescribeScattererShape},
     {DisplayKind::MeasuredOrbit, DescribeMeasuredOrbit},
     {DisplayKind::TengEdwards, DescribeTengEdwards},
 };

@@ -303,6 +303,7 @@ std::string TableTitle(const Model& model)
 {
     switch (static_cast<int>(model.State.DisplayKind)) {
         case -23: return "COST ESTIMATION FOR CONVENTIONAL MAGNETS";
+        case 32: return "BEAM PARAMETERS CALCULATED FOR FLAT SCATTERERS";  // a page with no values
         case -19: return "CALCULATING";
         case -16:
         case -14:

@@ -7,6 +7,7 @@
 #include "platform/dialog.h"
 #include "platform/message_box.h"
 #include "ui/aids/magnet_cost_chart.h"
+#include "ui/aids/scatterer_pages.h"
 #include "ui/common/drawing_objects.h"
 #include "ui/common/layout_steps.h"
 #include "ui/common/matrix_dialogs.h"
@@ -122,6 +123,9 @@ void TModeWindow::PaintTablePane(platform::Canvas& canvas, TablePane pane)
             if (m.State.DisplayKind == DisplayKind::WelcomePage) PaintWelcomePage(canvas);
             if (m.State.DisplayKind == DisplayKind::MatchingPage) PaintMatchingHelpPage(canvas);
             if (m.State.DisplayKind == DisplayKind::MagnetCostPage) PaintPriceChart(canvas);
+            if (m.State.DisplayKind == DisplayKind::ScattererLayout) PaintNozzleLayout(canvas);
+            if (m.State.DisplayKind == DisplayKind::FieldDistribution) PaintFieldDistributionPage(canvas, m.Scatterer);
+            if (m.State.DisplayKind == DisplayKind::ScattererShape) PaintScattererShapePage(canvas, m.Scatterer);
             break;
     }
 }

@@ -92,4 +92,21 @@ void TMainWindow::CMVacuumDesignAid()
     Perform(ui::Command::TableLatticeElements);
 }
 
+void TMainWindow::CMScattererDesignMode()
+{
+    Model& m = model();
+    if (!m.Settings.ScattererCode || m.Settings.AccessCode != *m.Settings.ScattererCode) {
+        platform::ShowMessage(*this, "INFO", "Sorry, this routine is not available.", platform::Icon::Information);
+        return;
+    }
+    if (!SaveBeforeDiscard(DiscardReason::Purge)) return;
+    SetActionCode(m.State, "X");
+    SetMode(m.State, Mode::ScattererDesign);
+    SetActionCode(m.State, "DS");
+    SetLatticeDate(m.Header);
+    SetLatticeTime(m.Header);
+    m.State.DisplayKind = DisplayKind::ScattererLayout;
+    Close();
+}
+
 }  // namespace kesta::ui

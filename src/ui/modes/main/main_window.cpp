@@ -120,7 +120,7 @@ const MenuTable<TMainWindow>& TMainWindow::Menu()
                      T::Item(C::VacuumDesignAid, "Vacuum design aid...", "", &W::CMVacuumDesignAid),
                      T::Item(C::EddyCurrents, "Eddy currents...", "", &W::CMEddyCurrents),
                      T::Separator(),
-                     T::Item(C::ScattererDesignMode, "Scatterer design...", "", nullptr),
+                     T::Item(C::ScattererDesignMode, "Scatterer design...", "", &W::CMScattererDesignMode),
                      T::Item(C::AnalyticMatchingMode, "Analytic matching...", "", nullptr),
                  }),
         T::Popup("&Tables",

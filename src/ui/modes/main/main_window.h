@@ -32,6 +32,7 @@ public:
     void CMCoilDesignAid();
     void CMVacuumDesignAid();
     void CMEddyCurrents();
+    void CMScattererDesignMode();
 
     /// Greys and enables the menu by the state of the lattice, and shows that state in the status panel.
     void EnableMainMenu();

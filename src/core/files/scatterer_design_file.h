@@ -1,0 +1,36 @@
+// The scatterer design file (*.uss): the nozzle's units and the parameter rows behind them, the scattering law, the
+// collimator, the beam and the scatterer entries, one value a line under the header of the lattice file.
+#pragma once
+
+#include <filesystem>
+#include <string_view>
+
+#include "core/files/value_lines.h"
+#include "core/model/model.h"
+
+namespace kesta {
+
+/// Why a design file was refused, beyond its bytes.
+enum class DesignFileFault {
+    None,
+    TooOld,      ///< a version below 3.4, which holds no scatterer design
+    NotANozzle,  ///< not the five units of a nozzle, a count of entries beyond 25, or an entry at no unit of it
+};
+
+struct DesignReadResult {
+    IoResult Result = IoResult::Ok;
+    DesignFileFault Fault = DesignFileFault::None;
+    bool NewerVersion = false;  ///< the user is to be warned
+    bool Ok() const { return Result == IoResult::Ok && Fault == DesignFileFault::None; }
+};
+
+/// The file of the design in memory, in the layout of version 3.4.
+ValueWriter ComposeScattererDesign(const Model& model);
+[[nodiscard]] IoResult WriteScattererDesignFile(const Model& model, const std::filesystem::path& path);
+
+/// Reads a design into the model, whose beam then has the relativistic data of its energy; a file that is refused
+/// changes nothing.
+[[nodiscard]] DesignReadResult ReadScattererDesign(Model& model, std::string_view bytes);
+[[nodiscard]] DesignReadResult ReadScattererDesignFile(Model& model, const std::filesystem::path& path);
+
+}  // namespace kesta

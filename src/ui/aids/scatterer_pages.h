@@ -1,0 +1,20 @@
+// The pictures of the scatterer design's pages, beside their column of lengths: the layout of the nozzle, the field
+// on the two axes of the irradiated plane, and the cross-sections of shaped foil and equaliser.
+#pragma once
+
+#include "core/model/model.h"
+#include "platform/canvas.h"
+
+namespace kesta::ui {
+
+/// The small arrow of a beam, pointing right, in the pen and brush selected.
+void DrawArrowSymbol(platform::Canvas& canvas, int x, int y);
+
+void PaintNozzleLayout(platform::Canvas& canvas);
+void PaintFieldDistributionPage(platform::Canvas& canvas, const ScattererDesign& design);
+void PaintScattererShapePage(platform::Canvas& canvas, const ScattererDesign& design);
+
+/// The half-height of a field plot stands for ± 5·k %, k the steps of the largest deviation from the centre.
+int FieldScaleSteps(const ScattererDesign& design);
+
+}  // namespace kesta::ui
