@@ -323,15 +323,16 @@ void TCouplingGraphWindow::DrawLegends(Canvas& canvas) const
 
 void TCouplingGraphWindow::Paint(Canvas& canvas)
 {
-    PaintSquareFigure(canvas, *this, Describe(), [](const ShownGraph&) {});
+    PaintSquareFigure(
+        canvas, *this, Describe(), [](const ShownGraph&) {}, [&] { DrawVectors(canvas, ScreenSquareLayout()); });
     DrawLegends(canvas);
-    DrawVectors(canvas, ScreenSquareLayout());
 }
 
 void TCouplingGraphWindow::DrawGraph(Canvas& page, const PrinterMetrics& metrics)
 {
-    PrintSquareFigure(page, metrics, *this, Describe(), [](const ShownGraph&) {});
-    DrawVectors(page, PrintedSquareLayout(metrics, model_.Settings.GraphMonochrome));
+    PrintSquareFigure(
+        page, metrics, *this, Describe(), [](const ShownGraph&) {},
+        [&] { DrawVectors(page, PrintedSquareLayout(metrics, model_.Settings.GraphMonochrome)); });
 }
 
 void OpenCouplingGraph(platform::Window& owner, Model& model)
@@ -361,21 +362,28 @@ void WriteCouplingEps(const EpsGraph& graph, EpsDocument& eps)
     eps.LabelReal(63, 220, summedC ? "CA-real v CA-imag" : "C-real v C-imag");
     eps.LabelReal(294, 220, summedK ? "KA-real v KA-imag" : "K-real v K-imag");
     eps.Line("/Helvetica findfont 8 scalefont setfont");
-    const auto ranges = [&](double high, double x1, double x2) {
-        const int d = ChooseDecimalPlaces(high, 8, 6);
-        eps.LabelReal(x1, 93, Fixed(-high, 8, d));
-        eps.LabelReal(x2, 93, Fixed(high, 8, d));
+    // The numbers and names of the axes, written last over the vectors on a cleared background.
+    const auto labels = [&] {
+        const auto put = [&](double x, double y, const std::string& text) {
+            eps.ClearBehind(x, y, text, 8);
+            eps.LabelReal(x, y, text);
+        };
+        const auto ranges = [&](double high, double x1, double x2) {
+            const int d = ChooseDecimalPlaces(high, 8, 6);
+            put(x1, 93, Fixed(-high, 8, d));
+            put(x2, 93, Fixed(high, 8, d));
+        };
+        ranges(graph.UpperRangeHigh, 0, 178);
+        ranges(graph.LowerRangeHigh, 231, 409);
+        put(73, 198, Fixed(graph.UpperScale, 8, 4));
+        put(304, 198, Fixed(graph.LowerScale, 8, 4));
+        put(73, 2, Fixed(-graph.UpperScale, 8, 4));
+        put(304, 2, Fixed(-graph.LowerScale, 8, 4));
+        put(168, 110, summedC ? "Re. CA" : "Re. C");
+        put(399, 110, summedK ? "Re. KA" : "Re. K");
+        put(110, 198, summedC ? "Im. CA" : "Im. C");
+        put(341, 198, summedK ? "Im. KA" : "Im. K");
     };
-    ranges(graph.UpperRangeHigh, 0, 178);
-    ranges(graph.LowerRangeHigh, 231, 409);
-    eps.LabelReal(73, 198, Fixed(graph.UpperScale, 8, 4));
-    eps.LabelReal(304, 198, Fixed(graph.LowerScale, 8, 4));
-    eps.LabelReal(73, 2, Fixed(-graph.UpperScale, 8, 4));
-    eps.LabelReal(304, 2, Fixed(-graph.LowerScale, 8, 4));
-    eps.LabelReal(168, 110, summedC ? "Re. CA" : "Re. C");
-    eps.LabelReal(399, 110, summedK ? "Re. KA" : "Re. K");
-    eps.LabelReal(110, 198, summedC ? "Im. CA" : "Im. C");
-    eps.LabelReal(341, 198, summedK ? "Im. KA" : "Im. K");
 
     struct Diagram {
         double CentreX, Fx, Fy;
@@ -432,6 +440,7 @@ void WriteCouplingEps(const EpsGraph& graph, EpsDocument& eps)
         links(right, chains.K, 4, 5);
     }
     eps.Line("grestore");
+    labels();
 }
 
 }  // namespace kesta::ui

@@ -20,17 +20,11 @@ void TextIn(Canvas& canvas, int left, int top, int right, int bottom, std::strin
     canvas.Text(Rect{left, top, right, bottom}, text, align);
 }
 
-/// A text inside a plot, over the curves: the part of its box that the text takes is cleared first.
+/// A text inside a plot, over the curves, on a cleared background.
 void ClearedTextIn(Canvas& canvas, const platform::Brush& background, int left, int top, int right, int bottom,
                    std::string_view text, Align align)
 {
-    const int width = std::min(right - left, static_cast<int>(std::ceil(canvas.TextWidth(text))) + 4);
-    // Clear of the frame's edge that the box may stand on.
-    const int from = align == Align::Right  ? right - width - 1
-                     : align == Align::Left ? left + 1
-                                            : (left + right - width) / 2;
-    canvas.Fill(Rect{from, top, from + width, bottom}, background);
-    TextIn(canvas, left, top, right, bottom, text, align);
+    DrawClearedText(canvas, Rect{left, top, right, bottom}, text, align, background);
 }
 
 }  // namespace

@@ -191,6 +191,18 @@ void DrawDistanceCurve(Canvas& canvas, const DistanceAxis& axis, const Series& s
     }
 }
 
+void DrawClearedText(Canvas& canvas, const Rect& box, std::string_view text, platform::Align align,
+                     const platform::Brush& background)
+{
+    using platform::Align;
+    const int width = std::min(box.Width() - 2, static_cast<int>(std::ceil(canvas.TextWidth(text))) + 4);
+    const int from = align == Align::Right  ? box.Right - width - 1
+                     : align == Align::Left ? box.Left + 1
+                                            : (box.Left + box.Right - width) / 2;
+    canvas.Fill(Rect{from, box.Top, from + width, box.Bottom}, background);
+    canvas.Text(box, text, align);
+}
+
 std::vector<SymbolPart> UnitSymbol(const Lattice& lattice, int unit, const ShownUnitKinds& shown)
 {
     using K = PartKind;

@@ -198,6 +198,11 @@ void DrawPhaseAperture(platform::Canvas& canvas, const Model& model, int unit, b
 /// (x, y), and the sunken field beside them in which the window writes the values. The first two labels vary.
 void DrawTrackingInfoPanel(platform::Canvas& canvas, int x, int y, std::string_view first, std::string_view second);
 
+/// A text in a box over what is drawn there: the part of the box that the text takes, as it is aligned, is filled
+/// with the background first, a pixel clear of the box's edges, on which a frame's line may run.
+void DrawClearedText(platform::Canvas& canvas, const platform::Rect& box, std::string_view text, platform::Align align,
+                     const platform::Brush& background);
+
 /// A number as the axes show it: Str(value:width:decimals).
 std::string AxisNumber(double value, int width = 8, int decimals = 4);
 

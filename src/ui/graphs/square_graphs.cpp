@@ -83,30 +83,34 @@ void DrawSquareAxisTexts(Canvas& canvas, const SquareLayout& l, int cx, int cy, 
     canvas.SetTextColor(l.TextColour);
     canvas.SetTransparentText();
     const int left = cx - h, right = cx + h;
+    // Each on a cleared background, so that neither grid nor curve runs through it.
+    const platform::Brush background = l.Printed ? WhiteBrush : NavyBrush;
+    const auto text = [&](const Rect& box, std::string_view t, Align align) {
+        DrawClearedText(canvas, box, t, align, background);
+    };
     // Across: the name above the right end of the axis, the range's ends below it.
-    canvas.Text(Rect{right - tw, cy - 5 * r, right - r, cy - 2 * r}, names[0], Align::Right);
-    canvas.Text(Rect{right - tw, cy + 2 * r, right - r, cy + 4 * r}, number(record.RangeHigh), Align::Right);
-    canvas.Text(Rect{left + r, cy + 2 * r, left + tw, cy + 4 * r}, number(-record.RangeHigh), Align::Left);
+    text(Rect{right - tw, cy - 5 * r, right - r, cy - 2 * r}, names[0], Align::Right);
+    text(Rect{right - tw, cy + 2 * r, right - r, cy + 4 * r}, number(record.RangeHigh), Align::Right);
+    text(Rect{left + r, cy + 2 * r, left + tw, cy + 4 * r}, number(-record.RangeHigh), Align::Left);
     // Up: the scale at the top and bottom, and the name below the top, left of the vertical axis.
     const int top = cy - h;
-    canvas.Text(Rect{cx - tw - r, top, cx - r, top + 2 * r}, number(record.Scale), Align::Right);
-    canvas.Text(Rect{cx - tw - r, top + 2 * r, cx - r, top + 4 * r}, names[1], Align::Right);
-    canvas.Text(Rect{cx - tw - r, cy + h - 2 * r, cx - r, cy + h}, number(-record.Scale), Align::Right);
+    text(Rect{cx - tw - r, top, cx - r, top + 2 * r}, number(record.Scale), Align::Right);
+    text(Rect{cx - tw - r, top + 2 * r, cx - r, top + 4 * r}, names[1], Align::Right);
+    text(Rect{cx - tw - r, cy + h - 2 * r, cx - r, cy + h}, number(-record.Scale), Align::Right);
 }
 
 namespace {
 
 void DrawFigure(Canvas& canvas, const SquareLayout& l, const SquareFigure& figure, TGraphWindow& window,
-                const SquareCurves& curves)
+                const SquareCurves& curves, const std::function<void()>& over)
 {
     const int h = l.Half;
     const int decimals = l.Printed ? 4 : figure.ScreenDecimals;
-    const auto plot = [&](int cx, const PlotRecord& record, const std::array<std::string_view, 2>& names) {
+    const auto grid = [&](int cx) {
         DrawGraphGrid(canvas, l.GridPen, l.AxisPen, false, false, {cx, l.CentreY, h, h, h, h, 10, 10});
-        DrawSquareAxisTexts(canvas, l, cx, l.CentreY, h, record, names, decimals);
     };
-    if (figure.LeftShown) plot(l.LeftX, window.Upper, figure.LeftNames);
-    if (figure.RightShown) plot(l.RightX, window.Lower, figure.RightNames);
+    if (figure.LeftShown) grid(l.LeftX);
+    if (figure.RightShown) grid(l.RightX);
     if (!l.Printed && figure.SelectorShown) {
         DrawSelectorBoxes(canvas, {.All = window.AllGraphs(),
                                    .Saved = window.GraphSaved,
@@ -127,18 +131,26 @@ void DrawFigure(Canvas& canvas, const SquareLayout& l, const SquareFigure& figur
         }
     }
     for (const ShownGraph& graph : window.ShownGraphs()) curves(graph);
+    if (over) over();
+    // The texts of the axes over the curves.
+    if (figure.LeftShown)
+        DrawSquareAxisTexts(canvas, l, l.LeftX, l.CentreY, h, window.Upper, figure.LeftNames, decimals);
+    if (figure.RightShown) {
+        DrawSquareAxisTexts(canvas, l, l.RightX, l.CentreY, h, window.Lower, figure.RightNames, decimals);
+    }
 }
 
 }  // namespace
 
-void PaintSquareFigure(Canvas& canvas, TGraphWindow& window, const SquareFigure& figure, const SquareCurves& curves)
+void PaintSquareFigure(Canvas& canvas, TGraphWindow& window, const SquareFigure& figure, const SquareCurves& curves,
+                       const std::function<void()>& over)
 {
     canvas.Fill(canvas.Bounds(), NavyBrush);
-    DrawFigure(canvas, ScreenSquareLayout(), figure, window, curves);
+    DrawFigure(canvas, ScreenSquareLayout(), figure, window, curves, over);
 }
 
 void PrintSquareFigure(Canvas& page, const PrinterMetrics& metrics, TGraphWindow& window, const SquareFigure& figure,
-                       const SquareCurves& curves)
+                       const SquareCurves& curves, const std::function<void()>& over)
 {
     const SquareLayout l = PrintedSquareLayout(metrics, false);
     const int p = metrics.Step100, w = metrics.PlotMetrics[9];
@@ -150,7 +162,7 @@ void PrintSquareFigure(Canvas& page, const PrinterMetrics& metrics, TGraphWindow
     if (figure.RightShown) {
         page.Text(Rect{l.RightX - w, top, l.RightX + w, top + 3 * p}, figure.RightTitle, Align::Centre);
     }
-    DrawFigure(page, l, figure, window, curves);
+    DrawFigure(page, l, figure, window, curves, over);
 }
 
 void DrawPlaneCurves(platform::Canvas& canvas, const SquareLayout& layout, const TGraphWindow& window,

@@ -78,10 +78,12 @@ void DrawXYCurve(platform::Canvas& canvas, const XYSeries& series, int first, in
 
 using SquareCurves = std::function<void(const ShownGraph& graph)>;
 
+/// The figure with the curves of each shown graph, then what `over` draws (such as vectors), then the texts of the
+/// axes over them all.
 void PaintSquareFigure(platform::Canvas& canvas, TGraphWindow& window, const SquareFigure& figure,
-                       const SquareCurves& curves);
+                       const SquareCurves& curves, const std::function<void()>& over = {});
 void PrintSquareFigure(platform::Canvas& page, const PrinterMetrics& metrics, TGraphWindow& window,
-                       const SquareFigure& figure, const SquareCurves& curves);
+                       const SquareFigure& figure, const SquareCurves& curves, const std::function<void()>& over = {});
 
 /// The pen of graph `number`: on the screen, printed in colour, or printed in black and white.
 platform::Pen GraphCurvePen(const SquareLayout& layout, int number);

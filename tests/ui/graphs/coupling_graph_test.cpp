@@ -157,8 +157,10 @@ std::vector<std::pair<double, double>> SegmentEnds(const std::string& text)
 {
     static const std::regex point{R"(([-0-9.]+E[-+0-9]+) +([-0-9.]+E[-+0-9]+) (moveto|lineto stroke)\r\n)"};
     std::vector<std::pair<double, double>> ends;
-    const std::size_t body = text.find("gsave");
-    for (auto it = std::sregex_iterator(text.begin() + static_cast<long>(body), text.end(), point);
+    // From the vectors' "gsave" to the labels, which follow them, each on its cleared box.
+    const std::size_t body = text.find("gsave"), labels = text.find("gsave 1 setgray", body);
+    const auto end = labels == std::string::npos ? text.end() : text.begin() + static_cast<long>(labels);
+    for (auto it = std::sregex_iterator(text.begin() + static_cast<long>(body), end, point);
          it != std::sregex_iterator(); ++it) {
         ends.emplace_back(std::stod((*it)[1]), std::stod((*it)[2]));
     }
