@@ -76,14 +76,17 @@ void JoinedRuns::Stroke()
     run_.clear();
 }
 
-std::vector<Point> SegmentPoints(const DistanceAxis& axis, const Series& series, int i, const PlotFrame& frame,
-                                 double column)
+namespace {
+
+/// The points of segment i appended to `points`, its entry only if asked for; false if it is not drawn.
+bool AppendSegmentPoints(const DistanceAxis& axis, const Series& series, int i, const PlotFrame& frame, double column,
+                         std::vector<Point>& points, bool withEntry)
 {
     const double s0 = axis.At(i), s1 = axis.At(i + 1);
     const auto from = frame.Map(s0, series.At(i));
     const auto to = frame.Map(s1, series.At(i + 1));
-    if (!from || !to) return {};
-    std::vector<Point> points{*from};
+    if (!from || !to) return false;
+    if (withEntry) points.push_back(*from);
     const double across = std::abs(to->X - from->X);
     if (series.Inside && column > 0 && across > column) {
         // A point a column apart; a unit wider than the largest page is still drawn with a bounded number.
@@ -96,6 +99,16 @@ std::vector<Point> SegmentPoints(const DistanceAxis& axis, const Series& series,
         }
     }
     points.push_back(*to);
+    return true;
+}
+
+}  // namespace
+
+std::vector<Point> SegmentPoints(const DistanceAxis& axis, const Series& series, int i, const PlotFrame& frame,
+                                 double column)
+{
+    std::vector<Point> points;
+    AppendSegmentPoints(axis, series, i, frame, column, points, true);
     return points;
 }
 
@@ -133,14 +146,8 @@ std::vector<std::vector<Point>> CurveRuns(const DistanceAxis& axis, const Series
         run.clear();
     };
     for (int i = axis.First; i <= axis.Last; ++i) {
-        const std::vector<Point> points =
-            clip.Holds(i) ? SegmentPoints(axis, series, i, frame, column) : std::vector<Point>{};
-        if (points.empty()) {
-            end();
-            continue;
-        }
-        // Joined to the run where the exit of the last segment is this one's entry.
-        run.insert(run.end(), points.begin() + (run.empty() ? 0 : 1), points.end());
+        // Joined to the run, where the exit of the last segment is this one's entry.
+        if (!clip.Holds(i) || !AppendSegmentPoints(axis, series, i, frame, column, run, run.empty())) end();
     }
     end();
     return runs;
