@@ -18,6 +18,7 @@
 #include "ui/common/input.h"
 #include "ui/common/messages.h"
 #include "ui/graphs/plotting.h"
+#include "ui/graphs/square_graphs.h"
 
 namespace kesta::ui {
 
@@ -157,7 +158,7 @@ void TMapsGraphWindow::Respond(GraphButton button)
         case B::B14: return Save();
         case B::B15:
             if (running_) return;
-            if (model_.Particles.ParticleCount == 1 || HasBeam()) TGraphWindow::Respond(button);
+            if (model_.Particles.ParticleCount == 1 || separatrixShown_ || HasBeam()) TGraphWindow::Respond(button);
             return;
         case B::B15L: return TGraphWindow::Write();
         case B::B16: return GiveBack();
@@ -341,6 +342,78 @@ void TMapsGraphWindow::Paint(platform::Canvas& canvas)
         }
     }
     if (separatrixShown_ && !DistanceView) DrawSeparatrices(canvas);
+}
+
+void TMapsGraphWindow::DrawGraph(platform::Canvas& page, const PrinterMetrics& m)
+{
+    TParticleWindow::DrawGraph(page, m);
+    const ParticleStore& store = model_.Particles;
+    const bool mono = model_.Settings.GraphMonochrome;
+    const SquareLayout l = PrintedSquareLayout(m, mono);
+    const double cy = m.PlotMetrics[2];
+    const auto square = [&](const PlotFrame& frame, const Coordinate& c, platform::Color colour) {
+        if (const auto at = frame.Map(c.Position, c.Angle)) {
+            page.Fill(platform::Rect{int(at->X) - 3, int(at->Y) - 3, int(at->X) + 3, int(at->Y) + 3},
+                      platform::Brush{colour});
+        }
+    };
+    if (DistanceView) {
+        if (store.ParticleCount != 1) return;
+        const double cx = m.PlotMetrics[6], h = m.PlotMetrics[11];
+        const PlotFrame frame{.Left = cx,
+                              .Width = h,
+                              .Base = cy,
+                              .Height = h,
+                              .RangeLow = 0,
+                              .RangeHigh = Upper.RangeHigh,
+                              .Scale = Lower.RangeHigh};
+        for (int t = 1; t <= TrackPoints(); ++t) {
+            const TrackPoint& p = store.BeamParticles[t];
+            square(frame, {p.X.Position, p.Z.Position}, ParticlePrintedColour(YellowParticle, mono));
+        }
+        return;
+    }
+    const double h = l.Half;
+    const PlotFrame left{.Left = double(l.LeftX),
+                         .Width = h,
+                         .Base = cy,
+                         .Height = h,
+                         .RangeLow = 0,
+                         .RangeHigh = Upper.RangeHigh,
+                         .Scale = Upper.Scale};
+    const PlotFrame right{.Left = double(l.RightX),
+                          .Width = h,
+                          .Base = cy,
+                          .Height = h,
+                          .RangeLow = 0,
+                          .RangeHigh = Lower.RangeHigh,
+                          .Scale = Lower.Scale};
+    if (separatrixShown_) {
+        const kesta::Separatrices& s = model_.Separatrices;
+        const auto inside = [](const Coordinate& c, const PlotFrame& f) {
+            return std::abs(c.Position) <= f.RangeHigh && std::abs(c.Angle) <= f.Scale;
+        };
+        const platform::Color first = mono ? platform::Rgb(0) : platform::Rgb(0xff0000);
+        const platform::Color second = mono ? platform::Rgb(0) : platform::Rgb(0x0000ff);
+        for (int i = 1; i <= separatrixCount1_; ++i) {
+            if (inside(s.SeparatrixPoints1[i], left))
+                square(left, Shown(s.SeparatrixPoints1[i], Plane::Horizontal), first);
+        }
+        const auto pair = [&](int i) {
+            if (!inside(s.SeparatrixPoints2[i], left) || !inside(s.SeparatrixPoints3[i], right)) return;
+            square(left, Shown(s.SeparatrixPoints2[i], Plane::Horizontal), second);
+            square(right, Shown(s.SeparatrixPoints3[i], Plane::Vertical), second);
+        };
+        for (int i = 1; i <= separatrixCount2_; ++i) pair(i);
+        for (int i = 1001; i <= 1251; ++i) pair(i);
+        return;
+    }
+    if (store.ParticleCount != 1) return;
+    for (int t = 1; t <= TrackPoints(); ++t) {
+        const TrackPoint& p = store.BeamParticles[t];
+        square(left, Shown(p.X, Plane::Horizontal), ParticlePrintedColour(YellowParticle, mono));
+        square(right, Shown(p.Z, Plane::Vertical), ParticlePrintedColour(YellowParticle, mono));
+    }
 }
 
 void TMapsGraphWindow::DrawSeparatrices(platform::Canvas& canvas) const

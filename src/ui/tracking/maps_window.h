@@ -44,6 +44,7 @@ private:
     void ShowSeparatrixOutput(const SeparatrixResult& result, const SeparatrixInput& input);
     void DrawSeparatrices(platform::Canvas& canvas) const;
     void Paint(platform::Canvas& canvas) override;
+    void DrawGraph(platform::Canvas& page, const PrinterMetrics& metrics) override;
     EpsGraph MakeEpsGraph() override;
     MapQuestions Questions();
 

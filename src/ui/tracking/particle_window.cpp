@@ -45,6 +45,20 @@ std::string Trimmed(std::string_view text)
 
 }  // namespace
 
+platform::Color ParticlePrintedColour(std::uint32_t rgb, bool monochrome)
+{
+    using platform::Rgb;
+    if (monochrome) return Rgb(0x000000);
+    switch (rgb) {
+        case ParticleRgb(255, 0, 0): return Rgb(0xff0000);
+        case ParticleRgb(0, 255, 255): return Rgb(0x0000ff);
+        case ParticleRgb(0, 255, 0): return Rgb(0x00ff00);
+        case ParticleRgb(255, 0, 255): return Rgb(0xff00ff);
+        case ParticleRgb(255, 255, 255): return Rgb(0xff8000);
+        default: return Rgb(0x000000);  // yellow, and any other, print black
+    }
+}
+
 platform::Color ParticleScreenColour(std::uint32_t rgb)
 {
     return {static_cast<std::uint8_t>(rgb & 0xff), static_cast<std::uint8_t>(rgb >> 8 & 0xff),
@@ -62,7 +76,10 @@ void TParticleWindow::DrawParticles(Canvas& canvas, const PlotFrame& left, const
     const double h = dot / 2.0;
     for (int i = 1; i <= store.ParticleCount; ++i) {
         if (store.Lost(i)) continue;
-        const platform::Brush brush{ParticleScreenColour(store.ParticleStates[i].Colour)};
+        const std::uint32_t colour = store.ParticleStates[i].Colour;
+        // Printed (the larger marks), the screen's colours give way to colours that show on paper.
+        const platform::Brush brush{dot > 3 ? ParticlePrintedColour(colour, model_.Settings.GraphMonochrome)
+                                            : ParticleScreenColour(colour)};
         auto put = [&](const PlotFrame& frame, double u, double v) {
             if (const auto at = frame.Map(u, v)) {
                 canvas.Fill(Rect{static_cast<int>(at->X - h + 0.5), static_cast<int>(at->Y - h + 0.5),
@@ -97,7 +114,12 @@ void TParticleWindow::DrawPanel(Canvas& canvas, int x, int y) const
     const ParticleStore& store = model_.Particles;
     const int slot = ViewSlot();
     const Lattice& lattice = model_.Lattice;
-    const std::string rows[] = {Fixed(store.ParticleCount, 6, 0), Fixed(store.LiveCount, 6, 0), PositionText(),
+    // With space charge the counts are the currents they carry [A].
+    const double current = MacroParticleCurrent();
+    const auto count = [current](int n) { return current > 0 ? Fixed(n * current, 11, 9) : Fixed(n, 6, 0); };
+    std::string remaining = count(store.LiveCount);
+    if (model_.Options.ScatterersInBeam) remaining += " x " + Fixed(model_.Scattered.Transmission[slot], 6, 4);
+    const std::string rows[] = {count(store.ParticleCount), remaining, PositionText(),
                                 Trimmed(lattice.UnitName[slot].View()) + "\\" + Trimmed(lattice.UnitType[slot].View()),
                                 Fixed(static_cast<double>(Turns()), 5, 0)};
     for (int k = 0; k < 5; ++k) {

@@ -26,6 +26,8 @@ protected:
     virtual long Turns() const = 0;
     /// The last unit that was shown, whose cross-section is drawn beside the present one; 0 for none.
     virtual int PreviousSlot() const { return 0; }
+    /// [A] carried by one particle while space charge is on, else 0.
+    virtual double MacroParticleCurrent() const { return 0; }
 
     /// The points of a single particle's track that the printout and EPS file draw.
     virtual int TrackPoints() const { return 0; }
@@ -91,5 +93,8 @@ private:
 
 /// The colour of a particle as the screen draws it.
 platform::Color ParticleScreenColour(std::uint32_t rgb);
+/// The colour that a particle prints in: black for yellow, blue for cyan, orange for white; all black in black and
+/// white.
+platform::Color ParticlePrintedColour(std::uint32_t rgb, bool monochrome);
 
 }  // namespace kesta::ui
