@@ -105,6 +105,14 @@ std::string Scientific(double value, int decimals)
     return {buffer, ScientificTo(buffer, value, decimals)};
 }
 
+std::string FixedOrScientific(double value, int width, int decimals)
+{
+    if (!(std::abs(value) < std::pow(10.0, -decimals)) || value == 0) return Fixed(value, width, decimals);
+    // A sign, a digit, the point and "E-07" leave the rest of the width for decimals.
+    const std::string text = Scientific(value, std::max(1, width - 7));
+    return std::string(std::max(0, width - static_cast<int>(text.size())), ' ') + text;
+}
+
 std::string FileReal(double value)
 {
     std::string text;

@@ -26,6 +26,10 @@ std::string Fixed(double value, int decimals);
 /// The same, right-justified in at least `width` characters.
 std::string Fixed(double value, int width, int decimals);
 
+/// Fixed-point notation in `width` characters, unless a number that is not 0 lies below the last decimal, which would
+/// show it as zero or round most of it away, as 6 decimals do 5.28E-07: then scientific notation in the same width.
+std::string FixedOrScientific(double value, int width, int decimals);
+
 /// Scientific notation, such as "1.250E-01". −0 and magnitudes below 1e-99 are written as zero.
 std::string Scientific(double value, int decimals);
 

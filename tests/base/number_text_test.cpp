@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/text.h"
+
 namespace kesta {
 namespace {
 
@@ -39,6 +41,26 @@ TEST(NumberText, FileFormHasSeventeenCharacters)
     EXPECT_EQ(FileReal(0.125), " 1.2500000000E-01");
     EXPECT_EQ(FileReal(-999), "-9.9900000000E+02");
     for (const double zero : {0.0, -0.0, -1e-100}) EXPECT_EQ(FileReal(zero), " 0.0000000000E+00");
+}
+
+// The radiation integral I5 of a low-emittance ring, 5.28E-07, used to show as 0.000001, and a proton ring's energy
+// loss as 0.00000000 keV.
+TEST(NumberText, ANumberBelowTheLastDecimalIsWrittenInScientificNotation)
+{
+    const struct {
+        double Value;
+        int Decimals;
+        std::string_view Text;
+    } cases[] = {
+        {5.28e-7, 6, "  5.28000E-07"}, {-3.1e-12, 8, " -3.10000E-12"}, {1.5e-6, 6, "    0.000002"},
+        {0, 6, "    0.000000"},        {123.456, 6, "  123.456000"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = FixedOrScientific(c.Value, 12, c.Decimals);
+        EXPECT_EQ(text.size(), 12u) << c.Value;
+        EXPECT_EQ(Trim(text), Trim(c.Text)) << c.Value;
+        EXPECT_NEAR(*ParseReal(text), c.Value, std::abs(c.Value) * 1e-5 + 0.5e-6) << c.Value;
+    }
 }
 
 TEST(NumberText, DecimalsGiveWayToDigitsAndSign)
