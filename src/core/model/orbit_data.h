@@ -32,6 +32,11 @@ struct Orbit {
 
     int TrajectoryStartUnit = 1;  ///< at whose entry tracks and a line's Twiss input start
     int TrackEndSlot = 2;
+    /// Where the particle of the tracked trajectory was lost: the slot behind the unit in which it crossed the limit,
+    /// which holds the ±0.3 m mark, and the turn, from 1. 0 for a particle that got through, or for an orbit that was
+    /// not tracked so.
+    int TrackLossSlot = 0;
+    long TrackLossTurn = 0;
     bool MultiTurnDisplay = false;
     int DisplayTurnCount = 1;
     int DisplayFirstTurn = 1;

@@ -107,6 +107,7 @@ void SetResultValid(Model& model, Result result, bool valid)
     }
     flags[result] = valid;
     if (valid && result == CondensedMatrices) flags[CondensedTwiss] = true;
+    if (result == Trajectory) model.Orbit.TrackLossSlot = 0;  // a new trajectory; a track that loses it says so
 }
 
 std::tm LocalTimeNow()

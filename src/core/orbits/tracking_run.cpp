@@ -13,13 +13,16 @@ void CopyEndToStart(Orbit& orbit, int unitCount)
     orbit.OrbitZ[1] = orbit.OrbitZ[unitCount + 1];
 }
 
-/// Clears what lies behind a loss and moves the loss mark from the end slot of the track to that of the run.
-void ClearBehindLoss(Orbit& orbit, const TrackOutcome& outcome, int trackEnd, int runEnd)
+/// Clears what lies behind a loss and puts the loss mark of the end slot of the track where the particle was lost and
+/// at the end slot of the run.
+void ClearBehindLoss(Orbit& orbit, int lossSlot, int trackEnd, int runEnd)
 {
     const double markX = orbit.OrbitX[trackEnd].Position, markZ = orbit.OrbitZ[trackEnd].Position;
-    for (int slot = outcome.LossSlot; slot <= runEnd; ++slot) orbit.OrbitX[slot] = orbit.OrbitZ[slot] = {};
-    orbit.OrbitX[runEnd].Position = markX;
-    orbit.OrbitZ[runEnd].Position = markZ;
+    for (int slot = lossSlot; slot <= runEnd; ++slot) orbit.OrbitX[slot] = orbit.OrbitZ[slot] = {};
+    for (const int slot : {lossSlot, runEnd}) {
+        orbit.OrbitX[slot].Position = markX;
+        orbit.OrbitZ[slot].Position = markZ;
+    }
 }
 
 }  // namespace
@@ -49,8 +52,10 @@ TrackingRun RunTracking(Model& model)
         if (!run.Outcome.Lost) return true;
         // Turn `turn` starts at slot 1; the slot behind the loss tells how many turns on it lies.
         run.LossTurn = turn + (run.Outcome.LossSlot - 2) / n;
-        ClearBehindLoss(orbit, run.Outcome, end, run.EndSlot);
+        // The turns before the first one stored are tracked over the first turn's slots.
         run.Outcome.LossSlot = std::min(run.Outcome.LossSlot, run.EndSlot);
+        if (turn < firstTurn) run.Outcome.LossSlot = 1;
+        ClearBehindLoss(orbit, run.Outcome.LossSlot, end, run.EndSlot);
         return false;
     };
     if (firstTurn == 1) {
@@ -69,6 +74,10 @@ TrackingRun RunTracking(Model& model)
 
     if (nominal) RestoreNominalStrengths(model, *nominal);
     SetResultValid(model, Result::Trajectory);
+    if (run.Outcome.Lost) {
+        orbit.TrackLossSlot = run.Outcome.LossSlot;
+        orbit.TrackLossTurn = run.LossTurn;
+    }
     orbit.LinearOpticsOrbit = false;
     orbit.OrbitOnMomentum = dpp == 0;  // off momentum the track already holds the dispersion's share
     return run;

@@ -17,6 +17,8 @@ namespace kesta::ui {
 
 StoredGraph CaptureTrajectory(const Model& model, int pointCount)
 {
+    // A lost particle's curve ends at the loss mark.
+    if (const int loss = model.Orbit.TrackLossSlot; loss > 0) pointCount = std::min(pointCount, loss);
     StoredGraph graph = CaptureGraph(model, GraphFamily::Trajectories, pointCount);
     const int count = graph.PointCount;
     const int oneTurn = std::min(count, model.Lattice.EndSlot());

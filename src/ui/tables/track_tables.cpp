@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "base/text.h"
 #include "core/model/beam_sizes.h"
+#include "core/model/unit_search.h"
 #include "core/optics/orbit_point.h"
 
 namespace kesta::ui {
@@ -157,6 +160,15 @@ TableKind DescribeTrajectory(const Model& model)
         Value("Surv. Elev.", "[rad]", 5, InSpace(model, [](const OrbitPoint& p) { return p.Elevation; })),
         EndColumn(),
     };
+    // A lost particle's track ends where it was lost, with the loss mark, its unit and its turn.
+    if (const int loss = orbit.TrackLossSlot; loss > 0 && loss <= table.LastLine) {
+        const int n = model.Lattice.UnitCount;
+        const int unit = loss == 1 ? 1 : UnitOfPoint(loss - 1, n);
+        table.LastLine = table.LastPaintedLine = table.LastNamedLine = loss;
+        table.EndRows = {{loss, "   Lost     "}};
+        table.Title += fmt::format("  -  Particle lost in unit {} ({}), turn {}", unit,
+                                   Trim(model.Lattice.UnitName[unit].View()), orbit.TrackLossTurn);
+    }
     return table;
 }
 

@@ -63,11 +63,17 @@ TEST(TrackingRun, StopsAtALossAndClearsWhatLiesBehind)
     const TrackingRun run = RunTracking(model);
     ASSERT_TRUE(run.Outcome.Lost);
     EXPECT_EQ(run.LossTurn, 1);
-    ASSERT_LT(run.Outcome.LossSlot, n + 1);
-    for (int k = run.Outcome.LossSlot; k < run.EndSlot; ++k) {
-        ASSERT_EQ(model.Orbit.OrbitX[k], Coordinate{}) << k;
-    }
-    EXPECT_EQ(std::abs(model.Orbit.OrbitX[run.EndSlot].Position), 0.3);
+    const int loss = run.Outcome.LossSlot;
+    ASSERT_LT(loss, n + 1);
+    for (int k = loss + 1; k < run.EndSlot; ++k) ASSERT_EQ(model.Orbit.OrbitX[k], Coordinate{}) << k;
+    // The loss mark stands where the particle was lost, which the model keeps for the table and the graph.
+    for (const int k : {loss, run.EndSlot}) EXPECT_EQ(std::abs(model.Orbit.OrbitX[k].Position), 0.3) << k;
+    EXPECT_EQ(model.Orbit.TrackLossSlot, loss);
+    EXPECT_EQ(model.Orbit.TrackLossTurn, 1);
+
+    // Any other trajectory is one that got through.
+    SetResultValid(model, Result::Trajectory);
+    EXPECT_EQ(model.Orbit.TrackLossSlot, 0);
 }
 
 TEST(TrackingRun, RefusesWhatItCannotTrack)

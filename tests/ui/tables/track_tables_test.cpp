@@ -1,8 +1,10 @@
 // The trajectory and envelope tables: their lines through several turns, the turn columns and the envelope's centre.
 #include "ui/tables/track_tables.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "core/model/beam_sizes.h"
 #include "core/optics/orbit_point.h"
 #include "ui/tables/cell_text.h"
@@ -51,6 +53,29 @@ TEST(TrajectoryTable, RunsThroughTheTurnsWithTheUnitsOfEachAndTheTrackOfEachLine
     // Every line opens the matrix of its own unit.
     EXPECT_EQ(table.Detail, LineDetail::UnitMatrix);
     EXPECT_GE(table.LastDetailLine, 3 * n);
+}
+
+// A lost track used to run on to the end, its lines blank behind the loss and its end slot out of sight.
+TEST(TrajectoryTable, OfALostParticleEndsAtTheLossWithItsUnitAndTurn)
+{
+    Model model = test::TableModel();
+    const int n = model.Lattice.UnitCount;
+    model.State.ModeName = Mode::Ring;
+    model.Survey.IsCircularMachine = true;
+    model.Orbit.MultiTurnDisplay = true;
+    model.Orbit.DisplayTurnCount = 3;
+    model.Orbit.DisplayFirstTurn = 1;
+    const int loss = n + 2;  // behind unit 1 of turn 2
+    model.Orbit.OrbitX[loss] = {-0.3, 0};
+    model.Orbit.TrackLossSlot = loss;
+    model.Orbit.TrackLossTurn = 2;
+    const TableKind table = DescribeTrajectory(model);
+    EXPECT_EQ(table.LastLine, loss);
+    EXPECT_EQ(CellText(model, table, loss, 2), "   Lost     ");
+    EXPECT_DOUBLE_EQ(Number(table, loss, 6), -0.3);
+    EXPECT_EQ(PaintedCellText(table, loss + 1, FirstValueColumn, false), "");
+    const std::string unit = fmt::format("unit 1 ({}), turn 2", Trim(model.Lattice.UnitName[1].View()));
+    EXPECT_NE(table.Title.find(unit), std::string::npos) << table.Title;
 }
 
 TEST(TrajectoryTable, OutsideAClosedRingHasNoTurns)
