@@ -232,6 +232,12 @@ void TStudyWindow::RunTracking()
         ShowMessageCode(*this, 0);
         return;
     }
+    if (run.Outcome.Scatter == ScatterOutcome::NoMaterial) {
+        ShowMessage(*this, "ERROR",
+                    "Stopping.  Cannot find data for one of the scatterers, or Particle has been scattered at 90 deg "
+                    "or more.",
+                    Icon::Stop);
+    }
     EnableStudyMenu();
     TableView& view = m.View;
     view = {};

@@ -69,6 +69,23 @@ TEST(TrackingCommand, StoresTheLaterTurnsAloneAsALongerRunHoldsThem)
     EXPECT_EQ(model.View.CursorColumn, 2);
 }
 
+// A scatterer without data used to stop the track without a word.
+TEST(TrackingCommand, AScattererWithoutDataStopsTheTrackWithAMessage)
+{
+    Model model = Entered("line", Mode::Line);
+    model.Lattice.UnitType[3] = UnitKind::Scatterer;  // no entry of the scatterer table bears its name
+    Session session{.Model = model};
+    TStudyWindow window{session, "TRANSFER LINES"};
+    const testing::Answers answers{{Track({{101, "1"}}), Pressing("OK")}};
+    window.Perform(Command(static_cast<int>(StudyCommand::LineTracking)));
+    ASSERT_EQ(answers.Captions().size(), 2u);
+    EXPECT_EQ(answers.Captions()[1], "ERROR");
+    EXPECT_EQ(answers.Texts()[1],
+              "Stopping.  Cannot find data for one of the scatterers, or Particle has been scattered at 90 deg or "
+              "more.");
+    EXPECT_EQ(model.Orbit.TrackLossSlot, 4);
+}
+
 /// Each fault of the dialog is told with Retry and Cancel; Cancel leaves the trajectory and the beam as they were.
 TEST(TrackingCommand, RefusesWhatCannotBeTracked)
 {
