@@ -35,16 +35,26 @@ void Box(platform::Canvas& canvas, int left, int top, int right, int bottom)
 
 /// The common frame of the field and shape pages: two plots, the horizontal above the vertical.
 struct PlotPair {
+    explicit PlotPair(platform::Point origin)
+        : Dx{static_cast<int>(origin.X)},
+          C{4 * S.S100 + S.S20 + S.S2 + Dx},
+          YH{S.S100 + S.S20 + S.S4 + static_cast<int>(origin.Y)},
+          YV{2 * S.S200 - S.S40 - S.S4 + static_cast<int>(origin.Y)},
+          Top{static_cast<int>(origin.Y)}
+    {
+    }
+    int Dx;
     int U = Nint((S.S200 + S.S50) / 20.0);
-    int C = 4 * S.S100 + S.S20 + S.S2;
-    int YH = S.S100 + S.S20 + S.S4;
-    int YV = 2 * S.S200 - S.S40 - S.S4;
+    int C;
+    int YH;
+    int YV;
+    int Top;
     int Half = 20 * Nint((S.S200 + S.S50) / 20.0);
 };
 
 void DrawFrame(platform::Canvas& canvas, const PlotPair& p, double spacing)
 {
-    canvas.Fill({S.S100 + S.S2, 0, S.S100 + S.S2 + 3 * S.S200, S.S500 - S.S20}, NavyBrush);
+    canvas.Fill({S.S100 + S.S2 + p.Dx, p.Top, S.S100 + S.S2 + 3 * S.S200 + p.Dx, p.Top + S.S500 - S.S20}, NavyBrush);
     for (const int y : {p.YH, p.YV}) {
         DrawGraphGrid(canvas, ThinPens.Silver, WidePens.White, false, false,
                       {p.C, y, p.Half, p.Half, S.S100, S.S100, 20, 10});
@@ -148,9 +158,9 @@ int FieldScaleSteps(const ScattererDesign& d)
     return std::min(percent / 5 + 1, 20);
 }
 
-void PaintFieldDistributionPage(platform::Canvas& canvas, const ScattererDesign& d)
+void PaintFieldDistributionPage(platform::Canvas& canvas, const ScattererDesign& d, platform::Point origin)
 {
-    const PlotPair p;
+    const PlotPair p{origin};
     DrawFrame(canvas, p, d.FieldGridStep);
     const int k = FieldScaleSteps(d);
     const double scale = 0.05 * k;
@@ -181,9 +191,9 @@ void PaintFieldDistributionPage(platform::Canvas& canvas, const ScattererDesign&
     canvas.Text(At(p.C - p.Half, p.YV - S.S100 - S.S20), "DISTRIBUTION ON VERTICAL AXIS");
 }
 
-void PaintScattererShapePage(platform::Canvas& canvas, const ScattererDesign& d)
+void PaintScattererShapePage(platform::Canvas& canvas, const ScattererDesign& d, platform::Point origin)
 {
-    const PlotPair p;
+    const PlotPair p{origin};
     DrawFrame(canvas, p, d.BeamGridStep);
     double largest = 0;
     for (const GridLine* line : {&d.FoilProfileH, &d.FoilProfileV, &d.EqualiserProfileH, &d.EqualiserProfileV}) {

@@ -11,8 +11,9 @@ namespace kesta::ui {
 void DrawArrowSymbol(platform::Canvas& canvas, int x, int y);
 
 void PaintNozzleLayout(platform::Canvas& canvas);
-void PaintFieldDistributionPage(platform::Canvas& canvas, const ScattererDesign& design);
-void PaintScattererShapePage(platform::Canvas& canvas, const ScattererDesign& design);
+/// The two plots of a page, moved by `origin` from their place in the table body, as the shape fit's window shows them.
+void PaintFieldDistributionPage(platform::Canvas& canvas, const ScattererDesign& design, platform::Point origin = {});
+void PaintScattererShapePage(platform::Canvas& canvas, const ScattererDesign& design, platform::Point origin = {});
 
 /// The half-height of a field plot stands for ± 5·k %, k the steps of the largest deviation from the centre.
 int FieldScaleSteps(const ScattererDesign& design);

@@ -9,6 +9,7 @@
 #include "platform/dialog.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
+#include "ui/aids/scatterer_fit_window.h"
 #include "ui/common/beam_dialogs.h"
 #include "ui/common/file_dialog.h"
 #include "ui/common/input.h"
@@ -168,13 +169,13 @@ const MenuTable<TScattererDesignWindow>& TScattererDesignWindow::Menu()
                      T::Item(S::SaveAs, "Save&As...\tCrtl+A", "", &W::CMSaveAs),
                      T::Item(S::XPurge, "&X-purge", "", nullptr),
                  }),
-        T::Popup(
-            "&Calculations",
-            {
-                T::Item(S::AdaptShape, "Adapt scatterer shape (semi-analytic, thin scatterer formula)", "", nullptr),
-                T::Item(S::ThickCheck, "Check scatterer with thick scatterer formula", "", &W::CMThickCheck),
-                T::Item(S::MonteCarlo, "Check scatterer by Monte Carlo tracking", "", &W::CMMonteCarlo),
-            }),
+        T::Popup("&Calculations",
+                 {
+                     T::Item(S::AdaptShape, "Adapt scatterer shape (semi-analytic, thin scatterer formula)", "",
+                             &W::CMAdaptShape),
+                     T::Item(S::ThickCheck, "Check scatterer with thick scatterer formula", "", &W::CMThickCheck),
+                     T::Item(S::MonteCarlo, "Check scatterer by Monte Carlo tracking", "", &W::CMMonteCarlo),
+                 }),
         T::Popup("&Tables",
                  {
                      T::Item(S::Layout, "Layout and basic parameters", "", &W::CMLayout),
@@ -382,6 +383,12 @@ void TScattererDesignWindow::CMThickCheck()
 void TScattererDesignWindow::CMMonteCarlo()
 {
     SetActionCode(model().State, "TS");
+}
+
+void TScattererDesignWindow::CMAdaptShape()
+{
+    SetActionCode(model().State, "XS");
+    OpenScattererFitWindow(*this, model());
 }
 
 void TScattererDesignWindow::CMLayout()

@@ -40,6 +40,7 @@ public:
     void CMEditBeam();
     void CMEditNozzle();
     void CMEditScatterers();
+    void CMAdaptShape();
     void CMSave();
     void CMSaveAs();
     void CMThickCheck();

@@ -1,0 +1,44 @@
+// The fit of the shaped scatterer: the direct and simplex searches over its six quantities, the field or the
+// cross-sections of the design as they stand, and the steps, weights and shape coefficients of the fit.
+#pragma once
+
+#include <string>
+
+#include "core/aids/shape_fit.h"
+#include "ui/graphs/graph_window.h"
+
+namespace kesta::ui {
+
+class TScattererFitWindow : public TGraphWindow {
+public:
+    TScattererFitWindow(platform::Window& owner, Model& model, std::string_view title, ActionText code,
+                        std::optional<GraphFamily> family);
+    void Setup() override;
+    void Respond(GraphButton button) override;
+
+    const ShapeFitSettings& Settings() const { return settings_; }
+    bool ShapeView() const { return shapeView_; }
+    const std::string& StatusText() const { return status_; }
+
+protected:
+    void Paint(platform::Canvas& canvas) override;
+
+private:
+    void Run(bool simplex);
+    void ToggleView();
+    void EditSteps();
+    void EditWeights();
+    void EditCoefficients();
+    /// The shape view's profiles, as the design asks for them; the partition factor's dialog where it varies.
+    void ShowShape();
+
+    ShapeFitSettings settings_;
+    bool shapeView_ = false;
+    std::string status_;
+    double merit_ = 0;
+};
+
+/// Opens the window over the design window, with the field computed first if there is none.
+void OpenScattererFitWindow(platform::Window& owner, Model& model);
+
+}  // namespace kesta::ui
