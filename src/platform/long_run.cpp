@@ -75,7 +75,9 @@ protected:
 private:
     bool InWindow(QObject* receiver) const
     {
-        QWidget* own = detail::NativeWidget(&window_);
+        // A mode window lies inside the frame, whose top-level widget is that of the window system.
+        const QWidget* own = detail::NativeWidget(&window_);
+        if (own != nullptr) own = own->window();
         if (auto* widget = qobject_cast<QWidget*>(receiver)) return widget->window() == own;
         if (auto* window = qobject_cast<QWindow*>(receiver)) return own != nullptr && own->windowHandle() == window;
         return false;

@@ -11,6 +11,7 @@
 #include <QPaintEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStackedLayout>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -30,6 +31,9 @@ struct WindowAccess {
     static void Mouse(Window& window, const MouseEvent& event) { window.Mouse(event); }
     static void Timer(Window& window, int id) { window.Timer(id); }
     static void CloseBox(Window& window) { window.CloseBox(); }
+    static int LayoutWidth(const Window& window, int available) { return window.LayoutWidth(available); }
+    static void Resized(Window& window) { window.Resized(); }
+    static void Shown(Window& window) { window.Shown(); }
 };
 
 namespace detail {
@@ -56,7 +60,7 @@ struct Registry {
     int Depth = 0;
     bool FlushScheduled = false;
     bool EndRequested = false;
-    QRect LastModeGeometry;
+    FrameWidget* Frame = nullptr;
     std::function<void()> StartHook;
     std::function<bool(Window&, int)> LookHook;
     std::string PrintingRedirection;
@@ -80,7 +84,7 @@ void Flush()
         if (i >= r.Owned.size() || !r.Owned[i]->IsClosing()) continue;
         std::unique_ptr<Window> window = std::move(r.Owned[i]);
         r.Owned.erase(r.Owned.begin() + static_cast<std::ptrdiff_t>(i));
-        if (window->Owner() == nullptr) r.LastModeGeometry = NativeWidget(window.get())->geometry();
+        if (r.Frame != nullptr && r.Frame->Current() == NativeWidget(window.get())) r.Frame->Freeze();
         const auto loop = r.Loops.find(window.get());
         if (loop != r.Loops.end()) {
             loop->second->quit();
@@ -131,6 +135,16 @@ QString Hex(Color c)
 
 /// The menu bar's line on the program's screen.
 constexpr int MenuBarHeight = 20;
+
+/// The area of the screen that a new top-level window may take: all that the desktop leaves, less the frame and
+/// the title bar that the window system adds, where it adds them.
+QRect AvailableArea()
+{
+    QScreen* screen = QGuiApplication::primaryScreen();
+    QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, ScreenWidth, ScreenHeight);
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) available.adjust(4, 30, -4, -4);
+    return available;
+}
 
 }  // namespace
 
@@ -322,16 +336,32 @@ void SurfaceWidget::Relayout()
     if (image_.width() == deviceWidth && image_.height() == deviceHeight) return;
     image_ = QImage(deviceWidth, deviceHeight, QImage::Format_RGB32);
     image_.fill(ToQColor(background_.Colour));
-    scale_ = std::min(deviceWidth / double(ScreenWidth), deviceHeight / double(height_));
-    origin_ = QPointF(std::floor((deviceWidth - ScreenWidth * scale_) / 2),
-                      std::floor((deviceHeight - height_ * scale_) / 2));
-    for (auto& [bar, control] : scrollBars_) {
-        const Rect& r = bar->place_;
-        const QPointF a = ToWidget(Point{double(r.Left), double(r.Top)});
-        const QPointF b = ToWidget(Point{double(r.Right), double(r.Bottom)});
-        control->setGeometry(QRectF(a, b).toAlignedRect());
+    // The height sets the scale, unless the shape is narrower than the program's screen; then the width does.
+    const double available = deviceWidth * height_ / double(deviceHeight);
+    int width = ScreenWidth;
+    if (available >= ScreenWidth + 1) {
+        width = std::clamp(WindowAccess::LayoutWidth(window_, static_cast<int>(std::floor(available))), ScreenWidth,
+                           static_cast<int>(std::floor(available)));
     }
+    scale_ = std::min(deviceWidth / double(width), deviceHeight / double(height_));
+    origin_ =
+        QPointF(std::floor((deviceWidth - width * scale_) / 2), std::floor((deviceHeight - height_ * scale_) / 2));
+    if (width != width_) {
+        width_ = width;
+        Dispatch dispatch;
+        WindowAccess::Resized(window_);
+    }
+    for (auto& [bar, control] : scrollBars_) PlaceScrollBar(bar, control);
+    Keys().ScaleMenuBar();
     InvalidateAll();
+}
+
+void SurfaceWidget::PlaceScrollBar(ScrollBar* bar, QScrollBar* control)
+{
+    const Rect& r = bar->place_;
+    const QPointF a = ToWidget(Point{double(r.Left), double(r.Top)});
+    const QPointF b = ToWidget(Point{double(r.Right), double(r.Bottom)});
+    control->setGeometry(QRectF(a, b).toAlignedRect());
 }
 
 QPointF SurfaceWidget::ToProgram(QPointF position) const
@@ -475,10 +505,7 @@ void SurfaceWidget::Release(Pane* pane)
 void SurfaceWidget::AddScrollBar(ScrollBar* bar, QScrollBar* control)
 {
     scrollBars_.emplace_back(bar, control);
-    const Rect& r = bar->place_;
-    control->setGeometry(
-        QRectF(ToWidget(Point{double(r.Left), double(r.Top)}), ToWidget(Point{double(r.Right), double(r.Bottom)}))
-            .toAlignedRect());
+    PlaceScrollBar(bar, control);
     control->show();
 }
 
@@ -674,16 +701,24 @@ std::vector<Window*> OpenWindows()
 
 Window* WindowOf(const QWidget* widget)
 {
-    // A dialog's parent may be a window's widget; the dialog is not part of that window.
-    if (widget == nullptr) return nullptr;
-    const auto* found = qobject_cast<const WindowWidget*>(widget->window());
-    return found != nullptr ? &found->Owner() : nullptr;
+    // A dialog's parent may be a window's widget; the dialog is not part of that window. A mode window lies
+    // inside the frame, which stands for the mode window that it shows.
+    for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
+        if (const auto* found = qobject_cast<const WindowWidget*>(w)) return &found->Owner();
+        if (w->isWindow()) {
+            const auto* frame = qobject_cast<const FrameWidget*>(w);
+            return frame != nullptr && frame->Current() != nullptr ? &frame->Current()->Owner() : nullptr;
+        }
+    }
+    return nullptr;
 }
 
 WidgetPoint MapToWidget(const Window& window, Point point)
 {
     SurfaceWidget& surface = WindowAccess::Widget(window)->Surface();
-    const QPoint at = surface.ToWidget(point).toPoint();
+    // The middle of the program's pixel, which maps back to the same pixel at any scale of 1 or more.
+    const QPointF middle = surface.ToWidget(Point{point.X + 0.5, point.Y + 0.5});
+    const QPoint at(static_cast<int>(std::floor(middle.x())), static_cast<int>(std::floor(middle.y())));
     QWidget* target = surface.childAt(at);
     if (target == nullptr) return {&surface, at.x(), at.y()};
     const QPoint local = target->mapFrom(&surface, at);
@@ -744,6 +779,80 @@ void ResetEndRequest()
     Windows().EndRequested = false;
 }
 
+// ---------------------------------------------------------------------------------------------------------------
+
+FrameWidget::FrameWidget() : QWidget(nullptr, Qt::Window)
+{
+    auto* layout = new QStackedLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+FrameWidget::~FrameWidget()
+{
+    Windows().Frame = nullptr;
+}
+
+FrameWidget* FrameWidget::Existing()
+{
+    return Windows().Frame;
+}
+
+FrameWidget& FrameWidget::Get()
+{
+    Registry& r = Windows();
+    if (r.Frame == nullptr) {
+        r.Frame = new FrameWidget;
+        // Widgets must go before the application does; a run that starts afresh makes its own frame.
+        qAddPostRoutine([] { delete Windows().Frame; });
+    }
+    return *r.Frame;
+}
+
+void FrameWidget::Freeze()
+{
+    setUpdatesEnabled(false);
+}
+
+void FrameWidget::Adopt(WindowWidget* widget)
+{
+    QPointer<WindowWidget> old = current_;
+    auto* stack = static_cast<QStackedLayout*>(layout());
+    widget->setParent(this, Qt::Widget);
+    stack->addWidget(widget);
+    current_ = widget;
+    setWindowTitle(widget->windowTitle());
+    if (!isVisible()) {
+        // As large as the screen allows; a screen taller than the program's shape leaves its height free.
+        const QRect available = AvailableArea();
+        const int logicalHeight = widget->FittingSize(QRect(0, 0, ScreenWidth, ScreenWidth)).height();
+        const int height = std::min(available.height(), available.width() * logicalHeight / ScreenWidth);
+        setGeometry(QRect(available.topLeft(), QSize(available.width(), height)));
+    }
+    // The new contents are laid out and painted before they are seen, so that no blank frame shows between modes.
+    widget->setGeometry(rect());
+    stack->setCurrentWidget(widget);
+    widget->Surface().Relayout();
+    widget->Surface().PaintDue();
+    if (old != nullptr && old != widget) old->hide();
+    setUpdatesEnabled(true);
+    if (!isVisible()) show();
+    raise();
+    activateWindow();
+    widget->Surface().setFocus();
+}
+
+void FrameWidget::closeEvent(QCloseEvent* event)
+{
+    if (current_ == nullptr || current_->Owner().IsClosing()) {
+        if (Windows().EndRequested) return event->accept();
+        return event->ignore();
+    }
+    event->ignore();
+    Dispatch dispatch;
+    WindowAccess::CloseBox(current_->Owner());
+}
+
 void RedirectPrinting(const std::string& pdfPath)
 {
     Windows().PrintingRedirection = pdfPath;
@@ -784,6 +893,9 @@ Window::~Window()
 void Window::SetTitle(std::string_view title)
 {
     widget_->setWindowTitle(detail::FromWindows1252(title));
+    if (auto* frame = detail::FrameWidget::Existing(); frame != nullptr && frame->Current() == widget_) {
+        frame->setWindowTitle(widget_->windowTitle());
+    }
 }
 
 std::string Window::Title() const
@@ -793,7 +905,12 @@ std::string Window::Title() const
 
 Rect Window::Bounds() const
 {
-    return {0, 0, ScreenWidth, widget_->LogicalHeight()};
+    return {0, 0, Width(), widget_->LogicalHeight()};
+}
+
+int Window::Width() const
+{
+    return widget_->Surface().LogicalWidth();
 }
 
 void Window::SetMenu(const std::vector<MenuItem>& bar)
@@ -850,7 +967,9 @@ void Window::Close()
     }
     widget_->Surface().StopTimers(this);
     for (Pane* pane : widget_->Surface().Panes()) widget_->Surface().StopTimers(pane);
-    widget_->hide();
+    // A mode window stays on show in the frame until the next one takes its place.
+    auto* frame = detail::FrameWidget::Existing();
+    if (frame == nullptr || frame->Current() != widget_) widget_->hide();
     if (owner_ != nullptr && !owner_->closing_) owner_->OwnedWindowClosed();
     if (detail::DispatchDepth() == 0) detail::ScheduleFlush();
 }
@@ -865,6 +984,13 @@ Pane::Pane(Window& window, const Rect& place, bool border) : window_(window), pl
 Pane::~Pane()
 {
     window_.widget_->Surface().RemovePane(this);
+}
+
+void Pane::SetPlace(const Rect& place)
+{
+    if (place == place_) return;
+    place_ = place;
+    window_.widget_->Surface().InvalidateAll();
 }
 
 Rect Pane::Bounds() const
@@ -934,6 +1060,12 @@ ScrollBar::~ScrollBar()
     delete control_->Bar;
 }
 
+void ScrollBar::SetPlace(const Rect& place)
+{
+    place_ = place;
+    window_.widget_->Surface().PlaceScrollBar(this, control_->Bar);
+}
+
 void ScrollBar::SetRange(int minimum, int maximum)
 {
     control_->Programmatic = true;
@@ -972,32 +1104,42 @@ void ScrollBar::Step(ScrollStep step)
 
 namespace {
 
-void Place(Window& window)
-{
-    auto& r = detail::Windows();
-    QWidget* widget = detail::NativeWidget(&window);
-    if (window.Owner() != nullptr) {
-        widget->setGeometry(detail::NativeWidget(window.Owner())->geometry());
-    } else if (r.LastModeGeometry.isValid()) {
-        widget->setGeometry(r.LastModeGeometry);
-    } else {
-        QScreen* screen = QGuiApplication::primaryScreen();
-        QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, ScreenWidth, ScreenHeight);
-        // Room for the frame and the title bar that the window system adds, where it adds them.
-        if (QGuiApplication::platformName() != QLatin1String("offscreen")) available.adjust(4, 30, -4, -4);
-        const QSize size = static_cast<detail::WindowWidget*>(widget)->FittingSize(available);
-        widget->setGeometry(QRect(available.topLeft(), size));
-    }
-}
-
 void Show(Window& window)
 {
-    QWidget* widget = detail::NativeWidget(&window);
-    Place(window);
-    widget->show();
+    auto* widget = static_cast<detail::WindowWidget*>(detail::NativeWidget(&window));
+    if (window.Owner() != nullptr) {
+        // Over the top-level window that holds the owner, at its size and in its state.
+        const QWidget* over = detail::NativeWidget(window.Owner())->window();
+        widget->setGeometry(over->geometry());
+        if (over->isFullScreen()) {
+            widget->showFullScreen();
+        } else if (over->isMaximized()) {
+            widget->showMaximized();
+        } else {
+            widget->show();
+        }
+    } else {
+        const QRect available = detail::AvailableArea();
+        widget->setGeometry(QRect(available.topLeft(), widget->FittingSize(available)));
+        widget->show();
+    }
     widget->raise();
     widget->activateWindow();
-    static_cast<detail::WindowWidget*>(widget)->Surface().setFocus();
+    widget->Surface().setFocus();
+}
+
+/// Tells the window that it is on the screen, once the events that showing it brought have been handled.
+void TellShown(Window& window)
+{
+    QPointer<QWidget> widget = detail::NativeWidget(&window);
+    QMetaObject::invokeMethod(
+        widget,
+        [&window, widget] {
+            if (widget == nullptr || window.IsClosing()) return;
+            detail::Dispatch dispatch;
+            WindowAccess::Shown(window);
+        },
+        Qt::QueuedConnection);
 }
 
 }  // namespace
@@ -1011,6 +1153,7 @@ void OpenWindow(std::unique_ptr<Window> window)
         return;
     }
     Show(opened);
+    TellShown(opened);
 }
 
 bool RunModeWindow(std::unique_ptr<Window> window)
@@ -1019,7 +1162,13 @@ bool RunModeWindow(std::unique_ptr<Window> window)
     auto& r = detail::Windows();
     QEventLoop loop;
     r.Loops[running] = &loop;
-    OpenWindow(std::move(window));
+    r.Owned.push_back(std::move(window));
+    if (running->IsClosing()) {
+        detail::ScheduleFlush();
+    } else {
+        detail::FrameWidget::Get().Adopt(WindowAccess::Widget(*running));
+        TellShown(*running);
+    }
     if (r.Loops.contains(running)) loop.exec();
     return !r.EndRequested;
 }

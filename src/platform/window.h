@@ -1,8 +1,10 @@
 // Top-level windows of the program, the panes inside them, their menus and scroll bars.
 //
-// A window is laid out on the program's screen, 1024 wide, and scales what it shows uniformly to its real size.
-// It keeps a surface that the program draws on at any time through `Draw`; `Invalidate` has `Paint` run soon,
-// outside any paint event. Every coordinate here is one of the program's screen.
+// A window is laid out on the program's screen, at least 1024 wide, and scales what it shows uniformly to its real
+// size. A window whose shape is wider than 1024 by its height may take the extra width (`LayoutWidth`); any width
+// that it does not take is shared out on both sides. It keeps a surface that the program draws on at any time
+// through `Draw`; `Invalidate` has `Paint` run soon, outside any paint event. Every coordinate here is one of the
+// program's screen.
 #pragma once
 
 #include <functional>
@@ -102,8 +104,11 @@ public:
     void SetTitle(std::string_view title);
     std::string Title() const;
     Window* Owner() const { return owner_; }
-    /// The area that the program lays out: 1024 wide and as high as asked for.
+    /// The area that the program lays out: `Width()` wide and as high as asked for.
     Rect Bounds() const;
+    /// The width of the window's layout on the program's screen: 1024 (`ScreenWidth`), or what `LayoutWidth`
+    /// answered for the window's present shape. `Resized` tells of every change.
+    int Width() const;
 
     /// Replaces the menu bar; every command starts enabled.
     void SetMenu(const std::vector<MenuItem>& bar);
@@ -139,6 +144,13 @@ protected:
     virtual void CloseBox() { Close(); }
     /// A window that this one owns has closed, and may have changed what this one shows.
     virtual void OwnedWindowClosed() {}
+    /// The width to lay the window out on when its shape leaves `available` (at least 1024) of the program's screen
+    /// beside its height. A window that has nothing to gain keeps 1024, and is centred.
+    virtual int LayoutWidth(int /*available*/) const { return ScreenWidth; }
+    /// `Width()` has changed: the window places its panes and scroll bars again. All of it is painted afresh then.
+    virtual void Resized() {}
+    /// The window has come on the screen, where the user sees what it does next.
+    virtual void Shown() {}
 
 private:
     friend class detail::WindowWidget;
@@ -162,6 +174,8 @@ public:
 
     /// Where the pane lies in its window, border included.
     const Rect& Place() const { return place_; }
+    /// Moves the pane, as a window does when its width changes; it is painted afresh.
+    void SetPlace(const Rect& place);
     /// The drawing area: (0, 0) to the pane's inner width and height.
     Rect Bounds() const;
 
@@ -203,6 +217,8 @@ public:
     ScrollBar& operator=(const ScrollBar&) = delete;
     ~ScrollBar();
 
+    /// Moves the bar, as a window does when its width changes.
+    void SetPlace(const Rect& place);
     void SetRange(int minimum, int maximum);
     void SetSteps(int line, int page);
     int Position() const;
@@ -229,8 +245,9 @@ W& Open(std::unique_ptr<W> window)
     return opened;
 }
 
-/// Shows a mode window where the last one stood, or as large as the screen allows, and runs the program's events
-/// until the window has closed. False when the program is to end at once.
+/// Shows a mode window in the program's one top-level window, which opens as large as the screen allows and keeps
+/// its place, size and state from one mode to the next, and runs the program's events until the mode window has
+/// closed. False when the program is to end at once.
 bool RunModeWindow(std::unique_ptr<Window> window);
 
 /// The hourglass for as long as it lives; long calculations hold one.

@@ -80,9 +80,9 @@ template <class T>
 QList<T*> Visible(QWidget* top)
 {
     QList<T*> result;
-    // Not those of another window that the top one owns, such as a dialog.
+    // Not those of another window that the top one owns, such as a dialog. A mode window lies inside the frame.
     for (T* child : top->findChildren<T*>()) {
-        if (child->window() == top && child->isVisibleTo(top)) result.push_back(child);
+        if (child->window() == top->window() && child->isVisibleTo(top)) result.push_back(child);
     }
     return result;
 }
@@ -384,6 +384,7 @@ void Runner::Do(const Step& step)
     if (verb == QLatin1String("printer")) return Printer(rest);
     if (verb == QLatin1String("seed")) return Seed(rest);
     if (verb == QLatin1String("wait")) return Wait(rest);
+    if (verb == QLatin1String("resize")) return Resize(rest);
     if (verb == QLatin1String("monkey")) return Monkey(rest);
     throw StepFailure{"there is no step " + Quoted(verb)};
 }
@@ -818,6 +819,22 @@ void Runner::Wait(const QString& rest)
     if (!ok || milliseconds < 0 || milliseconds > 60000) throw StepFailure{"wait takes up to 60000 milliseconds"};
     // The next step comes no sooner; the program's timers run meanwhile, as they do while a user looks on.
     waitEnds_ = QDeadlineTimer(milliseconds);
+}
+
+void Runner::Resize(const QString& rest)
+{
+    const QStringList numbers = rest.split(QRegularExpression(QStringLiteral("[ x]")), Qt::SkipEmptyParts);
+    bool widthOk = false, heightOk = false;
+    const int width = numbers.size() == 2 ? numbers[0].toInt(&widthOk) : 0;
+    const int height = numbers.size() == 2 ? numbers[1].toInt(&heightOk) : 0;
+    if (!widthOk || !heightOk || width < 64 || height < 48 || width > 8192 || height > 8192) {
+        throw StepFailure{"resize takes a width and a height in pixels"};
+    }
+    QWidget* top = TopWidget();
+    if (top == nullptr) throw StepFailure{"nothing is on show"};
+    // The top-level window, as the user drags its corner; a mode window lies inside the frame.
+    top->window()->resize(width, height);
+    Settle();
 }
 
 void Runner::Monkey(const QString& rest)

@@ -66,6 +66,7 @@ private:
     void Printer(const QString& path);
     void Seed(const QString& rest);
     void Wait(const QString& rest);
+    void Resize(const QString& rest);
     void Monkey(const QString& rest);
     void MonkeyStep(std::mt19937& random);
 

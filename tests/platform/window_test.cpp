@@ -256,25 +256,98 @@ TEST(Window, AnOwnedWindowBlocksItsOwnerWhileItIsOpen)
     EXPECT_TRUE(*destroyed);
 }
 
-TEST(Window, TheNextModeWindowTakesThePlaceAndSizeOfTheLast)
+TEST(Window, ModeWindowsFollowOneAnotherInOneTopLevelWindowThatKeepsItsPlaceSizeAndState)
 {
-    // The user moves and resizes the first mode window; when it closes, the next one opens just there.
-    QRect second;
-    auto first = std::make_unique<TestWindow>();
-    TestWindow* running = first.get();
-    QTimer::singleShot(0, [running] {
-        Widget(*running)->setGeometry(37, 21, 900, 640);
+    // The user moves, resizes and maximises the window of the first mode; the next mode shows in that same window.
+    struct Seen {
+        QWidget* Top = nullptr;
+        QWidget* Contents = nullptr;
+        QRect Geometry;
+        bool Maximised = false;
+        QString Title;
+        QSize ContentsSize;
+    };
+    Seen first, second;
+    const auto look = [](TestWindow& window, Seen& seen) {
+        QWidget* top = Widget(window)->window();
+        seen = {top, Widget(window), top->geometry(), top->isMaximized(), top->windowTitle(), Widget(window)->size()};
+    };
+    auto opened = std::make_unique<TestWindow>();
+    TestWindow* running = opened.get();
+    QTimer::singleShot(0, [&, running] {
+        QWidget* top = Widget(*running)->window();
+        top->setGeometry(37, 21, 900, 640);
+        top->showMaximized();
+        running->SetTitle("FIRST");
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        look(*running, first);
         running->Close();
     });
-    EXPECT_TRUE(RunModeWindow(std::move(first)));
-    auto next = std::make_unique<TestWindow>();
-    running = next.get();
-    QTimer::singleShot(0, [running, &second] {
-        second = Widget(*running)->geometry();
+    EXPECT_TRUE(RunModeWindow(std::move(opened)));
+    opened = std::make_unique<TestWindow>();
+    opened->SetTitle("SECOND");
+    running = opened.get();
+    QTimer::singleShot(0, [&, running] {
+        look(*running, second);
         running->Close();
     });
-    EXPECT_TRUE(RunModeWindow(std::move(next)));
-    EXPECT_EQ(second, QRect(37, 21, 900, 640));
+    EXPECT_TRUE(RunModeWindow(std::move(opened)));
+    ASSERT_NE(first.Top, nullptr);
+    EXPECT_EQ(second.Top, first.Top);
+    EXPECT_NE(second.Top, second.Contents) << "the mode window is the contents, not the top-level window";
+    EXPECT_EQ(second.Geometry, first.Geometry);
+    EXPECT_EQ(second.Maximised, first.Maximised);
+    EXPECT_EQ(first.Title, "FIRST");
+    EXPECT_EQ(second.Title, "SECOND");
+    EXPECT_TRUE(second.Maximised);
+    EXPECT_EQ(second.ContentsSize, second.Geometry.size()) << "the mode window fills the top-level window";
+}
+
+/// A window that takes whatever width its shape offers, as a table or a plot along the distance does.
+class WideWindow : public TestWindow {
+public:
+    int resizes = 0;
+
+protected:
+    int LayoutWidth(int available) const override { return available; }
+    void Resized() override { ++resizes; }
+};
+
+TEST(Window, AWideShapeGivesItsWidthToAWindowThatTakesItAndCentresOneThatDoesNot)
+{
+    // 690 high at scale 1: a shape of 2048 × 690 leaves 2048 of the program's screen beside the height.
+    WideWindow wide;
+    ShowAt(wide, 2048, Height);
+    EXPECT_EQ(wide.Width(), 2048);
+    EXPECT_EQ(wide.Bounds(), (Rect{0, 0, 2048, Height}));
+    EXPECT_EQ(wide.resizes, 1);
+    // Mouse positions past 1024 come back as they are, on the window's own pane and beyond it.
+    const auto pressAt = [](Window& window, QPointF at) {
+        QMouseEvent press(QEvent::MouseButtonPress, at, Surface(window)->mapToGlobal(at), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(Surface(window), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, Surface(window)->mapToGlobal(at), Qt::LeftButton,
+                            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(Surface(window), &release);
+    };
+    wide.pane.SetPlace(PlaceAt(1600, 200, 300, 100));
+    pressAt(wide, {1650.5, 250.5});
+    ASSERT_FALSE(wide.pane.Events.empty());
+    EXPECT_EQ(wide.pane.Events[0].X, 50);
+    EXPECT_EQ(wide.pane.Events[0].Y, 50);
+
+    // The same shape shows a window of 1024 in the middle, at the same scale.
+    TestWindow narrow;
+    ShowAt(narrow, 2048, Height);
+    EXPECT_EQ(narrow.Width(), ScreenWidth);
+    pressAt(narrow, {512 + 150.5, 250.5});
+    ASSERT_FALSE(narrow.pane.Events.empty());
+    EXPECT_EQ(narrow.pane.Events[0].X, 50);
+
+    // A shape narrower than the program's screen scales it down by the width; the wide window is 1024 again.
+    ShowAt(wide, 800, Height);
+    EXPECT_EQ(wide.Width(), ScreenWidth);
+    EXPECT_EQ(wide.resizes, 2);
 }
 
 TEST(LongRun, StopsAtARightButtonPressAndKeepsOtherInputForLater)

@@ -10,14 +10,18 @@
 namespace kesta {
 namespace {
 
-constexpr int FirstValueColumn = 4, LastScreenColumn = 10, LastLeftColumn = 31;
+/// Columns 1 to 40: the unit column's three, then the value columns. The argument 31 of `GoToLine` leaves the
+/// columns alone, as it always has, whatever the width of the view.
+constexpr int FirstValueColumn = 4, LastColumn = 40, KeepColumns = 31;
 
-/// The first column to show so that absolute column `column` stands among the seven value columns on screen.
-int LeftColumnFor(int column)
+/// The first column to show so that absolute column `column` stands among the value columns on screen.
+int LeftColumnFor(int column, int valueColumns)
 {
-    if (column <= LastScreenColumn) return 1;
+    const int lastScreenColumn = FirstValueColumn + valueColumns - 1;
+    if (column <= lastScreenColumn) return 1;
     const int grouped = column <= 15 ? 9 : column <= 21 ? 16 : column <= 25 ? 20 : 21;
-    return std::clamp(grouped, column - LastScreenColumn + 1, column - FirstValueColumn + 1);
+    const int left = std::clamp(grouped, column - lastScreenColumn + 1, column - FirstValueColumn + 1);
+    return std::min(left, LastColumn - lastScreenColumn + 1);
 }
 
 void ShowLine(TableView& view, int line)
@@ -62,11 +66,11 @@ std::vector<UnitKind> FamilyKinds(int family)
 void GoToLine(TableView& view, int line, int column)
 {
     ShowLine(view, line);
-    if (column > 0 && column < LastLeftColumn) {
-        view.LeftColumn = LeftColumnFor(column);
+    if (column > 0 && column < KeepColumns) {
+        view.LeftColumn = LeftColumnFor(column, view.ValueColumns);
         view.CursorColumn = view.AnchorColumn = column - view.LeftColumn + 1;
         view.SelectedFirstLine = view.SelectedLastLine = 0;
-    } else if (column != LastLeftColumn) {
+    } else if (column != KeepColumns) {
         SelectLine(view);
     }
 }

@@ -1,5 +1,5 @@
-// The Qt widgets behind a window: the top-level widget with its menu bar, and the surface that shows the
-// program's drawing, scaled to the widget's size.
+// The Qt widgets behind a window: the widget with its menu bar, the surface that shows the program's drawing,
+// scaled to the widget's size, and the one top-level window of the run that holds the mode windows in turn.
 #pragma once
 
 #include <QImage>
@@ -44,6 +44,8 @@ public:
 
     /// The size at which the program's screen fits best into `available`.
     QSize FittingSize(const QRect& available) const;
+    /// Keeps the menu bar's text in step with the surface's scale.
+    void ScaleMenuBar();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -51,7 +53,6 @@ protected:
 
 private:
     void AddItems(QWidget* menu, const std::vector<MenuItem>& items);
-    void ScaleMenuBar();
 
     Window& window_;
     int height_;
@@ -75,6 +76,10 @@ public:
     QPointF Origin() const { return origin_; }
     double PixelRatio() const;
     int LogicalHeight() const { return height_; }
+    /// The width of the window's layout on the program's screen.
+    int LogicalWidth() const { return width_; }
+    /// Lays the surface out for its present size at once, as the next paint would.
+    void Relayout();
 
     Canvas MakeCanvas(const Rect& area, int dx, int dy);
     void InvalidateAll();
@@ -89,6 +94,7 @@ public:
 
     void AddScrollBar(ScrollBar* bar, QScrollBar* control);
     void RemoveScrollBar(ScrollBar* bar);
+    void PlaceScrollBar(ScrollBar* bar, QScrollBar* control);
 
     void StartTimer(void* target, int id, int milliseconds);
     void StopTimer(void* target, int id);
@@ -118,7 +124,6 @@ protected:
 
 private:
     WindowWidget& Keys() const;
-    void Relayout();
     void Mouse(QMouseEvent* event, MouseAction action);
     void PaintPane(Pane* pane);
     void SchedulePaint();
@@ -127,6 +132,7 @@ private:
 
     Window& window_;
     int height_;
+    int width_ = ScreenWidth;
     QImage image_;
     QPainter painter_;
     int painters_ = 0;
@@ -143,6 +149,31 @@ private:
     std::map<std::pair<void*, int>, QTimer*> timers_;
     TextRecord texts_;
     Brush background_{.Colour = {0xc0, 0xc0, 0xc0}};
+};
+
+/// The one top-level window of the run: it shows the mode window in force, with its title, and answers its close
+/// box for it. A mode change swaps the contents and keeps the place, size and state of the window.
+class FrameWidget : public QWidget {
+    Q_OBJECT
+
+public:
+    /// The frame, made on first use as large as the screen allows.
+    static FrameWidget& Get();
+    static FrameWidget* Existing();
+    ~FrameWidget() override;
+
+    /// Shows `widget` in place of the last mode window, painted before it is seen.
+    void Adopt(WindowWidget* widget);
+    WindowWidget* Current() const { return current_; }
+    /// Holds the last picture on show until the next mode window is in place.
+    void Freeze();
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    FrameWidget();
+    QPointer<WindowWidget> current_;
 };
 
 }  // namespace kesta::platform::detail

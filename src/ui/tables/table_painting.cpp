@@ -164,7 +164,7 @@ void PaintCell(Canvas& canvas, const Model& model, const TableKind& table, int r
         if (!markLine) return;
         canvas.Select(look.Mark);
         const int y = row * S.S20 - S.S2;
-        for (int i = 1; i <= BodyCells; ++i) {
+        for (int i = 1; i <= view.ValueColumns; ++i) {
             const int left = (i - 1) * S.S100;
             canvas.Line({left + S.S2 + 0.0, y + 0.0}, {left + S.S100 - S.S2 + 0.0, y + 0.0});
         }
@@ -233,26 +233,30 @@ void PaintSelection(Canvas& canvas, const Model& model, const TableKind& table)
     }
 }
 
-/// The eleven boxes of the title block: five captions, the lattice's header and the table's title.
-struct TitleBox {
-    Rect Box;
-    std::string_view Caption;
-};
-
-std::array<Rect, 12> TitleRects()
+/// The eleven boxes of the title block: five captions, the lattice's header and the table's title. In a block
+/// `extra` wider than on the 1024-wide screen, the date and time keep to its right end and the user title runs on.
+std::array<Rect, 12> TitleRects(int extra)
 {
+    const int right = 2 * S.S500 - S.S60 + extra, dates = S.S800 - S.S10 + extra,
+              times = S.S800 + S.S50 + S.S20 + extra;
     return {{{},
              {S.S4, S.S2, S.S100 - S.S20, S.S20},
              {S.S4, S.S20 + 1, S.S100 - S.S20, S.S40 - 1},
              {S.S4, S.S40, S.S100 - S.S20, S.S60 - S.S2},
-             {S.S800 - S.S10, S.S2, S.S800 + S.S40 + S.S25, S.S20},
-             {S.S800 - S.S10, S.S20 + 1, S.S800 + S.S40 + S.S25, S.S40 - 1},
+             {dates, S.S2, S.S800 + S.S40 + S.S25 + extra, S.S20},
+             {dates, S.S20 + 1, S.S800 + S.S40 + S.S25 + extra, S.S40 - 1},
              {S.S100 - S.S20, S.S2, S.S200 - S.S20, S.S20},
              {S.S100 - S.S20, S.S20 + 1, 2 * S.S200, S.S40 - 1},
-             {S.S100 - S.S20, S.S40, 2 * S.S500 - S.S60, S.S60 - S.S2},
+             {S.S100 - S.S20, S.S40, right, S.S60 - S.S2},
              {S.S200 - S.S20, S.S2, 3 * S.S200 + S.S50 + S.S20, S.S20},
-             {S.S800 + S.S50 + S.S20, S.S2, 2 * S.S500 - S.S60, S.S20},
-             {S.S800 + S.S50 + S.S20, S.S20 + 1, 2 * S.S500 - S.S60, S.S40 - 1}}};
+             {times, S.S2, right, S.S20},
+             {times, S.S20 + 1, right, S.S40 - 1}}};
+}
+
+/// How much wider than on the 1024-wide screen a pane is, which is the case when the window is wider.
+int ExtraWidth(const Canvas& canvas, int width)
+{
+    return std::max(0, canvas.Bounds().Width() - width);
 }
 
 /// The strip of a solution page of analytic matching, over the headings.
@@ -274,7 +278,8 @@ std::string_view PageHeading(DisplayKind kind)
 
 RowTarget ScreenTarget(const TableView& view)
 {
-    return {.Layout = 2, .LineOffset = view.TopRow - 1, .ColumnOffset = view.LeftColumn - 1};
+    return {
+        .Layout = 2, .LineOffset = view.TopRow - 1, .ColumnOffset = view.LeftColumn - 1, .Cells = view.ValueColumns};
 }
 
 void PaintTableRows(Canvas& canvas, const Model& model, const TableKind& table, int first, int last,
@@ -290,7 +295,7 @@ void PaintTableRows(Canvas& canvas, const Model& model, const TableKind& table, 
         }
         const CellRects cells = RectsOf(line - lineOffset, target.Layout, target.Printer);
         // Only the columns on show are looked at, let alone computed.
-        for (int cell = FirstBodyColumn; cell <= LastBodyColumn; ++cell) {
+        for (int cell = FirstBodyColumn; cell < FirstBodyColumn + target.Cells; ++cell) {
             const int column = cell + target.ColumnOffset;
             const Column* described = table.ColumnAt(column);
             if (!described) continue;
@@ -319,9 +324,10 @@ void PaintTableTitleBlock(Canvas& canvas, const Model& model)
 {
     const DisplayKind kind = model.State.DisplayKind;
     if (kind == DisplayKind::Nothing) return;
-    canvas.Fill({0, S.S2, 2 * S.S500 - S.S50, 3 * S.S2 + S.S50}, WhiteBrush);
+    const int extra = ExtraWidth(canvas, 2 * S.S500 - S.S50);
+    canvas.Fill({0, S.S2, 2 * S.S500 - S.S50 + extra, 3 * S.S2 + S.S50}, WhiteBrush);
     if (kind == DisplayKind::Cleared || kind == DisplayKind::WelcomePage) return;
-    const auto boxes = TitleRects();
+    const auto boxes = TitleRects(extra);
     canvas.SetTransparentText();
     canvas.Select(ScreenFont1);
     canvas.SetTextColor(Blue);
@@ -368,7 +374,9 @@ void PaintColumnHeadings(Canvas& canvas, const Model& model)
 {
     const DisplayKind kind = model.State.DisplayKind;
     if (kind == DisplayKind::Nothing) return;
-    canvas.Fill({0, 0, S.S700, S.S40}, WhiteBrush);
+    const TableView& view = model.View;
+    const int width = view.ValueColumns * S.S100;
+    canvas.Fill({0, 0, std::max(width, canvas.Bounds().Width()), S.S40}, WhiteBrush);
     canvas.SetTransparentText();
     if (const std::string_view page = PageHeading(kind); !page.empty()) {
         canvas.Select(ScreenFont5);
@@ -378,15 +386,16 @@ void PaintColumnHeadings(Canvas& canvas, const Model& model)
     }
     if (IsPage(model)) return;
     canvas.Select(ThinPens.Navy);
-    for (int i = 0; i <= 8; ++i) canvas.Line({i * S.S100 + 0.0, 0.0}, {i * S.S100 + 0.0, S.S40 + 0.0});
-    canvas.Line({0.0, S.S40 - S.S2 + 0.0}, {S.S700 + 0.0, S.S40 - S.S2 + 0.0});
+    for (int i = 0; i <= view.ValueColumns + 1; ++i)
+        canvas.Line({i * S.S100 + 0.0, 0.0}, {i * S.S100 + 0.0, S.S40 + 0.0});
+    canvas.Line({0.0, S.S40 - S.S2 + 0.0}, {width + 0.0, S.S40 - S.S2 + 0.0});
     const auto table = DescribeTable(model);
     if (!table) return;
     canvas.Select(ScreenFont2);
     canvas.SetTextColor(Blue);
     const CellRects top = RectsOf(1, 2), bottom = RectsOf(2, 2);
-    for (int cell = FirstBodyColumn; cell <= LastBodyColumn; ++cell) {
-        const Column* column = table->ColumnAt(ColumnOfScreen(model.View, cell));
+    for (int cell = FirstBodyColumn; cell <= LastBodyColumn(view); ++cell) {
+        const Column* column = table->ColumnAt(ColumnOfScreen(view, cell));
         if (!column) continue;
         canvas.Text(top[cell], column->Heading.Top, Align::Centre);
         canvas.Text(bottom[cell], column->Heading.Bottom, Align::Centre);
@@ -425,7 +434,8 @@ void PaintUnitColumn(Canvas& canvas, const Model& model)
 void PaintTableBody(Canvas& canvas, const Model& model, const SummaryPainter& summary)
 {
     if (model.State.DisplayKind == DisplayKind::Nothing) return;
-    canvas.Fill({0, 0, S.S700, ScreenLines * S.S20}, WhiteBrush);
+    canvas.Fill({0, 0, std::max(model.View.ValueColumns * S.S100, canvas.Bounds().Width()), ScreenLines * S.S20},
+                WhiteBrush);
     if (IsPage(model)) return;
     DrawTableGrid(canvas, model);
     const auto table = DescribeTable(model);
@@ -500,10 +510,13 @@ void DrawTableGrid(Canvas& canvas, const Model& model)
     const double bottom = ScreenRows * S.S20;
     if (model.Settings.GridOn) {
         canvas.Select(ThinPens.NavyDotted);
-        for (int i = 1; i <= ScreenRows; ++i) canvas.Line({0, i * S.S20 + 0.0}, {S.S700 + 0.0, i * S.S20 + 0.0});
+        const double right = model.View.ValueColumns * S.S100;
+        for (int i = 1; i <= ScreenRows; ++i) canvas.Line({0, i * S.S20 + 0.0}, {right, i * S.S20 + 0.0});
     }
     canvas.Select(ThinPens.Navy);
-    for (int i = 1; i <= BodyCells; ++i) canvas.Line({(i - 1) * S.S100 + 0.0, 0}, {(i - 1) * S.S100 + 0.0, bottom});
+    for (int i = 1; i <= model.View.ValueColumns; ++i) {
+        canvas.Line({(i - 1) * S.S100 + 0.0, 0}, {(i - 1) * S.S100 + 0.0, bottom});
+    }
     const auto table = DescribeTable(model);
     if (!table || table->SummaryFirstLine == 0) return;
     const int first = table->SummaryFirstLine;
@@ -511,7 +524,8 @@ void DrawTableGrid(Canvas& canvas, const Model& model)
     const int r = first - model.View.TopRow + 1;
     canvas.Select(ThinPens.Red);
     canvas.Select(WhiteBrush);
-    canvas.Rectangle({S.S100, r * S.S20 - S.S10, S.S500 + S.S100, r * S.S20 + S.S200 + S.S100});
+    const int shift = (SummaryFirstColumn(model.View) - FirstBodyColumn - 1) * S.S100;
+    canvas.Rectangle({S.S100 + shift, r * S.S20 - S.S10, S.S500 + S.S100 + shift, r * S.S20 + S.S200 + S.S100});
 }
 
 void DrawSolutionTableGrid(Canvas& canvas, const Model& model)

@@ -18,7 +18,8 @@ namespace kesta::ui {
 struct RowTarget {
     int Layout = 2;        ///< of `GetTableCellRects`
     int LineOffset = 0;    ///< line `first` goes on display line first − LineOffset
-    int ColumnOffset = 0;  ///< absolute column k goes into cell k − ColumnOffset, which must lie in 4..10
+    int ColumnOffset = 0;  ///< absolute column k goes into cell k − ColumnOffset, which must lie in 4..3 + Cells
+    int Cells = 7;         ///< value cells: seven on paper, as many as the view has on the screen
     PrinterSteps Printer;
     const UnitKindFilter* Filter = nullptr;
 };

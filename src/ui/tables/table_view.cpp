@@ -4,23 +4,31 @@
 
 namespace kesta::ui {
 
-bool IsCellInSummaryArea(const TableKind& table, int topRow, int column, int screenRow)
+bool IsCellInSummaryArea(const TableKind& table, const TableView& view, int topRow, int column, int screenRow)
 {
     const int first = table.SummaryFirstLine;
     const int line = topRow + screenRow - 1;
-    return first > 0 && line >= first && line < first + SummaryLines && column >= SummaryFirstColumn &&
-           column <= SummaryLastColumn;
+    return first > 0 && line >= first && line < first + SummaryLines && column >= SummaryFirstColumn(view) &&
+           column <= SummaryLastColumn(view);
 }
 
 bool IsCellInSummaryArea(const Model& model, int topRow, int column, int screenRow)
 {
     const auto table = DescribeTable(model);
-    return table && IsCellInSummaryArea(*table, topRow, column, screenRow);
+    return table && IsCellInSummaryArea(*table, model.View, topRow, column, screenRow);
 }
 
 void ResetView(TableView& view, int cursorColumn)
 {
-    view = TableView{.CursorColumn = cursorColumn, .AnchorColumn = cursorColumn};
+    view = TableView{.CursorColumn = cursorColumn, .AnchorColumn = cursorColumn, .ValueColumns = view.ValueColumns};
+}
+
+void FitView(TableView& view, int valueColumns)
+{
+    view.ValueColumns = std::clamp(valueColumns, 1, MaxValueColumns);
+    view.LeftColumn = std::clamp(view.LeftColumn, 1, LastLeftColumn(view));
+    view.CursorColumn = std::min(view.CursorColumn, LastBodyColumn(view));
+    view.AnchorColumn = std::min(view.AnchorColumn, LastBodyColumn(view));
 }
 
 void ResetViewUnlessShown(TableView& view, int unitCount)
@@ -33,7 +41,7 @@ ScreenColumns SelectedScreenColumns(const TableView& view)
     if (view.SelectedFirstColumn == 0) return {};
     const auto [first, last] = std::minmax(view.SelectedFirstColumn, view.SelectedLastColumn);
     return {std::max(FirstBodyColumn, first - view.LeftColumn + 1),
-            std::min(LastBodyColumn, last - view.LeftColumn + 1)};
+            std::min(LastBodyColumn(view), last - view.LeftColumn + 1)};
 }
 
 }  // namespace kesta::ui

@@ -83,7 +83,7 @@ ModePanes::ModePanes(TModeWindow& window)
       Bevel(window, PlaceAt(0, 3 * S200 + S50 + S40, ScreenWidth, S20 + S10), true,
             {[](platform::Canvas& canvas) {
                  canvas.Fill(canvas.Bounds(), SilverBrush);
-                 DrawBevel(canvas, 0, 0, ScreenWidth, S60, true);
+                 DrawBevel(canvas, 0, 0, canvas.Bounds().Width(), S60, true);
              },
              nullptr, nullptr}),
       Columns(window, platform::Orientation::Horizontal, PlaceAt(S40 + S200 + S50, FootY, S700, S20),
@@ -93,15 +93,35 @@ ModePanes::ModePanes(TModeWindow& window)
 {
     for (ButtonFace& face : window.ButtonFaces()) {
         const bool counter = face.Pressed == "5000";
+        buttonPlaces_.push_back(face.Place);
         Buttons.push_back(std::make_unique<FaceButton>(window, std::move(face)));
         if (counter) UnitCount = Buttons.back().get();
     }
-    Columns.SetRange(0, LastColumnPosition);
-    Columns.SetSteps(1, ColumnPageStep);
+    Columns.SetRange(0, LastColumnPosition(window.model().View));
+    Columns.SetSteps(1, ColumnPageStep(window.model().View));
     Columns.SetPosition(0);
     Rows.SetRange(0, LastRowPosition);
     Rows.SetSteps(1, RowPageStep);
     Rows.SetPosition(0);
+}
+
+void ModePanes::Place(int extra)
+{
+    const auto wider = [extra](Rect r) {
+        r.Right += extra;
+        return r;
+    };
+    Status.SetPlace(PlaceAt(0, 0, ScreenWidth + extra, S100 - S10));
+    Title.SetPlace(PlaceAt(S40, S100 - S10, S800 + S100 + S50 + extra, S60));
+    Headings.SetPlace(PlaceAt(S100 + S200 - S10, S100 + S50, S700 + extra, S40));
+    Body.SetPlace(PlaceAt(S40 + S200 + S50, S200 - S10, S700 + extra, S500 - S20));
+    Bevel.SetPlace(wider(PlaceAt(0, 3 * S200 + S50 + S40, ScreenWidth, S20 + S10)));
+    Columns.SetPlace(PlaceAt(S40 + S200 + S50, FootY, S700 + extra, S20));
+    Rows.SetPlace(PlaceAt(RightX + extra, S200 - S10, S20 + S10, S500 - S20));
+    for (std::size_t i = 0; i < Buttons.size(); ++i) {
+        const Rect& place = buttonPlaces_[i];
+        Buttons[i]->SetPlace(place.Left >= RightX ? place.Moved(extra, 0) : place);
+    }
 }
 
 ModePane& ModePanes::Of(TablePane pane)

@@ -82,6 +82,13 @@ public:
     platform::ScrollBar Columns, Rows;
 
     ModePane& Of(TablePane pane);
+    /// Lays the panes out `extra` wider than on the 1024-wide screen: the status strip, the title block, the
+    /// headings, the body, the bevel and the column bar grow, and what stands right of the table moves with its
+    /// right edge.
+    void Place(int extra);
+
+private:
+    std::vector<platform::Rect> buttonPlaces_;  // on the 1024-wide screen
 };
 
 }  // namespace kesta::ui

@@ -62,13 +62,33 @@ std::optional<TableKey> TableKeyOf(platform::Key key)
 }  // namespace
 
 TModeWindow::TModeWindow(Session& session, std::string_view title)
-    : Window(title, ClientHeight), session_(session), controller_(session.Model, *this)
+    : Window(title, ClientHeight), session_(session), caption_(title), controller_(session.Model, *this)
 {
+    RefreshTitle();
     SetBackground(SilverBrush);
+    // The window is 1024 wide until it is laid out on the screen.
+    FitView(session.Model.View, 7);
     panes_ = std::make_unique<ModePanes>(*this);
 }
 
 TModeWindow::~TModeWindow() = default;
+
+int TModeWindow::LayoutWidth(int available) const
+{
+    const int columns = std::min(MaxValueColumns - 7, (available - ScreenWidth) / LayoutStep100);
+    return ScreenWidth + std::max(0, columns) * LayoutStep100;
+}
+
+void TModeWindow::Resized()
+{
+    const int extra = Width() - ScreenWidth;
+    TableView& view = model().View;
+    FitView(view, 7 + extra / LayoutStep100);
+    panes_->Place(extra);
+    panes_->Columns.SetRange(0, LastColumnPosition(view));
+    panes_->Columns.SetSteps(1, ColumnPageStep(view));
+    panes_->Columns.SetPosition(view.LeftColumn - 1);
+}
 
 // The panes.
 
@@ -209,8 +229,31 @@ std::string TModeWindow::CursorCellText() const
     return FormatCellText(m, m.View.CursorRow, m.View.CursorColumn);
 }
 
+std::string TModeWindow::WindowTitle() const
+{
+    // " \x97 " is the em dash between the parts, in the program's Windows-1252.
+    constexpr std::string_view dash = " \x97 ";
+    const Model& m = model();
+    std::string title = caption_;
+    const std::filesystem::path& file = m.Settings.FilePaths[FileKind::Lattice];
+    const std::string name = file.filename().string();
+    if (m.State.ResultValid[Result::Lattice] && !name.empty() && name.find_first_of("*?") == std::string::npos) {
+        title += dash;
+        title += name;
+    }
+    title += dash;
+    title += "KESTA";
+    return title;
+}
+
+void TModeWindow::RefreshTitle()
+{
+    if (std::string title = WindowTitle(); title != Title()) SetTitle(title);
+}
+
 void TModeWindow::RedrawPanes(bool partial)
 {
+    RefreshTitle();
     const Model& m = model();
     const bool columnsStayed = panes_->Columns.Position() == m.View.LeftColumn - 1;
     panes_->Rows.SetPosition(m.View.TopRow - 1);
@@ -380,7 +423,7 @@ void TModeWindow::TitlePressed(int x, int y)
         case DisplayKind::MagnetCostPage: return;
         default: break;
     }
-    if (x > 0 && x < 2 * S500 - S60 && y > S40 && y < S60) EditTitle();
+    if (x > 0 && x < 2 * S500 - S60 + Width() - ScreenWidth && y > S40 && y < S60) EditTitle();
 }
 
 void TModeWindow::EditTitle()

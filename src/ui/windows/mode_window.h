@@ -1,6 +1,6 @@
 // The base of every mode's window: the status strip, the title block, the table of up to 5002 lines shown 24 lines
-// and seven value columns at a time, two scroll bars and a column of small buttons; the keys and the mouse in the
-// table; and the commands that every mode shares.
+// and seven value columns at a time (more in a wide window), two scroll bars and a column of small buttons; the keys
+// and the mouse in the table; and the commands that every mode shares.
 #pragma once
 
 #include <memory>
@@ -124,10 +124,15 @@ public:
     void RedrawTitle();
     /// A change to a lattice in memory that a save has not yet kept, such as a new title, particle or energy.
     void MarkLatticeChanged(ActionText code);
+    /// The window's title: the mode's caption, the lattice's file when one is in memory, and the program.
+    std::string WindowTitle() const;
 
 protected:
     void KeyDown(const platform::KeyEvent& key) override;
     void CloseBox() override { Perform(Command::Quit); }
+    /// The table takes the extra width of a wide window in whole value columns; the rest stays on both sides.
+    int LayoutWidth(int available) const override;
+    void Resized() override;
     /// A graph window hands its newest orbit back as it closes: the table shows what memory now holds.
     void OwnedWindowClosed() override { RedrawPanes(false); }
     /// After every command: the menu's greying and the status panel follow the model.
@@ -166,7 +171,11 @@ private:
     void AskAccessCode();
     void ShowDebugWatches();
 
+    /// The title bar follows the file in memory.
+    void RefreshTitle();
+
     Session& session_;
+    std::string caption_;
     TableController controller_;
     std::unique_ptr<ModePanes> panes_;
     std::string cellText_;

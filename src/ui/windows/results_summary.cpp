@@ -12,6 +12,7 @@
 #include "ui/common/drawing_objects.h"
 #include "ui/common/layout_steps.h"
 #include "ui/tables/table_kind.h"
+#include "ui/tables/table_view.h"
 
 namespace kesta::ui {
 namespace {
@@ -372,10 +373,12 @@ bool LayoutSummaryRects(const Model& model, SummaryBoxes& boxes)
     const int top = model.View.TopRow;
     if (first == 0 || top + ScreenRows < first) return false;
     const int row = first - top + 1;
+    // In a body wider than seven cells the summary stands in its middle.
+    const int shift = (SummaryFirstColumn(model.View) - FirstBodyColumn - 1) * LayoutStep100;
     for (int box = 1; box <= SummaryBoxCount; ++box) {
         const BoxPlace place = PlaceOf(box);
         const int y = (row + place.Row) * LayoutStep20;
-        boxes[box] = {place.ScreenLeft, y, place.ScreenRight, y + LayoutStep20};
+        boxes[box] = {place.ScreenLeft + shift, y, place.ScreenRight + shift, y + LayoutStep20};
     }
     return true;
 }

@@ -39,7 +39,7 @@ bool ScattererDesignPage(DisplayKind kind)
 
 void PaintSelectionCaptions(platform::Canvas& canvas, const Model& model)
 {
-    DrawBevel(canvas, 0, 0, ScreenWidth, S50 + S40, true);
+    DrawBevel(canvas, 0, 0, canvas.Bounds().Width(), S50 + S40, true);
     DrawBevel(canvas, S20, 2 * S4 + S25, S200 + S20 + S2, S20 + S4, false);
     for (const int y : FrameY) {
         for (const int x : FrameX) DrawBevel(canvas, x, y, FrameWidth, FrameHeight, false);

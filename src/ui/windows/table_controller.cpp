@@ -42,16 +42,16 @@ int ValueColumnAt(int x)
     return x < 0 ? FirstBodyColumn : FirstBodyColumn + x / ValueColumnWidth;
 }
 
-Cell BodyCellAtPress(PanePoint point)
+Cell BodyCellAtPress(const TableView& view, PanePoint point)
 {
-    return {RowAt(point.Y), std::min(ValueColumnAt(point.X), LastBodyColumn)};
+    return {RowAt(point.Y), std::min(ValueColumnAt(point.X), LastBodyColumn(view))};
 }
 
 /// While dragging, the body's block may run on into the name and type columns.
-Cell BodyCellWhileDragging(PanePoint point)
+Cell BodyCellWhileDragging(const TableView& view, PanePoint point)
 {
     if (point.X < 0) return {RowAt(point.Y), point.X > -NameColumnReach ? 3 : 2};
-    return BodyCellAtPress(point);
+    return BodyCellAtPress(view, point);
 }
 
 Cell UnitColumnCellAtPress(PanePoint point)
@@ -61,11 +61,11 @@ Cell UnitColumnCellAtPress(PanePoint point)
 }
 
 /// While dragging a block, the unit column's block may run on into the body.
-Cell UnitColumnCellWhileDragging(PanePoint point)
+Cell UnitColumnCellWhileDragging(const TableView& view, PanePoint point)
 {
     if (point.X < NameColumnRight) return {RowAt(point.Y), 2};
     if (point.X < UnitColumnWidth) return {RowAt(point.Y), 3};
-    return {RowAt(point.Y), std::min(ValueColumnAt(point.X - UnitColumnWidth), LastBodyColumn)};
+    return {RowAt(point.Y), std::min(ValueColumnAt(point.X - UnitColumnWidth), LastBodyColumn(view))};
 }
 
 /// The auto-scroll step of a line drag that has left the unit column above or below.
@@ -164,7 +164,7 @@ void TableController::StepRows(int delta)
 
 void TableController::StepColumns(int delta)
 {
-    ColumnScrolled(std::clamp(model_.View.LeftColumn - 1 + delta, 0, LastColumnPosition));
+    ColumnScrolled(std::clamp(model_.View.LeftColumn - 1 + delta, 0, LastColumnPosition(model_.View)));
 }
 
 void TableController::RowScrolled(int position)
@@ -183,6 +183,7 @@ void TableController::RowScrolled(int position)
 void TableController::ColumnScrolled(int position)
 {
     TableView& view = View();
+    position = std::clamp(position, 0, LastColumnPosition(view));
     if (!IsTable(Kind()) || position + 1 == view.LeftColumn) return;
     view.LeftColumn = position + 1;
     if (view.SelectedFirstColumn == 0) {
@@ -241,7 +242,7 @@ bool TableController::Key(TableKey key, bool control)
             break;
         case TableKey::Right:
             if (InSummary(row, column + 1, top)) return true;
-            if (column < LastBodyColumn)
+            if (column < LastBodyColumn(view))
                 MoveCursor(1, 0);
             else
                 StepColumns(1);
@@ -273,7 +274,7 @@ bool TableController::Key(TableKey key, bool control)
             MoveCursor(2 - column, 0);
             ColumnScrolled(0);
             break;
-        case TableKey::End: MoveCursor(LastBodyColumn - column, 0); break;
+        case TableKey::End: MoveCursor(LastBodyColumn(view) - column, 0); break;
         case TableKey::Enter: break;
     }
     window_.ShowCurrentCell();
@@ -286,7 +287,7 @@ void TableController::ClearSelection()
     if (view.SelectedFirstColumn != 0) {
         const int first = std::min(view.SelectedFirstColumn, view.SelectedLastColumn) - view.LeftColumn + 1;
         const int last = std::max(view.SelectedFirstColumn, view.SelectedLastColumn) - view.LeftColumn + 1;
-        for (int column = std::max(first, FirstBodyColumn); column <= std::min(last, LastBodyColumn); ++column) {
+        for (int column = std::max(first, FirstBodyColumn); column <= std::min(last, LastBodyColumn(view)); ++column) {
             for (int row = 1; row <= ScreenRows; ++row) window_.PaintCell(row, column, false, false);
         }
         view.SelectedFirstColumn = view.SelectedLastColumn = 0;
@@ -306,7 +307,7 @@ void TableController::ExtendColumns(int last)
     TableView& view = View();
     const int first = view.SelectedFirstColumn, old = view.SelectedLastColumn;
     if (last == old) return;
-    for (int column = FirstBodyColumn; column <= LastBodyColumn; ++column) {
+    for (int column = FirstBodyColumn; column <= LastBodyColumn(view); ++column) {
         const int absolute = column + view.LeftColumn - 1;
         const bool was = absolute >= std::min(first, old) && absolute <= std::max(first, old);
         const bool is = absolute >= std::min(first, last) && absolute <= std::max(first, last);
@@ -335,7 +336,7 @@ void TableController::PressHeadings(PanePoint point)
     TableView& view = View();
     if (!IsTable(Kind()) || IsPictureTable() || model_.State.ModeName == Mode::Edit) return;
     ClearSelection();
-    const int column = std::min(ValueColumnAt(point.X), LastBodyColumn);
+    const int column = std::min(ValueColumnAt(point.X), LastBodyColumn(view));
     view.AnchorRow = 1;
     view.CursorRow = ScreenRows;
     view.AnchorColumn = view.CursorColumn = column;
@@ -373,7 +374,7 @@ void TableController::PressBody(PanePoint point)
     TableView& view = View();
     if (!IsTable(Kind()) || IsPictureTable()) return;
     ClearSelection();
-    Cell cell = BodyCellAtPress(point);
+    Cell cell = BodyCellAtPress(view, point);
     cell.Row = LimitRow(cell.Row);
     if (InSummary(cell.Row, cell.Column, view.TopRow)) cell.Column = FirstBodyColumn;
     view.CursorRow = view.AnchorRow = cell.Row;
@@ -409,7 +410,7 @@ void TableController::Move(TablePane pane, PanePoint point)
         const int column = ValueColumnAt(point.X);
         if (point.X < 0)
             scrollDirection_ = -1;
-        else if (column > LastBodyColumn)
+        else if (column > LastBodyColumn(view))
             scrollDirection_ = 1;
         else
             ExtendColumns(column + view.LeftColumn - 1);
@@ -423,7 +424,8 @@ void TableController::Move(TablePane pane, PanePoint point)
         return;
     }
     if (model_.State.ModeName == Mode::Edit) return;  // the editor selects single cells only
-    Cell cell = pane == TablePane::UnitColumn ? UnitColumnCellWhileDragging(point) : BodyCellWhileDragging(point);
+    Cell cell =
+        pane == TablePane::UnitColumn ? UnitColumnCellWhileDragging(view, point) : BodyCellWhileDragging(view, point);
     cell.Row = LimitRow(cell.Row);
     if (cell == Cell{view.CursorRow, view.CursorColumn} || InSummary(cell.Row, cell.Column, view.TopRow)) return;
     ExtendBlock(cell.Row, cell.Column);
@@ -438,15 +440,16 @@ void TableController::Release(TablePane pane, PanePoint point)
 
     if (pane == TablePane::ColumnHeadings) {
         window_.StopAutoScroll(pane);
-        const int column = point.X < 0 ? FirstBodyColumn : std::min(ValueColumnAt(point.X), LastBodyColumn);
+        const int column = point.X < 0 ? FirstBodyColumn : std::min(ValueColumnAt(point.X), LastBodyColumn(view));
         ExtendColumns(column + view.LeftColumn - 1);
         if (view.SelectedFirstColumn > view.SelectedLastColumn) {
             std::swap(view.SelectedFirstColumn, view.SelectedLastColumn);
         }
         view.AnchorRow = 1;
         view.CursorRow = ScreenRows;
-        view.AnchorColumn = std::clamp(view.SelectedFirstColumn - view.LeftColumn + 1, FirstBodyColumn, LastBodyColumn);
-        view.CursorColumn = std::clamp(view.SelectedLastColumn - view.LeftColumn + 1, FirstBodyColumn, LastBodyColumn);
+        const int last = LastBodyColumn(view);
+        view.AnchorColumn = std::clamp(view.SelectedFirstColumn - view.LeftColumn + 1, FirstBodyColumn, last);
+        view.CursorColumn = std::clamp(view.SelectedLastColumn - view.LeftColumn + 1, FirstBodyColumn, last);
         view.SelectedFirstLine = view.SelectedLastLine = 0;
         window_.ShowCurrentCell();
         return;
@@ -466,7 +469,8 @@ void TableController::Release(TablePane pane, PanePoint point)
         window_.PaintCell(view.CursorRow, view.CursorColumn, true, true);
         return;
     }
-    Cell cell = pane == TablePane::UnitColumn ? UnitColumnCellWhileDragging(point) : BodyCellWhileDragging(point);
+    Cell cell =
+        pane == TablePane::UnitColumn ? UnitColumnCellWhileDragging(view, point) : BodyCellWhileDragging(view, point);
     cell.Row = LimitRow(cell.Row);
     const Cell anchor{view.AnchorRow, view.AnchorColumn};
     const Cell cursor{view.CursorRow, view.CursorColumn};
@@ -492,9 +496,9 @@ void TableController::Tick(TablePane pane)
         if (step < 0 && view.LeftColumn > 1) {
             --view.LeftColumn;
             view.SelectedLastColumn = view.LeftColumn + FirstBodyColumn - 1;
-        } else if (step > 0 && view.LeftColumn < LastLeftColumn) {
+        } else if (step > 0 && view.LeftColumn < LastLeftColumn(view)) {
             ++view.LeftColumn;
-            view.SelectedLastColumn = view.LeftColumn + LastBodyColumn - 1;
+            view.SelectedLastColumn = view.LeftColumn + LastBodyColumn(view) - 1;
         } else {
             return;
         }

@@ -21,12 +21,10 @@ inline constexpr int ValueColumnWidth = 100;
 inline constexpr int NumberColumnRight = 50;  ///< in the unit column: number | name
 inline constexpr int NameColumnRight = 190;   ///< name | type
 inline constexpr int UnitColumnWidth = 250;
-inline constexpr int LastLeftColumn = 31;
-/// The scroll bars' ranges: positions are the top line and the left column less one.
+/// The row scroll bar's range: positions are the top line less one. The column bar's follows the view's width
+/// (`LastColumnPosition`).
 inline constexpr int LastRowPosition = 4992;
-inline constexpr int LastColumnPosition = 30;
 inline constexpr int RowPageStep = 23;
-inline constexpr int ColumnPageStep = 6;
 /// The period of the auto-scroll of a drag past a pane's edge [ms].
 inline constexpr int AutoScrollPeriod = 500;
 
@@ -36,7 +34,7 @@ enum class TableKey { Enter, Left, Right, Up, Down, PageUp, PageDown, Home, End 
 class TableWindow {
 public:
     virtual ~TableWindow() = default;
-    /// One cell, normal or highlighted: columns 1 to 3 in the unit column, 4 to 10 in the body. A framed cell also
+    /// One cell, normal or highlighted: columns 1 to 3 in the unit column, 4 on in the body. A framed cell also
     /// shows the cursor's line mark.
     virtual void PaintCell(int row, int column, bool highlight, bool framed) = 0;
     /// Whole lines, in either order, in the unit column and the body.

@@ -57,6 +57,25 @@ TEST(GoToLine, PutsTheCursorOnTheAskedColumn)
     EXPECT_EQ(untouched.SelectedFirstLine, 2);
 }
 
+TEST(GoToLine, AWiderViewShowsTheColumnWithoutScrollingPastTheLastOne)
+{
+    struct Case {
+        int Column, LeftColumn;
+    };
+    // Eleven value cells: columns up to 14 need no scrolling; further ones start their group at the left, as with
+    // seven cells.
+    const Case cases[] = {{14, 1}, {15, 9}, {21, 16}, {30, 21}};
+    for (const auto& [column, left] : cases) {
+        TableView view{.ValueColumns = 11};
+        GoToLine(view, 40, column);
+        EXPECT_EQ(view.LeftColumn, left) << column;
+        EXPECT_EQ(view.CursorColumn + view.LeftColumn - 1, column);
+        EXPECT_GE(view.CursorColumn, 4);
+        EXPECT_LE(view.CursorColumn, 14);
+        EXPECT_LE(view.LeftColumn + 13, 40) << "no cell past the last column";
+    }
+}
+
 Model ModelOfNames(std::initializer_list<std::pair<std::string_view, Unit (*)(std::string_view)>> units)
 {
     std::vector<Unit> list;

@@ -12,9 +12,11 @@
 #include "core/model/unit_search.h"
 #include "support/lattices.h"
 #include "support/optics.h"
+#include "ui/common/layout_steps.h"
 #include "ui/tables/path_lengths.h"
 #include "ui/tables/table_models.h"
 #include "ui/tables/table_view.h"
+#include "ui/windows/results_summary.h"
 
 namespace kesta::ui {
 namespace {
@@ -363,6 +365,32 @@ TEST(SummaryArea, CoversSixteenLinesOfFiveColumnsBelowTheEndRow)
     EXPECT_FALSE(IsCellInSummaryArea(model, top, 10, 10));
     model.State.DisplayKind = DisplayKind::Geometry;
     EXPECT_FALSE(IsCellInSummaryArea(model, top, 5, 4));
+}
+
+TEST(SummaryArea, StandsInTheMiddleOfAWiderBodyWhereItsBoxesArePainted)
+{
+    Model model = RingWithEverything();
+    model.State.DisplayKind = DisplayKind::Twiss;
+    const int top = model.Lattice.UnitCount;
+    struct Case {
+        int ValueColumns, First, Last;
+    };
+    for (const auto& [columns, first, last] : {Case{7, 5, 9}, Case{10, 6, 10}, Case{11, 7, 11}, Case{14, 8, 12}}) {
+        SCOPED_TRACE(columns);
+        model.View.ValueColumns = columns;
+        EXPECT_FALSE(IsCellInSummaryArea(model, top, first - 1, 4));
+        EXPECT_TRUE(IsCellInSummaryArea(model, top, first, 4));
+        EXPECT_TRUE(IsCellInSummaryArea(model, top, last, 4));
+        EXPECT_FALSE(IsCellInSummaryArea(model, top, last + 1, 4));
+        // Its texts lie within those cells of the body, which the cursor cannot enter.
+        SummaryBoxes boxes{};
+        model.View.TopRow = top;
+        ASSERT_TRUE(LayoutSummaryRects(model, boxes));
+        for (int box = 1; box <= SummaryBoxCount; ++box) {
+            EXPECT_GE(boxes[box].Left, (first - FirstBodyColumn) * LayoutStep100) << box;
+            EXPECT_LE(boxes[box].Right, (last - FirstBodyColumn + 1) * LayoutStep100) << box;
+        }
+    }
 }
 
 TEST(PathLengths, AgreeWithTheSumAlongSeveralTurns)

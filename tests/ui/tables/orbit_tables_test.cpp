@@ -12,6 +12,7 @@
 #include "core/studies/study_entry.h"
 #include "support/lattices.h"
 #include "support/scripted_dialogs.h"
+#include "ui/modes/studies/entered_study.h"
 #include "ui/modes/studies/study_window.h"
 #include "ui/tables/cell_text.h"
 
@@ -39,7 +40,7 @@ TEST(ClosedOrbitTable, TheResumedCommandShowsTheOrbitOfTheFormulaForRandomKicks)
     // As the kick window's return leaves it: the command skips its dialog and calculates with the kicks in memory.
     SetActionCode(model.State, "CO");
     Session session{.Model = model};
-    TStudyWindow window{session, "RINGS AND MATCHED SECTIONS"};
+    const ShownStudyWindow window{session};
 
     EXPECT_EQ(model.State.DisplayKind, DisplayKind::ClosedOrbit);
     EXPECT_TRUE(model.State.ActionCode == "SO");

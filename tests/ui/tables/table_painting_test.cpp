@@ -109,7 +109,7 @@ TEST_P(PaintedTables, ShowTheCellTextsInTheirCells)
         }
         for (int row = 1; row <= ScreenLines; ++row) {
             const int line = LineOfRow(view, row);
-            for (int cell = FirstBodyColumn; cell <= LastBodyColumn; ++cell) {
+            for (int cell = FirstBodyColumn; cell <= LastBodyColumn(view); ++cell) {
                 const int column = ColumnOfScreen(view, cell);
                 const Column* described = table.ColumnAt(column);
                 const auto shown = painted.find({row, cell});
@@ -151,7 +151,7 @@ TEST_P(PaintedTables, HeadingsNamesAndTitleAreThoseOfTheDescription)
         panes.PaintAll(model);
         std::multiset<std::string> headings, expected;
         for (const auto& [text, box] : panes.TextsIn(Panes::HeadingPlace)) headings.insert(text);
-        for (int cell = FirstBodyColumn; cell <= LastBodyColumn; ++cell) {
+        for (int cell = FirstBodyColumn; cell <= LastBodyColumn(view); ++cell) {
             if (const Column* column = table.ColumnAt(ColumnOfScreen(view, cell))) {
                 for (const std::string& line : {column->Heading.Top, column->Heading.Bottom}) {
                     if (!line.empty()) expected.insert(line);

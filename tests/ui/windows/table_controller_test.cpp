@@ -24,7 +24,8 @@ public:
     {
         for (int line = std::min(first, last); line <= std::max(first, last); ++line) {
             const int row = line - model_.View.TopRow + 1;
-            for (int column = 1; column <= LastBodyColumn; ++column) PaintCell(row, column, highlight, false);
+            for (int column = 1; column <= LastBodyColumn(model_.View); ++column)
+                PaintCell(row, column, highlight, false);
         }
     }
     void RedrawPanes(bool /*partial*/) override
@@ -48,7 +49,7 @@ public:
         const TableView& view = model_.View;
         std::map<std::pair<int, int>, bool> cells;
         for (int row = 1; row <= ScreenRows; ++row) {
-            for (int column = 1; column <= LastBodyColumn; ++column) {
+            for (int column = 1; column <= LastBodyColumn(view); ++column) {
                 const int line = view.TopRow + row - 1, absolute = column + view.LeftColumn - 1;
                 bool on = false;
                 if (view.SelectedFirstColumn != 0) {
@@ -356,6 +357,38 @@ TEST_F(Table, ColumnSelectionsRunEitherWay)
     Click(TablePane::Body, {10, 10});
     EXPECT_EQ(view.SelectedFirstColumn, 0);
     EXPECT_TRUE(window.Consistent());
+}
+
+TEST_F(Table, AWiderViewMovesScrollsAndHitsOverItsOwnCells)
+{
+    // Eleven cells, as a window some 1500 pixels wide shows them: screen columns 4 to 14.
+    view.ValueColumns = 11;
+    window.RedrawPanes(false);
+    Keys(TableKey::Right, 12);
+    EXPECT_EQ(view.CursorColumn, 14);
+    EXPECT_EQ(view.LeftColumn, 1);
+    Keys(TableKey::Right, 40);
+    EXPECT_EQ(view.LeftColumn, LastLeftColumn(view));
+    EXPECT_EQ(view.LeftColumn + 10, 37) << "the last column, 40, stands in the last cell";
+    controller.ColumnScrolled(60);
+    EXPECT_EQ(view.LeftColumn, 27) << "a position past the range is held to it";
+    EXPECT_EQ(ColumnPageStep(view), 10);
+
+    // A click on the tenth cell and a drag to the right end of the pane.
+    controller.ColumnScrolled(0);
+    Click(TablePane::Body, {950, 30});
+    EXPECT_EQ(view.CursorColumn, 13);
+    controller.Press(TablePane::Body, {950, 30});
+    controller.Move(TablePane::Body, {1099, 70});
+    controller.Release(TablePane::Body, {1500, 70});
+    EXPECT_EQ((std::array{view.AnchorColumn, view.CursorColumn, view.CursorRow}), (std::array{13, 14, 4}));
+    EXPECT_TRUE(window.Consistent());
+
+    // Narrowed again, the view keeps the cursor and its block on screen.
+    FitView(view, 7);
+    EXPECT_EQ(view.CursorColumn, 10);
+    EXPECT_EQ(view.AnchorColumn, 10);
+    EXPECT_LE(view.LeftColumn, 31);
 }
 
 TEST_F(Table, TheEditorSelectsSingleCells)

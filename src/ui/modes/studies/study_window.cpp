@@ -401,7 +401,7 @@ TStudyWindow::TStudyWindow(Session& session, std::string_view title)
         coupling.TuneTargetX = session.Model.Twiss.TuneX;
         coupling.TuneTargetZ = session.Model.Twiss.TuneZ;
     }
-    Resume();
+    EnableStudyMenu();
 }
 
 void TStudyWindow::Resume()

@@ -217,6 +217,9 @@ public:
 protected:
     void Command(int command) override;
     void UpdateMenu() override { EnableStudyMenu(); }
+    /// A command that kick editing interrupted goes on once the window is on the screen, so that its progress,
+    /// its dialogs and the windows that it opens stand over this one.
+    void Shown() override { Resume(); }
 
 private:
     bool HaveWVectors();

@@ -9,6 +9,7 @@
 #include "platform/answers.h"
 #include "support/lattices.h"
 #include "support/scripted_dialogs.h"
+#include "ui/modes/studies/entered_study.h"
 #include "ui/modes/studies/study_window.h"
 #include "ui/tables/cell_text.h"
 #include "ui/tables/orbit_tables.h"
@@ -51,7 +52,7 @@ TEST(BetatronModulationCommand, SmallGradientErrorsShiftTheTunesByTheSumOfBetaTi
     SetActionCode(model.State, "CB");  // as the kick window's return leaves it
     Session session{.Model = model};
     testing::Answers answers{{}};
-    TStudyWindow window{session, "RINGS AND MATCHED SECTIONS"};
+    const ShownStudyWindow window{session};
 
     EXPECT_EQ(answers.Unexpected(), 0);
     EXPECT_EQ(model.State.DisplayKind, DisplayKind::BetatronModulation);

@@ -98,7 +98,8 @@ TEST(StudyWindow, AResumedCommandLeavesTheMenuByTheRules)
         model.SpaceCharge.IncoherentSpaceChargeOn = true;
         SetActionCode(model.State, code);
         Session session{.Model = model};
-        const TStudyWindow window{session, "RINGS AND MATCHED SECTIONS"};
+        const ShownStudyWindow shown{session};
+        const TStudyWindow& window = *shown;
         EXPECT_FALSE(window.IsResuming());
         EXPECT_FALSE(Enabled(window, StudyCommand::RingCoherentOn));
         EXPECT_TRUE(Enabled(window, StudyCommand::RingIncoherentOff));
