@@ -4,7 +4,11 @@
 #include <QFont>
 #include <QIcon>
 #include <QPalette>
+#include <QProxyStyle>
 #include <QStyleFactory>
+#include <QWidget>
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "platform/detail/dispatch.h"
@@ -13,6 +17,38 @@
 
 namespace kesta::platform {
 namespace {
+
+/// The desktop's style, whose scroll bars, check marks, radio buttons and icons grow with the text of the widget
+/// that they belong to, so that a dialog at a window's scale is in proportion throughout.
+class ProgramStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        const int base = QProxyStyle::pixelMetric(metric, option, widget);
+        switch (metric) {
+            case PM_ScrollBarExtent:
+            case PM_IndicatorWidth:
+            case PM_IndicatorHeight:
+            case PM_ExclusiveIndicatorWidth:
+            case PM_ExclusiveIndicatorHeight:
+            case PM_SmallIconSize:
+            case PM_MessageBoxIconSize:
+            case PM_ButtonIconSize: return static_cast<int>(std::lround(base * Growth(widget)));
+            default: return base;
+        }
+    }
+
+private:
+    /// How much larger than the program's own 9-point text the widget's is; never less than 1.
+    static double Growth(const QWidget* widget)
+    {
+        if (widget == nullptr) return 1;
+        const double reference = QFontInfo(QApplication::font()).pixelSize();
+        return std::max(1.0, QFontInfo(widget->font()).pixelSize() / std::max(1.0, reference));
+    }
+};
 
 ColorScheme& Scheme()
 {
@@ -75,7 +111,8 @@ Application::Application(int& argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("KESTA"));
     QApplication::setDesktopFileName(QStringLiteral("kesta"));
     impl_ = std::make_unique<Impl>(argc, argv);
-    if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion"))) QApplication::setStyle(style);
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Fusion")))
+        QApplication::setStyle(new ProgramStyle(style));
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPointSize(9);
     QApplication::setFont(font);

@@ -334,7 +334,12 @@ struct Dialog::Body {
                     } else if constexpr (std::is_same_v<T, List>) {
                         const Field& field = At(item.Id);
                         auto* list = new QListWidget(parent);
-                        if (item.Columnar) list->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+                        if (item.Columnar) {
+                            // Fixed pitch, as large as the dialog's own text.
+                            QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+                            fixed.setPixelSize(QFontInfo(parent->font()).pixelSize());
+                            list->setFont(fixed);
+                        }
                         for (const std::string& line : field.items) list->addItem(detail::FromWindows1252(line));
                         list->setCurrentRow(field.row);
                         list->setFixedWidth(EditWidth(*list, item.Chars) + 20);
@@ -507,9 +512,11 @@ int Dialog::Run(Owner owner)
     window.setObjectName(QString::fromStdString(state.name));
     window.setWindowTitle(detail::FromWindows1252(state.caption));
     window.setModal(true);
+    detail::TakeOwnersScale(&window, owner);
     state.window = &window;
 
     auto* content = new QWidget;
+    content->setFont(window.font());
     auto* grid = new QGridLayout(content);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setColumnStretch(2, 1);

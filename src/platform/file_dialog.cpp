@@ -58,6 +58,7 @@ std::optional<ChosenFile> ChooseFile(Owner owner, const FileChoice& choice)
     QFileDialog dialog(detail::OwnerWidget(owner), detail::FromWindows1252(choice.Caption));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
+    detail::TakeOwnersScale(&dialog, owner);
     dialog.setAcceptMode(choice.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(choice.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!choice.Mask.empty()) {

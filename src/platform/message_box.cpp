@@ -78,6 +78,7 @@ Answer ShowMessage(Owner owner, std::string_view caption, std::string_view text,
     const ButtonSet set = NativeButtons(buttons);
     QMessageBox box(NativeIcon(icon), detail::FromWindows1252(caption), Breakable(detail::FromWindows1252(text)),
                     set.buttons, detail::OwnerWidget(owner));
+    detail::TakeOwnersScale(&box, owner);
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(set.first);
     box.setEscapeButton(set.escape);

@@ -19,6 +19,7 @@
 
 #include "platform/detail/dispatch.h"
 #include "platform/detail/native.h"
+#include "platform/detail/owner_widget.h"
 #include "platform/detail/window_widget.h"
 
 namespace kesta::platform {
@@ -135,6 +136,8 @@ QString Hex(Color c)
 
 /// The menu bar's line on the program's screen.
 constexpr int MenuBarHeight = 20;
+/// The cell height of the table text, which dialogs take for theirs.
+constexpr int DialogTextHeight = 18;
 
 /// The area of the screen that a new top-level window may take: all that the desktop leaves, less the frame and
 /// the title bar that the window system adds, where it adds them.
@@ -336,24 +339,37 @@ void SurfaceWidget::Relayout()
     if (image_.width() == deviceWidth && image_.height() == deviceHeight) return;
     image_ = QImage(deviceWidth, deviceHeight, QImage::Format_RGB32);
     image_.fill(ToQColor(background_.Colour));
+    Rescale();
+    PlaceScrollBars();
+    Keys().ScaleMenuBar();
+    InvalidateAll();
+}
+
+bool SurfaceWidget::Rescale()
+{
+    const double ratio = PixelRatio();
+    const double deviceWidth = std::max(1L, std::lround(width() * ratio));
+    const double deviceHeight = std::max(1L, std::lround(height() * ratio));
     // The height sets the scale, unless the shape is narrower than the program's screen; then the width does.
-    const double available = deviceWidth * height_ / double(deviceHeight);
+    const double available = deviceWidth * height_ / deviceHeight;
     int width = ScreenWidth;
     if (available >= ScreenWidth + 1) {
         width = std::clamp(WindowAccess::LayoutWidth(window_, static_cast<int>(std::floor(available))), ScreenWidth,
                            static_cast<int>(std::floor(available)));
     }
-    scale_ = std::min(deviceWidth / double(width), deviceHeight / double(height_));
+    scale_ = std::min(deviceWidth / width, deviceHeight / height_);
     origin_ =
         QPointF(std::floor((deviceWidth - width * scale_) / 2), std::floor((deviceHeight - height_ * scale_) / 2));
-    if (width != width_) {
-        width_ = width;
-        Dispatch dispatch;
-        WindowAccess::Resized(window_);
-    }
+    if (width == width_) return false;
+    width_ = width;
+    Dispatch dispatch;
+    WindowAccess::Resized(window_);
+    return true;
+}
+
+void SurfaceWidget::PlaceScrollBars()
+{
     for (auto& [bar, control] : scrollBars_) PlaceScrollBar(bar, control);
-    Keys().ScaleMenuBar();
-    InvalidateAll();
 }
 
 void SurfaceWidget::PlaceScrollBar(ScrollBar* bar, QScrollBar* control)
@@ -725,6 +741,23 @@ WidgetPoint MapToWidget(const Window& window, Point point)
     return {target, local.x(), local.y()};
 }
 
+double WidgetScale(const Window* window)
+{
+    if (window == nullptr) return 1;
+    const SurfaceWidget& surface = WindowAccess::Widget(*window)->Surface();
+    return surface.Scale() / surface.PixelRatio();
+}
+
+void TakeOwnersScale(QWidget* box, const Owner& owner)
+{
+    // The table text of the canvas: "Times", a cell of 18 of the program's pixels, at the window's scale. It is
+    // hinted as controls' texts are, for the sake of small sizes.
+    const double scale = std::max(0.75, WidgetScale(owner.OwnerWindow()));
+    QFont font = DeviceFont(Font{.Face = Typeface::Times, .Height = DialogTextHeight}, DialogTextHeight * scale);
+    font.setHintingPreference(QFont::PreferDefaultHinting);
+    box->setFont(font);
+}
+
 void SetStartHook(std::function<void()> hook)
 {
     Windows().StartHook = std::move(hook);
@@ -941,6 +974,14 @@ Canvas Window::Draw()
 void Window::Invalidate()
 {
     widget_->Surface().InvalidateAll();
+}
+
+void Window::LayoutChanged()
+{
+    detail::SurfaceWidget& surface = widget_->Surface();
+    if (!surface.Rescale()) return;
+    surface.PlaceScrollBars();
+    surface.InvalidateAll();
 }
 
 void Window::SetBackground(const Brush& brush)

@@ -122,6 +122,9 @@ public:
     Canvas Draw();
     /// Has the window's own `Paint` and every pane's run soon.
     void Invalidate();
+    /// What `LayoutWidth` answers may have changed, as when a graph window turns to another view: the window is
+    /// laid out again, and painted afresh if its width changed.
+    void LayoutChanged();
     void SetBackground(const Brush& brush);
 
     void StartTimer(int id, int milliseconds);

@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/answers.h"
+#include "platform/detail/native.h"
 #include "platform/message_box.h"
+#include "platform/window.h"
 
 namespace kesta::platform {
 namespace {
@@ -262,6 +264,49 @@ TEST(DialogTest, ADescriptionNamesEachControlOnce)
     EXPECT_THROW((Dialog{"Dialog_3", "", {Edit{101, "a"}, Check{101, "b"}}}), std::invalid_argument);
     Dialog dialog = Sample();
     EXPECT_THROW(dialog.Text(999), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace kesta::platform
+
+namespace kesta::platform {
+namespace {
+
+class PlainWindow : public Window {
+public:
+    PlainWindow() : Window("PLAIN", 690) {}
+};
+
+TEST(DialogScale, DialogsAndMessageBoxesTakeTheScaleOfTheWindowThatOpenedThem)
+{
+    // The same window at its own size and at twice it: the text of its boxes doubles.
+    struct Seen {
+        int Text = 0, Box = 0;
+    };
+    const auto look = [](int width, int height) {
+        PlainWindow window;
+        QWidget* widget = detail::NativeWidget(&window);
+        widget->setGeometry(0, 0, width, height);
+        widget->show();
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        Seen seen;
+        Dialog dialog{"Dialog_1", "SCALED", {List{101, "Lines", {"one", "two"}, 0, 2, 20}}};
+        Answers answers{{[&seen](QWidget& box) {
+                             seen.Text = QFontInfo(box.findChild<QListWidget*>()->font()).pixelSize();
+                             testing::Press(box, "Cancel");
+                         },
+                         [&seen](QWidget& box) {
+                             seen.Box = QFontInfo(box.font()).pixelSize();
+                             testing::Press(box, "OK");
+                         }}};
+        dialog.Run(window);
+        ShowMessage(window, "NOTE", "A text.", Icon::Information, Buttons::Ok);
+        return seen;
+    };
+    const Seen small = look(1024, 690), large = look(2048, 1380);
+    EXPECT_GT(small.Text, 9) << "the canvas's table text, larger than the desktop's 9 points";
+    EXPECT_NEAR(large.Text, 2 * small.Text, 1);
+    EXPECT_NEAR(large.Box, 2 * small.Box, 1);
 }
 
 }  // namespace

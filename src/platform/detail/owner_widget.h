@@ -3,6 +3,10 @@
 
 #include "platform/owner.h"
 
+namespace kesta::platform {
+class Window;
+}
+
 class QWidget;
 
 namespace kesta::platform::detail {
@@ -10,5 +14,12 @@ namespace kesta::platform::detail {
 /// The widget that a dialog or message box is modal over: the owner dialog while it is on show, else the owner
 /// window's widget; none for the desktop.
 QWidget* OwnerWidget(const Owner& owner);
+
+/// Gives a dialog, message box or file chooser the scale of the window that opened it: the canvas's face and the
+/// size of its table text there, which the controls, their spacing and the scroll bars follow.
+void TakeOwnersScale(QWidget* box, const Owner& owner);
+
+/// Widget pixels per unit of the program's screen in the window, or 1 for none.
+double WidgetScale(const Window* window);
 
 }  // namespace kesta::platform::detail

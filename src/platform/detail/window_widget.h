@@ -80,6 +80,8 @@ public:
     int LogicalWidth() const { return width_; }
     /// Lays the surface out for its present size at once, as the next paint would.
     void Relayout();
+    /// Asks the window for its layout width again; true when it changed.
+    bool Rescale();
 
     Canvas MakeCanvas(const Rect& area, int dx, int dy);
     void InvalidateAll();
@@ -95,6 +97,7 @@ public:
     void AddScrollBar(ScrollBar* bar, QScrollBar* control);
     void RemoveScrollBar(ScrollBar* bar);
     void PlaceScrollBar(ScrollBar* bar, QScrollBar* control);
+    void PlaceScrollBars();
 
     void StartTimer(void* target, int id, int milliseconds);
     void StopTimer(void* target, int id);

@@ -67,11 +67,11 @@ PlotFrame DistanceLayout::LowerFrame(const PlotRecord& record) const
     return {double(Left), double(Width), double(LowerBase), double(LowerHeight), low, high, record.Scale};
 }
 
-DistanceLayout ScreenDistanceLayout(bool twissLayout)
+DistanceLayout ScreenDistanceLayout(bool twissLayout, int width)
 {
     DistanceLayout l;
     l.Left = Layout.PlotLeftX;
-    l.Width = Layout.PlotWidth;
+    l.Width = Layout.PlotWidth + std::max(0, width - ScreenWidth);
     l.UpperFromZero = twissLayout;
     l.UpperBase = twissLayout ? Layout.UpperBaseY : Layout.UpperCentreY;
     l.UpperHeight = twissLayout ? 2 * Layout.PlotHalfHeight : Layout.PlotHalfHeight;
@@ -312,7 +312,7 @@ void PaintDistanceFigure(Canvas& canvas, TGraphWindow& window, const Model& mode
                          const DistanceCurves& curves)
 {
     canvas.Fill(canvas.Bounds(), NavyBrush);
-    DrawFigure(canvas, ScreenDistanceLayout(figure.TwissLayout), figure, window, model, curves);
+    DrawFigure(canvas, ScreenDistanceLayout(figure.TwissLayout, window.Width()), figure, window, model, curves);
 }
 
 void PrintDistanceFigure(Canvas& page, const PrinterMetrics& metrics, TGraphWindow& window, const Model& model,
@@ -336,7 +336,7 @@ void PrintDistanceFigure(Canvas& page, const PrinterMetrics& metrics, TGraphWind
 void TDistanceGraphWindow::Paint(Canvas& canvas)
 {
     const DistanceFigure figure = Describe();
-    const DistanceLayout layout = ScreenDistanceLayout(figure.TwissLayout);
+    const DistanceLayout layout = ScreenDistanceLayout(figure.TwissLayout, Width());
     PaintDistanceFigure(canvas, *this, model_, figure, [&](const DistanceAxis& axis, const ShownGraph& graph) {
         DrawCurves(canvas, layout, axis, graph);
     });

@@ -43,7 +43,8 @@ struct DistanceLayout {
     PlotFrame LowerFrame(const PlotRecord& record) const;
 };
 
-DistanceLayout ScreenDistanceLayout(bool twissLayout);
+/// The plots run on to the right in a window `width` wide (more than 1024 when the window is wide).
+DistanceLayout ScreenDistanceLayout(bool twissLayout, int width = ScreenWidth);
 DistanceLayout PrintedDistanceLayout(const PrinterMetrics& metrics, bool twissLayout, bool monochrome);
 
 /// The unit kinds that the sketch of a plot of `plane` shows: those on show, less the monitors and correctors of
@@ -109,6 +110,7 @@ protected:
 
     void Paint(platform::Canvas& canvas) override;
     void DrawGraph(platform::Canvas& page, const PrinterMetrics& metrics) override;
+    bool PlotsAlongDistance() const override { return true; }
 };
 
 }  // namespace kesta::ui

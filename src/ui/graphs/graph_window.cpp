@@ -115,7 +115,11 @@ StoredGraph TGraphWindow::CaptureNewGraph()
 void TGraphWindow::Setup()
 {
     for (const GraphButtonSpec& spec : GraphButtonTable) {
-        buttons_.push_back(std::make_unique<TGraphButton>(*this, spec, [this](GraphButton b) { Respond(b); }));
+        buttons_.push_back(std::make_unique<TGraphButton>(*this, spec, [this](GraphButton b) {
+            Respond(b);
+            // A button may have turned the window to another view, which takes another width.
+            if (!IsClosing()) LayoutChanged();
+        }));
     }
     SetCaption(GraphButton::B14L, model_.Settings.GraphMonochrome ? "Color" : "B/W");
 

@@ -115,6 +115,11 @@ protected:
     /// frames numbered (0 for none) shown as their planes are; the caption names the next step.
     void CyclePlanes(int horizontalFrame = 0, int verticalFrame = 0);
 
+    /// Whether the view on show plots against the distance, which takes the extra width of a wide window; other
+    /// views keep their square plots and are centred.
+    virtual bool PlotsAlongDistance() const { return false; }
+    int LayoutWidth(int available) const override { return PlotsAlongDistance() ? available : ScreenWidth; }
+
     /// Draws the printed page. The base prints nothing.
     virtual void DrawGraph(platform::Canvas& /*page*/, const PrinterMetrics& /*metrics*/) {}
     /// What the EPS writer gets: the base fills every field that the window holds.

@@ -5,7 +5,7 @@ namespace kesta::ui {
 void TTwoViewGraphWindow::Paint(platform::Canvas& canvas)
 {
     if (DistanceView) {
-        const DistanceLayout layout = ScreenDistanceLayout(false);
+        const DistanceLayout layout = ScreenDistanceLayout(false, Width());
         const DistancePlaneSeries series = DistanceSeries();
         PaintDistanceFigure(canvas, *this, model_, DescribeDistance(),
                             [&](const DistanceAxis& axis, const ShownGraph& g) {

@@ -15,6 +15,7 @@ public:
 protected:
     void Paint(platform::Canvas& canvas) final;
     void DrawGraph(platform::Canvas& page, const PrinterMetrics& metrics) final;
+    bool PlotsAlongDistance() const override { return DistanceView; }
 
     virtual DistanceFigure DescribeDistance() const = 0;
     virtual SquareFigure DescribePhaseSpace() const = 0;

@@ -193,7 +193,7 @@ void TClosedOrbitGraphWindow::DrawCurves(platform::Canvas& canvas, const Distanc
 void TClosedOrbitGraphWindow::Paint(platform::Canvas& canvas)
 {
     const DistanceFigure figure = Describe();
-    const DistanceLayout layout = ScreenDistanceLayout(false);
+    const DistanceLayout layout = ScreenDistanceLayout(false, Width());
     const StoredGraph* last = nullptr;
     PaintDistanceFigure(canvas, *this, model_, figure, [&](const DistanceAxis& axis, const ShownGraph& graph) {
         DrawCurves(canvas, layout, axis, graph);
