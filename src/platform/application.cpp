@@ -18,8 +18,8 @@
 namespace kesta::platform {
 namespace {
 
-/// The desktop's style, whose scroll bars, check marks, radio buttons and icons grow with the text of the widget
-/// that they belong to, so that a dialog at a window's scale is in proportion throughout.
+/// The desktop's style, whose scroll bars, check marks, radio buttons, icons, margins and spacing grow with the text
+/// of the widget that they belong to, so that a dialog at a window's scale is in proportion throughout.
 class ProgramStyle : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
@@ -35,7 +35,12 @@ public:
             case PM_ExclusiveIndicatorHeight:
             case PM_SmallIconSize:
             case PM_MessageBoxIconSize:
-            case PM_ButtonIconSize: return static_cast<int>(std::lround(base * Growth(widget)));
+            case PM_ButtonIconSize:
+            case PM_ButtonMargin:
+            case PM_LayoutLeftMargin:
+            case PM_LayoutTopMargin:
+            case PM_LayoutRightMargin:
+            case PM_LayoutBottomMargin: return static_cast<int>(std::lround(base * Growth(widget)));
             default: return base;
         }
     }

@@ -288,7 +288,9 @@ void WindowWidget::ScaleMenuBar()
     const int barHeight = std::max(8, static_cast<int>(std::lround(MenuBarHeight * scale)));
     menuBar_->setFixedHeight(barHeight);
     const int fontSize = std::max(6, static_cast<int>(std::lround(14 * scale)));
-    menuBar_->setStyleSheet(menuStyle_.arg(fontSize).arg(static_cast<int>(std::lround(8 * scale))));
+    // A new style sheet polishes the bar and its menus afresh, which a resize need not wait for at every step.
+    const QString style = menuStyle_.arg(fontSize).arg(static_cast<int>(std::lround(8 * scale)));
+    if (style != menuBar_->styleSheet()) menuBar_->setStyleSheet(style);
     // The popups keep to the same size of text.
     QFont font(QStringLiteral("Liberation Sans"));
     font.setPixelSize(fontSize);
@@ -341,7 +343,6 @@ void SurfaceWidget::Relayout()
     image_.fill(ToQColor(background_.Colour));
     Rescale();
     PlaceScrollBars();
-    Keys().ScaleMenuBar();
     InvalidateAll();
 }
 
