@@ -211,6 +211,12 @@ void DistributionTracker::Step(DistributionProgress& progress, const Distributio
             lose(unit, hit, LossWeight(model_, unit));
             continue;
         }
+        if (!IsValidMomentumDeviation(state.MomentumDeviation)) {
+            // Ramped to −1 or beyond, every magnet would turn round: the particle is lost where it stands.
+            state.Colour = LostParticleColour;
+            --store.LiveCount;
+            continue;
+        }
         const TrackingLattice& resolved = LatticeAt(state.MomentumDeviation);
         if (scatterer) {
             model_.Orbit.OrbitX[unit] = {q.X, q.Xp};
@@ -291,6 +297,15 @@ long DistributionTracker::Advance(DistributionProgress& progress, const Distribu
     for (int p = 1; p <= store.ParticleCount; ++p) {
         if (store.Lost(p)) continue;
         const double dpp = store.ParticleStates[p].MomentumDeviation;
+        if (!IsValidMomentumDeviation(dpp)) {
+            // Lost as a step loses it: at the walls if it is outside them, else where it stands.
+            const Coordinate x = store.ParticlesH[p], z = store.ParticlesV[p];
+            const WallHit hit = ApertureHit(lattice, first, settings.WallsOn, x.Position, z.Position);
+            Book(store.LossRecord[first], hit, 1);
+            store.ParticleStates[p].Colour = LostParticleColour;
+            --store.LiveCount;
+            continue;
+        }
         if (!lattices.contains(dpp)) lattices[dpp] = &LatticeAt(dpp);
     }
     struct Share {
@@ -344,7 +359,7 @@ long DistributionTracker::Advance(DistributionProgress& progress, const Distribu
         lastLoss = std::max(lastLoss, share.LastLossStep);
         for (long k = 0; k < batch; ++k) Add(store.LossRecord[first + static_cast<int>(k)], share.Losses[k]);
     }
-    if (store.LiveCount <= 0) done = lastLoss + 1;
+    if (store.LiveCount <= 0) done = std::max(1L, lastLoss + 1);
     for (long k = 0; k < done; ++k) MoveOn(model_, settings, progress);
     if (store.LiveCount <= 0) progress.Running = false;
     return done;

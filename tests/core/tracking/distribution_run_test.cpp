@@ -94,6 +94,21 @@ TEST(DistributionRun, WallsBookLossesAndALineEndsItsRun)
     EXPECT_EQ(line.CurrentUnit, 1);  // the example is a circular machine
 }
 
+/// A momentum ramped to −1 would turn every magnet round: such a particle is lost, the others go on.
+TEST(DistributionRun, AParticleRampedToMinusOneIsLost)
+{
+    Model model = FodoWithBeam(1);
+    model.Particles.ParticleStates[7].MomentumDeviation = -0.6;
+    DistributionTracker tracker{model};
+    DistributionProgress progress{.Running = true};
+    RandomGenerator random;
+    const DistributionSettings ramped{.WallsOn = false, .MomentumRamp = -0.4};
+    tracker.Advance(progress, ramped, 10, random);  // the ramp at unit 1 takes it to −1
+    EXPECT_TRUE(model.Particles.Lost(7));
+    EXPECT_EQ(model.Particles.LiveCount, 99);
+    EXPECT_TRUE(progress.Running);
+}
+
 /// The kicks over the pairs, against the pair loop written out once.
 TEST(DistributionRun, SpaceChargeKicksAreThoseOfThePairLoop)
 {
