@@ -293,16 +293,24 @@ TEST(EpsBodies, RunThroughGhostscriptWithTheirInkInsideTheBox)
     }
 }
 
-/// Segments "x1 y1 moveto" / "x2 y2 lineto stroke" of the file.
+/// The steps of the file's paths, from each point to the next.
 struct Segment {
     int X1, Y1, X2, Y2;
 };
 std::vector<Segment> Segments(const std::string& eps)
 {
+    // Each path "x y moveto", any "x y lineto", then "x y lineto stroke", as steps from point to point.
     std::vector<Segment> segments;
-    static const std::regex pair(R"((-?\d+) (-?\d+) moveto\r\n(-?\d+) (-?\d+) lineto stroke\r\n)");
-    for (auto it = std::sregex_iterator(eps.begin(), eps.end(), pair); it != std::sregex_iterator(); ++it) {
-        segments.push_back({std::stoi((*it)[1]), std::stoi((*it)[2]), std::stoi((*it)[3]), std::stoi((*it)[4])});
+    static const std::regex point(R"((-?\d+) (-?\d+) (moveto|lineto|lineto stroke)\r\n)");
+    bool open = false;  // a path is under way, from (x, y)
+    int x = 0, y = 0;
+    for (auto it = std::sregex_iterator(eps.begin(), eps.end(), point); it != std::sregex_iterator(); ++it) {
+        const int ax = std::stoi((*it)[1]), ay = std::stoi((*it)[2]);
+        const std::string op = (*it)[3];
+        if (op != "moveto" && open) segments.push_back({x, y, ax, ay});
+        open = op != "lineto stroke";
+        x = ax;
+        y = ay;
     }
     return segments;
 }
@@ -368,8 +376,8 @@ TEST(TwissEps, ALongUnitFromAWaistFollowsTheClosedForm)
         const std::vector<Segment> segments = Segments(ComposeGraphEps(graph).value());
         std::vector<Segment> curve;
         for (const Segment& s : segments) {
-            // Not the grid, whose lines run across the whole frame or upright.
-            if (s.Y1 > 220 && s.Y2 > 220 && s.X1 != s.X2 && s.X2 - s.X1 < 440) curve.push_back(s);
+            // Not the grid, whose lines run across the whole frame or upright, nor the sketch's outline back.
+            if (s.Y1 > 220 && s.Y2 > 220 && s.X2 > s.X1 && s.X2 - s.X1 < 440) curve.push_back(s);
         }
         int points = 0;
         for (const Segment& s : curve) {

@@ -15,25 +15,26 @@ constexpr int FrameWidth = 440;
 constexpr int Cell = 44;
 
 /// The points of a curve, sampled inside its units and thinned to the whole points of the page, in the frame given:
-/// one "moveto" and one "lineto stroke" for each step between two points that differ once rounded.
+/// each run one path of "moveto", "lineto" and a last "lineto stroke", so that a dash pattern runs on along it, with
+/// the points that differ once rounded.
 void WriteCurveEps(EpsDocument& eps, const DistanceAxis& axis, const Series& series, const Clip& clip,
                    const PlotFrame& frame)
 {
     // A curve beyond the scale ends at the edge of its plot.
     const double reach = std::abs(frame.Height);
     eps.BeginClip(frame.Left, frame.Base - reach, frame.Left + frame.Width, frame.Base + reach);
+    std::vector<std::pair<int, int>> path;
     for (const std::vector<platform::Point>& run : CurveRuns(axis, series, clip, frame, 1)) {
-        std::optional<std::pair<int, int>> last;
+        path.clear();
         for (const platform::Point& p : run) {
             const auto x = NearestPoint(p.X), y = NearestPoint(p.Y);
             if (!x || !y) continue;
-            const std::pair point{*x, *y};
-            if (last && *last != point) {
-                eps.M(last->first, last->second);
-                eps.S(point.first, point.second);
-            }
-            if (!last || *last != point) last = point;
+            if (path.empty() || path.back() != std::pair{*x, *y}) path.emplace_back(*x, *y);
         }
+        if (path.size() < 2) continue;
+        eps.M(path.front().first, path.front().second);
+        for (std::size_t k = 1; k + 1 < path.size(); ++k) eps.L(path[k].first, path[k].second);
+        eps.S(path.back().first, path.back().second);
     }
     eps.EndClip();
 }
