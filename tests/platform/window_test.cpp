@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTest>
 #include <QTimer>
@@ -197,6 +198,22 @@ TEST(Window, AGreyedItemsKeyDoesNothing)
     EXPECT_FALSE(window.IsCommandEnabled(7));
     QTest::keyClick(Surface(window), Qt::Key_K, Qt::ControlModifier);
     EXPECT_EQ(window.commands, std::vector<int>{7});
+}
+
+TEST(Window, TakesTheCharactersThatTheModelsTextHoldsAndRefusesOthers)
+{
+    TestWindow window;
+    ShowAt(window, 1024, Height);
+    // As an input method delivers them: é and € have bytes of their own; Ω and the face have none.
+    for (const char* typed : {"\u00e9", "\u03a9", "\u20ac", "\U0001F600"}) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8(typed));
+        QApplication::sendEvent(Surface(window), &press);
+    }
+    ASSERT_EQ(window.keys.size(), 4U);
+    EXPECT_EQ(window.keys[0].Character, '\xE9');
+    EXPECT_EQ(window.keys[1].Character, 0) << "not a question mark that the user never typed";
+    EXPECT_EQ(window.keys[2].Character, '\x80');
+    EXPECT_EQ(window.keys[3].Character, 0);
 }
 
 TEST(Window, ClosesOnlyOnceTheCommandHasEnded)
