@@ -166,7 +166,7 @@ void TEddyFieldGraphWindow::EditScales()
                    platform::Edit{104, "Max. value on vert-axis (right)", AsFixed(bMax_, 6), 12}}};
     const auto scales = AskUntilValid(*this, dialog, [](Input& in) {
         const auto values = in.Reals("scale", 101, 102, 103, 104);
-        in.RequireNonNegative("Scale", values[0], values[1], values[2], values[3]);
+        in.RequirePositive("Scale", values[0], values[1], values[2], values[3]);  // each divides the plot
         return values;
     });
     if (!scales) return;
