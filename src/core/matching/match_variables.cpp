@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include "core/matching/match_parameters.h"
+
 namespace kesta {
 namespace {
 
@@ -15,21 +17,6 @@ std::optional<MatchCell> FindLabel(const MatchTable& table, int unitCount, const
         }
     }
     return std::nullopt;
-}
-
-/// The value in the lattice that a cell stands for; none for a position.
-auto ParameterAt(auto& lattice, const MatchCell& cell) -> decltype(&lattice.UnitLength[1])
-{
-    switch (cell.Parameter) {
-        case MatchParameter::Length: return &lattice.UnitLength[cell.Unit];
-        case MatchParameter::BendAngleH: return &lattice.BendAngleH[cell.Unit];
-        case MatchParameter::BendAngleV: return &lattice.BendAngleV[cell.Unit];
-        case MatchParameter::EdgeAngle1: return &lattice.EdgeAngle1[cell.Unit];
-        case MatchParameter::EdgeAngle2: return &lattice.EdgeAngle2[cell.Unit];
-        case MatchParameter::Gradient: return &lattice.QuadGradient[cell.Unit];
-        case MatchParameter::Position: break;
-    }
-    return nullptr;
 }
 
 }  // namespace
@@ -63,18 +50,11 @@ void PropagateMatchCellsToSameNamed(MatchTable& table, const Lattice& lattice, i
     }
 }
 
-void ClampMatchVariable(Lattice& lattice, const MatchVariable& variable)
-{
-    if (double* value = ParameterAt(lattice, variable.Cell)) {
-        *value = std::min(std::max(*value, variable.LowerLimit), variable.UpperLimit);
-    }
-}
-
 int LastMatchVariableOutOfRange(const Lattice& lattice, std::span<const MatchVariable> variables)
 {
     for (int n = static_cast<int>(variables.size()); n >= 1; --n) {
         const MatchVariable& variable = variables[n - 1];
-        const double* value = ParameterAt(lattice, variable.Cell);
+        const double* value = MatchParameterOf(lattice, variable.Cell);
         if (value && (*value < variable.LowerLimit || *value > variable.UpperLimit)) return n;
     }
     return 0;

@@ -9,18 +9,6 @@
 
 namespace kesta {
 
-struct MatchCell {
-    int Unit = 0;
-    MatchParameter Parameter = MatchParameter::Length;
-
-    bool operator==(const MatchCell&) const = default;
-};
-
-struct MatchVariable {
-    MatchCell Cell;
-    double LowerLimit = 0, UpperLimit = 0;
-};
-
 /// The label of variable n, " VAR. 3 ", and that of a cell linked to it, "Link V 3".
 MatchLabel VariableMark(int n);
 MatchLabel LinkMark(int n);
@@ -31,9 +19,6 @@ std::optional<MatchCell> FindMatchLinkCell(const MatchTable& table, int unitCoun
 
 /// Copies the row of `unit` to the rest of its family.
 void PropagateMatchCellsToSameNamed(MatchTable& table, const Lattice& lattice, int unit);
-
-/// Moves the variable's parameter into its limits, to the upper one if they are crossed. Positions are not limited.
-void ClampMatchVariable(Lattice& lattice, const MatchVariable& variable);
 
 /// The number, counted from 1, of the last variable outside its limits; 0 if all are within.
 int LastMatchVariableOutOfRange(const Lattice& lattice, std::span<const MatchVariable> variables);

@@ -41,11 +41,9 @@ void StoreTunes(Model& model)
     model.Twiss.TuneZ = model.Twiss.MuZ[model.Lattice.EndSlot()] / unit;
 }
 
-Status PropagateForward(Model& model, int first, int last)
+Status ContinueForward(Model& model, int first, int last)
 {
-    Twiss& twiss = model.Twiss;
-    StartBeamAlongLine(model.Scattered, model.Beam);
-    twiss.MuX[first] = twiss.MuZ[first] = 0;
+    const Twiss& twiss = model.Twiss;
     for (int k = first; k <= last; ++k) {
         for (const Plane plane : BothPlanes) StepForward(model, k, plane);
         if (model.Options.ScatterersInBeam && ApplyScattererToBeam(model, k) != Status::Ok) {
@@ -58,6 +56,13 @@ Status PropagateForward(Model& model, int first, int last)
     // What is not finite somewhere stays so to the end.
     const auto isPhysical = [&](Plane plane) { return IsPhysical(PlaneTwissAt(twiss, last + 1, plane)); };
     return std::ranges::all_of(BothPlanes, isPhysical) ? Status::Ok : Status::Unstable;
+}
+
+Status PropagateForward(Model& model, int first, int last)
+{
+    StartBeamAlongLine(model.Scattered, model.Beam);
+    model.Twiss.MuX[first] = model.Twiss.MuZ[first] = 0;
+    return ContinueForward(model, first, last);
 }
 
 }  // namespace
@@ -94,6 +99,11 @@ Status PropagateTwiss(Model& model, int first, int last)
 Status PropagateTwiss(Model& model)
 {
     return PropagateForward(model, 1, model.Lattice.UnitCount);
+}
+
+Status ContinueTwiss(Model& model, int first)
+{
+    return ContinueForward(model, std::clamp(first, 1, model.Lattice.EndSlot()), model.Lattice.UnitCount);
 }
 
 }  // namespace kesta

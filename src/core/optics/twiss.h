@@ -27,4 +27,9 @@ Status PropagateTwiss(Model& model, int first, int last);
 /// The same from the entry of unit 1 through the whole lattice.
 Status PropagateTwiss(Model& model);
 
+/// Carries the values on from the entry of unit `first`, where they and the phases stand from a propagation through
+/// the whole line, to its end, after the matrices from `first` on changed; the same to the last bit as
+/// `PropagateTwiss`(model). Not for a line with scatterers in the beam, whose beam it does not follow.
+Status ContinueTwiss(Model& model, int first);
+
 }  // namespace kesta

@@ -31,10 +31,6 @@ TEST(MatchVariables, TheFirstMarkIsFoundAndLimitsHoldTheirEnds)
         {{5, MatchParameter::Gradient}, 1.8, 3}};  // the same parameter, within these limits
     EXPECT_EQ(LastMatchVariableOutOfRange(lattice, variables), 2);
     EXPECT_EQ(LastMatchVariableOutOfRange(lattice, {}), 0);
-    for (const MatchVariable& variable : variables) ClampMatchVariable(lattice, variable);
-    EXPECT_EQ(lattice.UnitLength[2], 0.5);
-    EXPECT_EQ(lattice.QuadGradient[5], 1.8);  // the later call wins
-    EXPECT_EQ(LastMatchVariableOutOfRange(lattice, variables), 2);
 }
 
 }  // namespace

@@ -1,0 +1,146 @@
+#include "core/matching/mismatch.h"
+
+#include "core/model/beam_sizes.h"
+
+namespace kesta {
+namespace {
+
+using Q = MatchQuantity;
+
+double Square(double x)
+{
+    return x * x;
+}
+
+/// Sums the terms of one point, whose present values lie at `present` and its wanted ones at `wanted`.
+class PointTerms {
+public:
+    PointTerms(const Model& model, MatchPoint point, int present)
+        : model_(model), point_(point), present_(present), wanted_(MatchTargetSlot(model.Lattice, point))
+    {
+    }
+
+    double Weight(Q q) const { return model_.Matching.MatchWeights(point_, q); }
+
+    /// w · (present − wanted)² of a per-unit array.
+    template <class Array>
+    double Term(Q q, const Array& values) const
+    {
+        return Weight(q) * Square(values[present_] - values[wanted_]);
+    }
+
+    double Optics(std::initializer_list<Q> quantities) const
+    {
+        const Twiss& t = model_.Twiss;
+        double sum = 0;
+        for (const Q q : quantities) sum += Term(q, ArrayOf(t, q));
+        return sum;
+    }
+
+    double Emittances() const
+    {
+        const BeamAlongLine& beam = model_.Scattered;
+        return Term(Q::EmittanceX, beam.ScatteredEmittanceX) + Term(Q::EmittanceZ, beam.ScatteredEmittanceZ);
+    }
+
+    /// The wanted widths are kept in the emittance arrays.
+    double Widths() const
+    {
+        const BeamAlongLine& beam = model_.Scattered;
+        return Weight(Q::WidthX) *
+                   Square(MatchBeamWidth(model_, Plane::Horizontal, present_) - beam.ScatteredEmittanceX[wanted_]) +
+               Weight(Q::WidthZ) *
+                   Square(MatchBeamWidth(model_, Plane::Vertical, present_) - beam.ScatteredEmittanceZ[wanted_]);
+    }
+
+    int Present() const { return present_; }
+
+private:
+    static const UnitArray<double>& ArrayOf(const Twiss& t, Q q)
+    {
+        switch (q) {
+            case Q::BetaX: return t.BetaX;
+            case Q::AlphaX: return t.AlphaX;
+            case Q::BetaZ: return t.BetaZ;
+            case Q::AlphaZ: return t.AlphaZ;
+            case Q::Dx: return t.Dx;
+            case Q::DDx: return t.DDx;
+            case Q::Dz: return t.Dz;
+            case Q::DDz: return t.DDz;
+            case Q::MuX: return t.MuX;
+            default: return t.MuZ;
+        }
+    }
+
+    const Model& model_;
+    MatchPoint point_;
+    int present_, wanted_;
+};
+
+double ExitBetasAlphasAndDispersion(const Model& model, const PointTerms& out)
+{
+    const MatchConditionFlags& flags = model.Matching.Conditions;
+    const auto& [equalBetas, equalAlphas, oppositeAlphas, collimation] = flags.MatchRelationFlags;
+    const Twiss& t = model.Twiss;
+    const int exit = out.Present();
+    if (collimation) {
+        // D'x/Dx = −αx/βx. Where Dx is exactly 0 the ratio has no value and only that term drops out.
+        double sum = out.Optics({Q::BetaZ, Q::AlphaZ});
+        if (t.Dx[exit] != 0) {
+            sum += 0.25 * Square(t.DDx[exit] / t.Dx[exit] + t.AlphaX[exit] / t.BetaX[exit]) *
+                   (out.Weight(Q::BetaX) + out.Weight(Q::AlphaX) + out.Weight(Q::Dx) + out.Weight(Q::DDx));
+        }
+        return sum;
+    }
+    double sum = equalBetas
+                     ? 0.5 * Square(t.BetaX[exit] - t.BetaZ[exit]) * (out.Weight(Q::BetaX) + out.Weight(Q::BetaZ))
+                     : out.Optics({Q::BetaX, Q::BetaZ});
+    const double alphaWeights = out.Weight(Q::AlphaX) + out.Weight(Q::AlphaZ);
+    if (!equalAlphas && !oppositeAlphas) sum += out.Optics({Q::AlphaX, Q::AlphaZ});
+    if (equalAlphas) sum += 0.5 * Square(t.AlphaX[exit] - t.AlphaZ[exit]) * alphaWeights;
+    if (oppositeAlphas) sum += 0.5 * Square(t.AlphaX[exit] + t.AlphaZ[exit]) * alphaWeights;
+    if (flags.DispersionX) sum += out.Optics({Q::Dx, Q::DDx});
+    return sum;
+}
+
+}  // namespace
+
+int MatchTargetSlot(const Lattice& lattice, MatchPoint point)
+{
+    return lattice.UnitCount + 3 + static_cast<int>(point);
+}
+
+double MatchBeamWidth(const Model& model, Plane plane, int slot)
+{
+    const Beam& beam = model.Beam;
+    return GetBeamHalfSize(model, plane, slot) *
+           (plane == Plane::Horizontal ? beam.EnvelopeSigmasH : beam.EnvelopeSigmasV);
+}
+
+double MismatchFactor(const Model& model)
+{
+    const Matching& matching = model.Matching;
+    const MatchConditionFlags& flags = matching.Conditions;
+    const PointTerms out(model, MatchPoint::Out, model.Lattice.EndSlot());
+
+    double sum = ExitBetasAlphasAndDispersion(model, out);
+    if (flags.DispersionZ) sum += out.Optics({Q::Dz, Q::DDz});
+    if (flags.PhaseAdvances) sum += out.Optics({Q::MuX, Q::MuZ});
+    if (flags.Emittances) sum += out.Emittances();
+    if (flags.BeamSizes) sum += out.Widths();
+
+    const auto inner = [&](MatchPoint point, int unit) {
+        const PointTerms at(model, point, unit);
+        double s = at.Optics({Q::BetaX, Q::BetaZ, Q::AlphaX, Q::AlphaZ, Q::Dx, Q::DDx, Q::Dz, Q::DDz});
+        // With scatterers the phases of the inner points have no wanted values: their rows hold the beam's.
+        if (!model.Options.ScatterersInBeam) s += at.Optics({Q::MuX, Q::MuZ});
+        if (flags.Emittances) s += at.Emittances();
+        if (flags.BeamSizes) s += at.Widths();
+        return s;
+    };
+    if (flags.Mid1Used) sum += inner(MatchPoint::Mid1, matching.MatchMid1Unit);
+    if (flags.Mid2Used) sum += inner(MatchPoint::Mid2, matching.MatchMid2Unit);
+    return sum;
+}
+
+}  // namespace kesta

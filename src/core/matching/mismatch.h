@@ -1,0 +1,19 @@
+// The merit of numerical matching: how far the optics of the line lie from the wanted values of the boundary
+// conditions, weighted per point and quantity.
+#pragma once
+
+#include "core/model/model.h"
+
+namespace kesta {
+
+/// The slot that holds the wanted values of a point: N+3 for the exit, N+4 and N+5 for the two inner points.
+int MatchTargetSlot(const Lattice& lattice, MatchPoint point);
+
+/// The beam width [mm] at a slot: the half size at the sigmas of the envelope.
+double MatchBeamWidth(const Model& model, Plane plane, int slot);
+
+/// The weighted sum of squared differences from the wanted values, >= 0; below `MatchedMerit` the line is matched.
+/// Reads the optics as they stand: recompute them after every change. Not a finite number if the optics are not.
+double MismatchFactor(const Model& model);
+
+}  // namespace kesta
