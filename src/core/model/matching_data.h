@@ -124,6 +124,9 @@ struct MatchConditionFlags {
     std::array<bool, 4> MatchRelationFlags{};
 };
 
+/// What the last three quantities of the boundary conditions hold.
+enum class MatchExtraRows { None, Phases, Emittances, Widths };
+
 struct Matching {
     MatchTable Cells;
     /// The chosen variables 1..MatchVarCount, the cell linked to each (unit 0: none) and the ratio of its link.
@@ -135,6 +138,8 @@ struct Matching {
     kesta::MatchWeights MatchWeights;
     Array1<MatchTargetRow, MatchTargetRowCount> MatchTargetRows;
     int MatchMid1Unit = 1, MatchMid2Unit = 1;
+    /// What rows 25 to 30 held when the table was last filled.
+    MatchExtraRows ExtraRowsFilled = MatchExtraRows::None;
     MatchConditionFlags Conditions;
 };
 

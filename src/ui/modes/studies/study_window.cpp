@@ -117,7 +117,7 @@ std::vector<T::Entry> SecondCalculations(bool ring)
             T::Separator(),
             T::Item(S::LineFitPhaseAdvances, "Fit phase advances...", "", &W::CMFitTunes),
             T::Item(S::LineFitChromaticities, "Fit chromaticies...", "", &W::CMFitChromaticities),
-            T::Item(S::LineMatching, "m&Atching...", "", nullptr),
+            T::Item(S::LineMatching, "m&Atching...", "", &W::CMMatching),
             T::Separator(),
             T::Item(S::LineCreateOffAxisTwiss, "Create off-axis Twiss...", "", &W::CMCreateOffAxisTwiss),
             T::Item(S::LineResetCentralOrbit, "Re-set central orbit Twiss...", "", &W::CMResetCentralOrbitTwiss),

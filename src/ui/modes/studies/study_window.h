@@ -172,6 +172,8 @@ public:
     void CMFiveMagnetBump();
     void CMTwoMagnetSteering();
     void CMCreateOffAxisTwiss();
+    /// "m&Atching...": the line goes to the numerical-matching window.
+    void CMMatching();
     void CMResetStoredOffAxisTwiss();
     void CMCreateDistortedOrbitTwiss();
     void CMResetUndistortedOrbit();

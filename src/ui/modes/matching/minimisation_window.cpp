@@ -1,0 +1,615 @@
+#include "ui/modes/matching/minimisation_window.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "base/number_text.h"
+#include "core/files/snapshots.h"
+#include "core/matching/match_parameters.h"
+#include "core/matching/matched_optics.h"
+#include "core/matching/mismatch.h"
+#include "core/model/beam_sizes.h"
+#include "core/model/plot_limits.h"
+#include "platform/canvas.h"
+#include "platform/long_run.h"
+#include "platform/message_box.h"
+#include "ui/common/drawing_objects.h"
+#include "ui/common/drawing_routines.h"
+#include "ui/graphs/plotting.h"
+#include "ui/windows/mode_window.h"
+
+namespace kesta::ui {
+namespace {
+
+using platform::Align;
+using platform::Canvas;
+using platform::Rect;
+using Q = MatchQuantity;
+
+constexpr int S2 = LayoutStep2, S4 = LayoutStep4, S10 = LayoutStep10, S20 = LayoutStep20, S40 = LayoutStep40,
+              S50 = LayoutStep50, S60 = LayoutStep60, S100 = LayoutStep100, S200 = LayoutStep200;
+
+/// The values panel across the top and the graphs below it, left of the right panel.
+constexpr int ValuesTop = LayoutStep10, ValuesLeft = LayoutStep10;
+constexpr int ValuesBottom = ValuesTop + 10 * LayoutStep20 + LayoutStep10;
+/// The right panel: help above, then the head with the merit line, and the trace or the spread bars to its foot.
+constexpr int PanelLeft = LayoutStep700 + LayoutStep50 - S20;
+constexpr int PanelRight = ScreenWidth - S20;
+constexpr int HeadTop = ValuesBottom + S10;
+constexpr int TraceTop = HeadTop + S40 - S10 + S2;
+constexpr int TraceLeft = PanelLeft + S10;
+constexpr int PanelFoot = LayoutStep500 + 5 * (S20 + S10);
+constexpr int ValuesRight = PanelLeft - S10;
+constexpr int PlotLeft = S60 + S20, PlotRight = ValuesRight - S20;
+
+/// "Str(x:12)": a Real in exponent form, right-aligned in 12 characters.
+std::string Exponent12(double x)
+{
+    return fmt::format("{:>12}", Scientific(x, 4));
+}
+
+const platform::Pen& PassPen(int pass)
+{
+    static const platform::Pen pens[] = {{Rgb(0xff0000), 6}, {Rgb(0xff00ff), 6}, {Rgb(0xffff00), 6}};
+    return pens[std::clamp(pass, 1, 3) - 1];
+}
+
+/// The columns of the values table: heading, quantity and how many decimals.
+struct ValueColumn {
+    const char* Heading;
+    Q Quantity;
+    int Decimals;
+};
+
+std::vector<ValueColumn> ValueColumns(const Model& model)
+{
+    const MatchConditionFlags& f = model.Matching.Conditions;
+    std::vector<ValueColumn> columns{
+        {"bx", Q::BetaX, 3}, {"ax", Q::AlphaX, 4}, {"bz", Q::BetaZ, 3}, {"az", Q::AlphaZ, 4}};
+    if (f.DispersionX) columns.insert(columns.end(), {{"Dx", Q::Dx, 3}, {"DDx", Q::DDx, 4}});
+    if (f.DispersionZ) columns.insert(columns.end(), {{"Dz", Q::Dz, 3}, {"DDz", Q::DDz, 4}});
+    if (f.PhaseAdvances) columns.insert(columns.end(), {{"mux", Q::MuX, 4}, {"muz", Q::MuZ, 4}});
+    if (f.Emittances) columns.insert(columns.end(), {{"Ex", Q::EmittanceX, 4}, {"Ez", Q::EmittanceZ, 4}});
+    if (f.BeamSizes) columns.insert(columns.end(), {{"width_x", Q::WidthX, 3}, {"width_z", Q::WidthZ, 3}});
+    return columns;
+}
+
+/// A quantity at a slot: the present value, or the wanted one when `slot` is a target slot.
+double ValueAt(const Model& model, Q q, int slot, bool wanted)
+{
+    const Twiss& t = model.Twiss;
+    const BeamAlongLine& b = model.Scattered;
+    switch (q) {
+        case Q::BetaX: return t.BetaX[slot];
+        case Q::AlphaX: return t.AlphaX[slot];
+        case Q::BetaZ: return t.BetaZ[slot];
+        case Q::AlphaZ: return t.AlphaZ[slot];
+        case Q::Dx: return t.Dx[slot];
+        case Q::DDx: return t.DDx[slot];
+        case Q::Dz: return t.Dz[slot];
+        case Q::DDz: return t.DDz[slot];
+        case Q::MuX: return t.MuX[slot];
+        case Q::MuZ: return t.MuZ[slot];
+        case Q::EmittanceX: return b.ScatteredEmittanceX[slot];
+        case Q::EmittanceZ: return b.ScatteredEmittanceZ[slot];
+        case Q::WidthX: return wanted ? b.ScatteredEmittanceX[slot] : MatchBeamWidth(model, Plane::Horizontal, slot);
+        case Q::WidthZ: return wanted ? b.ScatteredEmittanceZ[slot] : MatchBeamWidth(model, Plane::Vertical, slot);
+    }
+    return 0;
+}
+
+/// What the exit relations show in place of a wanted value; empty where the value stands.
+std::string RelationText(const MatchConditionFlags& flags, Q q)
+{
+    const auto& [equalBetas, equalAlphas, oppositeAlphas, collimation] = flags.MatchRelationFlags;
+    std::string text;
+    if (equalBetas && (q == Q::BetaX || q == Q::BetaZ)) text = " bx= bz  ";
+    if (equalAlphas && (q == Q::AlphaX || q == Q::AlphaZ)) text = " ax= az  ";
+    if (oppositeAlphas && (q == Q::AlphaX || q == Q::AlphaZ)) text = " ax=-az  ";
+    if (collimation && (q == Q::BetaX || q == Q::Dx)) text = "  ddx/dx=";
+    if (collimation && (q == Q::AlphaX || q == Q::DDx)) text = " -ax/bx  ";
+    return text;
+}
+
+Series SeriesOf(int count, const std::function<double(int)>& value)
+{
+    Series series;
+    series.Values.reserve(count + 1);
+    for (int k = 1; k <= count + 1; ++k) series.Values.push_back(value(k));
+    return series;
+}
+
+}  // namespace
+
+TMinimisationWindow::TMinimisationWindow(platform::Window& owner, Model& model, std::string_view title, ActionText code,
+                                         std::optional<GraphFamily> family, TModeWindow& modeWindow)
+    : TGraphWindow(owner, model, title, code, family), modeWindow_(modeWindow)
+{
+}
+
+void TMinimisationWindow::Setup()
+{
+    TGraphWindow::Setup();
+    static constexpr GraphButton blank[] = {GraphButton::B2,   GraphButton::B4,   GraphButton::B9,   GraphButton::B10,
+                                            GraphButton::B11,  GraphButton::B12,  GraphButton::B13,  GraphButton::B15,
+                                            GraphButton::B10L, GraphButton::B11L, GraphButton::B12L, GraphButton::B13L,
+                                            GraphButton::B14L, GraphButton::B15L};
+    for (const GraphButton button : blank) SetCaption(button, "");
+    SetCaption(GraphButton::B1, "Scale");
+    SetCaption(GraphButton::B3, "Run-1");
+    SetCaption(GraphButton::B3L, "Run-2");
+    SetCaption(GraphButton::B5, "+ 3");
+    SetCaption(GraphButton::B6, "x 0.1");
+    SetCaption(GraphButton::B7, "x 10");
+    const MatchConditionFlags& f = model_.Matching.Conditions;
+    SetCaption(GraphButton::B8, f.Emittances || f.BeamSizes ? "EWT" : "");
+    SetCaption(GraphButton::B14, "Save");
+    SetCaption(GraphButton::B16, "Back");
+    RecomputeMatchedOptics(model_);
+    meritLine_ = "Mismatch factor=" + Exponent12(MismatchFactor(model_));
+    StartTrace();
+    Rescale();
+}
+
+void TMinimisationWindow::Respond(GraphButton button)
+{
+    if (running_) return;
+    switch (button) {
+        case GraphButton::B1: return TGraphWindow::Respond(button);
+        case GraphButton::B3: return RunDirect();
+        case GraphButton::B3L: return RunSimplex();
+        case GraphButton::B5: return ExtraCycles();
+        case GraphButton::B6: return DivideSteps();
+        case GraphButton::B7: return MultiplySteps();
+        case GraphButton::B8: return CycleGraphs();
+        case GraphButton::B14: modeWindow_.Perform(ui::Command::SaveAs); return;
+        case GraphButton::B16: return Back();
+        default: return;  // the base's range, wall, erase, print, colour and write mean nothing here
+    }
+}
+
+void TMinimisationWindow::Rescale()
+{
+    Model& m = model_;
+    const int n = m.Lattice.UnitCount;
+    const Twiss& t = m.Twiss;
+    double total = 0;
+    for (int k = 1; k <= n; ++k) total += m.Lattice.UnitLength[k];
+    m.Lattice.UnitLength[m.Lattice.EndSlot()] = total;
+    double upper = 0, lower = 0;
+    for (int k = 1; k <= n + 1; ++k) {
+        switch (graphKind_) {
+            case 1:
+                upper = std::max({upper, t.BetaX[k], t.BetaZ[k]});
+                lower = std::max({lower, std::abs(t.Dx[k]), std::abs(t.Dz[k])});
+                break;
+            case 2:
+                upper = std::max({upper, m.Scattered.ScatteredEmittanceX[k], m.Scattered.ScatteredEmittanceZ[k]});
+                lower = upper;
+                break;
+            default:
+                for (const Plane plane : BothPlanes) {
+                    const double centre = m.Scattered.AverageDpp[k] * (plane == Plane::Horizontal ? t.Dx : t.Dz)[k];
+                    const double width = GetScaledBeamHalfSize(m, plane, k) + GetDispersionSize(m, plane, k);
+                    upper = std::max({upper, std::abs(centre + width), std::abs(centre - width)});
+                }
+                lower = upper;
+        }
+    }
+    Upper.Scale = NiceScaleLimit(upper);
+    Lower.Scale = NiceScaleLimit(lower);
+    Upper.RangeLow = Lower.RangeLow = 0;
+    Upper.RangeHigh = Lower.RangeHigh = total;
+    Invalidate();
+}
+
+void TMinimisationWindow::StartTrace()
+{
+    trace_.clear();
+    traceX_ = TraceLeft;
+    traceY_ = TraceTop + S20;
+}
+
+void TMinimisationWindow::NewTraceLine(int drop)
+{
+    traceX_ = TraceLeft;
+    traceY_ += drop;
+    if (traceY_ > PanelFoot - S20) StartTrace();
+}
+
+void TMinimisationWindow::Tick()
+{
+    if (traceX_ > ScreenWidth - S40) NewTraceLine(2 * S4);
+    trace_.push_back({traceX_, traceY_, pass_, {}});
+    traceX_ += S4;
+    Invalidate();
+}
+
+void TMinimisationWindow::TraceText(std::string text, int width)
+{
+    if (traceX_ + width > PanelRight) NewTraceLine(2 * S4);
+    trace_.push_back({traceX_, traceY_ - S10, 0, std::move(text)});
+    traceX_ += width;
+}
+
+void TMinimisationWindow::Run(bool simplex)
+{
+    Model& m = model_;
+    status_.clear();
+    spreads_.clear();
+    StartTrace();
+    const LatticeSnapshot before = TakeSnapshot(m);
+    bool invalid = false;
+    SearchOutcome outcome;
+    running_ = true;
+    {
+        MatchParameters parameters(m);
+        MatchedOptics optics(m, parameters);
+        platform::LongRun run{*this};
+        const SearchReports reports{
+            .StopRequested = [&run] { return run.StopRequested(); },
+            .Tick = [this] { Tick(); },
+            .CycleStart =
+                [this](double merit) {
+                    pass_ = 1;
+                    meritLine_ = "Mismatch factor=" + Exponent12(merit);
+                    NewTraceLine(S20);
+                },
+            .VariableDone = [this](int j) { TraceText(fmt::format("{:2}", j), S20); },
+            .PassDone =
+                [this](int pass, double merit) {
+                    NewTraceLine(S20);
+                    TraceText(fmt::format("Cycle {} ", pass) + "Mismatch factor=" + Exponent12(merit), 2 * S200);
+                    NewTraceLine(S20);
+                    pass_ = pass + 1;
+                },
+            .CycleDone = [this] { Invalidate(); },
+            .Turn =
+                [this](const Simplex& s, double best) {
+                    const int n = static_cast<int>(s.X[1].size()) - 1;
+                    spreads_.assign(n, 0);
+                    for (int i = 1; i <= n; ++i) {
+                        double low = s.X[1][i], high = low;
+                        for (std::size_t v = 2; v < s.X.size(); ++v) {
+                            low = std::min(low, s.X[v][i]);
+                            high = std::max(high, s.X[v][i]);
+                        }
+                        spreads_[i - 1] = high - low;
+                    }
+                    best_ = best;
+                    meritLine_ = "Mismatch factor=" + Exponent12(best);
+                    Invalidate();
+                },
+            .InvalidMerit = [&invalid] { invalid = true; },
+        };
+        const SearchOptions options{.RefuseMatchedStart = true};
+        outcome = simplex ? RunSimplexSearch(optics.Problem(), reports, options)
+                          : RunDirectSearch(optics.Problem(), reports, options);
+    }
+    running_ = false;
+    if (outcome.End == SearchEnd::AlreadyMatched || outcome.End == SearchEnd::LimitsTooTight) {
+        // Nothing was to change: the lattice is given back to the last bit.
+        RestoreSnapshot(m, before);
+        RecomputeMatchedOptics(m);
+    } else {
+        FinishMatchRun(m);
+    }
+    meritLine_ = "Mismatch factor=" + Exponent12(MismatchFactor(m));
+    Rescale();
+    switch (outcome.End) {
+        case SearchEnd::AlreadyMatched:
+            platform::ShowMessage(
+                *this, "NO ACTION!",
+                "Line is already matched.  You have probably forgotton to change the boundary conditions.");
+            break;
+        case SearchEnd::LimitsTooTight:
+            platform::ShowMessage(*this, "EDIT",
+                                  fmt::format("Limits are too tight for variable{:3}", outcome.BlockedVariable));
+            break;
+        case SearchEnd::Matched: status_ = "Matched"; break;
+        case SearchEnd::LocalMinimum: status_ = "Local minimum"; break;
+        case SearchEnd::Stopped: break;
+    }
+    if (invalid) {
+        platform::ShowMessage(*this, "WARNING",
+                              "Some trial values gave no optics (an unstable line, or a beam stopped in a scatterer). "
+                              "They were taken as worse than any other.",
+                              platform::Icon::Warning);
+    }
+    Invalidate();
+}
+
+void TMinimisationWindow::RunDirect()
+{
+    Run(false);
+}
+
+void TMinimisationWindow::RunSimplex()
+{
+    Run(true);
+}
+
+void TMinimisationWindow::ExtraCycles()
+{
+    for (int k = 0; k < 3; ++k) RecomputeMatchedOptics(model_);
+    FinishMatchRun(model_);
+    meritLine_ = "Mismatch factor=" + Exponent12(MismatchFactor(model_));
+    Invalidate();
+}
+
+void TMinimisationWindow::DivideSteps()
+{
+    MatchSteps& s = model_.Matching.Steps;
+    for (double* step : {&s.Length, &s.BendAngle, &s.EndAngle, &s.Gradient, &s.Thickness}) *step *= 0.1;
+}
+
+void TMinimisationWindow::MultiplySteps()
+{
+    MatchSteps& s = model_.Matching.Steps;
+    const auto bounded = [](double& step, double bound) {
+        step = std::copysign(std::min(std::abs(step * 10), bound), step);
+    };
+    bounded(s.Length, 1);
+    bounded(s.Gradient, 1);
+    bounded(s.EndAngle, 0.25);
+    bounded(s.BendAngle, 0.25);
+    bounded(s.Thickness, 0.01);
+}
+
+void TMinimisationWindow::CycleGraphs()
+{
+    const MatchConditionFlags& f = model_.Matching.Conditions;
+    if (!f.Emittances && !f.BeamSizes) return;
+    graphKind_ = graphKind_ % 3 + 1;
+    Rescale();
+}
+
+void TMinimisationWindow::Paint(Canvas& canvas)
+{
+    canvas.Fill(Rect{0, 0, ScreenWidth, GraphButtonBarTop()}, SilverBrush);
+    const auto frame = [&](const Rect& r, const platform::Brush& fill) {
+        canvas.Fill(r, fill);
+        DrawBevel(canvas, r.Left, r.Top, r.Right - r.Left, r.Bottom - r.Top, false);
+    };
+    frame(Rect{ValuesLeft, ValuesTop, ValuesRight, ValuesBottom}, WhiteBrush);
+    frame(Rect{PanelLeft, ValuesTop, PanelRight, HeadTop - S10}, WhiteBrush);
+    frame(Rect{PanelLeft, HeadTop, PanelRight, PanelFoot}, NavyBrush);
+    frame(Rect{ValuesLeft, ValuesBottom + S10, ValuesRight, GraphButtonBarTop() - S10}, WhiteBrush);
+    DrawValues(canvas);
+    DrawHelp(canvas);
+    canvas.SetTextColor(Rgb(0xffffff));
+    canvas.Select(ScreenFont2);
+    canvas.Text(Rect{TraceLeft, HeadTop + S4, PanelRight - S10, HeadTop + S4 + S20}, meritLine_, Align::Left);
+    if (spreads_.empty()) {
+        DrawTrace(canvas);
+    } else {
+        DrawSpread(canvas);
+    }
+    DrawGraphs(canvas);
+}
+
+void TMinimisationWindow::DrawValues(Canvas& canvas) const
+{
+    const Model& m = model_;
+    const Matching& matching = m.Matching;
+    const MatchConditionFlags& flags = matching.Conditions;
+    canvas.SetTransparentText();
+    canvas.Select(ScreenFont2);
+    canvas.SetTextColor(Rgb(0xff0000));
+    canvas.Text(Rect{ValuesLeft + S10, ValuesTop + S4, ValuesRight - S200, ValuesTop + S4 + S20},
+                "PRESS RIGHT MOUSE BUTTON TO STOP !", Align::Left);
+    canvas.SetTextColor(Rgb(0x000080));
+    canvas.Text(Rect{ValuesRight - S200, ValuesTop + S4, ValuesRight - S10, ValuesTop + S4 + S20}, status_,
+                Align::Right);
+
+    const std::vector<ValueColumn> columns = ValueColumns(m);
+    const int labelWidth = S100 + S20;
+    const int width =
+        std::min(S60 + S4, (ValuesRight - ValuesLeft - labelWidth - S20) / static_cast<int>(columns.size()));
+    int y = ValuesTop + S20 + S10;
+    canvas.Select(ScreenFont1);
+    canvas.SetTextColor(Rgb(0x000000));
+    const int x0 = ValuesLeft + S10 + labelWidth;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+        const int x = x0 + static_cast<int>(c) * width;
+        canvas.Text(Rect{x, y, x + width, y + S20}, columns[c].Heading, Align::Right);
+    }
+    struct Row {
+        const char* Point;
+        const char* Kind;
+        int Slot;
+        bool Wanted;
+        std::optional<MatchPoint> Weights;
+    };
+    const Lattice& l = m.Lattice;
+    std::vector<Row> rows{{"In", "Actual", 1, false, std::nullopt}};
+    if (flags.Mid1Used) {
+        rows.push_back({"Mid.1", "Actual", matching.MatchMid1Unit, false, std::nullopt});
+        rows.push_back({"", "Desired", MatchTargetSlot(l, MatchPoint::Mid1), true, MatchPoint::Mid1});
+    }
+    if (flags.Mid2Used) {
+        rows.push_back({"Mid.2", "Actual", matching.MatchMid2Unit, false, std::nullopt});
+        rows.push_back({"", "Desired", MatchTargetSlot(l, MatchPoint::Mid2), true, MatchPoint::Mid2});
+    }
+    rows.push_back({"Out", "Actual", l.EndSlot(), false, std::nullopt});
+    rows.push_back({"", "Desired", MatchTargetSlot(l, MatchPoint::Out), true, MatchPoint::Out});
+    for (const Row& row : rows) {
+        y += S20;
+        canvas.SetTextColor(Rgb(row.Wanted ? 0x800000 : 0x000000));
+        canvas.Text(Rect{ValuesLeft + S10, y, ValuesLeft + S10 + S50, y + S20}, row.Point, Align::Left);
+        canvas.Text(Rect{ValuesLeft + S10 + S50, y, x0, y + S20}, row.Kind, Align::Left);
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const ValueColumn& column = columns[c];
+            std::string text;
+            if (row.Weights == MatchPoint::Out) text = RelationText(flags, column.Quantity);
+            if (text.empty()) {
+                if (row.Weights && matching.MatchWeights(*row.Weights, column.Quantity) == 0) continue;
+                const double value = ValueAt(m, column.Quantity, row.Slot, row.Wanted);
+                text = Fixed(value, 9, column.Decimals);
+            }
+            const int x = x0 + static_cast<int>(c) * width;
+            canvas.Text(Rect{x, y, x + width, y + S20}, text, Align::Right);
+        }
+    }
+}
+
+void TMinimisationWindow::DrawHelp(Canvas& canvas) const
+{
+    const MatchConditionFlags& f = model_.Matching.Conditions;
+    std::vector<std::string_view> lines{"Scale   =   To scale graph axes.",   "Run-1   =   Direct minimisation. ",
+                                        "Run-2   =   Simplex minimisation.",  "+3      =   Extra cycles, to check",
+                                        "    convergence with space charge.", "x  0.1   =   Divide steps by 10.",
+                                        "x 10    =   Multiply steps by 10."};
+    if (f.Emittances || f.BeamSizes) {
+        lines.push_back("8.  E W T = Cycles the graphs of");
+        lines.push_back("     Emittance/beam width/Twiss.");
+    }
+    lines.insert(lines.end(),
+                 {"Stop matching before", "selecting any of the above.", "Click BACK to edit variables, etc."});
+    canvas.SetTextColor(Rgb(0x000000));
+    canvas.Select(ScreenFont2);
+    canvas.Text(Rect{PanelLeft, ValuesTop + S2, PanelRight, ValuesTop + S20}, "HELP", Align::Centre);
+    canvas.Select(ScreenFont1);
+    const int lineHeight = std::min(S20, (HeadTop - S20 - (ValuesTop + S20)) / static_cast<int>(lines.size()));
+    int y = ValuesTop + S20 + S4;
+    for (const std::string_view line : lines) {
+        canvas.Text(Rect{PanelLeft + S10, y, PanelRight - S4, y + lineHeight}, line, Align::Left);
+        y += lineHeight;
+    }
+}
+
+void TMinimisationWindow::DrawTrace(Canvas& canvas) const
+{
+    canvas.Select(ScreenFont1);
+    canvas.SetTextColor(Rgb(0xffffff));
+    for (const TraceMark& mark : trace_) {
+        if (mark.Pass > 0) {
+            canvas.Select(PassPen(mark.Pass));
+            canvas.Line({double(mark.X), double(mark.Y)}, {double(mark.X + S4), double(mark.Y)});
+        } else {
+            canvas.Text(Rect{mark.X, mark.Y, std::min(mark.X + 2 * S200, PanelRight - S4), mark.Y + S20}, mark.Text,
+                        Align::Left);
+        }
+    }
+}
+
+void TMinimisationWindow::DrawSpread(Canvas& canvas) const
+{
+    const double largest = *std::max_element(spreads_.begin(), spreads_.end());
+    // The bars shrink as the merit falls below 0.1, so that a shrinking simplex stays visible.
+    const double full = S100 - S20;
+    const double height = best_ > 0.1 ? full : full / std::max(std::abs(std::log(best_)), 1.0);
+    canvas.Select(ScreenFont1);
+    canvas.SetTextColor(Rgb(0xffffff));
+    for (std::size_t i = 0; i < spreads_.size(); ++i) {
+        const int row = static_cast<int>(i) / 12, column = static_cast<int>(i) % 12;
+        const int x = TraceLeft + S10 + column * S20;
+        const int foot = TraceTop + S100 + S20 + row * (S100 + S40);
+        if (largest > 0) {
+            const int h = static_cast<int>(std::lround(spreads_[i] * height / largest));
+            canvas.Fill(Rect{x, foot - h, x + 6, foot}, MagentaBrush);
+        }
+        canvas.Text(Rect{x - S4, foot + S2, x + S20 - S4, foot + S20 + S2}, fmt::format("{:2}", i + 1), Align::Left);
+    }
+}
+
+void TMinimisationWindow::DrawGraphs(Canvas& canvas) const
+{
+    const Model& m = model_;
+    const int n = m.Lattice.UnitCount;
+    const int top = ValuesBottom + S20, bottom = GraphButtonBarTop() - S20;
+    const int plotHeight = (bottom - top - S20) / 2;
+    const PlotFrame upper{.Left = PlotLeft,
+                          .Width = static_cast<double>(PlotRight - PlotLeft),
+                          .Base = static_cast<double>(top + plotHeight),
+                          .Height = static_cast<double>(plotHeight),
+                          .RangeLow = Upper.RangeLow,
+                          .RangeHigh = Upper.RangeHigh,
+                          .Scale = Upper.Scale};
+    const int lowerTop = top + plotHeight + S20;
+    const bool signedLower = graphKind_ != 2;
+    PlotFrame lower = upper;
+    lower.Base = signedLower ? lowerTop + plotHeight / 2.0 : lowerTop + plotHeight;
+    lower.Height = signedLower ? plotHeight / 2.0 : plotHeight;
+    lower.Scale = Lower.Scale;
+
+    const platform::Pen grid{Rgb(0xc0c0c0)}, axis{Rgb(0x000000)};
+    const int plotWidth = PlotRight - PlotLeft;
+    DrawGraphGrid(canvas, grid, axis, false, false,
+                  {.OriginX = PlotLeft,
+                   .OriginY = top + plotHeight,
+                   .RightExtent = plotWidth,
+                   .UpperExtent = plotHeight,
+                   .Columns = 10,
+                   .Rows = 4});
+    const int lowerHalf = signedLower ? plotHeight / 2 : 0;
+    DrawGraphGrid(canvas, grid, axis, false, false,
+                  {.OriginX = PlotLeft,
+                   .OriginY = lowerTop + plotHeight - lowerHalf,
+                   .RightExtent = plotWidth,
+                   .LowerExtent = lowerHalf,
+                   .UpperExtent = plotHeight - lowerHalf,
+                   .Columns = 10,
+                   .Rows = 4});
+    canvas.Select(ScreenFont1);
+    canvas.SetTextColor(Rgb(0x000000));
+    const char* titles[3][4] = {
+        {"Beta-x", "Beta-z", "Disp-x", "Disp-z"}, {"E-x", "E-z", "", ""}, {"Width-x", "Width-z", "Width-x", "Width-z"}};
+    const auto* t = titles[graphKind_ - 1];
+    const char* unit = graphKind_ == 2 ? "[Pi mm mrad]" : "[m]";
+    canvas.Text(Rect{S10, top, PlotLeft - S4, top + S20}, unit, Align::Left);
+    canvas.Text(Rect{S10, lowerTop, PlotLeft - S4, lowerTop + S20}, unit, Align::Left);
+    canvas.Text(Rect{S10, top + plotHeight - S20, PlotLeft - S4, top + plotHeight}, "0.0000", Align::Left);
+    canvas.Text(Rect{PlotRight - S100, bottom, PlotRight, bottom + S20}, "Dist. [m]", Align::Right);
+    canvas.Text(Rect{PlotLeft + S10, top, PlotLeft + S200, top + S20}, std::string(t[0]) + ", " + t[1], Align::Left);
+    if (graphKind_ != 2) {
+        canvas.Text(Rect{PlotLeft + S10, lowerTop, PlotLeft + S200, lowerTop + S20}, std::string(t[2]) + ", " + t[3],
+                    Align::Left);
+    }
+    canvas.Text(Rect{S10, top + S20, PlotLeft - S4, top + 2 * S20}, AxisNumber(Upper.Scale), Align::Left);
+    canvas.Text(Rect{S10, lowerTop + S20, PlotLeft - S4, lowerTop + 2 * S20}, AxisNumber(Lower.Scale), Align::Left);
+
+    const DistanceAxis distance = MakeDistanceAxis(m.Lattice, 1, n, 0);
+    const Clip clip{1, n};
+    const Twiss& tw = m.Twiss;
+    const auto curve = [&](const platform::Pen& pen, const PlotFrame& frame, const std::function<double(int)>& v) {
+        canvas.Select(pen);
+        DrawDistanceCurve(canvas, distance, SeriesOf(n, v), clip, frame);
+    };
+    static const platform::Pen h{Rgb(0xff0000), 2}, z{Rgb(0x0000ff), 2};
+    switch (graphKind_) {
+        case 1:
+            curve(h, upper, [&](int k) { return tw.BetaX[k]; });
+            curve(z, upper, [&](int k) { return tw.BetaZ[k]; });
+            curve(h, lower, [&](int k) { return tw.Dx[k]; });
+            curve(z, lower, [&](int k) { return tw.Dz[k]; });
+            break;
+        case 2:
+            curve(h, upper, [&](int k) { return m.Scattered.ScatteredEmittanceX[k]; });
+            curve(z, upper, [&](int k) { return m.Scattered.ScatteredEmittanceZ[k]; });
+            break;
+        default:
+            for (const Plane plane : BothPlanes) {
+                const PlotFrame& frame = plane == Plane::Horizontal ? upper : lower;
+                const platform::Pen& pen = plane == Plane::Horizontal ? h : z;
+                const auto& d = plane == Plane::Horizontal ? tw.Dx : tw.Dz;
+                const auto centre = [&](int k) { return m.Scattered.AverageDpp[k] * d[k]; };
+                const auto betatron = [&](int k) { return GetScaledBeamHalfSize(m, plane, k); };
+                const auto dispersion = [&](int k) { return GetDispersionSize(m, plane, k); };
+                curve(pen, frame, [&](int k) { return centre(k) + dispersion(k) + betatron(k); });
+                curve(pen, frame, [&](int k) { return centre(k) - dispersion(k) - betatron(k); });
+                curve(pen, frame, [&](int k) { return centre(k) + dispersion(k); });
+                curve(pen, frame, [&](int k) { return centre(k) - dispersion(k); });
+                curve(pen, frame, centre);
+            }
+    }
+}
+
+void OpenMinimisationWindow(TModeWindow& owner, Model& model)
+{
+    OpenGraphWindow<TMinimisationWindow>(owner, model, "MATCHING BY MINIMISATION", "MI", std::nullopt, owner);
+}
+
+}  // namespace kesta::ui
