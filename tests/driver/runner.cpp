@@ -372,7 +372,7 @@ void Runner::Do(const Step& step)
     if (verb == QLatin1String("press")) return Press(rest);
     if (verb == QLatin1String("file")) return File(rest);
     if (verb == QLatin1String("click") || verb == QLatin1String("doubleclick") || verb == QLatin1String("rightclick") ||
-        verb == QLatin1String("drag")) {
+        verb == QLatin1String("rightdoubleclick") || verb == QLatin1String("drag")) {
         return Mouse(verb, rest);
     }
     if (verb == QLatin1String("stop")) return Stop(rest);
@@ -736,11 +736,12 @@ void Runner::Mouse(const QString& verb, const QString& rest)
         SendMouse(*window, QEvent::MouseButtonRelease, at[2], at[3], Qt::LeftButton, Qt::NoButton);
         return;
     }
-    const Qt::MouseButton button = verb == QLatin1String("rightclick") ? Qt::RightButton : Qt::LeftButton;
+    const bool right = verb == QLatin1String("rightclick") || verb == QLatin1String("rightdoubleclick");
+    const Qt::MouseButton button = right ? Qt::RightButton : Qt::LeftButton;
     SendMouse(*window, QEvent::MouseMove, at[0], at[1], Qt::NoButton, Qt::NoButton);
     SendMouse(*window, QEvent::MouseButtonPress, at[0], at[1], button, button);
     SendMouse(*window, QEvent::MouseButtonRelease, at[0], at[1], button, Qt::NoButton);
-    if (verb == QLatin1String("doubleclick")) {
+    if (verb == QLatin1String("doubleclick") || verb == QLatin1String("rightdoubleclick")) {
         SendMouse(*window, QEvent::MouseButtonDblClick, at[0], at[1], button, button);
         SendMouse(*window, QEvent::MouseButtonRelease, at[0], at[1], button, Qt::NoButton);
     }
