@@ -227,6 +227,11 @@ TEST_P(PaintedTables, NoTextIsNarrowedPastLegibilityNorOverlapsAnother)
     // What the panes show lies inside them, and no two texts share a pixel.
     model.View.LeftColumn = 2;
     panes.PaintAll(model);
+    // The title block's texts stay on the white that it clears: the user's title once reached below it, where the
+    // band under the block covered its descenders.
+    for (const auto& [text, box] : panes.TextsIn(Panes::TitlePlace)) {
+        EXPECT_LE(box.Bottom, 3 * LayoutStep2 + LayoutStep50) << text;
+    }
     for (const Rect& place :
          {Panes::TitlePlace, Panes::CornerPlace, Panes::HeadingPlace, Panes::UnitPlace, Panes::BodyPlace}) {
         const auto texts = panes.TextsIn(place);
