@@ -342,6 +342,9 @@ struct Dialog::Body {
                         }
                         for (const std::string& line : field.items) list->addItem(detail::FromWindows1252(line));
                         list->setCurrentRow(field.row);
+                        // A list without a current line keeps none when it takes the focus: a list whose choice
+                        // acts at once must not act before the user picks.
+                        if (field.row < 0) list->setCurrentIndex(QModelIndex());
                         list->setFixedWidth(EditWidth(*list, item.Chars) + 20);
                         list->setFixedHeight(list->fontMetrics().height() * std::max(item.VisibleRows, 2) + 8);
                         QObject::connect(list, &QListWidget::currentRowChanged, window, [this, id = item.Id](int row) {

@@ -122,7 +122,7 @@ std::vector<std::string> FamilyInventory(const Lattice& lattice, int family)
         if (family == 2 && lattice.BendAngleV[k] != 0) continue;
         if (family == 3 && lattice.BendAngleH[k] != 0) continue;
         const auto [first, bearers] = names.at(name.View());
-        if (first == k) lines.push_back(fmt::format("{:4}____{}___{:4}", k, name.View(), bearers));
+        if (first == k) lines.push_back(fmt::format("{:4}____{:<12}___{:4}", k, name.View(), bearers));
     }
     return lines;
 }

@@ -52,6 +52,7 @@ inline constexpr std::array<std::string_view, 13> InventoryFamilies{
 };
 
 /// One line for each name that a unit of the family bears first: its index, the name and how many units bear it.
+/// The name is padded to its 12 characters, so that the counts line up in the window's fixed-pitch list.
 /// Unnamed units are left out.
 std::vector<std::string> FamilyInventory(const Lattice& lattice, int family);
 

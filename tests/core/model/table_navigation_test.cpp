@@ -119,11 +119,25 @@ TEST(Inventory, ListsEachNameOnceWithItsFirstIndexAndCount)
 {
     Model model = ModelOfNames({{"A", Q}, {"D", D}, {"B", Q}, {"D", D}, {"A", Q}, {"B", Q}, {"X", D}, {"X", Q}});
     model.Lattice.UnitName[2] = BlankUnitName;
-    EXPECT_EQ(FamilyInventory(model.Lattice, 4), (std::vector<std::string>{"   1____A___   2", "   3____B___   2"}));
+    EXPECT_EQ(FamilyInventory(model.Lattice, 4),
+              (std::vector<std::string>{"   1____A           ___   2", "   3____B           ___   2"}));
     // A quadrupole whose name a drift bore first is not listed; unnamed units never are.
-    EXPECT_EQ(FamilyInventory(model.Lattice, 1), (std::vector<std::string>{"   4____D___   1", "   7____X___   2"}));
+    EXPECT_EQ(FamilyInventory(model.Lattice, 1),
+              (std::vector<std::string>{"   4____D           ___   1", "   7____X           ___   2"}));
     EXPECT_TRUE(FamilyInventory(model.Lattice, 5).empty());
     EXPECT_EQ(NameInventory(model.Lattice, "?B"), (std::vector<std::string>{"   3____B", "   6____B"}));
+}
+
+TEST(Inventory, CountsLineUpWhateverTheLengthOfTheName)
+{
+    // Names of 1 to 12 characters: the counts stand in one column of the fixed-pitch list.
+    const Model model = ModelOfNames({{"Q", Q}, {"QUADRUPOLE12", Q}, {"QF7", Q}});
+    const auto lines = FamilyInventory(model.Lattice, 4);
+    ASSERT_EQ(lines.size(), 3U);
+    for (const std::string& line : lines) {
+        EXPECT_EQ(line.size(), lines[0].size()) << line;
+        EXPECT_EQ(line.substr(line.size() - 7), "___   1") << line;
+    }
 }
 
 TEST(Inventory, SeparatesHorizontalAndVerticalDipoles)
@@ -131,8 +145,10 @@ TEST(Inventory, SeparatesHorizontalAndVerticalDipoles)
     Model model = test::ModelOf({test::SectorBend("BH", 1, 0.1), test::SectorBend("BV", 1, 0), test::Drift("D", 1),
                                  test::SectorBend("B0", 1, 0)});
     model.Lattice.BendAngleV[2] = 0.1;
-    EXPECT_EQ(FamilyInventory(model.Lattice, 2), (std::vector<std::string>{"   1____BH___   1", "   4____B0___   1"}));
-    EXPECT_EQ(FamilyInventory(model.Lattice, 3), (std::vector<std::string>{"   2____BV___   1", "   4____B0___   1"}));
+    EXPECT_EQ(FamilyInventory(model.Lattice, 2),
+              (std::vector<std::string>{"   1____BH          ___   1", "   4____B0          ___   1"}));
+    EXPECT_EQ(FamilyInventory(model.Lattice, 3),
+              (std::vector<std::string>{"   2____BV          ___   1", "   4____B0          ___   1"}));
 }
 
 }  // namespace
