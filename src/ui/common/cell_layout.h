@@ -26,4 +26,11 @@ struct PrinterSteps {
 /// Cells that the layout does not name are left as they were; any other layout changes nothing.
 void GetTableCellRects(int row, CellRects& rects, int layout, const PrinterSteps& printer = {});
 
+/// Where the text of a cell goes: `gap` in from its left and right ends, so that a value never meets the rules
+/// beside the cell; a text too wide for what is left is narrowed to fit.
+constexpr platform::Rect CellTextBox(const platform::Rect& cell, int gap)
+{
+    return {cell.Left + gap, cell.Top, cell.Right - gap, cell.Bottom};
+}
+
 }  // namespace kesta::ui

@@ -61,7 +61,7 @@ void DrawCellText(Canvas& canvas, const Rect& cell, std::string_view text, bool 
 {
     const std::string_view shown = Trim(text);
     if (shown.empty()) return;
-    canvas.Text(cell, shown, centred || text == DittoMark ? Align::Centre : Align::Right);
+    canvas.Text(CellTextBox(cell, S.S2), shown, centred || text == DittoMark ? Align::Centre : Align::Right);
 }
 
 bool IsPage(const Model& model)
@@ -108,8 +108,8 @@ void PaintUnitLine(Canvas& canvas, const Model& model, const TableKind& table, i
     Use(canvas, look);
     if (line <= LastTableLine) canvas.Text(cells[1], std::to_string(line), Align::Centre);
     if (line > table.LastNamedLine) return;
-    canvas.Text(cells[2], table.NameOf(model, line));
-    canvas.Text(cells[3], model.Lattice.UnitType[slot].View());
+    canvas.Text(CellTextBox(cells[2], S.S2), table.NameOf(model, line));
+    canvas.Text(CellTextBox(cells[3], S.S2), model.Lattice.UnitType[slot].View());
 }
 
 /// Whether the line's number cell lies in a green band, for the lines first..last painted from `first` on.
@@ -204,7 +204,8 @@ void PaintUnitCell(Canvas& canvas, const Model& model, const TableKind& table, i
     canvas.Fill(cell, highlight ? look.Background : IsScatterer(model, line, slot) ? CyanBrush : look.Background);
     if (column != NumberColumn && line <= table.LastNamedLine) {
         Use(canvas, look);
-        canvas.Text(cell, column == NameColumn ? table.NameOf(model, line) : model.Lattice.UnitType[slot].View());
+        canvas.Text(CellTextBox(cell, S.S2),
+                    column == NameColumn ? table.NameOf(model, line) : model.Lattice.UnitType[slot].View());
     }
     mark();
 }

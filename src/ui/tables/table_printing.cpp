@@ -204,16 +204,18 @@ void DrawTableLine(Canvas& canvas, const PrinterMetrics& m, const Model& model, 
     CellRects cells{};
     GetTableCellRects(printedLine, cells, 3, m.Steps());
     canvas.Text(cells[1], std::to_string(line), Align::Centre);
-    canvas.Text(cells[2], table.NameOf(model, line), Align::Left);
+    // A gap of about a third of a millimetre between a value and the rules of its cell.
+    const int gap = std::max(1, m.Step100 / 6);
+    canvas.Text(CellTextBox(cells[2], gap), table.NameOf(model, line), Align::Left);
     const bool endRow = std::ranges::find(table.EndRows, line, &EndRow::Line) != table.EndRows.end();
     if (line <= table.LastNamedLine && !endRow) {
-        canvas.Text(cells[3], model.Lattice.UnitType[table.PlaceOf(line).Slot].View(), Align::Centre);
+        canvas.Text(CellTextBox(cells[3], gap), model.Lattice.UnitType[table.PlaceOf(line).Slot].View(), Align::Centre);
     }
     for (int i = 0; i < PrintedColumns; ++i) {
         const int column = firstColumn + i;
         const Column* description = table.ColumnAt(column);
         if (!description) continue;
-        canvas.Text(cells[FirstValueColumn + i], PaintedCellText(table, line, column, false),
+        canvas.Text(CellTextBox(cells[FirstValueColumn + i], gap), PaintedCellText(table, line, column, false),
                     description->Centred ? Align::Centre : Align::Right);
     }
 }

@@ -271,6 +271,38 @@ TEST(PaintedCells, TheCursorCellIsNavyBehindItsTextAndItsLineIsMarkedRed)
     EXPECT_EQ(colour(cells[4].Left + 20, 3 * LayoutStep20 - LayoutStep2), 0xff0000u);
 }
 
+TEST(PaintedCells, ValuesKeepAGapFromTheRulesOfTheirCells)
+{
+    Model model = test::TableModel();
+    model.State.DisplayKind = DisplayKind::Twiss;
+    model.View = {.CursorRow = 1, .CursorColumn = 1, .AnchorRow = 1, .AnchorColumn = 1};
+    Panes panes;
+    QWidget* widget = platform::detail::NativeWidget(&panes.Window);
+    widget->resize(ScreenWidth, 700);  // one pixel for each of the program's
+    widget->show();
+    panes.PaintAll(model);
+    const QImage image = widget->grab().toImage();
+    int inked = 0;
+    for (int row = 2; row <= 12; ++row) {
+        CellRects cells{};
+        GetTableCellRects(row, cells, 2);
+        for (int cell = FirstBodyColumn; cell < FirstBodyColumn + 7; ++cell) {
+            const Rect box = cells[cell];
+            for (int y = box.Top; y < box.Bottom; ++y) {
+                for (int x = box.Left; x < box.Right; ++x) {
+                    const auto colour = image.pixel(Panes::BodyPlace.Left + x, Panes::BodyPlace.Top + y) & 0xffffff;
+                    if (qGray(colour) > 160) continue;
+                    ++inked;
+                    // The text stays the gap of two pixels in from both ends of its cell, as far from the rules.
+                    EXPECT_GE(x, box.Left + LayoutStep2) << "row " << row << ", cell " << cell << ", y " << y;
+                    EXPECT_LT(x, box.Right - LayoutStep2) << "row " << row << ", cell " << cell << ", y " << y;
+                }
+            }
+        }
+    }
+    EXPECT_GT(inked, 0);
+}
+
 TEST(RotationBands, EachPlaneStartsANewBandOnTheLineAfterItsUnit)
 {
     UnitTable<RotationPlaneRecord> planes;
