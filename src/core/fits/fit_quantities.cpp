@@ -129,9 +129,11 @@ void AppendNormalModeTunes(Model& model, FitPoint& point)
     point.Values.push_back(model.Twiss.NormalModeTune2);
 }
 
+/// From matrices just built: at unit 1 the one-turn matrix is the full product that they hold.
 FitPoint CouplingElements(const Model& model, int observer)
 {
-    const Matrix6 turn = OneTurnMatrixAt(model, observer);
+    const Matrix6 turn =
+        observer == 1 ? model.UnitMatrix[FullProductSlot(model.Lattice)] : OneTurnMatrixAt(model, observer);
     return {.Values = {turn(1, 3), turn(1, 4), turn(2, 3), turn(2, 4)}};
 }
 

@@ -439,6 +439,8 @@ FitResult RunDecouplingWithTunesFit(Owner owner, Model& model, int observer)
         model.State.DisplayKind = DisplayKind::TengEdwards;
     }
     const BusyCursor busy;
+    // Two gradients may have changed: the uncoupled tunes, chromaticities and transition gamma follow them.
+    if (EvaluateUncoupledOptics(model).Stable()) ComputeChromaticityAndTransition(model);
     if (BuildFitMatrices(model) == Status::Ok) {
         const Status sigma = ComputeEquilibriumSigmaMatrix(model);
         if (sigma == Status::Incomplete || sigma == Status::Unstable) {

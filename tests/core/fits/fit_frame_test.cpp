@@ -4,6 +4,7 @@
 
 #include "core/fits/optics_fits.h"
 #include "core/optics/chromaticity.h"
+#include "core/optics/lattice_matrices.h"
 #include "support/lattices.h"
 #include "support/optics.h"
 
@@ -88,6 +89,63 @@ TEST(NewtonStep, ReversesAProbeThatMakesTheRingUnstable)
                        [&] { return EvaluateTunes(model); }, {.ReverseUnstableProbe = true});
     EXPECT_EQ(slots[0].Step, -0.5);
     EXPECT_NE(step.Outcome, StepOutcome::UnstableProbe);
+}
+
+TEST(FitLimits, AmplitudesAreTestedFromTheFirstUnitToTheEndAndNaNFails)
+{
+    Model model = FodoRing();
+    EXPECT_FALSE(AmplitudesTooLarge(model, true));
+    const int end = model.Lattice.EndSlot();
+    model.Twiss.BetaX[end + 1] = 1e9;  // the slot behind the end holds no lattice function
+    EXPECT_FALSE(AmplitudesTooLarge(model, true));
+    model.Twiss.BetaZ[end] = std::nan("");
+    EXPECT_TRUE(AmplitudesTooLarge(model, false));
+    model.Twiss.BetaZ[end] = 1;
+    model.Twiss.Dx[1] = 2e4;
+    EXPECT_TRUE(AmplitudesTooLarge(model, true));
+    EXPECT_FALSE(AmplitudesTooLarge(model, false));
+}
+
+TEST(FitLimits, SharesOfAStepThatWasUndoneAreNotKept)
+{
+    NewtonStep step{.Outcome = StepOutcome::UnstableResult, .Derivative = {{1, 2, 3, 4}}, .Correction = {0.5}};
+    CorrectorShares shares;
+    shares.Add(step, 4);
+    EXPECT_EQ(shares.StrengthChange[0], 0);
+    step.Outcome = StepOutcome::Applied;
+    shares.Add(step, 4);
+    EXPECT_EQ(shares.StrengthChange[0], 0.5);
+    EXPECT_EQ(shares.Coefficients[0][3], 2);
+}
+
+TEST(FitMatrices, UnderSpaceChargeRebuildThinUnitsAndKeepTheCoupling)
+{
+    // Without beam current the space-charge matrices are the plain ones, so any difference is the evaluation's.
+    Model model = test::ModelOf(test::Repeat({Quadrupole("QF", 0.3, -1.2), Drift("L", 1), test::ThinLens("T", 0.1),
+                                              Unit{.UnitName = NameText{"SQ"},
+                                                   .UnitType = TypeKeyword{UnitKind::SkewQuadrupole},
+                                                   .UnitLength = 0.2,
+                                                   .SkewQuadStrength = 0.05},
+                                              Drift("L", 1), Quadrupole("QD", 0.3, 1.2), Drift("L", 2)},
+                                             4));
+    test::ComputeRingOptics(model);
+    model.Beam.BeamCurrent = 0;
+    model.Lattice.ThinQuadStrength[3] = 0.2;
+    BuildAllUnitMatrices(model);
+    const UnitMatrices plain = model.UnitMatrix;
+    model.Lattice.ThinQuadStrength[3] = 0.1;
+    BuildAllUnitMatrices(model);
+    model.Lattice.ThinQuadStrength[3] = 0.2;
+    model.SpaceCharge.IncoherentSpaceChargeOn = true;
+    ASSERT_EQ(BuildFitMatrices(model), Status::Ok);
+    const int full = model.Lattice.UnitCount + 2;
+    for (int i = 1; i <= 4; ++i) {
+        for (int j = 1; j <= 4; ++j) {
+            EXPECT_NEAR(model.UnitMatrix[3](i, j), plain[3](i, j), 1e-15);
+            EXPECT_NEAR(model.UnitMatrix[full](i, j), plain[full](i, j), 1e-12);
+        }
+    }
+    EXPECT_NE(model.UnitMatrix[full](1, 3), 0);
 }
 
 struct ResetCase {

@@ -253,6 +253,28 @@ std::vector<FitSlot> SixSlots(const Lattice& lattice)
     return slots;
 }
 
+TEST(CouplingFits, WithTunesConvergeInAtMostFourPresses)
+{
+    Model model = CoupledFodo();
+    std::vector<FitSlot> slots = SixSlots(model.Lattice);
+    const std::array<double, 6> desired{0, 0, 0, 0, 4.30, 3.25};
+    FitPoint obtained = EvaluateCouplingWithTunes(model, AtUnitOne());
+    int presses = 0;
+    const auto converged = [&] {
+        for (int k = 0; k < 6; ++k) {
+            if (!(std::abs(obtained.Values[k] - desired[k]) < 1e-9)) return false;
+        }
+        return true;
+    };
+    while (!converged() && presses < 4) {
+        const NewtonStep step = ComputeCouplingWithTunesStep(model, AtUnitOne(), slots, desired, obtained.Values);
+        ASSERT_EQ(step.Outcome, StepOutcome::Applied);
+        obtained = step.Result;
+        ++presses;
+    }
+    EXPECT_TRUE(converged()) << "after " << presses << " presses";
+}
+
 TEST(Decoupling, TwoPressesDecoupleTheOneTurnMatrix)
 {
     Model model = CoupledFodo();
