@@ -1,6 +1,7 @@
 #include "core/tracking/beam_generation.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -12,19 +13,6 @@ constexpr double TwoPi = 2 * std::numbers::pi;
 
 /// The most random points tried for one accepted point of a segment.
 constexpr long SegmentAttemptsPerPoint = 100000;
-
-struct Side {
-    double Slope, Intercept;
-};
-
-/// A side through two corners; a vertical one gets the marker 9 for slope and intercept.
-Side SideThrough(const Coordinate& a, const Coordinate& b, const Coordinate& interceptAt)
-{
-    if (a.Position == b.Position) return {9, 9};
-    const double slope = (b.Angle - a.Angle) / (b.Position - a.Position);
-    if (slope == 9) return {9, 9};
-    return {slope, interceptAt.Angle - slope * interceptAt.Position};
-}
 
 }  // namespace
 
@@ -132,27 +120,34 @@ bool GenerateBeamlets(ParticleStore& store, BeamletRequest& request, RandomGener
             }
             break;
         case K::ExtractedSegment: {
-            const SegmentCorners& c = corners;
-            const double xmin = std::min(c.LeftUpper.Position, c.LeftLower.Position);
-            const double width = std::max(c.RightUpper.Position, c.RightLower.Position) - xmin;
-            const double ymin = std::min(c.LeftLower.Angle, c.RightLower.Angle);
-            const double height = std::max(c.LeftUpper.Angle, c.RightUpper.Angle) - ymin;
-            const Side top = SideThrough(c.LeftUpper, c.RightUpper, c.LeftUpper);
-            const Side bottom = SideThrough(c.LeftLower, c.RightLower, c.LeftLower);
-            const Side left = SideThrough(c.LeftUpper, c.LeftLower, c.LeftUpper);
-            const Side right = SideThrough(c.RightUpper, c.RightLower, c.RightLower);
+            // Uniform inside the quadrilateral LU, RU, RL, LL: points of its bounding box on the inner side of all
+            // four sides. Normalising shears x' by α, so the sides are taken as the edges of that cycle, whose
+            // turning sense the shear keeps, rather than as bounds above, below, left and right of the point, which
+            // bound nothing once a lower corner rises above its upper one.
+            const std::array<Coordinate, 4> ring{corners.LeftUpper, corners.RightUpper, corners.RightLower,
+                                                 corners.LeftLower};
+            const auto cross = [](const Coordinate& a, const Coordinate& b, const Coordinate& p) {
+                return (b.Position - a.Position) * (p.Angle - a.Angle) -
+                       (b.Angle - a.Angle) * (p.Position - a.Position);
+            };
+            double area = 0;
+            double xmin = ring[0].Position, xmax = xmin, ymin = ring[0].Angle, ymax = ymin;
+            for (std::size_t k = 0; k < ring.size(); ++k) {
+                area += cross({}, ring[k], ring[(k + 1) % ring.size()]);
+                xmin = std::min(xmin, ring[k].Position), xmax = std::max(xmax, ring[k].Position);
+                ymin = std::min(ymin, ring[k].Angle), ymax = std::max(ymax, ring[k].Angle);
+            }
+            if (area == 0) return false;  // a segment of no area holds no point
+            const double sense = area > 0 ? 1 : -1;
             long attempts = 0;
             for (int i = 0; i < count;) {
                 if (++attempts > SegmentAttemptsPerPoint * count) return false;
-                const double x = xmin + random.Uniform() * width;
-                const double xp = ymin + random.Uniform() * height;
-                const double upper = top.Slope * x + top.Intercept, lower = bottom.Slope * x + bottom.Intercept;
-                const double leftBound =
-                    left.Slope == 0 || left.Intercept == 9 ? c.LeftUpper.Position : (xp - left.Intercept) / left.Slope;
-                const double rightBound = right.Slope == 0 || right.Intercept == 9
-                                              ? c.RightUpper.Position
-                                              : (xp - right.Intercept) / right.Slope;
-                if (lower <= xp && xp <= upper && leftBound <= x && x <= rightBound) h[i++] = {x, xp};
+                const Coordinate p{xmin + random.Uniform() * (xmax - xmin), ymin + random.Uniform() * (ymax - ymin)};
+                bool inside = true;
+                for (std::size_t k = 0; k < ring.size() && inside; ++k) {
+                    inside = sense * cross(ring[k], ring[(k + 1) % ring.size()], p) >= 0;
+                }
+                if (inside) h[i++] = p;
             }
             break;
         }

@@ -20,6 +20,7 @@
 #include "ui/graphs/phase_ellipses.h"
 #include "ui/graphs/plotting.h"
 #include "ui/graphs/square_graphs.h"
+#include "ui/tracking/beamlet_dialogs.h"
 #include "ui/tracking/point_dialog.h"
 
 namespace kesta::ui {
@@ -492,36 +493,23 @@ std::optional<BeamletRequest> TParticleWindow::AddBeam(Coordinate offsetX, Coord
         cx = RealToNormalisedCoordinates(cx, model_.Twiss, Plane::Horizontal, slot);
         cz = RealToNormalisedCoordinates(cz, model_.Twiss, Plane::Vertical, slot);
     }
-    std::vector<platform::Control> fields{
-        platform::Static{124, "", Normalised ? "Please enter normalised values" : "Please enter real-space values"},
-        Edit{113, "x", AsFixed(cx.Position, 6)}, Edit{114, "x'", AsFixed(cx.Angle, 6)},
-        Edit{115, injection ? "z STARTING POSITION:" : "z", AsFixed(cz.Position, 6)}};
-    if (injection) {
-        fields.push_back(Edit{117, "z FINAL POSITION:", AsFixed(cz.Position, 6)});
-        fields.push_back(
-            platform::Note{"To suppress vertical painting put same value in both positions.  (Painting "
-                           "occurs during the no. of turns for injection)"});
-    }
-    fields.push_back(Edit{116, "z'", AsFixed(cz.Angle, 6)});
-    fields.push_back(
-        platform::Note{"The default values for the user specified option are based on the dispersion "
-                       "function without account of any orbit bump."});
-    Dialog position{injection ? "Dialog_156" : "Dialog_65",
-                    injection ? "BEAM POSITION AND VERTICAL PAINTING" : "POSITION OF BEAMLET", fields};
-    const auto centre = AskUntilValid(*this, position, [injection](Input& in) {
-        const auto h = in.Reals("hor. posn/slope", 113, 114);
-        const auto v = in.Reals("ver. posn/slope", 115, 116);
-        const double end = injection ? in.Real("ver. posn/slope", 117) : v[0];
-        return std::tuple{Coordinate{h[0], h[1]}, Coordinate{v[0], v[1]}, end};
-    });
-    if (!centre) return std::nullopt;
-    paintingEndZ_ = std::get<2>(*centre);
-    beamTwiss_ = e.At;
     BeamletRequest request = e.Request;
+    if (request.Kind == BeamDistributionKind::ExtractedSegment) {
+        const auto segment = AskExtractedSegment(*this, segmentCorners_, cz, Normalised);
+        if (!segment) return std::nullopt;
+        segmentCorners_ = request.Corners = segment->first;
+        request.CentreZ = segment->second;
+    } else {
+        const auto centre = AskBeamletPosition(*this, {cx, cz, cz.Position}, lastPosition_, Normalised, injection);
+        if (!centre) return std::nullopt;
+        lastPosition_ = *centre;
+        paintingEndZ_ = centre->FinalZ;
+        request.CentreX = centre->X, request.CentreZ = centre->Z;
+    }
+    beamTwiss_ = e.At;
     request.Colour = ParticleColour(e.Colour);
     request.SigmasH = e.SigmasH, request.SigmasV = e.SigmasV;
     request.Normalised = Normalised;
-    request.CentreX = std::get<0>(*centre), request.CentreZ = std::get<1>(*centre);
     request.BetaX = e.At.BetaX, request.AlphaX = e.At.AlphaX, request.BetaZ = e.At.BetaZ, request.AlphaZ = e.At.AlphaZ;
     if (!GenerateBeamlets(store, request, random)) {
         ShowMessageCode(*this, 0);

@@ -9,6 +9,7 @@
 #include "core/tracking/distribution_moments.h"
 #include "ui/graphs/graph_window.h"
 #include "ui/graphs/plotting.h"
+#include "ui/tracking/beamlet_dialogs.h"
 
 namespace kesta::ui {
 
@@ -66,8 +67,10 @@ protected:
     int beamletCount_ = 1;
     BeamDistributionKind beamKind_ = BeamDistributionKind::UniformCorrelated;
     int colourCode_ = 1;
-    double paintingEndZ_ = 0;  ///< z [m] of the last injected turn's centre
-    TwissPoint beamTwiss_;     ///< the Twiss values of the last beam, as the dialog gave them
+    double paintingEndZ_ = 0;        ///< z [m] of the last injected turn's centre
+    BeamletPosition lastPosition_;   ///< the beamlet centre entered last, which the position dialog offers
+    SegmentCorners segmentCorners_;  ///< the slow-extracted segment entered last
+    TwissPoint beamTwiss_;           ///< the Twiss values of the last beam, as the dialog gave them
 
     /// The beam ellipses of the two planes: Twiss values, 1-σ emittance [π mm mrad] and centre.
     struct PlaneBeam {

@@ -102,6 +102,32 @@ TEST(BeamGeneration, SegmentFillsItsCornersAndAnEmptyOneGivesUp)
     EXPECT_EQ(none.ParticleCount, 0);
 }
 
+/// A segment typed in real space where α shears its normalised image so far that the lower corners rise above the
+/// upper ones: every point still lies inside the quadrilateral typed.
+TEST(BeamGeneration, SegmentShearedByAlphaStillFillsIt)
+{
+    ParticleStore store;
+    BeamletRequest request = Request(BeamDistributionKind::ExtractedSegment, 2);
+    request.BetaX = 10, request.AlphaX = -1.5;
+    request.Beamlets = 2;
+    request.Corners = SortSegmentCorners({{{-0.004, 5e-5}, {-0.005, -5e-5}, {0.005, 5e-5}, {0.005, -5e-5}}});
+    RandomGenerator random{7};
+    ASSERT_TRUE(GenerateBeamlets(store, request, random));
+    ASSERT_EQ(store.ParticleCount, 200);
+    const SegmentCorners& c = request.Corners;
+    // Inside each side, going round LU, RU, RL, LL clockwise: the cross product is never positive.
+    const Coordinate ring[] = {c.LeftUpper, c.RightUpper, c.RightLower, c.LeftLower};
+    for (int i = 1; i <= store.ParticleCount; ++i) {
+        const Coordinate p = store.ParticlesH[i];
+        for (int k = 0; k < 4; ++k) {
+            const Coordinate a = ring[k], b = ring[(k + 1) % 4];
+            const double cross =
+                (b.Position - a.Position) * (p.Angle - a.Angle) - (b.Angle - a.Angle) * (p.Position - a.Position);
+            EXPECT_LE(cross, 1e-15) << i << " side " << k;
+        }
+    }
+}
+
 /// Coupled planes: the 4-D emittance, √det of the sigma matrix, is what the uncoupled planes give when they are not
 /// coupled, and a symplectic rotation of the planes keeps it.
 TEST(DistributionMoments, FourDimensionalEmittance)
