@@ -68,9 +68,11 @@ std::vector<std::string> NotesOf(FileTemplate id, double loadedVersion)
         case FileTemplate::LatticeSaveAs:
             return {"Input file was made by version " + Fixed(loadedVersion, 5, 1),
                     "[ Saving in an old format may lose data.]"};
-        case FileTemplate::SaveParticles: return {"x, dx/ds, z, dz/ds, dp/p, colour"};
+        case FileTemplate::SaveParticles:
+            return {"Saves for each particle in distribution:", "x, dx/ds, z, dz/ds, dp/p, colour"};
         case FileTemplate::SaveMapTrack:
-            return {"x, dx/ds, z, dz/ds, Xn, dXn/dmux, Zn, dZn/dmuz, H-Invar, V-Invar ", "For up to 2200 turns"};
+            return {"Saves for a single particle:", "x, dx/ds, z, dz/ds, Xn, dXn/dmux, Zn, dZn/dmuz, H-Invar, V-Invar ",
+                    "For up to 2200 turns"};
         case FileTemplate::ImportOrbit:
             return {
                 "The file holds one reading [m] for each monitor of the plane, in beam order, separated by "
