@@ -106,7 +106,13 @@ void TParticleWindow::DrawParticles(Canvas& canvas, const PlotFrame& left, const
 
 void TParticleWindow::DrawPanel(Canvas& canvas, int x, int y) const
 {
-    DrawTrackingInfoPanel(canvas, x, y, "Particles at start", "Particles left");
+    // With space charge the counts are the currents they carry [A].
+    const double current = MacroParticleCurrent();
+    if (current > 0) {
+        DrawTrackingInfoPanel(canvas, x, y, "Current at start[A]", "Current left [A]");
+    } else {
+        DrawTrackingInfoPanel(canvas, x, y, "Particles at start", "Particles remaining");
+    }
     const int left = x + LayoutStep100 + LayoutStep40, width = LayoutStep100 + LayoutStep40;
     canvas.Fill(Rect{left, y, left + width, y + LayoutStep100}, SilverBrush);
     canvas.Select(ScreenFont2);
@@ -115,8 +121,6 @@ void TParticleWindow::DrawPanel(Canvas& canvas, int x, int y) const
     const ParticleStore& store = model_.Particles;
     const int slot = ViewSlot();
     const Lattice& lattice = model_.Lattice;
-    // With space charge the counts are the currents they carry [A].
-    const double current = MacroParticleCurrent();
     const auto count = [current](int n) { return current > 0 ? Fixed(n * current, 11, 9) : Fixed(n, 6, 0); };
     std::string remaining = count(store.LiveCount);
     if (model_.Options.ScatterersInBeam) remaining += " x " + Fixed(model_.Scattered.Transmission[slot], 6, 4);
