@@ -55,7 +55,7 @@ constexpr Notice Notices[] = {
      "There are powered coupling units in the lattice.  The lines will be analysed using the sigma matrix "
      "formalism.- See HELP.  ", Icon::Information},
     {StudyMessage::BeamStoppedInScatterer, "WARNING",
-     "The beam stops in a scatterer.  The line is shown up to that unit.", Icon::Warning},
+     "Low energy. Beam is stopping before end of lattice (<1 MeV /u- few mm in solids).", Icon::Information},
     {StudyMessage::ImagesNeedApertures, "WARNING",
      "Cannot calculate images.  Chamber aperture(s) and/or dipole gap(s) are zero!", Icon::Warning},
     {StudyMessage::IncoherentOffCheckInput, "CONFIRMATION",
