@@ -93,30 +93,44 @@ bool RunNozzleDialog(platform::Owner owner, Model& model)
     return true;
 }
 
-/// The Twiss values and emittances of the beam as it enters the nozzle; false if cancelled.
+/// The Twiss values and emittances of the beam as it enters the nozzle, and the title; false if cancelled. The beam
+/// has no dispersion there, and its emittances become the defaults of later beams.
 bool RunNozzleTwissDialog(platform::Owner owner, Model& model)
 {
     const TwissPoint& t = model.Start.TwissStartValues;
     Dialog dialog{"Dialog_164",
                   "TWISS PARAMETERS OF BEAM ENTERING NOZZLE",
-                  {Edit{101, "Beta_x [m]", AsFixed(t.BetaX, 6), 12}, Edit{102, "Alpha_x", AsFixed(t.AlphaX, 6), 12},
-                   Edit{103, "Beta_z [m]", AsFixed(t.BetaZ, 6), 12}, Edit{104, "Alpha_z", AsFixed(t.AlphaZ, 6), 12},
-                   Edit{105, "Ex_rms [Pi mm mrad]", AsFixed(model.Beam.EmittanceH, 6), 12},
-                   Edit{106, "Ez_rms [Pi mm mrad]", AsFixed(model.Beam.EmittanceV, 6), 12},
-                   Note{"The beam is Gaussian and its planes are uncorrelated; it has no dispersion."}}};
+                  {Edit{100, "Title (69 char. max.) [optional]", std::string{model.Header.LatticeTitle.View()}, 40, 69},
+                   Edit{102, "Beta_x [m]", AsFixed(t.BetaX, 6), 12}, Edit{103, "Alpha_x", AsFixed(t.AlphaX, 6), 12},
+                   Edit{104, "Beta_z [m]", AsFixed(t.BetaZ, 6), 12}, Edit{105, "Alpha_z", AsFixed(t.AlphaZ, 6), 12},
+                   Edit{110, "Ex_rms [Pi mm mrad]", AsFixed(model.Beam.EmittanceH, 6), 12},
+                   Edit{111, "Ez_rms [Pi mm mrad]", AsFixed(model.Beam.EmittanceV, 6), 12},
+                   Note{"THE DISPERSION IS ASSUMED TO BE ZERO AT ENTRY TO THE NOZZLE"}}};
+    struct Entered {
+        std::string Title;
+        TwissPoint Point;
+        double EmittanceH, EmittanceV;
+    };
     const auto read = AskUntilValid(owner, dialog, [](Input& in) {
-        const auto values = in.Reals("Twiss", 101, 102, 103, 104, 105, 106);
-        in.RequirePositive("Beta", values[0], values[2]);
-        in.RequirePositive("Emittance", values[4], values[5]);
-        return values;
+        const auto twiss = in.Reals("Twiss", 102, 103, 104, 105);
+        in.RequirePositive("Beta-x/z", twiss[0], twiss[2]);
+        const auto [ex, ez] = in.Reals("emittance", 110, 111);
+        in.RequirePositive("emittance", ex, ez);
+        return Entered{
+            in.Text(100), {.BetaX = twiss[0], .AlphaX = twiss[1], .BetaZ = twiss[2], .AlphaZ = twiss[3]}, ex, ez};
     });
     if (!read) return false;
-    const auto& v = *read;
-    model.Start.TwissStartValues = {.BetaX = v[0], .AlphaX = v[1], .BetaZ = v[2], .AlphaZ = v[3]};
+    model.Header.LatticeTitle = read->Title;
+    model.Orbit.TrajectoryStartUnit = 1;
+    PutTwissPoint(model.Twiss, 1, read->Point);
+    model.Start.TwissStartValues = GetTwissPoint(model.Twiss, 1);
     model.Start.TwissStartUnit = 1;
-    PutTwissPoint(model.Twiss, 1, model.Start.TwissStartValues);
-    model.Beam.EmittanceH = v[4];
-    model.Beam.EmittanceV = v[5];
+    Beam& beam = model.Beam;
+    beam.EmittanceH = read->EmittanceH;
+    beam.EmittanceV = read->EmittanceV;
+    Beam& defaults = model.Settings.DefaultBeam;
+    defaults.EmittanceH = beam.EmittanceH, defaults.EmittanceV = beam.EmittanceV;
+    defaults.EnvelopeSigmasH = beam.EnvelopeSigmasH, defaults.EnvelopeSigmasV = beam.EnvelopeSigmasV;
     return true;
 }
 
