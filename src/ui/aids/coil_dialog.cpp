@@ -7,13 +7,7 @@
 namespace kesta::ui {
 namespace {
 
-using platform::Button;
-using platform::Columns;
-using platform::Edit;
-using platform::Group;
-using platform::Note;
-using platform::Radio;
-using platform::Static;
+using namespace platform;
 
 constexpr int HeightEdit = 101, WidthEdit = 102, HoleEdit = 103, RoundingEdit = 104, LengthEdit = 105,
               PressureEdit = 106, TemperatureEdit = 107, CurrentEdit = 208;

@@ -10,14 +10,7 @@
 namespace kesta::ui {
 namespace {
 
-using platform::AsFixed;
-using platform::Button;
-using platform::Columns;
-using platform::Edit;
-using platform::Group;
-using platform::Note;
-using platform::Radio;
-using platform::Static;
+using namespace platform;
 
 constexpr int TitleText = 200, HalfGapEdit = 100, FirstWallEdit = 101, SecondWallEdit = 102, WallEdit = 103,
               PipeResistivityEdit = 104, LaminationEdit = 105, EndPlateEdit = 106, YokeResistivityEdit = 107,

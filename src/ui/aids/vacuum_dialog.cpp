@@ -7,12 +7,7 @@
 namespace kesta::ui {
 namespace {
 
-using platform::Button;
-using platform::Columns;
-using platform::Edit;
-using platform::Group;
-using platform::Note;
-using platform::Static;
+using namespace platform;
 
 constexpr int SeparationEdit = 101, SpeedEdit = 102, MajorEdit = 103, MinorEdit = 104, AreaEdit = 105,
               OutgassingEdit = 106, TemperatureEdit = 107, WeightEdit = 108, ComputeButton = 110;
