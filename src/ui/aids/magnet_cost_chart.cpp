@@ -3,6 +3,7 @@
 #include <cmath>
 #include <vector>
 
+#include "base/numbers.h"
 #include "ui/common/drawing_objects.h"
 #include "ui/common/drawing_routines.h"
 #include "ui/common/layout_steps.h"
@@ -12,11 +13,6 @@ namespace {
 
 using platform::Point;
 constexpr const auto& S = Steps;
-
-int Nint(double x)
-{
-    return static_cast<int>(std::lround(x));
-}
 
 /// Weight of the order [t] and price [CHF/kg] of 1989: the upper limit from left to right, the lower back.
 struct PricePoint {
@@ -43,7 +39,7 @@ void PaintPriceChartText(platform::Canvas& canvas)
     canvas.Fill({0, 0, S.S200 + S.S100, S.S500 - S.S20}, NavyBrush);
     UseWhiteBold(canvas);
     const int y0 = S.S500 - S.S60 - S.S20;
-    const int dy = Nint((2 * S.S200 + S.S20) / 8.0) - S.S2;
+    const int dy = RoundToInt((2 * S.S200 + S.S20) / 8.0) - S.S2;
     const int x = S.S200 + S.S20 + S.S10;
     canvas.Text(Point{x + 0.0, y0 + 0.0}, "0");
     for (int j = 1; j <= 8; ++j) canvas.Text(Point{x + 0.0, y0 - j * dy + 0.0}, std::to_string(10 * j));
@@ -64,13 +60,13 @@ void PaintPriceChart(platform::Canvas& canvas)
 {
     canvas.Fill({0, 0, S.S700, S.S500 - S.S20}, NavyBrush);
     const int q = S.S500 - S.S60 - S.S4;
-    const int w = Nint((S.S700 - S.S25) / 4.0);
-    const int h = Nint((2 * S.S200 + S.S20) / 16.0);
+    const int w = RoundToInt((S.S700 - S.S25) / 4.0);
+    const int h = RoundToInt((2 * S.S200 + S.S20) / 16.0);
     DrawGraphGrid(canvas, ThinPens.Silver, WidePens.White, true, false, {0, q, 0, 4 * w, 0, 16 * h, 4, 16});
     std::vector<Point> band;
     for (const auto& [weight, price] : PriceBand) {
-        const int x = std::max(1, Nint(4 * w * std::log(weight) / std::log(10000.0)));
-        band.push_back({x + 0.0, q - Nint(16 * h * price / 80) + 0.0});
+        const int x = std::max(1, RoundToInt(4 * w * std::log(weight) / std::log(10000.0)));
+        band.push_back({x + 0.0, q - RoundToInt(16 * h * price / 80) + 0.0});
     }
     canvas.Select(ThinPens.Red);
     canvas.Select(RedBrush);

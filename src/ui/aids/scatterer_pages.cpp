@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/number_text.h"
+#include "base/numbers.h"
 #include "core/model/plot_limits.h"
 #include "ui/common/drawing_objects.h"
 #include "ui/common/drawing_routines.h"
@@ -16,11 +17,6 @@ namespace {
 
 using platform::Point;
 constexpr const auto& S = Steps;
-
-int Nint(double x)
-{
-    return static_cast<int>(std::lround(x));
-}
 
 Point At(int x, int y)
 {
@@ -44,12 +40,12 @@ struct PlotPair {
     {
     }
     int Dx;
-    int U = Nint((S.S200 + S.S50) / 20.0);
+    int U = RoundToInt((S.S200 + S.S50) / 20.0);
     int C;
     int YH;
     int YV;
     int Top;
-    int Half = 20 * Nint((S.S200 + S.S50) / 20.0);
+    int Half = 20 * RoundToInt((S.S200 + S.S50) / 20.0);
 };
 
 void DrawFrame(platform::Canvas& canvas, const PlotPair& p, double spacing)
@@ -154,7 +150,7 @@ int FieldScaleSteps(const ScattererDesign& d)
     }
     // A centre without intensity has no scale of its own: the widest.
     if (!(d.FieldDistributionV[1] > 0)) return 20;
-    const int percent = Nint(100 * deviation / d.FieldDistributionV[1]);
+    const int percent = RoundToInt(100 * deviation / d.FieldDistributionV[1]);
     return std::min(percent / 5 + 1, 20);
 }
 
@@ -171,15 +167,15 @@ void PaintFieldDistributionPage(platform::Canvas& canvas, const ScattererDesign&
             for (const int side : {1, -1}) {
                 std::vector<Point> points{At(p.C, y)};
                 for (int i = 1; i <= ScattererGridPoints; ++i) {
-                    points.push_back(At(p.C + side * i * p.U, y - Nint(S.S100 * (D[i] - D[1]) / (scale * D[1]))));
+                    points.push_back(At(p.C + side * i * p.U, y - RoundToInt(S.S100 * (D[i] - D[1]) / (scale * D[1]))));
                 }
                 canvas.Polyline(points);
             }
         }
         canvas.Select(ThinPens.Red);
-        const int edge = d.FieldGridStep > 0 ? Nint(500 * p.U * d.FieldDiameter / d.FieldGridStep) : 0;
+        const int edge = d.FieldGridStep > 0 ? RoundToInt(500 * p.U * d.FieldDiameter / d.FieldGridStep) : 0;
         for (const int x : {p.C - edge, p.C + edge}) canvas.Line(At(x, y - S.S100), At(x, y + S.S100));
-        const int band = Nint(S.S100 * 0.01 * d.FieldUniformity / scale);
+        const int band = RoundToInt(S.S100 * 0.01 * d.FieldUniformity / scale);
         for (const int h : {y - band, y + band}) canvas.Line(At(p.C - p.Half, h), At(p.C + p.Half, h));
         canvas.Text(At(p.C + S.S4, y - S.S100), "Intensity as % of central value");
         canvas.Text(At(p.C - p.Half - S.S40, y - S.S50), "%");
@@ -202,7 +198,7 @@ void PaintScattererShapePage(platform::Canvas& canvas, const ScattererDesign& d,
     const double scale = NiceScaleLimit(largest > 0 ? largest : 0.001);
     const auto plot = [&](const GridLine& foil, const GridLine& equaliser, int y) {
         for (int i = 1; i <= ScattererGridPoints; ++i) {
-            const int hf = Nint(S.S100 * foil[i] / scale), he = Nint(S.S100 * equaliser[i] / scale);
+            const int hf = RoundToInt(S.S100 * foil[i] / scale), he = RoundToInt(S.S100 * equaliser[i] / scale);
             for (const int side : {1, -1}) {
                 const int a = p.C + side * (i - 1) * p.U, b = p.C + side * i * p.U;
                 canvas.Select(ThinPens.Black);
