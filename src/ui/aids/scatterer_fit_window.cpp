@@ -6,6 +6,7 @@
 #include "core/aids/scatterer_design.h"
 #include "platform/long_run.h"
 #include "platform/message_box.h"
+#include "ui/aids/equaliser_choice.h"
 #include "ui/aids/scatterer_pages.h"
 #include "ui/common/drawing_objects.h"
 #include "ui/common/input.h"
@@ -22,14 +23,6 @@ constexpr const auto& S = Steps;
 /// The plots stand below the data block, left of the panel.
 const Point GraphOrigin{-30, ScreenWidth / 6.4 + S.S10 + S.S2};
 constexpr int PanelX = S.S700 + S.S50 - S.S20, PanelTop = static_cast<int>(ScreenWidth / 6.4 + 0.5) + S.S10;
-
-bool HasZeroRegion(const ScattererDesign& d)
-{
-    for (int i = 1; i <= ScattererGridPoints; ++i) {
-        if (!(d.ScatterAngleMap[i][1] > 0) || !(d.ScatterAngleMap[1][i] > 0)) return true;
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -123,58 +116,7 @@ void TScattererFitWindow::ToggleView()
 
 void TScattererFitWindow::ShowShape()
 {
-    Model& m = model_;
-    ScattererDesign& d = m.Scatterer;
-    if (HasZeroRegion(d)) {
-        platform::ShowMessage(*this, "INFORMATION",
-                              "Main (shaped) scatterer has zero thickness region.  Energy equalisation cannot be "
-                              "applied in this case.",
-                              platform::Icon::Information);
-        d.PartitionFactor = 0;
-        ComputeScattererProfiles(m, [] { return true; });
-        Invalidate();
-        return;
-    }
-    const auto& a = d.ScatterPolynomial;
-    if (a[1] == 0 && a[2] == 0 && a[3] == 0 && a[4] == 0) {
-        SetUniformScattererProfiles(m);
-        Invalidate();
-        return;
-    }
-    for (;;) {
-        // The profiles are computed before the view is painted, which only shows them.
-        const bool computed = ComputeScattererProfiles(m, [this] {
-            return platform::ShowMessage(*this, "DEGENERATE",
-                                         "Two different materials are needed for energy compensation.  OK to Continue "
-                                         "without energy compensation or Quit?",
-                                         platform::Icon::Question, platform::Buttons::OkCancel) == platform::Answer::Ok;
-        });
-        Invalidate();
-        if (!computed) return;
-        Dialog dialog{
-            "Dialog_169",
-            "OPTIMISE ENERGY EQUALISER",
-            {platform::Edit{101, "Partition factor (0 to 1)  =", AsFixed(d.PartitionFactor, 5), 7, 7},
-             platform::Group{102,
-                             "NOTES:",
-                             {platform::Note{"- Partition factor = 0 means that no equaliser is present."},
-                              platform::Note{"- Partition factor = 1.0 means that no foil is present."},
-                              platform::Note{"- Intermediate values vary the balance."},
-                              platform::Note{"-  The equaliser should be present across the whole surface.  "
-                                             "Missing material means that a negative thickness was needed."}}}},
-            {platform::Button{platform::IdOk, "Try new value", true},
-             platform::Button{platform::IdCancel, "Finished", true}}};
-        const auto partition = AskUntilValid(*this, dialog, [](Input& in) {
-            const double f = in.Real("partition", 101);
-            in.Require(f >= 0 && f <= 1, {.Caption = "FAULT",
-                                          .Text = "Partition number must be between 0 and 1.",
-                                          .Field = 101,
-                                          .Mark = platform::Icon::Warning});
-            return f;
-        });
-        if (!partition) return;
-        d.PartitionFactor = *partition;
-    }
+    ChooseEnergyEqualiser(*this, model_, 7, [this] { Invalidate(); });
 }
 
 void TScattererFitWindow::EditSteps()

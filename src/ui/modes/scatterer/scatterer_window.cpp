@@ -9,6 +9,7 @@
 #include "platform/dialog.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
+#include "ui/aids/equaliser_choice.h"
 #include "ui/aids/scatterer_fit_window.h"
 #include "ui/common/beam_dialogs.h"
 #include "ui/common/file_dialog.h"
@@ -132,29 +133,6 @@ bool RunNozzleTwissDialog(platform::Owner owner, Model& model)
     defaults.EmittanceH = beam.EmittanceH, defaults.EmittanceV = beam.EmittanceV;
     defaults.EnvelopeSigmasH = beam.EnvelopeSigmasH, defaults.EnvelopeSigmasV = beam.EnvelopeSigmasV;
     return true;
-}
-
-bool AskDegenerate(platform::Owner owner)
-{
-    return ShowMessage(owner, "DEGENERATE",
-                       "Two different materials are needed for energy compensation.  OK to Continue without energy "
-                       "compensation or Quit?",
-                       Icon::Question, Buttons::OkCancel) == Answer::Ok;
-}
-
-/// Whether the map asks for no scattering somewhere on an axis.
-bool HasZeroThicknessRegion(const ScattererDesign& d)
-{
-    for (int i = 1; i <= ScattererGridPoints; ++i) {
-        if (!(d.ScatterAngleMap[i][1] > 0) || !(d.ScatterAngleMap[1][i] > 0)) return true;
-    }
-    return false;
-}
-
-bool IsUniformLaw(const ScattererDesign& d)
-{
-    return d.ScatterPolynomial[1] == 0 && d.ScatterPolynomial[2] == 0 && d.ScatterPolynomial[3] == 0 &&
-           d.ScatterPolynomial[4] == 0;
 }
 
 }  // namespace
@@ -426,54 +404,7 @@ void TScattererDesignWindow::CMFieldDistribution()
 
 void TScattererDesignWindow::CMScattererShape()
 {
-    Model& m = model();
-    ScattererDesign& d = m.Scatterer;
-    if (HasZeroThicknessRegion(d)) {
-        ShowMessage(*this, "INFORMATION",
-                    "Main (shaped) scatterer has zero thickness region.  Energy equalisation cannot be applied in "
-                    "this case.",
-                    Icon::Information);
-        d.PartitionFactor = 0;
-        ComputeScattererProfiles(m, [] { return true; });
-        ShowPage(DisplayKind::ScattererShape, "FS");
-        return;
-    }
-    if (IsUniformLaw(d)) {
-        SetUniformScattererProfiles(m);
-        ShowPage(DisplayKind::ScattererShape, "FS");
-        return;
-    }
-    for (;;) {
-        bool computed = false;
-        {
-            const platform::BusyCursor busy;
-            computed = ComputeScattererProfiles(m, [this] { return AskDegenerate(*this); });
-        }
-        if (!computed) return;
-        ShowPage(DisplayKind::ScattererShape, "FS");
-        Dialog dialog{"Dialog_169",
-                      "OPTIMISE ENERGY EQUALISER",
-                      {Edit{101, "Partition factor (0 to 1)  =", AsFixed(d.PartitionFactor, 5), 7, 8},
-                       Group{102,
-                             "NOTES:",
-                             {Note{"- Partition factor = 0 means that no equaliser is present."},
-                              Note{"- Partition factor = 1.0 means that no foil is present."},
-                              Note{"- Intermediate values vary the balance."},
-                              Note{"-  The equaliser should be present across the whole surface.  Missing material "
-                                   "means that a negative thickness was needed."}}}},
-                      {platform::Button{platform::IdOk, "Try new value", true},
-                       platform::Button{platform::IdCancel, "Finished", true}}};
-        const auto partition = AskUntilValid(*this, dialog, [](Input& in) {
-            const double f = in.Real("partition", 101);
-            in.Require(f >= 0 && f <= 1, {.Caption = "FAULT",
-                                          .Text = "Partition number must be between 0 and 1.",
-                                          .Field = 101,
-                                          .Mark = Icon::Warning});
-            return f;
-        });
-        if (!partition) return;
-        d.PartitionFactor = *partition;
-    }
+    ChooseEnergyEqualiser(*this, model(), 8, [this] { ShowPage(DisplayKind::ScattererShape, "FS"); });
 }
 
 }  // namespace kesta::ui
