@@ -16,6 +16,15 @@ AnalyticSolution Marked(AnalyticSolution cell, Mark mark)
     return cell;
 }
 
+/// Whether a module was found whose every number is finite: a divisor that is not 0 but too small for the
+/// arithmetic gives infinities, which no lattice can hold.
+bool IsFinite(const AnalyticSolution& cell)
+{
+    bool finite = std::isfinite(cell.Length) && std::isfinite(cell.MismatchSquare);
+    for (const double p : cell.Module) finite = finite && std::isfinite(p);
+    return finite;
+}
+
 /// The root of a·x² + b·x + c = 0 with the discriminant q; `sign` +1 gives −(b + √q)/(2a).
 double Root(double a, double b, double q, double sign)
 {
@@ -212,6 +221,7 @@ void ComputeAnalyticSolutions(Model& model, MultipletKind kind)
                 case MultipletKind::QuadrupletA:
                 case MultipletKind::QuadrupletB: cell = SolveExactQuadrupletCell(w, first, rootSign); break;
             }
+            if (cell.Mark == SolutionMark::Valid && !IsFinite(cell)) cell.Mark = SolutionMark::ZeroDivisor;
             const AnalyticSolution stored = GetAnalyticSolution(model, kind, slot);
             cell.WantedH = stored.WantedH;
             cell.WantedZ = stored.WantedZ;

@@ -200,6 +200,50 @@ TEST(AnalyticSolutions, TheDoubletDefaultPageHasTenModulesAndPointsAtTheBest)
     EXPECT_EQ(SolutionMarkAt(model, best), SolutionMark::Valid);
 }
 
+TEST(AnalyticSolutions, DegenerateConditionsMarkEveryCellAndOfferOnlyFiniteModules)
+{
+    struct Case {
+        const char* what;
+        TwissPoint entry, exit;
+        double minMu, stepMu;
+    };
+    const TwissPoint usual{
+        .BetaX = 10, .AlphaX = 0.3, .BetaZ = 5, .AlphaZ = -0.2, .Dx = 1, .DDx = 0.1, .Dz = 0.5, .DDz = -0.05};
+    TwissPoint huge = usual;
+    huge.BetaX = huge.BetaZ = 1e300;
+    TwissPoint tiny = usual;
+    tiny.BetaX = tiny.BetaZ = 1e-300;
+    const Case cases[] = {
+        {"the same values and no phase", usual, usual, 0, 0},
+        {"a whole turn", usual, usual, TwoPi, Pi},
+        {"huge betas", usual, huge, 0.5, 0.2},
+        {"tiny betas", tiny, usual, 0.5, 0.2},
+    };
+    for (const MultipletKind kind : AllMultipletKinds) {
+        for (const Case& c : cases) {
+            Model model;
+            AnalyticBoundaryConditions conditions = DefaultAnalyticBoundaryConditions(kind);
+            conditions.Entry = c.entry;
+            conditions.Exit = c.exit;
+            conditions.MinMuX = conditions.MinMuZ = c.minMu;
+            conditions.StepMuX = conditions.StepMuZ = c.stepMu;
+            PutAnalyticBoundaryConditions(model, conditions);
+            ComputeAnalyticSolutions(model, kind);
+            const AnalyticSolutionTable table = SolutionTableOf(kind);
+            for (int slot = table.FirstSlot; slot <= table.LastSlot(); ++slot) {
+                const AnalyticSolution cell = GetAnalyticSolution(model, kind, slot);
+                EXPECT_NE(cell.Mark, SolutionMark::None) << c.what << " " << slot;
+                if (cell.Mark != SolutionMark::Valid) continue;
+                EXPECT_TRUE(std::isfinite(cell.Length)) << c.what << " " << static_cast<int>(kind) << " " << slot;
+                for (int p = 0; p < ModuleUnitCount(kind); ++p) {
+                    EXPECT_TRUE(std::isfinite(cell.Module[p]))
+                        << c.what << " " << static_cast<int>(kind) << " " << slot;
+                }
+            }
+        }
+    }
+}
+
 TEST(AnalyticSolutions, TheBestCellIsTheFirstSmallestSquareAfterTheFirstSlot)
 {
     struct Case {
