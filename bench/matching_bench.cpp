@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
 
+#include "core/matching/analytic_module.h"
+#include "core/matching/analytic_solutions.h"
 #include "core/matching/matched_optics.h"
 #include "core/matching/mismatch.h"
 #include "core/model/points.h"
@@ -84,6 +86,35 @@ void LongLineEvaluations(benchmark::State& state)
     state.counters["units"] = model.Lattice.UnitCount;
 }
 BENCHMARK(LongLineEvaluations)->Unit(benchmark::kMillisecond);
+
+// One page of thin-lens multiplets from the kind's defaults, as the command computes it, and the module of its first
+// valid cell, as a double-click builds it.
+void MultipletPage(benchmark::State& state)
+{
+    const auto kind = static_cast<MultipletKind>(state.range(0));
+    Model model;
+    AnalyticBoundaryConditions conditions = DefaultAnalyticBoundaryConditions(kind);
+    for (const Plane plane : BothPlanes) {
+        const ExitSlopeChoice choice = ExitDispersionSlopes(conditions, plane);
+        SetExitDispersion(conditions, plane, choice.Dispersion, choice.SecondRoot);
+    }
+    PutAnalyticBoundaryConditions(model, conditions);
+    const AnalyticSolutionTable table = SolutionTableOf(kind);
+    int valid = 0;
+    for (auto _ : state) {
+        ComputeAnalyticSolutions(model, kind);
+        valid = 0;
+        int first = 0;
+        for (int slot = table.FirstSlot; slot <= table.LastSlot(); ++slot) {
+            if (SolutionMarkAt(model, slot) != SolutionMark::Valid) continue;
+            if (++valid == 1) first = slot;
+        }
+        if (first > 0) BuildThinLensModule(model, kind, first);
+        benchmark::DoNotOptimize(model.Twiss.BetaX[model.Lattice.EndSlot()]);
+    }
+    state.counters["valid"] = valid;
+}
+BENCHMARK(MultipletPage)->DenseRange(1, 6)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace kesta
