@@ -8,7 +8,7 @@
 //   2. The dialog edits `GetAnalyticBoundaryConditions`(model) and puts it back; where the dispersion is matched,
 //      `ExitDispersionSlopes` offers the exit slopes that keep the entry's invariant.
 //   3. `ComputeAnalyticSolutions`(model, kind) fills every cell of the kind's grid; for the two searches
-//      `BestAnalyticSolution` names the cell to put the cursor on.
+//      `BestAnalyticSolution` names the slot whose `PageCellOfSlot` takes the cursor.
 //   4. A double-click on page row r, column c: `SolutionTableOf`(kind).SlotOfPageCell(r, c) gives the slot, if the
 //      cell is one of the grid; `SolutionMarkAt` tells whether it holds a module, and `BuildThinLensModule` makes it
 //      the lattice.

@@ -85,35 +85,50 @@ AnalyticBoundaryConditions ConditionsOfModule(MultipletKind kind, const std::vec
 
 TEST(AnalyticSolutions, KnownModulesComeBackFromTheirOwnPhases)
 {
+    using M = SolutionMark;
     struct Case {
         MultipletKind kind;
         std::vector<double> module;
+        SolutionMark mark;
     };
     const Case cases[] = {
-        {K::Doublet, {1, 0.3, 2, -0.25, 3}},
-        {K::Doublet, {1, -0.3, 2, 0.25, 3}},  // the smaller root is g2
-        {K::TripletA, {0.1, 2, -0.3, 3, 0.15}},
-        {K::TripletB, {1, 0.2, 2, -0.3, 1.5, 0.25, 3}},
-        {K::TripletC, {1, 0.2, 2, -0.3, 1.5, 0.25, 3}},
-        {K::QuadrupletA, {0.1, 2, -0.25, 1.5, 0.3, 2.5, -0.15}},
-        {K::QuadrupletB, {0.1, 2, -0.25, 1.5, 0.3, 2.5, -0.15}},
+        {K::Doublet, {1, 0.3, 2, -0.25, 3}, M::Valid},
+        {K::Doublet, {1, -0.3, 2, 0.25, 3}, M::Valid},  // the smaller root is g2
+        {K::TripletA, {0.1, 2, -0.3, 3, 0.15}, M::Valid},
+        {K::TripletB, {1, 0.2, 2, -0.3, 1.5, 0.25, 3}, M::Valid},
+        {K::TripletC, {1, 0.2, 2, -0.3, 1.5, 0.25, 3}, M::Valid},
+        {K::QuadrupletA, {0.1, 2, -0.25, 1.5, 0.3, 2.5, -0.15}, M::Valid},
+        {K::QuadrupletB, {0.1, 2, -0.25, 1.5, 0.3, 2.5, -0.15}, M::Valid},
+        // Modules with a drift of negative length are found, and refused.
+        {K::Doublet, {1, 0.3, -0.5, -0.25, 3}, M::NegativeDrift},
+        {K::TripletA, {0.1, 2, -0.3, -1, 0.15}, M::NegativeDrift},
+        {K::TripletC, {1, 0.2, -0.5, -0.3, 1.5, 0.25, 3}, M::Imaginary},    // an inner drift
+        {K::TripletC, {1, 0.2, 2, -0.3, 1.5, 0.25, -1}, M::NegativeDrift},  // the root
+        {K::QuadrupletB, {0.1, 2, -0.25, 1.5, 0.3, -2.5, -0.15}, M::Imaginary},
+        {K::QuadrupletB, {0.1, -2, -0.25, 1.5, 0.3, 2.5, -0.15}, M::NegativeDrift},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.kind));
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.kind) << " " << c.module[1] << " "
+                                        << c.module[6 % c.module.size()]);
         Model model;
         PutAnalyticBoundaryConditions(model, ConditionsOfModule(c.kind, c.module));
         ComputeAnalyticSolutions(model, c.kind);
 
-        // In the first column and row; of the two roots, the one that the module belongs to.
+        // In the first column and row; of the two roots, the one that the module belongs to. A refused module
+        // stops where its fault shows, and has the parameters up to there.
         std::vector<AnalyticSolution> found;
         for (const int slot : {201, 202}) {
             if (slot == 202 && !MatchesBothDispersions(c.kind)) continue;
             const AnalyticSolution cell = GetAnalyticSolution(model, c.kind, slot);
-            if (cell.Mark == SolutionMark::Valid && std::abs(cell.Module[1] - c.module[1]) < 1e-6)
-                found.push_back(cell);
+            bool same = cell.Mark == c.mark;
+            for (std::size_t p = 0; p < c.module.size(); ++p) {
+                same = same && (cell.Module[p] == 0 || std::abs(cell.Module[p] - c.module[p]) < 1e-6);
+            }
+            if (same) found.push_back(cell);
         }
         ASSERT_EQ(found.size(), 1u);
         const AnalyticSolution& cell = found.front();
+        if (c.mark != M::Valid) continue;
         double length = 0;
         for (std::size_t p = 0; p < c.module.size(); ++p) {
             EXPECT_NEAR(cell.Module[p], c.module[p], 1e-9) << p;
