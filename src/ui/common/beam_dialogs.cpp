@@ -273,6 +273,12 @@ bool RunScatteringBeamDialog(platform::Owner owner, Model& model, bool coupled)
                   coupled ? "BEAM  PARAMETERS  SCATTERING  AND  COUPLING" : "BEAM  PARAMETERS  FOR  SCATTERING",
                   std::move(notes),
                   {Button{IdOk, "Continue", true}, Button{IdCancel, "Cancel", true}}};
+    ConnectBeamParticleButtons(dialog, model);
+    return dialog.Run(owner) == IdOk;
+}
+
+void ConnectBeamParticleButtons(Dialog& dialog, Model& model)
+{
     dialog.OnChange(102, [](Dialog& d) {
         platform::ShowMessage(d, "CHANGE",
                               "To change beam particle: Quit this dialog box and click on \"Select Beam Particle...\" "
@@ -284,7 +290,6 @@ bool RunScatteringBeamDialog(platform::Owner owner, Model& model, bool coupled)
         d.SetText(103, Fixed(model.Beam.Particle.KineticEnergy, 12, 7));
         d.SetText(104, Fixed(model.Beam.Particle.Momentum, 12, 7));
     });
-    return dialog.Run(owner) == IdOk;
 }
 
 }  // namespace kesta::ui

@@ -5,6 +5,10 @@
 #include "core/model/particle_list.h"
 #include "platform/owner.h"
 
+namespace kesta::platform {
+class Dialog;
+}
+
 namespace kesta::ui {
 
 /// The list of particles, with the charge state and isotope of an ion. True when the user chose one; the kinetic
@@ -24,5 +28,9 @@ bool RunRelativisticDataDialog(platform::Owner owner, Model& model);
 /// Before a line with scatterers is studied, the user confirms the particle and its energy; `coupled` for a line
 /// that also has coupling units. True to continue.
 bool RunScatteringBeamDialog(platform::Owner owner, Model& model, bool coupled);
+
+/// The two buttons beside a dialog's beam particle: 102 tells where the particle is changed, and 105 takes a new
+/// kinetic energy or momentum and shows them in 103 and 104.
+void ConnectBeamParticleButtons(platform::Dialog& dialog, Model& model);
 
 }  // namespace kesta::ui

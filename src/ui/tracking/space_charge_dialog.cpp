@@ -4,7 +4,6 @@
 
 #include "base/number_text.h"
 #include "platform/dialog.h"
-#include "platform/message_box.h"
 #include "ui/common/beam_dialogs.h"
 #include "ui/common/input.h"
 #include "ui/common/messages.h"
@@ -67,17 +66,7 @@ std::optional<double> RunSpaceChargeTrackingDialog(platform::Owner owner, Model&
                   Note{"- However, the division is based on the normal lattice and in extreme cases it "
                        "may be necessary to do this manually.  See Help"}}},
              Note{"[Self-space-charge, electric and magnetic forces are included.  Images forces are NOT included]"}}};
-        dialog.OnChange(102, [](Dialog& d) {
-            platform::ShowMessage(d, "CHANGE",
-                                  "To change beam particle: Quit this dialog box and click on \"Select Beam "
-                                  "Particle...\" in the Options Menu.",
-                                  platform::Icon::Information);
-        });
-        dialog.OnChange(105, [&model](Dialog& d) {
-            RunChangeKineticEnergyDialog(d, model);
-            d.SetText(103, Fixed(model.Beam.Particle.KineticEnergy, 12, 7));
-            d.SetText(104, Fixed(model.Beam.Particle.Momentum, 12, 7));
-        });
+        ConnectBeamParticleButtons(dialog, model);
         dialog.OnChange(128, [&](Dialog& d) {
             if (help.CurrentAid) help.CurrentAid(d);
             d.SetNumber(106, AsFixed(model.Beam.BeamCurrent, 7));
