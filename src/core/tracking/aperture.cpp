@@ -42,6 +42,30 @@ WallHit CheckParticleApertureSimple(double x, double z)
     return CheckRectangle(Box, Box, x, z);
 }
 
+ApertureTest::ApertureTest(const Lattice& lattice, int slot)
+    : horizontal_{lattice.ChamberWallsH[slot]}, vertical_{lattice.ChamberWallsV[slot]}
+{
+    const char shape = lattice.ApertureShape[slot];
+    if (shape != 'E' && shape != 'S') return;
+    cubic_ = shape == 'S';
+    shape_ = Shape::Rounded;
+    const double a = (horizontal_.High - horizontal_.Low) / 2, b = (vertical_.High - vertical_.Low) / 2;
+    // The quick test stands in for the divisions of an ellipse where nothing under- or overflows. Its products err
+    // by a few units in the last place, as do the divisions, so a point that it finds inside by a margin of 1e-12
+    // is inside for them too; every other point is tested by the divisions.
+    constexpr double Smallest = 1e-50, Largest = 1e50;
+    if (cubic_ || !(a >= Smallest && a <= Largest && b >= Smallest && b <= Largest)) return;
+    shape_ = Shape::Ellipse;
+    centreX_ = horizontal_.High - a, centreZ_ = vertical_.High - b;
+    aa_ = a * a, bb_ = b * b;
+    inside_ = (1 - 1e-12) * aa_ * bb_;
+}
+
+WallHit ApertureTest::CheckRounded(double x, double z) const
+{
+    return kesta::CheckRounded(horizontal_, vertical_, cubic_, x, z);
+}
+
 double LossWeight(const Model& model, int slot)
 {
     return model.Lattice.Kind(slot) == UnitKind::Scatterer ? model.Scattered.Transmission[slot] : 1;

@@ -316,35 +316,62 @@ long DistributionTracker::Advance(DistributionProgress& progress, const Distribu
     const int threads = std::min(WorkerCount(), std::max(1, store.ParticleCount / 64));
     std::vector<Share> shares(threads);
     const int size = (store.ParticleCount + threads - 1) / threads;
-    const bool wallsOn = settings.WallsOn;
+    std::vector<ApertureTest> walls(batch);
+    for (long k = 0; k < batch; ++k) {
+        if (settings.WallsOn) walls[k] = ApertureTest{lattice, first + static_cast<int>(k)};
+    }
     auto work = [&](int part) {
         Share& share = shares[part];
         share.Losses.assign(batch, {});
         const int from = 1 + part * size, to = std::min(store.ParticleCount, from + size - 1);
+        // The live particles of each momentum go through the batch in groups. Each particle's track is its own,
+        // so the grouping changes no bit of it.
+        std::map<const TrackingLattice*, std::vector<int>> byMomentum;
         for (int p = from; p <= to; ++p) {
-            ParticleState& state = store.ParticleStates[p];
-            if (state.Lost()) continue;
-            const TrackingLattice& resolved = *lattices.at(state.MomentumDeviation);
-            Particle q = ParticleAt(store, p);
-            for (long k = 0; k < batch; ++k) {
-                const int unit = first + static_cast<int>(k);
-                WallHit hit = ApertureHit(lattice, unit, wallsOn, q.X, q.Z);
-                if (hit == WallHit::None) {
-                    const Particle before = q;
-                    if (!TrackUnit(resolved[unit], q)) {
-                        hit = KernelLossSide(q);
-                        q = before;  // a lost particle keeps its last place
-                    }
-                }
-                if (hit != WallHit::None) {
+            if (!store.ParticleStates[p].Lost())
+                byMomentum[lattices.at(store.ParticleStates[p].MomentumDeviation)].push_back(p);
+        }
+        for (const auto& [resolved, members] : byMomentum) {
+            for (std::size_t start = 0; start < members.size(); start += GroupLanes) {
+                const int count = static_cast<int>(std::min<std::size_t>(GroupLanes, members.size() - start));
+                const int* index = members.data() + start;
+                ParticleGroup group, before;
+                for (int l = 0; l < count; ++l) group.SetLane(l, ParticleAt(store, index[l]));
+                unsigned alive = (1u << count) - 1;
+                auto lose = [&](int l, long k, WallHit hit, const ParticleGroup& at) {
+                    const int p = index[l];
+                    Store(store, p, at.Lane(l));  // a lost particle keeps its last place
                     Book(share.Losses[k], hit, 1);
-                    state.Colour = LostParticleColour;
+                    store.ParticleStates[p].Colour = LostParticleColour;
                     ++share.Lost;
                     share.LastLossStep = std::max(share.LastLossStep, k);
-                    break;
+                    alive &= ~(1u << l);
+                    group.SetLane(l, {});
+                };
+                for (long k = 0; k < batch && alive != 0; ++k) {
+                    const int unit = first + static_cast<int>(k);
+                    if (const unsigned near = walls[k].MaybeOutside(group.X, group.Z) & alive; near != 0) {
+                        for (int l = 0; l < count; ++l) {
+                            if (!(near >> l & 1)) continue;
+                            if (const WallHit hit = walls[k].Check(group.X[l], group.Z[l]); hit != WallHit::None) {
+                                lose(l, k, hit, group);
+                            }
+                        }
+                    }
+                    // What the unit's step changes, for a particle that the kernel loses in it.
+                    std::copy_n(group.X, GroupLanes, before.X), std::copy_n(group.Xp, GroupLanes, before.Xp);
+                    std::copy_n(group.Z, GroupLanes, before.Z), std::copy_n(group.Zp, GroupLanes, before.Zp);
+                    std::copy_n(group.Delta, GroupLanes, before.Delta);
+                    if (const unsigned out = TrackGroupThroughUnit((*resolved)[unit], group) & alive; out != 0) {
+                        for (int l = 0; l < count; ++l) {
+                            if (out >> l & 1) lose(l, k, KernelLossSide(group.Lane(l)), before);
+                        }
+                    }
+                }
+                for (int l = 0; l < count; ++l) {
+                    if (alive >> l & 1) Store(store, index[l], group.Lane(l));
                 }
             }
-            Store(store, p, q);
         }
     };
     {

@@ -1,6 +1,7 @@
 #include "core/tracking/tracking_unit.h"
 
 #include "core/optics/matrix_products.h"
+#include "core/tracking/lane_pairs.h"
 
 namespace kesta {
 namespace {
@@ -191,6 +192,65 @@ void TransportThroughUnit(const TrackingUnit& unit, Particle& p)
         case TrackStep::ThinMultipole: AddMultipoleKick(unit.Order, unit.Strength, p.X, p.Z, p.Xp, p.Zp); return;
         case TrackStep::Scatterer: return;
     }
+}
+
+unsigned TrackGroupThroughUnit(const TrackingUnit& unit, ParticleGroup& g)
+{
+    constexpr int n = GroupLanes;
+    if (unit.Rotates) {
+        for (int l = 0; l < n; ++l) {
+            Particle p = g.Lane(l);
+            RotateAtEntry(unit, p);
+            g.SetLane(l, p);
+        }
+    }
+    if (unit.Step == TrackStep::Uncoupled) {
+        // TrackRotatedUnit's uncoupled step, written over the lanes.
+        const auto& r = unit.R;
+        const double r00 = r[0][0], r01 = r[0][1], r04 = r[0][4], k0 = unit.KickOffset[0];
+        const double r10 = r[1][0], r11 = r[1][1], r14 = r[1][4], k1 = unit.KickOffset[1];
+        const double r22 = r[2][2], r23 = r[2][3], r24 = r[2][4], k2 = unit.KickOffset[2];
+        const double r32 = r[3][2], r33 = r[3][3], r34 = r[3][4], k3 = unit.KickOffset[3];
+        for (int l = 0; l < n; ++l) {
+            const double x = r00 * g.X[l] + r01 * g.Xp[l] + (r04 * g.Delta[l] + k0);
+            const double xp = r10 * g.X[l] + r11 * g.Xp[l] + (r14 * g.Delta[l] + k1);
+            const double z = r22 * g.Z[l] + r23 * g.Zp[l] + (r24 * g.Delta[l] + k2);
+            const double zp = r32 * g.Z[l] + r33 * g.Zp[l] + (r34 * g.Delta[l] + k3);
+            g.X[l] = x, g.Xp[l] = xp, g.Z[l] = z, g.Zp[l] = zp;
+        }
+    } else if (unit.Step == TrackStep::Coupled) {
+        double r[4][5];
+        for (int i = 0; i < 4; ++i) {
+            for (int j = 0; j < 5; ++j) r[i][j] = unit.R[i][j];
+        }
+        const double kickH = unit.KickH, kickV = unit.KickV;
+        for (int l = 0; l < n; ++l) {
+            const double x0 = g.X[l], xp0 = g.Xp[l] + kickH, z0 = g.Z[l], zp0 = g.Zp[l] + kickV;
+            const double d = g.Delta[l];
+            const double x = r[0][0] * x0 + r[0][1] * xp0 + r[0][2] * z0 + r[0][3] * zp0 + r[0][4] * d;
+            const double xp = r[1][0] * x0 + r[1][1] * xp0 + r[1][2] * z0 + r[1][3] * zp0 + r[1][4] * d;
+            const double z = r[2][0] * x0 + r[2][1] * xp0 + r[2][2] * z0 + r[2][3] * zp0 + r[2][4] * d;
+            const double zp = r[3][0] * x0 + r[3][1] * xp0 + r[3][2] * z0 + r[3][3] * zp0 + r[3][4] * d;
+            g.X[l] = x, g.Xp[l] = xp, g.Z[l] = z, g.Zp[l] = zp;
+        }
+    } else {
+        for (int l = 0; l < n; ++l) {
+            Particle p = g.Lane(l);
+            TrackRotatedUnit(unit, p);
+            g.SetLane(l, p);
+        }
+    }
+    // IsLost over the lanes.
+    static_assert(n % 2 == 0);
+    const LanePair limit = Broadcast(TrajectoryLossLimit),
+                   infinite = Broadcast(std::numeric_limits<double>::infinity());
+    LanePairMask inside[n / 2];
+    for (int i = 0; i < n / 2; ++i) {
+        inside[i] = (Magnitude(LoadLanePair(g.X + 2 * i)) <= limit) & (Magnitude(LoadLanePair(g.Z + 2 * i)) <= limit) &
+                    (Magnitude(LoadLanePair(g.Xp + 2 * i)) < infinite) &
+                    (Magnitude(LoadLanePair(g.Zp + 2 * i)) < infinite);
+    }
+    return FailingLanes(inside);
 }
 
 }  // namespace kesta

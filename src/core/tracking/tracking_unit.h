@@ -121,4 +121,23 @@ inline bool TrackUnit(const TrackingUnit& unit, Particle& p)
     return !IsLost(p);
 }
 
+/// The most particles that are tracked side by side.
+inline constexpr int GroupLanes = 8;
+
+/// Particles that go through the same units side by side, one in each lane. Each lane's arithmetic is the kernel's
+/// step of one particle, operation for operation, so the results are bit for bit those of one particle at a time;
+/// the lanes, independent of each other, only keep the processor's arithmetic units busy.
+struct ParticleGroup {
+    double X[GroupLanes] = {}, Xp[GroupLanes] = {};
+    double Z[GroupLanes] = {}, Zp[GroupLanes] = {};
+    double Delta[GroupLanes] = {};
+
+    Particle Lane(int l) const { return {X[l], Xp[l], Z[l], Zp[l], Delta[l]}; }
+    void SetLane(int l, const Particle& p) { X[l] = p.X, Xp[l] = p.Xp, Z[l] = p.Z, Zp[l] = p.Zp, Delta[l] = p.Delta; }
+};
+
+/// TrackUnit for every lane, in use or not: an unused lane holds some finite particle. Answers the lanes, one bit
+/// each from the lowest, that the loss test has lost.
+unsigned TrackGroupThroughUnit(const TrackingUnit& unit, ParticleGroup& g);
+
 }  // namespace kesta

@@ -1,7 +1,13 @@
 #include "core/tracking/aperture.h"
 
+#include <cmath>
+#include <limits>
+#include <tuple>
+#include <vector>
+
 #include <gtest/gtest.h>
 
+#include "core/tracking/tracking_unit.h"
 #include "support/lattices.h"
 
 namespace kesta {
@@ -42,6 +48,43 @@ TEST(Aperture, EachShapeTellsTheWallThatWasHit)
     }
     EXPECT_EQ(CheckParticleApertureSimple(1, -1), WallHit::None);
     EXPECT_EQ(CheckParticleApertureSimple(0, 1.5), WallHit::Upper);
+}
+
+/// The prepared test answers as the plain one, also for points within a few units in the last place of a wall, of no
+/// number, and in a chamber of no width, where its quick test must not decide.
+TEST(Aperture, PreparedTestAnswersAsThePlainOne)
+{
+    Model model = test::ModelOf({test::Drift("R", 1), test::Drift("E", 1), test::Drift("S", 1), test::Drift("Z", 1)});
+    Lattice& lattice = model.Lattice;
+    for (int k = 1; k <= 4; ++k) {
+        lattice.ChamberWallsH[k] = {-0.03, 0.07};
+        lattice.ChamberWallsV[k] = k == 4 ? Walls{0.01, 0.01} : Walls{-0.035, 0.035};
+        lattice.ApertureShape[k] = "RESE"[k - 1];
+    }
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    std::vector<std::pair<double, double>> points{{nan, 0}, {0, nan}, {0.02, 0.01}, {1e300, 0}};
+    for (int i = 0; i < 400; ++i) {
+        // Points on the ellipse of the walls, moved by -4..4 units in the last place along the radius.
+        const double angle = 0.37 * i, scale = 1 + (i % 9 - 4) * std::numeric_limits<double>::epsilon();
+        points.emplace_back(0.02 + 0.05 * std::cos(angle) * scale, 0.035 * std::sin(angle) * scale);
+        points.emplace_back(0.07 * scale * (i % 2 ? 1 : -1), 0.035 * std::sin(angle));  // near the straight walls
+    }
+    for (int k = 0; k <= 4; ++k) {
+        const ApertureTest prepared = k == 0 ? ApertureTest{} : ApertureTest{lattice, k};
+        for (std::size_t i = 0; i < points.size(); i += GroupLanes) {
+            double x[GroupLanes] = {}, z[GroupLanes] = {};
+            for (int l = 0; l < GroupLanes && i + l < points.size(); ++l) std::tie(x[l], z[l]) = points[i + l];
+            const unsigned maybe = prepared.MaybeOutside(x, z);
+            for (int l = 0; l < GroupLanes; ++l) {
+                const WallHit plain =
+                    k == 0 ? CheckParticleApertureSimple(x[l], z[l]) : CheckParticleAperture(lattice, k, x[l], z[l]);
+                ASSERT_EQ(prepared.Check(x[l], z[l]), plain) << k << " " << x[l] << " " << z[l];
+                if (plain != WallHit::None) {
+                    ASSERT_TRUE(maybe >> l & 1) << k << " " << x[l] << " " << z[l];
+                }
+            }
+        }
+    }
 }
 
 TEST(Aperture, TalliesCountInnerAndLowerLossesNegative)

@@ -72,6 +72,45 @@ TEST(DistributionRun, StepsAreTheKernelsTrackAndBatchesAreBitForBit)
     }
 }
 
+/// Particles of three momenta, mixed in the store, in chambers of every shape and without walls: the steps spread over
+/// the cores lose the same particles at the same places as one step at a time, and leave the same bits.
+TEST(DistributionRun, BatchesOfMixedMomentaLoseAndTrackAsSingleSteps)
+{
+    for (const bool wallsOn : {true, false}) {
+        auto beam = [](Model& model) {
+            for (int k = 1; k <= model.Lattice.UnitCount; ++k) model.Lattice.ApertureShape[k] = "ESR"[k % 3];
+            for (int i = 0; i < 1000; ++i) {
+                // Up to 0.09 m across and 0.045 m up, with a few beyond the kernel's limit and the box of ±1 m.
+                const double reach = i % 97 == 0 ? 1.2 : i % 89 == 0 ? 0.4 : 0.09;
+                model.Particles.Append({reach * std::sin(0.7 * i), 2e-3 * std::cos(1.3 * i)},
+                                       {reach / 2 * std::cos(0.9 * i), 1e-3 * std::sin(2.1 * i)},
+                                       {(i % 3 - 1) * 2e-3, YellowParticle});
+            }
+        };
+        Model serial = test::LoadExample("fodo"), batched = test::LoadExample("fodo");
+        test::ComputeRingOptics(serial), test::ComputeRingOptics(batched);
+        beam(serial), beam(batched);
+        DistributionTracker a{serial}, b{batched};
+        DistributionProgress pa{.Running = true}, pb{.Running = true};
+        const DistributionSettings settings{.WallsOn = wallsOn};
+        RandomGenerator random;
+        const int n = serial.Lattice.UnitCount;
+        for (int step = 0; step < 2 * n + 7; ++step) a.Step(pa, settings, random);
+        for (long done = 0; done < 2 * n + 7;) done += b.Advance(pb, settings, 2 * n + 7 - done, random);
+        EXPECT_EQ(pa.CurrentUnit, pb.CurrentUnit);
+        // The walls take many, the kernel's limit and the box the few sent beyond them.
+        EXPECT_LT(serial.Particles.LiveCount, wallsOn ? 900 : 990) << wallsOn;
+        EXPECT_GT(serial.Particles.LiveCount, 0) << wallsOn;
+        EXPECT_EQ(serial.Particles.LiveCount, batched.Particles.LiveCount);
+        for (int i = 1; i <= serial.Particles.ParticleCount; ++i) {
+            ASSERT_EQ(serial.Particles.ParticlesH[i], batched.Particles.ParticlesH[i]) << i;
+            ASSERT_EQ(serial.Particles.ParticlesV[i], batched.Particles.ParticlesV[i]) << i;
+            ASSERT_EQ(serial.Particles.ParticleStates[i], batched.Particles.ParticleStates[i]) << i;
+        }
+        for (int k = 1; k <= n; ++k) ASSERT_EQ(serial.Particles.LossRecord[k], batched.Particles.LossRecord[k]) << k;
+    }
+}
+
 TEST(DistributionRun, WallsBookLossesAndALineEndsItsRun)
 {
     Model model = FodoWithBeam(1);
