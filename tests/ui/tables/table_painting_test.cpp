@@ -248,17 +248,24 @@ TEST_P(PaintedTables, NoTextIsNarrowedPastLegibilityNorOverlapsAnother)
     }
 }
 
-TEST(PaintedCells, TheCursorCellIsNavyBehindItsTextAndItsLineIsMarkedRed)
+/// The Twiss table of the test model, with the cursor where `view` has it, painted at one pixel for each of the
+/// program's.
+QImage PaintedTwissTable(const TableView& view)
 {
     Model model = test::TableModel();
     model.State.DisplayKind = DisplayKind::Twiss;
-    model.View = {.CursorRow = 3, .CursorColumn = 6, .AnchorRow = 3, .AnchorColumn = 6};
+    model.View = view;
     Panes panes;
     QWidget* widget = platform::detail::NativeWidget(&panes.Window);
-    widget->resize(ScreenWidth, 700);  // one pixel for each of the program's
+    widget->resize(ScreenWidth, 700);
     widget->show();
     panes.PaintAll(model);
-    const QImage image = widget->grab().toImage();
+    return widget->grab().toImage();
+}
+
+TEST(PaintedCells, TheCursorCellIsNavyBehindItsTextAndItsLineIsMarkedRed)
+{
+    const QImage image = PaintedTwissTable({.CursorRow = 3, .CursorColumn = 6, .AnchorRow = 3, .AnchorColumn = 6});
     const auto colour = [&](int x, int y) {
         return image.pixel(Panes::BodyPlace.Left + x, Panes::BodyPlace.Top + y) & 0xffffff;
     };
@@ -273,15 +280,7 @@ TEST(PaintedCells, TheCursorCellIsNavyBehindItsTextAndItsLineIsMarkedRed)
 
 TEST(PaintedCells, ValuesKeepAGapFromTheRulesOfTheirCells)
 {
-    Model model = test::TableModel();
-    model.State.DisplayKind = DisplayKind::Twiss;
-    model.View = {.CursorRow = 1, .CursorColumn = 1, .AnchorRow = 1, .AnchorColumn = 1};
-    Panes panes;
-    QWidget* widget = platform::detail::NativeWidget(&panes.Window);
-    widget->resize(ScreenWidth, 700);  // one pixel for each of the program's
-    widget->show();
-    panes.PaintAll(model);
-    const QImage image = widget->grab().toImage();
+    const QImage image = PaintedTwissTable({.CursorRow = 1, .CursorColumn = 1, .AnchorRow = 1, .AnchorColumn = 1});
     int inked = 0;
     for (int row = 2; row <= 12; ++row) {
         CellRects cells{};
