@@ -351,12 +351,13 @@ bool SurfaceWidget::Rescale()
     const double ratio = PixelRatio();
     const double deviceWidth = std::max(1L, std::lround(width() * ratio));
     const double deviceHeight = std::max(1L, std::lround(height() * ratio));
-    // The height sets the scale, unless the shape is narrower than the program's screen; then the width does.
+    // The height sets the scale, unless the shape is narrower than the program's screen, or the window takes more
+    // width than the height leaves; then the width does.
     const double available = deviceWidth * height_ / deviceHeight;
     int width = ScreenWidth;
     if (available >= ScreenWidth + 1) {
-        width = std::clamp(WindowAccess::LayoutWidth(window_, static_cast<int>(std::floor(available))), ScreenWidth,
-                           static_cast<int>(std::floor(available)));
+        const int beside = static_cast<int>(std::floor(available));
+        width = std::clamp(WindowAccess::LayoutWidth(window_, beside), ScreenWidth, WidestLayout(beside));
     }
     scale_ = std::min(deviceWidth / width, deviceHeight / height_);
     origin_ =

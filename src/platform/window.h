@@ -91,6 +91,13 @@ struct PaneAccess;
 class Pane;
 class ScrollBar;
 
+/// The widest layout that a window may answer for `available`: an eighth more, for which it is drawn at seven
+/// eighths of the scale that its height allows.
+constexpr int WidestLayout(int available)
+{
+    return available + available / 7;
+}
+
 /// A top-level window. A window with an owner (a graph window) blocks its owner while it is open.
 /// Windows are opened with `Open` or `RunModeWindow`, which keep them until they close.
 class Window {
@@ -148,7 +155,9 @@ protected:
     /// A window that this one owns has closed, and may have changed what this one shows.
     virtual void OwnedWindowClosed() {}
     /// The width to lay the window out on when its shape leaves `available` (at least 1024) of the program's screen
-    /// beside its height. A window that has nothing to gain keeps 1024, and is centred.
+    /// beside its height. A window that has nothing to gain keeps 1024, and is centred. A window that shows whole
+    /// cells may answer up to `WidestLayout(available)`, rather than leave part of a cell unused: it is then drawn
+    /// smaller by as much, and centred in its height.
     virtual int LayoutWidth(int /*available*/) const { return ScreenWidth; }
     /// `Width()` has changed: the window places its panes and scroll bars again. All of it is painted afresh then.
     virtual void Resized() {}

@@ -723,7 +723,7 @@ void Runner::Mouse(const QString& verb, const QString& rest)
     const std::size_t wanted = verb == QLatin1String("drag") ? 4 : 2;
     if (at.size() != wanted) throw StepFailure{QStringLiteral("%1 takes %2 coordinates").arg(verb).arg(wanted)};
     for (std::size_t i = 0; i < at.size(); ++i) {
-        const double limit = i % 2 == 0 ? platform::ScreenWidth : window->Bounds().Bottom;
+        const double limit = i % 2 == 0 ? window->Bounds().Right : window->Bounds().Bottom;
         if (at[i] < 0 || at[i] >= limit) throw StepFailure{"the point lies outside the window"};
     }
     if (verb == QLatin1String("drag")) {

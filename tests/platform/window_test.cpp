@@ -367,6 +367,34 @@ TEST(Window, AWideShapeGivesItsWidthToAWindowThatTakesItAndCentresOneThatDoesNot
     EXPECT_EQ(wide.resizes, 2);
 }
 
+/// A window of whole cells, which asks for more width than it may have.
+class CellWindow : public TestWindow {
+protected:
+    int LayoutWidth(int available) const override { return WidestLayout(available) + 100; }
+};
+
+TEST(Window, AWindowWiderThanItsHeightLeavesIsDrawnSmallerCentredInItsHeight)
+{
+    CellWindow window;
+    ShowAt(window, 2048, Height);
+    // The shape leaves 2048 beside the height; the window may take an eighth more, and no further.
+    ASSERT_EQ(window.Width(), 2048 + 2048 / 7);
+    const double scale = 2048.0 / window.Width();
+    const double top = std::floor((Height - Height * scale) / 2);
+    EXPECT_GT(top, 40) << "the height left over lies above and below";
+    const QPointF at(1900.5 * scale, top + 250.5 * scale);
+    window.pane.SetPlace(PlaceAt(1850, 200, 300, 100));
+    QMouseEvent press(QEvent::MouseButtonPress, at, Surface(window)->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(Surface(window), &press);
+    ASSERT_EQ(window.pane.Events.size(), 1U);
+    EXPECT_EQ(window.pane.Events[0].X, 50);
+    EXPECT_EQ(window.pane.Events[0].Y, 50);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, Surface(window)->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(Surface(window), &release);
+}
+
 TEST(LongRun, StopsAtARightButtonPressAndKeepsOtherInputForLater)
 {
     TestWindow window;

@@ -75,7 +75,10 @@ TModeWindow::~TModeWindow() = default;
 
 int TModeWindow::LayoutWidth(int available) const
 {
-    const int columns = std::min(MaxValueColumns - 7, (available - ScreenWidth) / LayoutStep100);
+    // Whole cells: the window is drawn a little smaller rather than leave most of a cell unused, so that a
+    // 1920 x 1080 screen shows both planes of the Twiss table side by side.
+    const int widest = platform::WidestLayout(available);
+    const int columns = std::min(MaxValueColumns - 7, (widest - ScreenWidth) / LayoutStep100);
     return ScreenWidth + std::max(0, columns) * LayoutStep100;
 }
 

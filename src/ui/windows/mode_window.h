@@ -130,7 +130,8 @@ public:
 protected:
     void KeyDown(const platform::KeyEvent& key) override;
     void CloseBox() override { Perform(Command::Quit); }
-    /// The table takes the extra width of a wide window in whole value columns; the rest stays on both sides.
+    /// The table takes the extra width of a wide window in whole value columns, as many as fit with the window drawn
+    /// up to an eighth smaller; the rest stays on both sides.
     int LayoutWidth(int available) const override;
     void Resized() override;
     /// A graph window hands its newest orbit back as it closes: the table shows what memory now holds.
