@@ -13,7 +13,6 @@
 #include <QScrollBar>
 #include <QStackedLayout>
 #include <QTimer>
-#include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
 
@@ -180,15 +179,12 @@ WindowWidget::WindowWidget(Window& window, int height, QWidget* ownerWidget)
     : QWidget(ownerWidget, Qt::Window), window_(window), height_(height)
 {
     if (ownerWidget != nullptr) setWindowModality(Qt::WindowModal);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
+    // The menu bar and the surface are placed by hand (`ScaleMenuBar`), so that a resize gives the surface its
+    // final size at once: a layout would place it under the bar's old height first, and paint it twice.
     menuBar_ = new QMenuBar(this);
     menuBar_->setNativeMenuBar(false);
     menuBar_->hide();
-    layout->setMenuBar(menuBar_);
     surface_ = new SurfaceWidget(window, height, this);
-    layout->addWidget(surface_);
     SetMenuColor({0xe0, 0xe0, 0xe0}, {0, 0, 0});
 }
 
@@ -282,11 +278,16 @@ void WindowWidget::SetMenuColor(Color background, Color text)
 
 void WindowWidget::ScaleMenuBar()
 {
-    if (menuBar_->isHidden()) return;
+    if (menuBar_->isHidden()) {
+        surface_->setGeometry(rect());
+        return;
+    }
     const int logicalHeight = height_ + MenuBarHeight;
     const double scale = std::max(0.25, std::min(width() / double(ScreenWidth), height() / double(logicalHeight)));
-    const int barHeight = std::max(8, static_cast<int>(std::lround(MenuBarHeight * scale)));
-    menuBar_->setFixedHeight(barHeight);
+    const int barHeight = std::min(height(), std::max(8, static_cast<int>(std::lround(MenuBarHeight * scale))));
+    menuBar_->setFixedHeight(barHeight);  // a bar outside a layout keeps to its height hint otherwise
+    menuBar_->setGeometry(0, 0, width(), barHeight);
+    surface_->setGeometry(0, barHeight, width(), height() - barHeight);
     const int fontSize = std::max(6, static_cast<int>(std::lround(14 * scale)));
     // A new style sheet polishes the bar and its menus afresh, which a resize need not wait for at every step.
     const QString style = menuStyle_.arg(fontSize).arg(static_cast<int>(std::lround(8 * scale)));

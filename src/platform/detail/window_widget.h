@@ -44,7 +44,7 @@ public:
 
     /// The size at which the program's screen fits best into `available`.
     QSize FittingSize(const QRect& available) const;
-    /// Keeps the menu bar's text in step with the surface's scale.
+    /// Scales the menu bar to the widget's size, and places it and the surface under it.
     void ScaleMenuBar();
 
 protected:
