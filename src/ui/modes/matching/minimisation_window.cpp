@@ -50,12 +50,6 @@ std::string Exponent12(double x)
     return fmt::format("{:>12}", Scientific(x, 4));
 }
 
-const platform::Pen& PassPen(int pass)
-{
-    static const platform::Pen pens[] = {{Rgb(0xff0000), 6}, {Rgb(0xff00ff), 6}, {Rgb(0xffff00), 6}};
-    return pens[std::clamp(pass, 1, 3) - 1];
-}
-
 /// The columns of the values table: heading, quantity and how many decimals.
 struct ValueColumn {
     const char* Heading;
@@ -125,7 +119,14 @@ Series SeriesOf(int count, const std::function<double(int)>& value)
 
 TMinimisationWindow::TMinimisationWindow(platform::Window& owner, Model& model, std::string_view title, ActionText code,
                                          std::optional<GraphFamily> family, TModeWindow& modeWindow)
-    : TGraphWindow(owner, model, title, code, family), modeWindow_(modeWindow)
+    : TGraphWindow(owner, model, title, code, family),
+      modeWindow_(modeWindow),
+      trace_({.Left = TraceLeft,
+              .FirstRow = TraceTop + S20,
+              .WrapX = ScreenWidth - S40,
+              .Right = PanelRight,
+              .Foot = PanelFoot - S20,
+              .Area = Rect{PanelLeft, TraceTop, PanelRight, PanelFoot}})
 {
 }
 
@@ -149,7 +150,7 @@ void TMinimisationWindow::Setup()
     SetCaption(GraphButton::B16, "Back");
     RecomputeMatchedOptics(model_);
     meritLine_ = "Mismatch factor=" + Exponent12(MismatchFactor(model_));
-    StartTrace();
+    trace_.Start();
     Rescale();
 }
 
@@ -205,41 +206,12 @@ void TMinimisationWindow::Rescale()
     Invalidate();
 }
 
-void TMinimisationWindow::StartTrace()
-{
-    trace_.clear();
-    traceX_ = TraceLeft;
-    traceY_ = TraceTop + S20;
-}
-
-void TMinimisationWindow::NewTraceLine(int drop)
-{
-    traceX_ = TraceLeft;
-    traceY_ += drop;
-    if (traceY_ > PanelFoot - S20) StartTrace();
-}
-
-void TMinimisationWindow::Tick()
-{
-    if (traceX_ > ScreenWidth - S40) NewTraceLine(2 * S4);
-    trace_.push_back({traceX_, traceY_, pass_, {}});
-    traceX_ += S4;
-    Invalidate();
-}
-
-void TMinimisationWindow::TraceText(std::string text, int width)
-{
-    if (traceX_ + width > PanelRight) NewTraceLine(2 * S4);
-    trace_.push_back({traceX_, traceY_ - S10, 0, std::move(text)});
-    traceX_ += width;
-}
-
 void TMinimisationWindow::Run(bool simplex)
 {
     Model& m = model_;
     status_.clear();
     spreads_.clear();
-    StartTrace();
+    trace_.Start();
     const LatticeSnapshot before = TakeSnapshot(m);
     bool invalid = false;
     SearchOutcome outcome;
@@ -250,34 +222,29 @@ void TMinimisationWindow::Run(bool simplex)
         platform::LongRun run{*this};
         const SearchReports reports{
             .StopRequested = [&run] { return run.StopRequested(); },
-            .Tick = [this] { Tick(); },
+            .Tick =
+                [this] {
+                    trace_.Tick(pass_);
+                    Invalidate();
+                },
             .CycleStart =
                 [this](double merit) {
                     pass_ = 1;
                     meritLine_ = "Mismatch factor=" + Exponent12(merit);
-                    NewTraceLine(S20);
+                    trace_.NewLine(S20);
                 },
-            .VariableDone = [this](int j) { TraceText(fmt::format("{:2}", j), S20); },
+            .VariableDone = [this](int j) { trace_.Write(fmt::format("{:2}", j), S20); },
             .PassDone =
                 [this](int pass, double merit) {
-                    NewTraceLine(S20);
-                    TraceText(fmt::format("Cycle {} ", pass) + "Mismatch factor=" + Exponent12(merit), 2 * S200);
-                    NewTraceLine(S20);
+                    trace_.NewLine(S20);
+                    trace_.Write(fmt::format("Cycle {} ", pass) + "Mismatch factor=" + Exponent12(merit), 2 * S200);
+                    trace_.NewLine(S20);
                     pass_ = pass + 1;
                 },
             .CycleDone = [this] { Invalidate(); },
             .Turn =
                 [this](const Simplex& s, double best) {
-                    const int n = static_cast<int>(s.X[1].size()) - 1;
-                    spreads_.assign(n, 0);
-                    for (int i = 1; i <= n; ++i) {
-                        double low = s.X[1][i], high = low;
-                        for (std::size_t v = 2; v < s.X.size(); ++v) {
-                            low = std::min(low, s.X[v][i]);
-                            high = std::max(high, s.X[v][i]);
-                        }
-                        spreads_[i - 1] = high - low;
-                    }
+                    spreads_ = SimplexSpreads(s);
                     best_ = best;
                     meritLine_ = "Mismatch factor=" + Exponent12(best);
                     Invalidate();
@@ -383,9 +350,10 @@ void TMinimisationWindow::Paint(Canvas& canvas)
     canvas.Select(ScreenFont2);
     canvas.Text(Rect{TraceLeft, HeadTop + S4, PanelRight - S10, HeadTop + S4 + S20}, meritLine_, Align::Left);
     if (spreads_.empty()) {
-        DrawTrace(canvas);
+        trace_.Draw(canvas);
     } else {
-        DrawSpread(canvas);
+        DrawSimplexSpread(canvas, spreads_, best_,
+                          {.Left = TraceLeft + S10, .Foot = TraceTop + S100 + S20, .RowStep = S100 + S40});
     }
     DrawGraphs(canvas);
 }
@@ -477,41 +445,6 @@ void TMinimisationWindow::DrawHelp(Canvas& canvas) const
     for (const std::string_view line : lines) {
         canvas.Text(Rect{PanelLeft + S10, y, PanelRight - S4, y + lineHeight}, line, Align::Left);
         y += lineHeight;
-    }
-}
-
-void TMinimisationWindow::DrawTrace(Canvas& canvas) const
-{
-    canvas.Select(ScreenFont1);
-    canvas.SetTextColor(Rgb(0xffffff));
-    for (const TraceMark& mark : trace_) {
-        if (mark.Pass > 0) {
-            canvas.Select(PassPen(mark.Pass));
-            canvas.Line({double(mark.X), double(mark.Y)}, {double(mark.X + S4), double(mark.Y)});
-        } else {
-            canvas.Text(Rect{mark.X, mark.Y, std::min(mark.X + 2 * S200, PanelRight - S4), mark.Y + S20}, mark.Text,
-                        Align::Left);
-        }
-    }
-}
-
-void TMinimisationWindow::DrawSpread(Canvas& canvas) const
-{
-    const double largest = *std::max_element(spreads_.begin(), spreads_.end());
-    // The bars shrink as the merit falls below 0.1, so that a shrinking simplex stays visible.
-    const double full = S100 - S20;
-    const double height = best_ > 0.1 ? full : full / std::max(std::abs(std::log(best_)), 1.0);
-    canvas.Select(ScreenFont1);
-    canvas.SetTextColor(Rgb(0xffffff));
-    for (std::size_t i = 0; i < spreads_.size(); ++i) {
-        const int row = static_cast<int>(i) / 12, column = static_cast<int>(i) % 12;
-        const int x = TraceLeft + S10 + column * S20;
-        const int foot = TraceTop + S100 + S20 + row * (S100 + S40);
-        if (largest > 0) {
-            const int h = static_cast<int>(std::lround(spreads_[i] * height / largest));
-            canvas.Fill(Rect{x, foot - h, x + 6, foot}, MagentaBrush);
-        }
-        canvas.Text(Rect{x - S4, foot + S2, x + S20 - S4, foot + S20 + S2}, fmt::format("{:2}", i + 1), Align::Left);
     }
 }
 

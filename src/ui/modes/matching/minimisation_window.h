@@ -7,6 +7,7 @@
 
 #include "core/matching/searches.h"
 #include "ui/graphs/graph_window.h"
+#include "ui/graphs/search_progress.h"
 
 namespace kesta::ui {
 
@@ -34,32 +35,18 @@ protected:
     void Paint(platform::Canvas& canvas) override;
 
 private:
-    /// What the trace of a run has drawn since its area was last cleared.
-    struct TraceMark {
-        int X = 0, Y = 0;
-        int Pass = 0;      ///< a tick in the pen of its pass, when > 0
-        std::string Text;  ///< else a text
-    };
-
     void Rescale();
-    void StartTrace();
-    void Tick();
-    void TraceText(std::string text, int width);
-    void NewTraceLine(int drop);
     void Run(bool simplex);
 
     void DrawValues(platform::Canvas& canvas) const;
     void DrawHelp(platform::Canvas& canvas) const;
-    void DrawTrace(platform::Canvas& canvas) const;
-    void DrawSpread(platform::Canvas& canvas) const;
     void DrawGraphs(platform::Canvas& canvas) const;
 
     TModeWindow& modeWindow_;
     int graphKind_ = 1;  ///< 1 Twiss, 2 emittances, 3 beam sizes
     std::string status_;
     std::string meritLine_;
-    std::vector<TraceMark> trace_;
-    int traceX_ = 0, traceY_ = 0;
+    SearchTrace trace_;
     int pass_ = 1;
     bool running_ = false;
     /// The spread of each variable over the simplex, and the lowest merit; empty outside the simplex search.
