@@ -20,15 +20,56 @@ using platform::AsFixed;
 using platform::Point;
 constexpr const auto& S = Steps;
 
-/// The plots stand below the data block, left of the panel.
-const Point GraphOrigin{-30, ScreenWidth / 6.4 + S.S10 + S.S2};
-constexpr int PanelX = S.S700 + S.S50 - S.S20, PanelTop = static_cast<int>(ScreenWidth / 6.4 + 0.5) + S.S10;
+using platform::Rect;
+
+/// The top of the graph window's plot area; the plots stand below the data block, left of the panel.
+constexpr int PlotTop = static_cast<int>(ScreenWidth / 6.4 + 0.5);
+const Point GraphOrigin{-30, PlotTop + S.S10 + S.S2};
+/// The panel on the right: its head holds the merit, the rest the help, or the progress while a search runs.
+constexpr int P = S.S700 + S.S50, PanelX = P - S.S20, PanelTop = PlotTop + S.S10,
+              PanelFoot = S.S500 + 5 * (S.S20 + S.S10);
+constexpr Rect Panel{PanelX, PanelTop, ScreenWidth - S.S20, PanelFoot};
+constexpr Rect Head{PanelX, PanelTop, ScreenWidth - S.S20, PlotTop + S.S40};
+constexpr Rect Progress{PanelX, PlotTop + S.S40 + S.S2, ScreenWidth - S.S20, PanelFoot};
+constexpr Rect TopStrip{S.S10, S.S2, ScreenWidth - S.S10, S.S25 + S.S4};
+constexpr Rect DataBlock{S.S10, S.S25 + S.S10, ScreenWidth - S.S10, PlotTop + S.S4};
+constexpr Rect GraphArea{S.S10, PanelTop, PanelX - S.S10, PanelFoot};
+/// The trace's rows run from the panel's left edge, less a margin, to its right.
+constexpr int TraceLeft = P - S.S10 - S.S4;
+
+const platform::Color White = platform::Rgb(0xffffff), Yellow = platform::Rgb(0xffff00);
+
+/// A light-grey frame filled dark blue.
+void Frame(platform::Canvas& canvas, const Rect& rect)
+{
+    canvas.Select(ThinPens.Silver);
+    canvas.Select(NavyBrush);
+    canvas.Rectangle(rect);
+}
+
+void DrawTopStrip(platform::Canvas& canvas, std::string_view status)
+{
+    Frame(canvas, TopStrip);
+    canvas.SetTransparentText();
+    canvas.Select(ScreenFont2);
+    canvas.SetTextColor(White);
+    canvas.Text(Rect{TopStrip.Left, TopStrip.Top, TopStrip.Right, TopStrip.Bottom},
+                "PRESS RIGHT MOUSE BUTTON TO STOP !", platform::Align::Centre);
+    canvas.SetTextColor(Yellow);
+    canvas.Text(Rect{PanelX, TopStrip.Top, ScreenWidth - S.S20, TopStrip.Bottom}, status, platform::Align::Centre);
+}
 
 }  // namespace
 
 TScattererFitWindow::TScattererFitWindow(platform::Window& owner, Model& model, std::string_view title, ActionText code,
                                          std::optional<GraphFamily> family)
-    : TGraphWindow(owner, model, title, code, family)
+    : TGraphWindow(owner, model, title, code, family),
+      trace_({.Left = TraceLeft,
+              .FirstRow = S.S200 + S.S20,
+              .WrapX = ScreenWidth - S.S40,
+              .Right = ScreenWidth - S.S20,
+              .Foot = PanelFoot - S.S20,
+              .Area = Rect{Progress.Left + 1, Progress.Top, Progress.Right - 1, Progress.Bottom - 1}})
 {
 }
 
@@ -71,25 +112,85 @@ void TScattererFitWindow::Run(bool simplex)
     if (shapeView_) ToggleView();
     PrepareShapeFit(m, settings_);
     status_.clear();
+    spreads_.clear();
+    trace_.Start();
     const SearchProblem problem = ShapeFitProblem(m, settings_);
+    merit_ = ShapeMismatchFactor(m.Scatterer, settings_);
     SearchOutcome outcome;
+    running_ = true;
     {
         platform::LongRun run{*this};
+        {
+            platform::Canvas canvas = Draw();
+            DrawTopStrip(canvas, status_);
+            ClearProgress(canvas);
+        }
         const auto showMerit = [this](double merit) {
             merit_ = merit;
             platform::Canvas canvas = Draw();
-            canvas.Fill({PanelX, PanelTop, ScreenWidth - S.S20, PanelTop + S.S40}, NavyBrush);
-            canvas.Select(ScreenFont2);
-            canvas.SetTextColor(platform::Rgb(0xffff00));
-            canvas.SetTransparentText();
-            canvas.Text(Point{PanelX + 4.0, PanelTop + 4.0}, "Mismatch Factor=" + Scientific(merit, 5));
+            DrawHead(canvas);
         };
-        SearchReports reports{.StopRequested = [&run] { return run.StopRequested(); },
-                              .CycleStart = showMerit,
-                              .PassDone = [&showMerit](int, double merit) { showMerit(merit); },
-                              .Turn = [&showMerit](const Simplex&, double best) { showMerit(best); }};
+        const auto drawTrace = [this] {
+            platform::Canvas canvas = Draw();
+            trace_.DrawNew(canvas, NavyBrush);
+        };
+        const SearchReports reports{
+            .StopRequested = [&run] { return run.StopRequested(); },
+            .Tick =
+                [&] {
+                    trace_.Tick(pass_);
+                    drawTrace();
+                },
+            .CycleStart =
+                [&](double merit) {
+                    pass_ = 1;
+                    showMerit(merit);
+                    trace_.Start();
+                },
+            .VariableDone =
+                [&](int j) {
+                    trace_.Write(fmt::format("{:2}", j), S.S20);
+                    drawTrace();
+                },
+            .PassDone =
+                [&](int pass, double merit) {
+                    trace_.NewLine(S.S20);
+                    trace_.Write(fmt::format("Cycle {} Mismatch Factor={:>12}", pass, Scientific(merit, 5)),
+                                 2 * S.S200);
+                    trace_.NewLine(S.S40);
+                    drawTrace();
+                    pass_ = pass + 1;
+                },
+            .CycleDone =
+                [this] {
+                    // The curves of the point reached go over those of the earlier cycles, which stay in view.
+                    platform::Canvas canvas = Draw();
+                    DrawTopStrip(canvas, status_);
+                    ClearProgress(canvas);
+                    if (!shapeView_) DrawFieldCurves(canvas, model_.Scatterer, GraphOrigin, fieldScale_);
+                },
+            .Turn =
+                [&](const Simplex& simplex, double best) {
+                    spreads_ = SimplexSpreads(simplex);
+                    best_ = best;
+                    merit_ = best;
+                    platform::Canvas canvas = Draw();
+                    DrawHead(canvas);
+                    DrawProgress(canvas);
+                    // The curves of each turn go over those before them until the scale changes, when the view
+                    // is drawn afresh.
+                    const ScattererDesign& d = model_.Scatterer;
+                    if (FieldScaleSteps(d) == fieldScale_) {
+                        DrawFieldCurves(canvas, d, GraphOrigin, fieldScale_);
+                    } else {
+                        fieldScale_ = FieldScaleSteps(d);
+                        Frame(canvas, GraphArea);
+                        PaintFieldDistributionPage(canvas, d, GraphOrigin, false);
+                    }
+                }};
         outcome = simplex ? RunSimplexSearch(problem, reports) : RunDirectSearch(problem, reports);
     }
+    running_ = false;
     if (outcome.End == SearchEnd::LimitsTooTight) {
         platform::ShowMessage(*this, "EDIT",
                               fmt::format("Limits are too tight for variable{:3d}", outcome.BlockedVariable),
@@ -98,7 +199,35 @@ void TScattererFitWindow::Run(bool simplex)
     if (outcome.End == SearchEnd::Matched) status_ = "Matched";
     if (outcome.End == SearchEnd::LocalMinimum) status_ = "Local minimum";
     merit_ = problem.Merit();
+    spreads_.clear();
     Invalidate();
+}
+
+void TScattererFitWindow::ClearProgress(platform::Canvas& canvas) const
+{
+    Frame(canvas, Panel);
+    DrawHead(canvas);
+}
+
+void TScattererFitWindow::DrawHead(platform::Canvas& canvas) const
+{
+    Frame(canvas, Head);
+    canvas.SetTransparentText();
+    canvas.Select(ScreenFont2);
+    canvas.SetTextColor(Yellow);
+    canvas.Text(Rect{TraceLeft, Head.Top + S.S4, TraceLeft + 2 * S.S200, Head.Top + S.S4 + S.S20},
+                "Mismatch Factor=" + Scientific(merit_, 5), platform::Align::Left);
+}
+
+void TScattererFitWindow::DrawProgress(platform::Canvas& canvas) const
+{
+    canvas.Fill(Rect{Progress.Left + 1, Progress.Top, Progress.Right - 1, Progress.Bottom - 1}, NavyBrush);
+    if (spreads_.empty()) {
+        trace_.Draw(canvas);
+    } else {
+        DrawSimplexSpread(canvas, spreads_, best_,
+                          {.Left = P, .Foot = S.S500 - S.S100, .Rise = S.S100, .PerRow = ShapeFitVariableCount});
+    }
 }
 
 void TScattererFitWindow::ToggleView()
@@ -187,22 +316,20 @@ void TScattererFitWindow::Paint(platform::Canvas& canvas)
     const ScattererDesign& d = model_.Scatterer;
     const Lattice& l = model_.Lattice;
     canvas.Fill(canvas.Bounds(), NavyBrush);
+    DrawTopStrip(canvas, status_);
+    Frame(canvas, DataBlock);
+    Frame(canvas, GraphArea);
+    Frame(canvas, Panel);
     canvas.SetTransparentText();
     canvas.Select(ScreenFont2);
-    const platform::Color white = platform::Rgb(0xffffff), yellow = platform::Rgb(0xffff00);
-    canvas.SetTextColor(white);
-    canvas.Text(platform::Rect{0, S.S4, ScreenWidth, S.S25}, "PRESS RIGHT MOUSE BUTTON TO STOP !",
-                platform::Align::Centre);
-    canvas.SetTextColor(yellow);
-    canvas.Text(platform::Rect{PanelX, S.S4, ScreenWidth - S.S20, S.S25}, status_, platform::Align::Centre);
 
     // The data block: the law, the distances on the axis and the target.
     const auto label = [&](int x, int y, std::string_view text) {
-        canvas.SetTextColor(white);
+        canvas.SetTextColor(White);
         canvas.Text(Point{x + 0.0, y + 0.0}, text);
     };
     const auto value = [&](int x, int y, const std::string& text) {
-        canvas.SetTextColor(yellow);
+        canvas.SetTextColor(Yellow);
         canvas.Text(Point{x + 0.0, y + 0.0}, text);
     };
     const int top = S.S40;
@@ -227,37 +354,43 @@ void TScattererFitWindow::Paint(platform::Canvas& canvas)
     const std::pair<const char*, double> target[] = {
         {"Diameter [m]", d.FieldDiameter}, {"Wanted +/- [%]", d.FieldUniformity}, {"Efficiency", d.FieldEfficiency}};
     for (int i = 0; i < 3; ++i) {
-        label(S.S500 + S.S50 + i * (S.S100 + S.S50), top + S.S100 - S.S10, target[i].first);
-        value(S.S500 + S.S50 + i * (S.S100 + S.S50), top + S.S100 + S.S10, Fixed(target[i].second, 9, 6));
+        label(S.S500 + S.S50 + i * (S.S100 + S.S50), top + S.S60 + S.S4 + S.S20, target[i].first);
+        value(S.S500 + S.S50 + i * (S.S100 + S.S50), top + S.S100 + S.S4, Fixed(target[i].second, 9, 6));
     }
 
-    // The panel: the merit and the help.
-    value(PanelX + 4, PanelTop + 4, "Mismatch Factor=" + Scientific(merit_, 5));
-    static constexpr std::string_view help[] = {"HELP",
-                                                "",
-                                                "Scale   =   To scale graph axes.",
-                                                "Run-1   =   Direct minimisation.",
-                                                "Run-2   =   Simplex minimisation.",
-                                                "Field/Shape  =  Choice of graph",
-                                                "x  0.1   =   Divide steps by 10.",
-                                                "x 10    =   Multiply steps by 10.",
-                                                "Steps  =  Edit steps",
-                                                "Weights  =  Edit weights",
-                                                "",
-                                                "Stop matching before",
-                                                "selecting any of the above.",
-                                                "",
-                                                "Click BACK to edit variables, etc."};
-    int y = PanelTop + S.S50;
-    for (const std::string_view line : help) {
-        label(PanelX + 4, y, line);
-        y += S.S20;
+    // The panel: the merit, and the help or, while a search runs, its progress.
+    DrawHead(canvas);
+    if (running_) {
+        DrawProgress(canvas);
+    } else {
+        static constexpr std::string_view help[] = {"HELP",
+                                                    "",
+                                                    "Scale   =   To scale graph axes.",
+                                                    "Run-1   =   Direct minimisation.",
+                                                    "Run-2   =   Simplex minimisation.",
+                                                    "Field/Shape  =  Choice of graph",
+                                                    "x  0.1   =   Divide steps by 10.",
+                                                    "x 10    =   Multiply steps by 10.",
+                                                    "Steps  =  Edit steps",
+                                                    "Weights  =  Edit weights",
+                                                    "",
+                                                    "Stop matching before",
+                                                    "selecting any of the above.",
+                                                    "",
+                                                    "Click BACK to edit variables, etc."};
+        canvas.Select(ScreenFont2);
+        int y = PanelTop + S.S50;
+        for (const std::string_view line : help) {
+            label(TraceLeft, y, line);
+            y += S.S20;
+        }
     }
 
     if (shapeView_) {
-        PaintScattererShapePage(canvas, d, GraphOrigin);
+        PaintScattererShapePage(canvas, d, GraphOrigin, false);
     } else if (d.FieldDistributionH[1] > 0 && d.FieldDistributionV[1] > 0) {
-        PaintFieldDistributionPage(canvas, d, GraphOrigin);
+        fieldScale_ = FieldScaleSteps(d);
+        PaintFieldDistributionPage(canvas, d, GraphOrigin, false);
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/aids/shape_fit.h"
 #include "ui/graphs/graph_window.h"
+#include "ui/graphs/search_progress.h"
 
 namespace kesta::ui {
 
@@ -25,6 +26,10 @@ protected:
 
 private:
     void Run(bool simplex);
+    /// The live display of a run, drawn at once over what the window shows.
+    void ClearProgress(platform::Canvas& canvas) const;
+    void DrawHead(platform::Canvas& canvas) const;
+    void DrawProgress(platform::Canvas& canvas) const;
     void ToggleView();
     void EditSteps();
     void EditWeights();
@@ -36,6 +41,14 @@ private:
     bool shapeView_ = false;
     std::string status_;
     double merit_ = 0;
+    bool running_ = false;
+    SearchTrace trace_;
+    int pass_ = 1;
+    /// The spread of each variable over the simplex, and the lowest merit; empty outside the simplex search.
+    std::vector<double> spreads_;
+    double best_ = 0;
+    /// The half-height of the field view as last drawn, in steps of 5 %.
+    int fieldScale_ = 1;
 };
 
 /// Opens the window over the design window, with the field computed first if there is none.

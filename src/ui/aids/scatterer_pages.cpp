@@ -48,9 +48,11 @@ struct PlotPair {
     int Half = 20 * RoundToInt((S.S200 + S.S50) / 20.0);
 };
 
-void DrawFrame(platform::Canvas& canvas, const PlotPair& p, double spacing)
+void DrawFrame(platform::Canvas& canvas, const PlotPair& p, double spacing, bool fill)
 {
-    canvas.Fill({S.S100 + S.S2 + p.Dx, p.Top, S.S100 + S.S2 + 3 * S.S200 + p.Dx, p.Top + S.S500 - S.S20}, NavyBrush);
+    if (fill)
+        canvas.Fill({S.S100 + S.S2 + p.Dx, p.Top, S.S100 + S.S2 + 3 * S.S200 + p.Dx, p.Top + S.S500 - S.S20},
+                    NavyBrush);
     for (const int y : {p.YH, p.YV}) {
         DrawGraphGrid(canvas, ThinPens.Silver, WidePens.White, false, false,
                       {p.C, y, p.Half, p.Half, S.S100, S.S100, 20, 10});
@@ -154,24 +156,38 @@ int FieldScaleSteps(const ScattererDesign& d)
     return std::min(percent / 5 + 1, 20);
 }
 
-void PaintFieldDistributionPage(platform::Canvas& canvas, const ScattererDesign& d, platform::Point origin)
+namespace {
+
+void DrawCurves(platform::Canvas& canvas, const PlotPair& p, const GridLine& D, int y, double scale)
+{
+    if (!(D[1] > 0)) return;
+    canvas.Select(WidePens.Cyan);
+    for (const int side : {1, -1}) {
+        std::vector<Point> points{At(p.C, y)};
+        for (int i = 1; i <= ScattererGridPoints; ++i) {
+            points.push_back(At(p.C + side * i * p.U, y - RoundToInt(S.S100 * (D[i] - D[1]) / (scale * D[1]))));
+        }
+        canvas.Polyline(points);
+    }
+}
+
+}  // namespace
+
+void DrawFieldCurves(platform::Canvas& canvas, const ScattererDesign& d, platform::Point origin, int scaleSteps)
 {
     const PlotPair p{origin};
-    DrawFrame(canvas, p, d.FieldGridStep);
+    DrawCurves(canvas, p, d.FieldDistributionH, p.YH, 0.05 * scaleSteps);
+    DrawCurves(canvas, p, d.FieldDistributionV, p.YV, 0.05 * scaleSteps);
+}
+
+void PaintFieldDistributionPage(platform::Canvas& canvas, const ScattererDesign& d, platform::Point origin, bool fill)
+{
+    const PlotPair p{origin};
+    DrawFrame(canvas, p, d.FieldGridStep, fill);
     const int k = FieldScaleSteps(d);
     const double scale = 0.05 * k;
     for (const auto& [line, y] : {std::pair{&d.FieldDistributionH, p.YH}, std::pair{&d.FieldDistributionV, p.YV}}) {
-        const GridLine& D = *line;
-        if (D[1] > 0) {
-            canvas.Select(WidePens.Cyan);
-            for (const int side : {1, -1}) {
-                std::vector<Point> points{At(p.C, y)};
-                for (int i = 1; i <= ScattererGridPoints; ++i) {
-                    points.push_back(At(p.C + side * i * p.U, y - RoundToInt(S.S100 * (D[i] - D[1]) / (scale * D[1]))));
-                }
-                canvas.Polyline(points);
-            }
-        }
+        DrawCurves(canvas, p, *line, y, scale);
         canvas.Select(ThinPens.Red);
         const int edge = d.FieldGridStep > 0 ? RoundToInt(500 * p.U * d.FieldDiameter / d.FieldGridStep) : 0;
         for (const int x : {p.C - edge, p.C + edge}) canvas.Line(At(x, y - S.S100), At(x, y + S.S100));
@@ -187,10 +203,10 @@ void PaintFieldDistributionPage(platform::Canvas& canvas, const ScattererDesign&
     canvas.Text(At(p.C - p.Half, p.YV - S.S100 - S.S20), "DISTRIBUTION ON VERTICAL AXIS");
 }
 
-void PaintScattererShapePage(platform::Canvas& canvas, const ScattererDesign& d, platform::Point origin)
+void PaintScattererShapePage(platform::Canvas& canvas, const ScattererDesign& d, platform::Point origin, bool fill)
 {
     const PlotPair p{origin};
-    DrawFrame(canvas, p, d.BeamGridStep);
+    DrawFrame(canvas, p, d.BeamGridStep, fill);
     double largest = 0;
     for (const GridLine* line : {&d.FoilProfileH, &d.FoilProfileV, &d.EqualiserProfileH, &d.EqualiserProfileV}) {
         for (const double value : *line) largest = std::max(largest, value);

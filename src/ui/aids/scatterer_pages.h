@@ -11,9 +11,14 @@ namespace kesta::ui {
 void DrawArrowSymbol(platform::Canvas& canvas, int x, int y);
 
 void PaintNozzleLayout(platform::Canvas& canvas);
-/// The two plots of a page, moved by `origin` from their place in the table body, as the shape fit's window shows them.
-void PaintFieldDistributionPage(platform::Canvas& canvas, const ScattererDesign& design, platform::Point origin = {});
-void PaintScattererShapePage(platform::Canvas& canvas, const ScattererDesign& design, platform::Point origin = {});
+/// The two plots of a page, moved by `origin` from their place in the table body, as the shape fit's window shows them;
+/// without `fill` the page's ground is left as it is, and what was drawn on it stays.
+void PaintFieldDistributionPage(platform::Canvas& canvas, const ScattererDesign& design, platform::Point origin = {},
+                                bool fill = true);
+void PaintScattererShapePage(platform::Canvas& canvas, const ScattererDesign& design, platform::Point origin = {},
+                             bool fill = true);
+/// The curves of the field page alone, at a half-height of ± 5·`scaleSteps` %, over what the page shows.
+void DrawFieldCurves(platform::Canvas& canvas, const ScattererDesign& design, platform::Point origin, int scaleSteps);
 
 /// The half-height of a field plot stands for ± 5·k %, k the steps of the largest deviation from the centre.
 int FieldScaleSteps(const ScattererDesign& design);

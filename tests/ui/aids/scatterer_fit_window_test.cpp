@@ -1,0 +1,101 @@
+#include "ui/aids/scatterer_fit_window.h"
+
+#include <QCoreApplication>
+#include <QMouseEvent>
+#include <QWidget>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "base/number_text.h"
+#include "core/aids/scatterer_design.h"
+#include "platform/detail/native.h"
+#include "ui/graphs/graph_fixtures.h"
+
+namespace kesta::ui {
+namespace {
+
+using platform::detail::PaintedTexts;
+
+Model DefaultDesign()
+{
+    Model model;
+    SetMode(model.State, Mode::ScattererDesign);
+    SetDefaultScattererSystem(model);
+    ComputeScattererDesign(model);
+    ComputeFieldMaps(model);
+    return model;
+}
+
+std::set<std::string> TextsOf(const platform::Window& window)
+{
+    std::set<std::string> texts;
+    for (const auto& painted : PaintedTexts(window)) texts.insert(painted.Text.toStdString());
+    return texts;
+}
+
+/// Runs a search from its button and keeps what the window shows at each look until the right button goes down at
+/// look `stop`.
+std::vector<std::set<std::string>> RunAndWatch(TScattererFitWindow& window, GraphButton button, int stop)
+{
+    std::vector<std::set<std::string>> looks;
+    platform::detail::SetLookHook([&](platform::Window& running, int look) {
+        looks.push_back(TextsOf(running));
+        if (look != stop) return false;
+        QWidget* surface = platform::detail::MapToWidget(running, platform::Point{0, 0}).Target;
+        const QPointF at(500, 300);
+        QCoreApplication::postEvent(surface, new QMouseEvent(QEvent::MouseButtonPress, at, surface->mapToGlobal(at),
+                                                             Qt::RightButton, Qt::RightButton, Qt::NoModifier));
+        return true;
+    });
+    window.Respond(button);
+    platform::detail::SetLookHook({});
+    return looks;
+}
+
+constexpr const char* HelpLine = "Run-1   =   Direct minimisation.";
+
+// The direct search writes its trace where the help stood: the number of each variable after its line search and the
+// merit after each pass; once it ends the help is back.
+TEST(ScattererFitWindow, DirectSearchTracesItsPassesInPlaceOfTheHelp)
+{
+    Model model = DefaultDesign();
+    test::OwnerWindow owner;
+    TScattererFitWindow window(owner, model, "UNIFORM SCATTERER DESIGN", "XS", std::nullopt);
+    window.Setup();
+    const auto looks = RunAndWatch(window, GraphButton::B3, 400);
+    ASSERT_EQ(looks.size(), 400U);
+    std::set<std::string> seen;
+    for (const auto& look : looks) {
+        EXPECT_FALSE(look.contains(HelpLine));
+        seen.insert(look.begin(), look.end());
+    }
+    for (const char* text : {" 1", " 6"}) EXPECT_TRUE(seen.contains(text)) << text;
+    int passes = 0;
+    for (const std::string& text : seen) passes += text.starts_with("Cycle ") ? 1 : 0;
+    EXPECT_GE(passes, 3);
+    QCoreApplication::processEvents();
+    const auto after = TextsOf(window);
+    EXPECT_TRUE(after.contains(HelpLine));
+    EXPECT_TRUE(
+        after.contains("Mismatch Factor=" + Scientific(ShapeMismatchFactor(model.Scatterer, window.Settings()), 5)));
+}
+
+// The simplex search shows the spread of its vertices along the six variables, each bar numbered, and the lowest
+// merit above them.
+TEST(ScattererFitWindow, SimplexSearchShowsTheSpreadOfItsVertices)
+{
+    Model model = DefaultDesign();
+    test::OwnerWindow owner;
+    TScattererFitWindow window(owner, model, "UNIFORM SCATTERER DESIGN", "XS", std::nullopt);
+    window.Setup();
+    const auto looks = RunAndWatch(window, GraphButton::B3L, 100);
+    ASSERT_EQ(looks.size(), 100U);
+    const auto& last = looks.back();
+    for (const char* text : {" 1", " 2", " 3", " 4", " 5", " 6"}) EXPECT_TRUE(last.contains(text)) << text;
+    EXPECT_FALSE(last.contains(" 7"));
+    EXPECT_FALSE(last.contains(HelpLine));
+}
+
+}  // namespace
+}  // namespace kesta::ui
