@@ -326,6 +326,9 @@ void PaintTableTitleBlock(Canvas& canvas, const Model& model)
     const DisplayKind kind = model.State.DisplayKind;
     if (kind == DisplayKind::Nothing) return;
     const int extra = ExtraWidth(canvas, 2 * S.S500 - S.S50);
+    // The block is drawn again over what it showed before, as after the title dialog: the whole pane is cleared
+    // to the window's grey first, for at a fractional scale a title's descenders reach past the white.
+    canvas.Fill(canvas.Bounds(), SilverBrush);
     canvas.Fill({0, S.S2, 2 * S.S500 - S.S50 + extra, 3 * S.S2 + S.S50}, WhiteBrush);
     if (kind == DisplayKind::Cleared || kind == DisplayKind::WelcomePage) return;
     const auto boxes = TitleRects(extra);

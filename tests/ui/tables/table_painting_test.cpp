@@ -302,6 +302,34 @@ TEST(PaintedCells, ValuesKeepAGapFromTheRulesOfTheirCells)
     EXPECT_GT(inked, 0);
 }
 
+TEST(PaintedTitle, ARedrawnTitleLeavesNothingOfTheOldOne)
+{
+    // The block is drawn again after the title dialog closes, over what the last title left; at the window's
+    // usual, fractional scale the descenders of a title reach past the white that the block clears.
+    const auto grabbed = [](const std::vector<std::string>& titles) {
+        Model model = test::TableModel();
+        model.State.DisplayKind = DisplayKind::Twiss;
+        Panes panes;
+        QWidget* widget = platform::detail::NativeWidget(&panes.Window);
+        widget->resize(ScreenWidth * 97 / 100, 679);
+        widget->show();
+        for (const std::string& title : titles) {
+            model.Header.LatticeTitle = title;
+            auto canvas = panes.Title.Draw();
+            PaintTableTitleBlock(canvas, model);
+        }
+        return widget->grab().toImage();
+    };
+    const QImage redrawn = grabbed({"gggg jjjj yyyy pppp qqqq gggg jjjj yyyy pppp qqqq", "aaaa"});
+    const QImage fresh = grabbed({"aaaa"});
+    ASSERT_EQ(redrawn.size(), fresh.size());
+    int differing = 0;
+    for (int y = 0; y < redrawn.height(); ++y) {
+        for (int x = 0; x < redrawn.width(); ++x) differing += redrawn.pixel(x, y) != fresh.pixel(x, y);
+    }
+    EXPECT_EQ(differing, 0);
+}
+
 TEST(RotationBands, EachPlaneStartsANewBandOnTheLineAfterItsUnit)
 {
     UnitTable<RotationPlaneRecord> planes;
