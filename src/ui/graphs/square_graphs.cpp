@@ -138,6 +138,14 @@ void DrawFigure(Canvas& canvas, const SquareLayout& l, const SquareFigure& figur
     if (figure.RightShown) {
         DrawSquareAxisTexts(canvas, l, l.RightX, l.CentreY, h, window.Lower, figure.RightNames, decimals);
     }
+    if (!figure.Note.empty()) {
+        // Under the right plot, ending with it: grey on the screen, as the distance plots' note.
+        const int r = l.Step, top = l.CentreY + h + r;
+        canvas.Select(l.LabelFont);
+        canvas.SetTextColor(l.Printed ? l.TextColour : platform::Rgb(0xc0c0c0));
+        canvas.SetTransparentText();
+        canvas.Text(Rect{l.RightX + h - 5 * l.TextWidth, top, l.RightX + h, top + 2 * r}, figure.Note, Align::Right);
+    }
 }
 
 }  // namespace

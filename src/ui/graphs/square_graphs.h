@@ -48,6 +48,7 @@ struct SquareFigure {
     std::string_view SelectorLabel = "Graph ";
     bool SelectorShown = true;  ///< a window that keeps no graphs has no selector strip
     int ScreenDecimals = 4;     ///< of the axis values on the screen; the printed page has 4
+    std::string Note;           ///< under the right plot, if any
 };
 
 /// One curve per plane: the (horizontal, vertical) value pair at points 1 to n, none where it is not finite.

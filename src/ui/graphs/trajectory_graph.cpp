@@ -12,6 +12,7 @@
 #include "platform/dialog.h"
 #include "ui/common/input.h"
 #include "ui/graphs/graph_series.h"
+#include "ui/tables/track_tables.h"
 
 namespace kesta::ui {
 
@@ -197,6 +198,10 @@ DistanceFigure TTrajectoryGraphWindow::DescribeDistance() const
     f.Walls = WallsShown;
     f.RotationBands = model_.Options.RotationPlanesOn;
     if (model_.Orbit.LinearOpticsOrbit) f.Note = "Note: Linear optics";
+    // The curves of a lost particle end at the loss; the note says where and when.
+    if (const std::string loss = TrackLossText(model_); !loss.empty()) {
+        f.Note = f.Note.empty() ? loss : f.Note + "  -  " + loss;
+    }
     return f;
 }
 
@@ -221,6 +226,7 @@ SquareFigure TTrajectoryGraphWindow::DescribePhaseSpace() const
         f.RightLegend = {"z-z', Vertical", "phase space"};
     }
     f.SelectorLabel = "Graph ";
+    f.Note = TrackLossText(model_);
     return f;
 }
 

@@ -162,14 +162,22 @@ TableKind DescribeTrajectory(const Model& model)
     };
     // A lost particle's track ends where it was lost, with the loss mark, its unit and its turn.
     if (const int loss = orbit.TrackLossSlot; loss > 0 && loss <= table.LastLine) {
-        const int n = model.Lattice.UnitCount;
-        const int unit = loss == 1 ? 1 : UnitOfPoint(loss - 1, n);
         table.LastLine = table.LastPaintedLine = table.LastNamedLine = loss;
         table.EndRows = {{loss, "   Lost     "}};
-        table.Title += fmt::format("  -  Particle lost in unit {} ({}), turn {}", unit,
-                                   Trim(model.Lattice.UnitName[unit].View()), orbit.TrackLossTurn);
+        table.Title += "  -  " + TrackLossText(model);
     }
     return table;
+}
+
+std::string TrackLossText(const Model& model)
+{
+    const Orbit& orbit = model.Orbit;
+    const int loss = orbit.TrackLossSlot;
+    if (loss <= 0) return {};
+    const int unit = std::clamp(loss == 1 ? 1 : UnitOfPoint(loss - 1, model.Lattice.UnitCount), 1,
+                                std::max(1, model.Lattice.UnitCount));
+    return fmt::format("Particle lost in unit {} ({}), turn {}", unit, Trim(model.Lattice.UnitName[unit].View()),
+                       orbit.TrackLossTurn);
 }
 
 TableKind DescribeEnvelopes(const Model& model)

@@ -12,6 +12,8 @@ namespace kesta::ui {
 std::string TurnText(int turn);
 
 TableKind DescribeTrajectory(const Model& model);
+/// Where and when the tracked particle was lost: "Particle lost in unit N (NAME), turn T"; empty if it was not.
+std::string TrackLossText(const Model& model);
 TableKind DescribeEnvelopes(const Model& model);
 TableKind DescribeOffAxisOrbit(const Model& model);
 TableKind DescribeDistortedOrbit(const Model& model);
