@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <numbers>
 
 #include <fmt/format.h>
 
@@ -410,7 +411,8 @@ void TDistributionWindow::Inject()
 {
     if (running_ || !IsRingWindow(model_)) return;
     if (Normalised) ToggleNormalised();
-    multiTurnInjectionOn_ = true;
+    multiTurnInjectionOn_ = injectionPictureShown_ = true;
+    Invalidate();
     using platform::AsFixed;
     using platform::AsInteger;
     using platform::Edit;
@@ -467,7 +469,7 @@ void TDistributionWindow::Inject()
         return e;
     });
     const auto abort = [&] {
-        multiTurnInjectionOn_ = false;
+        multiTurnInjectionOn_ = injectionPictureShown_ = false;
         Reset();
         platform::ShowMessage(*this, "USER ABORT", "Multi-turn injection simulation stopped. Resetting.");
     };
@@ -496,6 +498,8 @@ void TDistributionWindow::Inject()
                        .ColourCode = colourCode_};
     InjectionSlices slices = SlicesOf(plan, first->MomentumDeviation);
     InjectSideSlices(model_.Particles, plan, slices, *first, random);
+    // The first turn is made: the particles take the picture's place.
+    injectionPictureShown_ = false;
     Invalidate();
     if (!Ramp()) return abort();
     plan.FieldRamp = fieldRamp_;
@@ -714,6 +718,10 @@ void TDistributionWindow::PaintLosses(platform::Canvas& canvas)
 
 void TDistributionWindow::Paint(platform::Canvas& canvas)
 {
+    if (injectionPictureShown_) {
+        canvas.Fill(canvas.Bounds(), NavyBrush);
+        return DrawInjectionModes(canvas, Layout.RightSquareX, Layout.UpperBaseY - LayoutStep50);
+    }
     if (lossesView_) {
         canvas.Fill(canvas.Bounds(), NavyBrush);
         return PaintLosses(canvas);
@@ -778,6 +786,91 @@ void TDistributionWindow::DrawRampPanels(platform::Canvas& canvas, int rampX, in
                                     : "No kick");
     }
     panel(bumperX, bumperY, labels, values);
+}
+
+void TDistributionWindow::DrawInjectionModes(platform::Canvas& canvas, int x, int y) const
+{
+    using platform::Point;
+    using platform::Rect;
+    // Each sketch is the horizontal phase plane of one of three turns, as a square of half side h: the septum's
+    // blade on the outer side, the closed orbit bumped towards it and falling back turn by turn, and the beamlets of
+    // the turns so far, each turning about the orbit by a quarter turn a turn. The second row adds the vertical
+    // plane, where the injection point moves down turn by turn and so paints the beam out to its ellipse.
+    const int h = LayoutStep50, pitch = 2 * h + LayoutStep20;
+    const int turns = 3;
+    const platform::Pen axisPen{platform::Rgb(0x808080)}, outline{platform::Rgb(0xffffff)};
+    const platform::Brush blade{platform::Rgb(0xc0c0c0)};
+    const auto beamlet = [&](double cx, double cy, double r, int turn) {
+        // A beamlet as a hexagon in the colour of its turn.
+        std::array<Point, 6> corners;
+        for (int k = 0; k < 6; ++k) {
+            const double a = k * std::numbers::pi / 3;
+            corners[k] = {cx + r * std::cos(a), cy + r * std::sin(a)};
+        }
+        canvas.Select(platform::NullPen);
+        canvas.Select(platform::Brush{ParticleScreenColour(ParticleColour(turn))});
+        canvas.Polygon(corners);
+    };
+    const auto frame = [&](int cx, int cy) {
+        canvas.Select(axisPen);
+        canvas.Line({cx - h + 0.0, cy + 0.0}, {cx + h + 0.0, cy + 0.0});
+        canvas.Line({cx + 0.0, cy - h + 0.0}, {cx + 0.0, cy + h + 0.0});
+        canvas.Select(outline);
+        canvas.Select(platform::HollowBrush);
+        canvas.Rectangle(Rect{cx - h, cy - h, cx + h + 1, cy + h + 1});
+    };
+    const auto horizontal = [&](int cx, int cy, int turn) {
+        frame(cx, cy);
+        // The blade from the top down to the plane, its edge towards the beam.
+        const double edge = cx + 0.55 * h, width = 0.12 * h;
+        const Point septum[] = {
+            {edge, cy - 0.9 * h}, {edge + width, cy - 0.9 * h}, {edge + width, cy + 0.9 * h}, {edge, cy + 0.9 * h}};
+        canvas.Select(platform::NullPen);
+        canvas.Select(blade);
+        canvas.Polygon(septum);
+        const double r = 0.1 * h;
+        const double injected = edge + width + 1.4 * r;  // where each beamlet comes in, just outside the blade
+        const auto bump = [&](int t) { return (0.45 - 0.15 * (t - 1)) * h; };
+        const double orbit = cx + bump(turn);
+        canvas.Select(outline);
+        canvas.Line({orbit - r, cy + 0.0}, {orbit + r, cy + 0.0});
+        canvas.Line({orbit, cy - r}, {orbit, cy + r});
+        for (int t = 1; t <= turn; ++t) {
+            // Its amplitude about the orbit of its own turn, turned on by the turns since.
+            const double amplitude = injected - (cx + bump(t));
+            const double phase = (turn - t) * std::numbers::pi / 2;
+            beamlet(orbit + amplitude * std::cos(phase), cy - amplitude * std::sin(phase), r, t);
+        }
+    };
+    const auto vertical = [&](int cx, int cy) {
+        frame(cx, cy);
+        canvas.Select(outline);
+        canvas.Select(platform::HollowBrush);
+        const int a = static_cast<int>(0.8 * h), b = static_cast<int>(0.5 * h);
+        canvas.Ellipse(Rect{cx - a, cy - b, cx + a + 1, cy + b + 1});
+        // The beamlets of the turns at the points where each came in: from the middle out to the ellipse.
+        for (int t = 1; t <= turns; ++t) {
+            const double f = (t - 1) / double(turns - 1);
+            beamlet(cx + 0.0, cy - (0.15 + 0.85 * f) * b, 0.1 * h, t);
+        }
+    };
+    const auto title = [&](int top, std::string_view text) {
+        canvas.Select(ScreenFont2);
+        canvas.SetTransparentText();
+        canvas.SetTextColor(platform::Rgb(0xffffff));
+        canvas.Text(Rect{x - 2 * pitch, top, x + 2 * pitch, top + LayoutStep20}, text, platform::Align::Centre);
+    };
+    const int firstRow = y - LayoutStep100 - LayoutStep20, secondRow = y + LayoutStep100;
+    title(firstRow - 2 * h, "Multi-turn injection with bump in plane of injection");
+    for (int t = 1; t <= turns; ++t) horizontal(x + (t - 2) * pitch, firstRow, t);
+    title(secondRow - 2 * h, "As above with 'painting' in the vertical plane");
+    for (int t = 1; t <= turns; ++t) horizontal(x - 2 * pitch + pitch / 2 + (t - 1) * pitch, secondRow, t);
+    vertical(x + pitch + pitch / 2, secondRow);
+    canvas.Select(ScreenFont3);
+    canvas.SetTextColor(platform::Rgb(0xffffff));
+    const int note = secondRow + h + LayoutStep20;
+    canvas.Text(Rect{x - 2 * pitch, note, x + 2 * pitch, note + LayoutStep20},
+                "(With ramping main field and/or linac momentum)", platform::Align::Centre);
 }
 
 void OpenDistributionWindow(platform::Window& owner, Model& model, std::function<void(platform::Owner)> currentAid)

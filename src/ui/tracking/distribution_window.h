@@ -55,6 +55,8 @@ private:
     /// Cuts the lattice so that its step figure of merit is below `target`; answers the figure then.
     double Subdivide(platform::Owner owner, double target);
     void DrawRampPanels(platform::Canvas& canvas, int rampX, int rampY, int bumperX, int bumperY) const;
+    /// The picture of the two modes of injection, its rows centred under x from about y − 230 to y + 250.
+    void DrawInjectionModes(platform::Canvas& canvas, int x, int y) const;
     DistributionSettings Settings() const;
 
     struct Bumper {
@@ -66,6 +68,8 @@ private:
     Plane bumperPlane_ = Plane::Horizontal;
     double momentumRamp_ = 0, fieldRamp_ = 0;
     bool multiTurnInjectionOn_ = false;
+    /// While an injection is set up, until its first turn is made, the window shows the picture of its modes.
+    bool injectionPictureShown_ = false;
     int septumUnit_ = 1, injectionTurns_ = 2;
     double momentumSpread_ = 0, linacRamp_ = 0;
     bool spaceChargeOn_ = false;
