@@ -702,6 +702,9 @@ void TDistributionWindow::PaintLosses(platform::Canvas& canvas)
             Rect{left - LayoutStep100, row.CentreY - LayoutStep10, left - LayoutStep4, row.CentreY + LayoutStep10},
             "[#]", Align::Right);
         DrawCaptionBox(canvas, row.Caption, left + width + LayoutStep100 + LayoutStep4, row.CentreY - LayoutStep25, 1);
+        // The units along the distance, on the axis line, under the bars of their losses.
+        DrawLatticeBar(canvas, lattice, axis, frame, row.CentreY, LayoutStep10, model_.Display.ShowCurveFlags,
+                       {ThinPens.Silver, SilverBrush, std::nullopt});
         for (int k = 1; k <= lattice.UnitCount; ++k) {
             const UnitLosses& l = losses[k];
             for (const double value : {l.*row.Low, l.*row.High}) {
