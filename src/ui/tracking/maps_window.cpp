@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <span>
 
 #include "base/number_text.h"
 #include "core/model/reset.h"
@@ -259,10 +260,8 @@ void TMapsGraphWindow::Trace()
 
 void TMapsGraphWindow::KeepTrace()
 {
-    // Enough for a long run of a few particles; beyond it the oldest dots stay and no new ones are kept.
-    constexpr std::size_t MostDots = 500000;
     const ParticleStore& store = model_.Particles;
-    for (int i = 1; i <= store.ParticleCount && trace_.size() < MostDots; ++i) {
+    for (int i = 1; i <= store.ParticleCount && trace_.size() < MostTraceDots; ++i) {
         if (!store.Lost(i))
             trace_.push_back({store.ParticlesH[i], store.ParticlesV[i], store.ParticleStates[i].Colour});
     }
@@ -299,49 +298,56 @@ void TMapsGraphWindow::GiveBack()
 void TMapsGraphWindow::Paint(platform::Canvas& canvas)
 {
     TParticleWindow::Paint(canvas);
-    if (!trace_.empty()) {
-        const GraphLayout& g = Layout;
-        const int cy = g.UpperBaseY;
-        const auto dot = [&](const PlotFrame& frame, double u, double v, std::uint32_t colour) {
-            if (const auto at = frame.Map(u, v)) {
-                canvas.Fill(platform::Rect{int(at->X) - 1, int(at->Y) - 1, int(at->X) + 2, int(at->Y) + 2},
-                            platform::Brush{ParticleScreenColour(colour)});
-            }
-        };
-        if (DistanceView) {
-            const int cx = g.CentreX - LayoutStep100, h = g.LargeSquareHalfSize;
-            const PlotFrame frame{.Left = double(cx),
-                                  .Width = double(h),
-                                  .Base = double(cy),
-                                  .Height = double(h),
-                                  .RangeLow = 0,
-                                  .RangeHigh = Upper.RangeHigh,
-                                  .Scale = Lower.RangeHigh};
-            for (const TraceDot& d : trace_) dot(frame, d.X.Position, d.Z.Position, d.Colour);
-        } else {
-            const int h = g.SquareHalfSize;
-            const PlotFrame left{.Left = double(g.LeftSquareX),
-                                 .Width = double(h),
-                                 .Base = double(cy),
-                                 .Height = double(h),
-                                 .RangeLow = 0,
-                                 .RangeHigh = Upper.RangeHigh,
-                                 .Scale = Upper.Scale};
-            const PlotFrame right{.Left = double(g.RightSquareX),
-                                  .Width = double(h),
-                                  .Base = double(cy),
-                                  .Height = double(h),
-                                  .RangeLow = 0,
-                                  .RangeHigh = Lower.RangeHigh,
-                                  .Scale = Lower.Scale};
-            for (const TraceDot& d : trace_) {
-                const Coordinate x = Shown(d.X, Plane::Horizontal), z = Shown(d.Z, Plane::Vertical);
-                dot(left, x.Position, x.Angle, d.Colour);
-                dot(right, z.Position, z.Angle, d.Colour);
-            }
-        }
-    }
+    DrawTrace(canvas, 0);
     if (separatrixShown_ && !DistanceView) DrawSeparatrices(canvas);
+}
+
+void TMapsGraphWindow::DrawTrace(platform::Canvas& canvas, std::size_t first) const
+{
+    if (first >= trace_.size()) return;
+    const GraphLayout& g = Layout;
+    const int cy = g.UpperBaseY;
+    const auto dot = [&](const PlotFrame& frame, double u, double v, std::uint32_t colour) {
+        // Only inside its plot, where the dots of a long track would otherwise run over the panels.
+        if (!(std::abs(u) <= frame.RangeHigh && std::abs(v) <= frame.Scale)) return;
+        if (const auto at = frame.Map(u, v)) {
+            canvas.Fill(platform::Rect{int(at->X) - 1, int(at->Y) - 1, int(at->X) + 2, int(at->Y) + 2},
+                        platform::Brush{ParticleScreenColour(colour)});
+        }
+    };
+    const auto dots = std::span{trace_}.subspan(first);
+    if (DistanceView) {
+        const int cx = g.CentreX - LayoutStep100, h = g.LargeSquareHalfSize;
+        const PlotFrame frame{.Left = double(cx),
+                              .Width = double(h),
+                              .Base = double(cy),
+                              .Height = double(h),
+                              .RangeLow = 0,
+                              .RangeHigh = Upper.RangeHigh,
+                              .Scale = Lower.RangeHigh};
+        for (const TraceDot& d : dots) dot(frame, d.X.Position, d.Z.Position, d.Colour);
+        return;
+    }
+    const int h = g.SquareHalfSize;
+    const PlotFrame left{.Left = double(g.LeftSquareX),
+                         .Width = double(h),
+                         .Base = double(cy),
+                         .Height = double(h),
+                         .RangeLow = 0,
+                         .RangeHigh = Upper.RangeHigh,
+                         .Scale = Upper.Scale};
+    const PlotFrame right{.Left = double(g.RightSquareX),
+                          .Width = double(h),
+                          .Base = double(cy),
+                          .Height = double(h),
+                          .RangeLow = 0,
+                          .RangeHigh = Lower.RangeHigh,
+                          .Scale = Lower.Scale};
+    for (const TraceDot& d : dots) {
+        const Coordinate x = Shown(d.X, Plane::Horizontal), z = Shown(d.Z, Plane::Vertical);
+        dot(left, x.Position, x.Angle, d.Colour);
+        dot(right, z.Position, z.Angle, d.Colour);
+    }
 }
 
 void TMapsGraphWindow::DrawGraph(platform::Canvas& page, const PrinterMetrics& m)
@@ -506,9 +512,27 @@ void TMapsGraphWindow::Separatrices()
     running_ = true;
     {
         platform::LongRun run{*this};
-        SeparatrixWatch watch{.StopRequested = [&run] { return run.StopRequested(); }, .Ask = Questions()};
+        // The search leaves the dot of every turn on the screen, in the colour of its phase, until the window is
+        // painted afresh at its end; the dots are drawn at each look, those of many turns at once.
+        std::size_t drawn = 0;
+        const auto draw = [&] {
+            platform::Canvas canvas = Draw();
+            DrawTrace(canvas, drawn);
+            drawn = trace_.size();
+        };
+        SeparatrixWatch watch{.StopRequested =
+                                  [&] {
+                                      draw();
+                                      return run.StopRequested();
+                                  },
+                              .Turned =
+                                  [&](const Coordinate& x, const Coordinate& z, std::uint32_t colour) {
+                                      if (trace_.size() < MostTraceDots) trace_.push_back({x, z, colour});
+                                  },
+                              .Ask = Questions()};
         result = ComputeSeparatrices(model_, *map_, *input, watch);
     }
+    trace_.clear();
     running_ = false;
     turnCount_ = 0;
     momentumRamp_ = 0;

@@ -60,7 +60,11 @@ private:
         std::uint32_t Colour;
     };
     std::vector<TraceDot> trace_;
+    /// Enough for a long run of a few particles; beyond it the oldest dots stay and no new ones are kept.
+    static constexpr std::size_t MostTraceDots = 500000;
     void KeepTrace();
+    /// The dots of the trace from `first` on.
+    void DrawTrace(platform::Canvas& canvas, std::size_t first) const;
     bool separatrixShown_ = false;
     int separatrixCount1_ = 0, separatrixCount2_ = 0;
     int turnsPerRun_ = 1;

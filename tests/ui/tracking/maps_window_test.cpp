@@ -1,0 +1,76 @@
+#include "ui/tracking/maps_window.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include "core/optics/chromaticity.h"
+#include "core/tracking/condensed_lattice.h"
+#include "platform/answers.h"
+#include "platform/detail/dispatch.h"
+#include "platform/detail/native.h"
+#include "support/files.h"
+#include "support/lattices.h"
+#include "support/optics.h"
+#include "ui/graphs/graph_fixtures.h"
+
+namespace kesta::ui {
+namespace {
+
+using testing::Pressing;
+using testing::Typing;
+
+int GreenPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) count += (image.pixel(x, y) & 0xffffff) == 0x00ff00;
+    }
+    return count;
+}
+
+// The separatrix search shows the track of its test particle as it goes, green while the resonance is searched,
+// and takes it away when it ends, here stopped by the right button.
+TEST(MapsWindow, TheSeparatrixSearchShowsItsTrackLive)
+{
+    Model model = kesta::test::LoadLattice(kesta::test::SourcePath("tests/scenarios/fixtures/fodo_sptrx.lat"));
+    kesta::test::ComputeRingOptics(model);
+    ComputeChromaticity(model);
+    model.State.ModeName = Mode::Ring;
+    ASSERT_TRUE(BuildCondensedLattice(model, 1));
+    test::OwnerWindow owner;
+    TMapsGraphWindow window{owner, model, "Phase-space & Real-space Maps", "PM", std::nullopt, 1, false};
+    window.Setup();
+    QWidget* widget = platform::detail::NativeWidget(&window);
+    // Drawn at its full size but not shown, so that no answer takes the window itself for a box.
+    widget->resize(ScreenWidth, 768);
+    QApplication::processEvents();
+    ASSERT_EQ(GreenPixels(widget->grab().toImage()), 0);
+
+    int during = -1;
+    platform::detail::SetLookHook([&](platform::Window& running, int look) {
+        if (look != 3) return false;
+        during = GreenPixels(widget->grab().toImage());
+        QWidget* surface = platform::detail::NativeWidget(&running);
+        const QPointF at(500, 300);
+        QCoreApplication::postEvent(surface, new QMouseEvent(QEvent::MouseButtonPress, at, surface->mapToGlobal(at),
+                                                             Qt::RightButton, Qt::RightButton, Qt::NoModifier));
+        return true;
+    });
+    {
+        testing::Answers answers{{testing::Do({Typing(104, "0.09"), Pressing("OK")})}};
+        window.Respond(GraphButton::B8);
+        EXPECT_EQ(answers.Captions(), (std::vector<std::string>{"CALCULATION OF SEPARATRICES"}));
+        EXPECT_EQ(answers.Unexpected(), 0);
+    }
+    platform::detail::SetLookHook({});
+    EXPECT_GT(during, 100);
+    QApplication::processEvents();
+    EXPECT_EQ(GreenPixels(widget->grab().toImage()), 0);
+}
+
+}  // namespace
+}  // namespace kesta::ui
