@@ -7,7 +7,8 @@
 
 #include "base/numbers.h"
 #include "core/matching/analytic_module.h"
-#include "core/model/reset.h"
+#include "core/model/points.h"
+#include "support/optics.h"
 
 namespace kesta::test {
 namespace {
@@ -192,6 +193,10 @@ TEST(AnalyticSolutions, EveryValidCellOfTheExactDefaultPagesBuildsAModuleThatRea
                     EXPECT_NEAR(t.Dz[exit], t.Dz[wanted], 1e-6) << slot;
                     EXPECT_NEAR(t.DDz[exit], t.DDz[wanted], 1e-6) << slot;
                 }
+                // The line window, which studies the module from its start values, reaches the same exit.
+                const TwissPoint reached = GetTwissPoint(t, exit);
+                ComputeLineOptics(model);
+                EXPECT_LT(TwissPointMismatch(GetTwissPoint(t, exit), reached), 1e-12) << slot;
                 EXPECT_EQ(GetAnalyticSolution(model, kind, slot), cell);  // the table outlives the module
             }
         }
