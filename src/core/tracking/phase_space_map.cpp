@@ -1,5 +1,6 @@
 #include "core/tracking/phase_space_map.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -29,6 +30,90 @@ bool HasCoupledUnits(const Lattice& lattice)
         if (kind == UnitKind::Multipole && lattice.MultipoleOrder[k] <= -2) return true;
     }
     return false;
+}
+
+/// What the turns of one thread's particles lost.
+struct TurnLosses {
+    int Lost = 0;
+    int LastLossTurn = -1;
+};
+
+/// `turns` turns of the live particles `first`..`last` through the maps of their momenta, with the walls of the map
+/// position before each turn if there are `walls`. The particles of one map turn side by side; each keeps its own
+/// arithmetic, that of PhaseSpaceMap::Turn. A lost particle keeps its place before the turn that lost it.
+TurnLosses TurnParticles(ParticleStore& store, const std::vector<const PhaseSpaceMap::Entry*>& maps, int first,
+                         int last, int turns, const ApertureTest* walls)
+{
+    TurnLosses losses;
+    std::map<const PhaseSpaceMap::Entry*, std::vector<int>> byMap;
+    for (int i = first; i <= last; ++i) {
+        if (store.Lost(i)) continue;
+        if (maps[i]) {
+            byMap[maps[i]].push_back(i);
+            continue;
+        }
+        store.ParticleStates[i].Colour = LostParticleColour;  // no map of its momentum
+        ++losses.Lost;
+        losses.LastLossTurn = std::max(losses.LastLossTurn, 0);
+    }
+    for (const auto& [map, members] : byMap) {
+        const double ox = map->OrbitX.Position, oxp = map->OrbitX.Angle;
+        const double oz = map->OrbitZ.Position, ozp = map->OrbitZ.Angle;
+        for (std::size_t start = 0; start < members.size(); start += GroupLanes) {
+            const int count = static_cast<int>(std::min<std::size_t>(GroupLanes, members.size() - start));
+            const int* index = members.data() + start;
+            ParticleGroup g, before;
+            for (int l = 0; l < count; ++l) {
+                const int i = index[l];
+                g.SetLane(l, {store.ParticlesH[i].Position, store.ParticlesH[i].Angle, store.ParticlesV[i].Position,
+                              store.ParticlesV[i].Angle, store.ParticleStates[i].MomentumDeviation});
+            }
+            unsigned alive = (1u << count) - 1;
+            auto lose = [&](int l, int t, const ParticleGroup& at) {
+                const int i = index[l];
+                store.ParticlesH[i] = {at.X[l], at.Xp[l]};
+                store.ParticlesV[i] = {at.Z[l], at.Zp[l]};
+                store.ParticleStates[i].Colour = LostParticleColour;
+                ++losses.Lost;
+                losses.LastLossTurn = std::max(losses.LastLossTurn, t);
+                alive &= ~(1u << l);
+                g.SetLane(l, {});
+            };
+            for (int t = 0; t < turns && alive != 0; ++t) {
+                if (walls) {
+                    if (const unsigned near = walls->MaybeOutside(g.X, g.Z) & alive; near != 0) {
+                        for (int l = 0; l < count; ++l) {
+                            if ((near >> l & 1) && walls->Check(g.X[l], g.Z[l]) != WallHit::None) lose(l, t, g);
+                        }
+                    }
+                }
+                before = g;
+                for (int l = 0; l < GroupLanes; ++l) {
+                    if (map->AboutOrbit) g.Delta[l] = 0;
+                    g.X[l] -= ox, g.Xp[l] -= oxp;
+                    g.Z[l] -= oz, g.Zp[l] -= ozp;
+                }
+                unsigned out = 0;
+                for (const TrackingUnit& unit : map->Units.Units) out |= TrackGroupThroughUnit(unit, g);
+                for (int l = 0; l < GroupLanes; ++l) {
+                    g.X[l] += ox, g.Xp[l] += oxp;
+                    g.Z[l] += oz, g.Zp[l] += ozp;
+                    g.Delta[l] = before.Delta[l];
+                }
+                if ((out &= alive) != 0) {
+                    for (int l = 0; l < count; ++l) {
+                        if (out >> l & 1) lose(l, t, before);
+                    }
+                }
+            }
+            for (int l = 0; l < count; ++l) {
+                if (!(alive >> l & 1)) continue;
+                store.ParticlesH[index[l]] = {g.X[l], g.Xp[l]};
+                store.ParticlesV[index[l]] = {g.Z[l], g.Zp[l]};
+            }
+        }
+    }
+    return losses;
 }
 
 }  // namespace
@@ -225,24 +310,11 @@ MapTurnResult ComputeMapTurn(Model& model, PhaseSpaceMap& map, long& turnCount, 
         if (map.SelectMomentum(state.MomentumDeviation, ask) != MapBuild::Built) return MapTurnResult::MapFailed;
         maps[i] = map.Find(state.MomentumDeviation);
     }
-    std::vector<int> lost(WorkerCount() + 1, 0);
+    std::vector<TurnLosses> shares(WorkerCount() + 1);
     std::atomic<int> part{0};
-    ParallelRanges(1, count, 64, [&](int first, int last) {
-        int& mine = lost[part++];
-        for (int i = first; i <= last; ++i) {
-            if (!maps[i]) continue;
-            Particle p{store.ParticlesH[i].Position, store.ParticlesH[i].Angle, store.ParticlesV[i].Position,
-                       store.ParticlesV[i].Angle, store.ParticleStates[i].MomentumDeviation};
-            if (!PhaseSpaceMap::Turn(*maps[i], p)) {
-                store.ParticleStates[i].Colour = LostParticleColour;
-                ++mine;
-                continue;
-            }
-            store.ParticlesH[i] = {p.X, p.Xp};
-            store.ParticlesV[i] = {p.Z, p.Zp};
-        }
-    });
-    for (const int n : lost) store.LiveCount -= n;
+    ParallelRanges(1, count, 64,
+                   [&](int first, int last) { shares[part++] = TurnParticles(store, maps, first, last, 1, nullptr); });
+    for (const TurnLosses& share : shares) store.LiveCount -= share.Lost;
     ++turnCount;
     return store.LiveCount < 1 ? MapTurnResult::NoBeam : MapTurnResult::Done;
 }
@@ -266,39 +338,15 @@ MapTurnResult ComputeMapTurns(Model& model, PhaseSpaceMap& map, long& turnCount,
         if (map.SelectMomentum(state.MomentumDeviation, ask) != MapBuild::Built) return MapTurnResult::MapFailed;
         maps[i] = map.Find(state.MomentumDeviation);
     }
-    const Lattice& lattice = model.Lattice;
-    const int f = model.Condensed.CondensedFirstSlot;
-    struct Share {
-        int Lost = 0;
-        int LastLossTurn = -1;
-    };
-    std::vector<Share> shares(WorkerCount() + 1);
+    const ApertureTest walls =
+        settings.WallsOn ? ApertureTest{model.Lattice, model.Condensed.CondensedFirstSlot} : ApertureTest{};
+    std::vector<TurnLosses> shares(WorkerCount() + 1);
     std::atomic<int> part{0};
     ParallelRanges(1, count, 64, [&](int first, int last) {
-        Share& mine = shares[part++];
-        for (int i = first; i <= last; ++i) {
-            ParticleState& state = store.ParticleStates[i];
-            if (state.Lost()) continue;
-            Particle p{store.ParticlesH[i].Position, store.ParticlesH[i].Angle, store.ParticlesV[i].Position,
-                       store.ParticlesV[i].Angle, state.MomentumDeviation};
-            for (int t = 0; t < turns; ++t) {
-                const WallHit hit = settings.WallsOn ? CheckParticleAperture(lattice, f, p.X, p.Z)
-                                                     : CheckParticleApertureSimple(p.X, p.Z);
-                const Particle before = p;
-                if (hit != WallHit::None || !maps[i] || !PhaseSpaceMap::Turn(*maps[i], p)) {
-                    p = before;  // a lost particle keeps its last place
-                    state.Colour = LostParticleColour;
-                    ++mine.Lost;
-                    mine.LastLossTurn = std::max(mine.LastLossTurn, t);
-                    break;
-                }
-            }
-            store.ParticlesH[i] = {p.X, p.Xp};
-            store.ParticlesV[i] = {p.Z, p.Zp};
-        }
+        shares[part++] = TurnParticles(store, maps, first, last, turns, &walls);
     });
     int lastLoss = -1;
-    for (const Share& share : shares) {
+    for (const TurnLosses& share : shares) {
         store.LiveCount -= share.Lost;
         lastLoss = std::max(lastLoss, share.LastLossTurn);
     }

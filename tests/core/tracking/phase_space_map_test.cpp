@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/optics/lattice_matrices.h"
+#include "core/tracking/aperture.h"
 #include "core/tracking/condensed_lattice.h"
 #include "core/tracking/trajectory.h"
 #include "support/lattices.h"
@@ -126,33 +127,61 @@ TEST(PhaseSpaceMap, InvariantsHoldInALinearRing)
     EXPECT_LT(worst, 1e-10);
 }
 
-/// Many turns at once over the cores are the turns one at a time, bit for bit, losses and all.
+/// Many turns at once over the cores are the turns one at a time, and both are each particle's own turns through the
+/// map of its momentum, bit for bit, losses and all.
 TEST(PhaseSpaceMap, BatchedTurnsAreSingleTurns)
 {
-    auto run = [](bool batched) {
+    enum class Way { OneParticle, SingleTurns, Batched };
+    auto run = [](Way way) {
         Model model = Fodo();
         EXPECT_TRUE(BuildCondensedLattice(model, 1));
         PhaseSpaceMap map{model, 1, false};
         for (int i = 0; i < 400; ++i) {
-            model.Particles.Append({0.075 * std::sin(i), 1e-4 * std::cos(3 * i)}, {0.002 * std::cos(i), 0},
-                                   {i % 3 * 5e-4, YellowParticle});
+            // Every 50th so steep that the kernel's limit takes it inside the walls.
+            model.Particles.Append({0.075 * std::sin(i), i % 50 == 0 ? 0.05 : 1e-4 * std::cos(3 * i)},
+                                   {0.002 * std::cos(i), 0}, {i % 3 * 5e-4, YellowParticle});
         }
         long turns = 0;
-        if (batched) {
+        ParticleStore& store = model.Particles;
+        if (way == Way::Batched) {
             ComputeMapTurns(model, map, turns, 300, {.WallsOn = true}, {});
-        } else {
+        } else if (way == Way::SingleTurns) {
             for (int t = 0; t < 300; ++t) ComputeMapTurn(model, map, turns, {.WallsOn = true}, {});
+        } else {
+            turns = 300;
+            for (int i = 1; i <= store.ParticleCount; ++i) {
+                const double dpp = store.ParticleStates[i].MomentumDeviation;
+                EXPECT_EQ(map.SelectMomentum(dpp, {}), MapBuild::Built);
+                Particle p{store.ParticlesH[i].Position, store.ParticlesH[i].Angle, store.ParticlesV[i].Position,
+                           store.ParticlesV[i].Angle, dpp};
+                for (int t = 0; t < 300; ++t) {
+                    Particle next = p;
+                    if (CheckParticleAperture(model.Lattice, model.Condensed.CondensedFirstSlot, p.X, p.Z) !=
+                            WallHit::None ||
+                        !map.Turn(next)) {
+                        store.ParticleStates[i].Colour = LostParticleColour;
+                        --store.LiveCount;
+                        break;
+                    }
+                    p = next;
+                }
+                store.ParticlesH[i] = {p.X, p.Xp};
+                store.ParticlesV[i] = {p.Z, p.Zp};
+            }
         }
         EXPECT_EQ(turns, 300);
         return model;
     };
-    const Model one = run(false), many = run(true);
+    const Model one = run(Way::OneParticle);
     EXPECT_LT(one.Particles.LiveCount, 400);  // some go at the walls
-    EXPECT_EQ(one.Particles.LiveCount, many.Particles.LiveCount);
-    for (int i = 1; i <= 400; ++i) {
-        ASSERT_EQ(one.Particles.ParticlesH[i], many.Particles.ParticlesH[i]) << i;
-        ASSERT_EQ(one.Particles.ParticlesV[i], many.Particles.ParticlesV[i]) << i;
-        ASSERT_EQ(one.Particles.ParticleStates[i], many.Particles.ParticleStates[i]) << i;
+    for (const Way way : {Way::SingleTurns, Way::Batched}) {
+        const Model many = run(way);
+        EXPECT_EQ(one.Particles.LiveCount, many.Particles.LiveCount);
+        for (int i = 1; i <= 400; ++i) {
+            ASSERT_EQ(one.Particles.ParticlesH[i], many.Particles.ParticlesH[i]) << i;
+            ASSERT_EQ(one.Particles.ParticlesV[i], many.Particles.ParticlesV[i]) << i;
+            ASSERT_EQ(one.Particles.ParticleStates[i], many.Particles.ParticleStates[i]) << i;
+        }
     }
 }
 
