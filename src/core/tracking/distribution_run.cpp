@@ -6,6 +6,7 @@
 
 #include "base/parallel.h"
 #include "core/tracking/aperture.h"
+#include "core/tracking/lane_pairs.h"
 #include "core/tracking/trajectory.h"
 
 namespace kesta {
@@ -92,50 +93,94 @@ void ComputeSpaceChargeKicks(const ParticleStore& store, double length, double c
     const int n = store.ParticleCount;
     kickH.assign(n + 1, 0.0);
     kickV.assign(n + 1, 0.0);
-    struct Band {
-        double LowX, HighX, LowZ, HighZ, X, Z;
-        bool Live;
-    };
-    std::vector<Band> bands(n + 1);
+    // The place and the band that it sweeps in the unit of each particle, by planes, from index 1; lost particles
+    // are left out of the others' sums.
+    std::vector<double> x(n + 1), z(n + 1), lowX(n + 1), highX(n + 1), lowZ(n + 1), highZ(n + 1);
+    std::vector<char> live(n + 1);
     for (int i = 1; i <= n; ++i) {
-        const double x = store.ParticlesH[i].Position, z = store.ParticlesV[i].Position;
+        x[i] = store.ParticlesH[i].Position, z[i] = store.ParticlesV[i].Position;
         const double a = store.ParticlesH[i].Angle * length, b = store.ParticlesV[i].Angle * length;
-        bands[i] = {std::min(x, x + a) - std::abs(a) / 2,
-                    std::max(x, x + a) + std::abs(a) / 2,
-                    std::min(z, z + b) - std::abs(b) / 2,
-                    std::max(z, z + b) + std::abs(b) / 2,
-                    x,
-                    z,
-                    !store.Lost(i)};
+        lowX[i] = std::min(x[i], x[i] + a) - std::abs(a) / 2, highX[i] = std::max(x[i], x[i] + a) + std::abs(a) / 2;
+        lowZ[i] = std::min(z[i], z[i] + b) - std::abs(b) / 2, highZ[i] = std::max(z[i], z[i] + b) + std::abs(b) / 2;
+        live[i] = !store.Lost(i);
     }
-    // Each particle sums its pairs in the order of the pair loop i < j: first those where it is the later one, then
-    // those where it is the earlier one, so that every thread count gives the same sums.
+    // The pull of particle i on particle p, w·(x_p − x_i) and w·(z_p − z_i) with w = 1/r², counts in each plane only
+    // where one of the two lies outside the band of the other: of i for i < p, of p for i > p, as the pair loop
+    // i < j tests the later particle against the band of the earlier one. Each particle sums its pulls in the order
+    // of i, so that every thread count gives the same sums; (other − own) subtracted is (own − other) added, bit for
+    // bit, and a pull that does not count adds +0, which changes no sum.
+    auto pull = [&](int p, int i, bool againstOther, double& sumH, double& sumV) {
+        if (!live[i]) return;
+        const double px = x[p], pz = z[p], ix = x[i], iz = z[i];
+        const bool fx = againstOther ? px < lowX[i] || px > highX[i] : ix < lowX[p] || ix > highX[p];
+        const bool fz = againstOther ? pz < lowZ[i] || pz > highZ[i] : iz < lowZ[p] || iz > highZ[p];
+        if (!fx && !fz) return;
+        const double dx = px - ix, dz = pz - iz, r2 = dx * dx + dz * dz;
+        const double w = r2 < 1e-10 ? 1e10 : 1 / r2;
+        if (fx) sumH += w * dx;
+        if (fz) sumV += w * dz;
+    };
     auto kicksOf = [&](int first, int last) {
-        for (int p = first; p <= last; ++p) {
-            if (!bands[p].Live) continue;
-            double sumH = 0, sumV = 0;
-            const Band& own = bands[p];
-            for (int i = 1; i < p; ++i) {
-                const Band& other = bands[i];
-                if (!other.Live) continue;
-                const bool fx = own.X < other.LowX || own.X > other.HighX;
-                const bool fz = own.Z < other.LowZ || own.Z > other.HighZ;
-                if (!fx && !fz) continue;
-                const double dx = own.X - other.X, dz = own.Z - other.Z, r2 = dx * dx + dz * dz;
-                const double w = r2 < 1e-10 ? 1e10 : 1 / r2;
-                if (fx) sumH += w * dx;
-                if (fz) sumV += w * dz;
+        int p = first;
+        // Eight particles side by side, two in each register, over the others below and above the eight.
+        constexpr int Lanes = 8, Pairs = Lanes / 2;
+        for (; p + Lanes - 1 <= last; p += Lanes) {
+            LanePair ownX[Pairs], ownZ[Pairs], ownLowX[Pairs], ownHighX[Pairs], ownLowZ[Pairs], ownHighZ[Pairs];
+            LanePair sumH[Pairs] = {}, sumV[Pairs] = {};
+            for (int k = 0; k < Pairs; ++k) {
+                const int q = p + 2 * k;
+                ownX[k] = LoadLanePair(&x[q]), ownZ[k] = LoadLanePair(&z[q]);
+                ownLowX[k] = LoadLanePair(&lowX[q]), ownHighX[k] = LoadLanePair(&highX[q]);
+                ownLowZ[k] = LoadLanePair(&lowZ[q]), ownHighZ[k] = LoadLanePair(&highZ[q]);
             }
-            for (int j = p + 1; j <= n; ++j) {
-                const Band& other = bands[j];
-                if (!other.Live) continue;
-                const bool fx = other.X < own.LowX || other.X > own.HighX;
-                const bool fz = other.Z < own.LowZ || other.Z > own.HighZ;
-                if (!fx && !fz) continue;
-                const double dx = other.X - own.X, dz = other.Z - own.Z, r2 = dx * dx + dz * dz;
-                const double w = r2 < 1e-10 ? 1e10 : 1 / r2;
-                if (fx) sumH -= w * dx;
-                if (fz) sumV -= w * dz;
+            const LanePair close = Broadcast(1e-10), closeWeight = Broadcast(1e10), one = Broadcast(1);
+            auto add = [&](int k, int i, LanePairMask fx, LanePairMask fz) {
+                const LanePair dx = ownX[k] - Broadcast(x[i]), dz = ownZ[k] - Broadcast(z[i]);
+                const LanePair r2 = dx * dx + dz * dz;
+                const LanePairMask near = r2 < close;
+                const LanePair w = Select(near, closeWeight, one / r2);
+                sumH[k] += Masked(fx, w * dx);
+                sumV[k] += Masked(fz, w * dz);
+            };
+            for (int i = 1; i < p; ++i) {
+                if (!live[i]) continue;
+                const LanePair lx = Broadcast(lowX[i]), hx = Broadcast(highX[i]);
+                const LanePair lz = Broadcast(lowZ[i]), hz = Broadcast(highZ[i]);
+#pragma GCC unroll 4
+                for (int k = 0; k < Pairs; ++k) {
+                    add(k, i, OutsideBand(ownX[k], lx, hx), OutsideBand(ownZ[k], lz, hz));
+                }
+            }
+            // The eight among themselves, one at a time in the order of i.
+            double inner[2][Lanes];
+            for (int l = 0; l < Lanes; ++l) {
+                inner[0][l] = sumH[l / 2][l % 2], inner[1][l] = sumV[l / 2][l % 2];
+                for (int i = p; i < p + Lanes; ++i) {
+                    if (i != p + l) pull(p + l, i, i < p + l, inner[0][l], inner[1][l]);
+                }
+            }
+            for (int k = 0; k < Pairs; ++k) {
+                sumH[k] = LoadLanePair(&inner[0][2 * k]), sumV[k] = LoadLanePair(&inner[1][2 * k]);
+            }
+            for (int i = p + Lanes; i <= n; ++i) {
+                if (!live[i]) continue;
+                const LanePair ix = Broadcast(x[i]), iz = Broadcast(z[i]);
+#pragma GCC unroll 4
+                for (int k = 0; k < Pairs; ++k) {
+                    add(k, i, OutsideBand(ix, ownLowX[k], ownHighX[k]), OutsideBand(iz, ownLowZ[k], ownHighZ[k]));
+                }
+            }
+            for (int l = 0; l < Lanes; ++l) {
+                if (!live[p + l]) continue;
+                kickH[p + l] = sumH[l / 2][l % 2] * constant;
+                kickV[p + l] = sumV[l / 2][l % 2] * constant;
+            }
+        }
+        for (; p <= last; ++p) {
+            if (!live[p]) continue;
+            double sumH = 0, sumV = 0;
+            for (int i = 1; i <= n; ++i) {
+                if (i != p) pull(p, i, i < p, sumH, sumV);
             }
             kickH[p] = sumH * constant;
             kickV[p] = sumV * constant;

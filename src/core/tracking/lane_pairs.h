@@ -1,7 +1,8 @@
 // Two lanes of a particle group in one register. Each operation is the IEEE operation on each of the two doubles, so
-// the bits are those of two scalar operations; only the tests, which compute nothing, are written with them.
+// the bits are those of two scalar operations.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <limits>
@@ -27,11 +28,34 @@ inline LanePair Broadcast(double a)
 inline LanePair Magnitude(LanePair v)
 {
     constexpr std::int64_t NoSign = std::numeric_limits<std::int64_t>::max();
-    LanePairMask bits;
-    std::memcpy(&bits, &v, sizeof v);
-    bits &= NoSign;
-    std::memcpy(&v, &bits, sizeof v);
-    return v;
+    return std::bit_cast<LanePair>(std::bit_cast<LanePairMask>(v) & NoSign);
+}
+
+/// a where the mask is set, else b.
+inline LanePair Select(LanePairMask mask, LanePair a, LanePair b)
+{
+    return std::bit_cast<LanePair>((mask & std::bit_cast<LanePairMask>(a)) | (~mask & std::bit_cast<LanePairMask>(b)));
+}
+
+/// a > b ? a : b in each lane: b where either is no number.
+inline LanePair Larger(LanePair a, LanePair b)
+{
+    return a > b ? a : b;
+}
+
+/// Where v lies outside [low, high], as v < low || v > high tests it: the difference of two numbers is above 0
+/// exactly when the first is the larger, and a difference that is no number is not above 0. (Written without an
+/// "or" of two masks, which the compiler would split into one test per lane.) A band whose one end is no number
+/// has its other end at an infinity or no number too, so the one difference decides as the two tests do.
+inline LanePairMask OutsideBand(LanePair v, LanePair low, LanePair high)
+{
+    return Larger(low - v, v - high) > LanePair{};
+}
+
+/// v where the mask is set, else +0.
+inline LanePair Masked(LanePairMask mask, LanePair v)
+{
+    return std::bit_cast<LanePair>(mask & std::bit_cast<LanePairMask>(v));
 }
 
 /// The lanes, one bit each from the lowest, where the test of `pairs` pairs fails; 0 when it holds everywhere.

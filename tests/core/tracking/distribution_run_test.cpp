@@ -154,6 +154,7 @@ TEST(DistributionRun, SpaceChargeKicksAreThoseOfThePairLoop)
     Model model = FodoWithBeam(3);  // more pairs than one thread takes
     ParticleStore& s = model.Particles;
     s.ParticleStates[5].Colour = LostParticleColour;
+    s.ParticlesH[10] = s.ParticlesH[9], s.ParticlesV[10] = s.ParticlesV[9];  // a pair closer than 1e-5 m
     const double length = 0.7, constant = 3e-9;
     std::vector<double> kh(s.ParticleCount + 1), kv(s.ParticleCount + 1);
     for (int i = 1; i < s.ParticleCount; ++i) {
