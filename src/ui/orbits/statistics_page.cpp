@@ -204,7 +204,8 @@ std::string CountText(int count, int width)
 
 std::string RealText(double value)
 {
-    return Fixed(value, 12, 6);
+    // Orbits of a fraction of a micron and weak coupling lie below the last decimal.
+    return FixedOrScientific(value, 12, 6);
 }
 
 StatisticsPage MakeStatisticsPage(const StatisticsSource& source, const StatisticsView& view)

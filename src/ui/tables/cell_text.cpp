@@ -1,5 +1,6 @@
 #include "ui/tables/cell_text.h"
 
+#include <algorithm>
 #include <variant>
 
 #include "base/number_text.h"
@@ -21,18 +22,23 @@ struct Overloaded : Ts... {
 
 }  // namespace
 
-std::string PaintedValueText(const CellValue& value, int decimals)
+std::string PaintedValueText(const CellValue& value, int decimals, bool smallInScientific)
 {
-    return std::visit(
-        Overloaded{
-            [](std::monostate) { return std::string{}; },
-            // Fewer decimals where the cell is too narrow for them; a number is never cut.
-            [decimals](double real) { return Fixed(real, CellWidth, ChooseDecimalPlaces(real, CellWidth, decimals)); },
-            [](int integer) { return PadLeft(std::to_string(integer), CellWidth); },
-            [](char letter) { return PadLeft(std::string(1, letter), CellWidth); },
-            [](const std::string& text) { return text; },
-        },
-        value);
+    return std::visit(Overloaded{
+                          [](std::monostate) { return std::string{}; },
+                          // Fewer decimals where the cell is too narrow for them; a number is never cut.
+                          [decimals, smallInScientific](double real) {
+                              if (smallInScientific) {
+                                  return PadLeft(FixedOrScientific(real, std::max(9, decimals + 3), decimals),
+                                                 CellWidth);
+                              }
+                              return Fixed(real, CellWidth, ChooseDecimalPlaces(real, CellWidth, decimals));
+                          },
+                          [](int integer) { return PadLeft(std::to_string(integer), CellWidth); },
+                          [](char letter) { return PadLeft(std::string(1, letter), CellWidth); },
+                          [](const std::string& text) { return text; },
+                      },
+                      value);
 }
 
 std::string CellValueText(const CellValue& value)
@@ -81,7 +87,7 @@ std::string PaintedCellText(const TableKind& table, int line, int column, bool s
     const Column* value = table.ColumnAt(column);
     if (!value || value->Role == ColumnRole::Gap || value->Unpainted) return {};
     if (value->Role == ColumnRole::End) return std::string{DittoMark};
-    return PaintedValueText(value->Value(table.PlaceOf(line)), value->Decimals);
+    return PaintedValueText(value->Value(table.PlaceOf(line)), value->Decimals, value->SmallInScientific);
 }
 
 }  // namespace kesta::ui

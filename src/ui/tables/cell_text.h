@@ -29,7 +29,9 @@ std::string FormatCellText(const Model& model, int row, int column, CellAddress 
 
 /// A value as cells show it: with the column's decimals as painted, as far as they fit into the cell, or with as
 /// many of up to 10 as fit, for the cell text.
-std::string PaintedValueText(const CellValue& value, int decimals);
+/// With `smallInScientific`, a number below the last decimal is painted in scientific notation in the width that
+/// its decimals take, and no less than 9 characters.
+std::string PaintedValueText(const CellValue& value, int decimals, bool smallInScientific = false);
 std::string CellValueText(const CellValue& value);
 
 /// What the painters draw in a value cell of a line, right-aligned: the value with its column's decimals, a ditto

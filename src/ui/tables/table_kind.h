@@ -62,6 +62,10 @@ struct Column {
     std::string_view EndText = "-------End-------";  ///< cell text of an End column
     bool Centred = false;                            ///< painted in the middle of the cell, not right-aligned
     bool Unpainted = false;  ///< the painters leave the cells blank; their cell texts still give the values
+    /// A physical result that may be far smaller than its last decimal, such as an emittance or a coupling
+    /// coefficient: painted in scientific notation, in about the width of its decimals, where they would show it as
+    /// zero or round most of it away.
+    bool SmallInScientific = false;
     /// The cell text, where it is not the value's own text.
     std::function<std::string(const CellPlace&)> CellTextOf;
 };

@@ -534,9 +534,10 @@ void TParticleWindow::FitSigma()
     const DistributionSigma s = ComputeDistributionSigmaMatrix(model_.Particles);
     auto moment = [](double value) {
         const double shown = value * 1e6;
-        return Fixed(shown, 12, ChooseDecimalPlaces(shown, 12, 6));
+        return FixedOrScientific(shown, 12, ChooseDecimalPlaces(shown, 12, 6));
     };
-    auto plain = [](double value) { return Fixed(value, 12, ChooseDecimalPlaces(value, 12, 4)); };
+    // A small beam's centroid and emittance lie below the last decimal: scientific notation in the same width.
+    auto plain = [](double value) { return FixedOrScientific(value, 12, ChooseDecimalPlaces(value, 12, 4)); };
     using platform::Static;
     const int slot = ViewSlot();
     Dialog dialog{
@@ -797,6 +798,8 @@ void TParticleWindow::EllipseStatistics()
                                      o.V.Beta,   o.V.Alpha,  o.V.Emittance, ellipseSigmasV_,
                                      shares.InX, shares.InZ, shares.InBoth};
             for (int i = 0; i < 11; ++i) texts[i] = Fixed(values[i], 12, decimals[i]);
+            // The emittances of an electron beam lie far below their last decimal.
+            for (const int i : {2, 6}) texts[i] = FixedOrScientific(values[i], 12, decimals[i]);
         }
         columns[k].push_back(platform::Static{190 + k, "", titles[k]});
         for (int i = 0; i < 11; ++i) {

@@ -93,12 +93,14 @@ public:
     {
         content_[box] = SummaryText{std::move(text), Align::Left, widened};
     }
-    /// A label, the unit or symbol before the value, and the value in a field of `width` with `decimals`.
-    void Row(int label, std::string_view text, std::string_view unit, double value, int width, int decimals)
+    /// A label, the unit or symbol before the value, and the value in a field of `width` with `decimals`; with
+    /// `small`, a value below the last decimal in scientific notation, in the same field.
+    void Row(int label, std::string_view text, std::string_view unit, double value, int width, int decimals,
+             bool small = false)
     {
         Put(label, std::string{text});
         if (!unit.empty()) Put(label + 7, std::string{unit});
-        Put(label + 14, Fixed(value, width, decimals));
+        Put(label + 14, small ? FixedOrScientific(value, width, decimals) : Fixed(value, width, decimals));
     }
 
 private:
@@ -236,8 +238,8 @@ void TransferLineSummary(Composer& put, const Model& model)
     }
     const int end = model.Lattice.EndSlot();
     const BeamAlongLine& beam = model.Scattered;
-    put.Row(4, "Final horiz. emittance", "[Pi mm mrad] = ", beam.ScatteredEmittanceX[end], 17, 3);
-    put.Row(5, "Final vert.  emittance", "[Pi mm mrad] = ", beam.ScatteredEmittanceZ[end], 17, 3);
+    put.Row(4, "Final horiz. emittance", "[Pi mm mrad] = ", beam.ScatteredEmittanceX[end], 17, 3, true);
+    put.Row(5, "Final vert.  emittance", "[Pi mm mrad] = ", beam.ScatteredEmittanceZ[end], 17, 3, true);
     put.Row(6, "Transmission efficiency", "", beam.Transmission[end], 17, 4);
     put.Row(7, "Average dp/p loss", "", beam.AverageDpp[end], 17, 3);
     put.Put(8, "Scatterers in beam");
@@ -254,8 +256,8 @@ void EnvelopeSummary(Composer& put, const Model& model)
         return;
     }
     put.Put(1, "ENVELOPE (added by linear optics)");
-    put.Row(3, "Horizontal emittance", "[Pi mm mrad] = ", beam.EmittanceH, 17, 4);
-    put.Row(4, "Vertical emittance", "[Pi mm mrad] = ", beam.EmittanceV, 17, 4);
+    put.Row(3, "Horizontal emittance", "[Pi mm mrad] = ", beam.EmittanceH, 17, 4, true);
+    put.Row(4, "Vertical emittance", "[Pi mm mrad] = ", beam.EmittanceV, 17, 4, true);
     put.Row(5, "# of rms (horizontal halfwidth)", " = ", beam.EnvelopeSigmasH, 17, 2);
     put.Row(6, "# of rms (vertical halfwidth)", " = ", beam.EnvelopeSigmasV, 17, 2);
     if (model.Orbit.MultiTurnDisplay) put.Row(7, "# of turns plotted", " = ", model.Orbit.DisplayTurnCount, 7, 0);
@@ -346,8 +348,8 @@ void SpaceChargeSummary(Composer& put, const Model& model)
     const OrbitRecord& central = model.OffAxis.EquilibriumOrbitStore[1];
     const bool circular = model.Survey.IsCircularMachine;
     const auto phase = [circular](double mu) { return circular ? 0.5 * mu / std::numbers::pi : mu; };
-    put.Composite(25, "Ex [Pi mm mrad]=" + Fixed(beam.EmittanceH, 8, 3));
-    put.Composite(26, "Ez [Pi mm mrad]=" + Fixed(beam.EmittanceV, 8, 3));
+    put.Composite(25, "Ex [Pi mm mrad]=" + FixedOrScientific(beam.EmittanceH, 8, 3));
+    put.Composite(26, "Ez [Pi mm mrad]=" + FixedOrScientific(beam.EmittanceV, 8, 3));
     put.Composite(27, (circular ? "Non-sp.ch.Qx =" : "Non-sp.ch.mux =") + Fixed(phase(central.PhaseAdvanceX), 12, 6));
     put.Composite(28, (circular ? "Non-sp.ch.Qz =" : "Non-sp.ch.muz =") + Fixed(phase(central.PhaseAdvanceZ), 12, 6));
     put.Composite(38, FormFactorText(beam.DistributionFormFactor));

@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "base/number_text.h"
+#include "base/text.h"
 #include "support/lattices.h"
+#include "ui/orbits/statistics_page.h"
+#include "ui/tables/cell_text.h"
 #include "ui/windows/results_summary.h"
 #include "ui/windows/status_panel.h"
 
@@ -223,6 +226,38 @@ TEST(ResultsSummary, TransferLineWithScatterersAndTheOtherTables)
     model.State.DisplayKind = DisplayKind::TengEdwards;
     EXPECT_EQ(TextOf(ComposeResultsSummary(model), 5), "Teng-Edwards pahse advances:");
     EXPECT_EQ(TextOf(ComposeResultsSummary(model, true), 5), "");  // not printed
+}
+
+// An emittance of a low-emittance ring or a weak coupling coefficient used to show as zeros: below its last decimal a
+// result is written in scientific notation, in the width that its fixed form takes; zero and larger values stay.
+TEST(SmallResults, AreWrittenInScientificNotationInTheirOwnWidth)
+{
+    Model model = Ring();
+    model.State.DisplayKind = DisplayKind::Envelopes;
+    const auto summary = [&model](double emittance) {
+        model.Beam.EmittanceH = emittance;
+        return TextOf(ComposeResultsSummary(model), 17);
+    };
+    const struct {
+        const char* Where;
+        std::string Text;
+        std::string_view Shown;
+        std::size_t Width;
+    } cases[] = {
+        {"summary, emittance", summary(5.2e-5), "5.2000000000E-05", 17},
+        {"summary, zero emittance", summary(0), "0.0000", 17},
+        {"summary, proton emittance", summary(2.5), "2.5000", 17},
+        {"cell, coupling modulus", PaintedValueText(2.5e-6, 4, true), "2.50E-06", CellWidth},
+        {"cell, negative part", PaintedValueText(-3e-9, 4, true), "-3.00E-09", CellWidth},
+        {"cell, zero", PaintedValueText(0.0, 4, true), "0.0000", CellWidth},
+        {"cell, above the last decimal", PaintedValueText(0.01234, 4, true), "0.0123", CellWidth},
+        {"cell, other columns", PaintedValueText(2.5e-6, 4), "0.0000", CellWidth},
+        {"statistics, orbit", RealText(4e-8), "4.00000E-08", 12},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Trim(c.Text), c.Shown) << c.Where;
+        EXPECT_EQ(c.Text.size(), c.Width) << c.Where;
+    }
 }
 
 }  // namespace

@@ -729,18 +729,18 @@ bool WindowStudyDialogs::ConfirmSpaceChargeBeam()
     for (const auto& [factor, text] : Names) {
         if (factor == beam.DistributionFormFactor) name = text;
     }
-    Dialog dialog{
-        "Dialog_71",
-        "PARAMETERS  FOR  ENVELOPE  WITH  INCOH.  SPACE  CHARGE",
-        {Static{101, "Horiz. 1-sigma emittance, Ex [Pi mm mrad]", Fixed(beam.EmittanceH, 14, 8)},
-         Static{102, "Vert. 1-sigma emittance, Ez [Pi mm mrad]", Fixed(beam.EmittanceV, 14, 8)}, Note{name, 103},
-         Static{104, "Number of rms. in the beam half-widths",
-                IsRing(model_) ? Fixed(beam.EnvelopeSigmasH, 7, 4) : Fixed(beam.EnvelopeSigmasH, 5, 2)},
-         Static{105, "Mean momentum deviation ", Fixed(beam.MomentumDeviation, 14, 6)},
-         Static{106, "Full relative momentum spread for a stack", Fixed(beam.MomentumSpread, 14, 6)},
-         Note{"ENVELOPE PARAMETERS CANNOT BE CHANGED WITHOUT DESTROYING THE SELF-CONSISTENCY OF THE SPACE "
-              "CHARGE CALCULATION !"},
-         Note{"TO CHANGE PARAMETERS RE-ENTER THE INCOHERENT SPACE ROUTINE AND RE-CALCULATE."}}};
+    Dialog dialog{"Dialog_71",
+                  "PARAMETERS  FOR  ENVELOPE  WITH  INCOH.  SPACE  CHARGE",
+                  {Static{101, "Horiz. 1-sigma emittance, Ex [Pi mm mrad]", FixedOrScientific(beam.EmittanceH, 14, 8)},
+                   Static{102, "Vert. 1-sigma emittance, Ez [Pi mm mrad]", FixedOrScientific(beam.EmittanceV, 14, 8)},
+                   Note{name, 103},
+                   Static{104, "Number of rms. in the beam half-widths",
+                          IsRing(model_) ? Fixed(beam.EnvelopeSigmasH, 7, 4) : Fixed(beam.EnvelopeSigmasH, 5, 2)},
+                   Static{105, "Mean momentum deviation ", Fixed(beam.MomentumDeviation, 14, 6)},
+                   Static{106, "Full relative momentum spread for a stack", Fixed(beam.MomentumSpread, 14, 6)},
+                   Note{"ENVELOPE PARAMETERS CANNOT BE CHANGED WITHOUT DESTROYING THE SELF-CONSISTENCY OF THE SPACE "
+                        "CHARGE CALCULATION !"},
+                   Note{"TO CHANGE PARAMETERS RE-ENTER THE INCOHERENT SPACE ROUTINE AND RE-CALCULATE."}}};
     return dialog.Run(owner_) == IdOk;
 }
 
