@@ -3,9 +3,13 @@
 #include <QApplication>
 #include <QFont>
 #include <QIcon>
+#include <QPainter>
 #include <QPalette>
+#include <QPolygonF>
 #include <QProxyStyle>
+#include <QScrollBar>
 #include <QStyleFactory>
+#include <QStyleOptionSlider>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -26,6 +30,11 @@ public:
 
     int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
     {
+        // A window's own scroll bar is placed and scaled with the window: its arrows are as long as it is thick.
+        if (metric == PM_ScrollBarExtent && widget != nullptr && widget->property(detail::PlacedScrollBar).toBool()) {
+            const auto* bar = static_cast<const QScrollBar*>(widget);
+            return bar->orientation() == Qt::Horizontal ? bar->height() : bar->width();
+        }
         const int base = QProxyStyle::pixelMetric(metric, option, widget);
         switch (metric) {
             case PM_ScrollBarExtent:
@@ -45,7 +54,58 @@ public:
         }
     }
 
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override
+    {
+        const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
+        if (control != CC_ScrollBar || bar == nullptr || widget == nullptr ||
+            !widget->property(detail::PlacedScrollBar).toBool()) {
+            return QProxyStyle::drawComplexControl(control, option, painter, widget);
+        }
+        // The desktop's arrows keep one small size however large the bar is; a window's own bar draws its arrow
+        // buttons itself, in proportion to its thickness.
+        QStyleOptionSlider rest = *bar;
+        rest.subControls &= ~(SC_ScrollBarAddLine | SC_ScrollBarSubLine);
+        QProxyStyle::drawComplexControl(control, &rest, painter, widget);
+        const bool horizontal = bar->orientation == Qt::Horizontal;
+        for (const SubControl part : {SC_ScrollBarSubLine, SC_ScrollBarAddLine}) {
+            if (!(bar->subControls & part)) continue;
+            const QRect button = subControlRect(control, bar, part, widget);
+            const bool pressed = (bar->activeSubControls & part) && (bar->state & State_Sunken);
+            DrawArrowButton(painter, *bar, button, horizontal, part == SC_ScrollBarAddLine, pressed);
+        }
+    }
+
 private:
+    /// A raised button with a triangle that points along the bar, away from its middle.
+    static void DrawArrowButton(QPainter* painter, const QStyleOption& option, const QRect& button, bool horizontal,
+                                bool forward, bool pressed)
+    {
+        if (button.isEmpty()) return;
+        painter->save();
+        painter->fillRect(button, option.palette.button().color().darker(pressed ? 115 : 100));
+        painter->setPen(option.palette.dark().color());
+        painter->drawRect(button.adjusted(0, 0, -1, -1));
+        const double side = std::min(button.width(), button.height());
+        const double half = std::max(2.0, std::round(side * 0.2));  // half the base of the triangle
+        const QPointF centre = QRectF(button).center();
+        const double tip = forward ? half / 2 : -half / 2;
+        QPolygonF arrow;
+        if (horizontal) {
+            arrow << QPointF(centre.x() + tip, centre.y()) << QPointF(centre.x() - tip, centre.y() - half)
+                  << QPointF(centre.x() - tip, centre.y() + half);
+        } else {
+            arrow << QPointF(centre.x(), centre.y() + tip) << QPointF(centre.x() - half, centre.y() - tip)
+                  << QPointF(centre.x() + half, centre.y() - tip);
+        }
+        const bool enabled = (option.state & State_Enabled) != 0;
+        painter->setRenderHint(QPainter::Antialiasing);
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(enabled ? option.palette.buttonText() : option.palette.mid());
+        painter->drawPolygon(arrow);
+        painter->restore();
+    }
+
     /// How much larger than the program's own 9-point text the widget's is; never less than 1.
     static double Growth(const QWidget* widget)
     {

@@ -1088,6 +1088,7 @@ ScrollBar::ScrollBar(Window& window, Orientation orientation, const Rect& place,
     auto& surface = window_.widget_->Surface();
     control_->Bar = new QScrollBar(orientation == Orientation::Horizontal ? Qt::Horizontal : Qt::Vertical, &surface);
     control_->Bar->setFocusPolicy(Qt::NoFocus);
+    control_->Bar->setProperty(detail::PlacedScrollBar, true);
     control_->Changed = std::move(changed);
     Control* control = control_.get();
     QObject::connect(control->Bar, &QScrollBar::valueChanged, control->Bar, [control, &window](int) {

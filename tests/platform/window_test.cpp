@@ -6,6 +6,9 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
@@ -393,6 +396,31 @@ TEST(Window, AWindowWiderThanItsHeightLeavesIsDrawnSmallerCentredInItsHeight)
     QMouseEvent release(QEvent::MouseButtonRelease, at, Surface(window)->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
                         Qt::NoModifier);
     QApplication::sendEvent(Surface(window), &release);
+}
+
+TEST(Window, ScrollBarsGrowWithTheScaleAndKeepTheirArrowsInProportion)
+{
+    TestWindow window;
+    ScrollBar bar(window, Orientation::Horizontal, PlaceAt(100, 600, 400, 20), nullptr);
+    bar.SetRange(0, 10);
+    const auto arrow = [&] {
+        auto* control = Surface(window)->findChild<QScrollBar*>();
+        QStyleOptionSlider option;
+        option.initFrom(control);
+        option.orientation = Qt::Horizontal;
+        option.minimum = 0;
+        option.maximum = 10;
+        option.rect = control->rect();
+        return control->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSubLine, control);
+    };
+    ShowAt(window, 1024, Height);
+    const QRect small = arrow();
+    ShowAt(window, 3072, 3 * Height);
+    const QRect large = arrow();
+    EXPECT_EQ(small.height(), 20);
+    EXPECT_EQ(large.height(), 60);
+    EXPECT_EQ(small.width(), small.height()) << "a square arrow button at every scale";
+    EXPECT_EQ(large.width(), large.height());
 }
 
 TEST(LongRun, StopsAtARightButtonPressAndKeepsOtherInputForLater)

@@ -50,6 +50,9 @@ struct CanvasState {
 
 QColor ToQColor(Color colour);
 
+/// The property that marks a window's own scroll bar, which the window places and scales.
+inline constexpr char PlacedScrollBar[] = "kestaPlacedScrollBar";
+
 /// The font of the program's face, whose lines are `cellHeight` device pixels high.
 QFont DeviceFont(const Font& font, double cellHeight);
 
