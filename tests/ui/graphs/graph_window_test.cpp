@@ -37,6 +37,70 @@ int Stored(const Model& model)
     return static_cast<int>(model.Graphs[GraphFamily::Twiss].size());
 }
 
+/// Shows a graph window at a screen's size, as it opens over its mode window, and lets it paint.
+void ShowAt(platform::Window& window, int width, int height)
+{
+    QWidget* widget = platform::detail::NativeWidget(&window);
+    widget->setGeometry(0, 0, width, height);
+    widget->show();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+/// The columns of the window's picture that hold anything but its background, from the first to the last.
+std::pair<int, int> InkColumns(platform::Window& window)
+{
+    const QImage image = platform::detail::NativeWidget(&window)->grab().toImage();
+    const QRgb background = image.pixel(0, image.height() - 1);
+    int first = image.width(), last = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixel(x, y) == background) continue;
+            first = std::min(first, x);
+            last = std::max(last, x);
+        }
+    }
+    return {first, last};
+}
+
+TEST(GraphWindow, AWideScreenLengthensTheDistanceAxisAndKeepsSquarePlotsSquareInTheMiddle)
+{
+    Model model = test::SolvedRing("fodo");
+    OwnerWindow owner;
+    // The label at the end of the distance axis keeps its place from the right edge, wherever that is.
+    const auto axisEnd = [](const platform::Window& window) {
+        int right = 0;
+        for (const auto& painted : platform::detail::PaintedTexts(window)) {
+            if (painted.Text == QLatin1String("Dist. [m]")) right = std::max(right, painted.Box.Right);
+        }
+        return right;
+    };
+    auto twiss = TwissWindow(owner, model);
+    ShowAt(*twiss, 1024, 768);
+    ASSERT_EQ(twiss->Width(), ScreenWidth);
+    const int narrowEnd = axisEnd(*twiss);
+    ShowAt(*twiss, 1920, 1080);
+    EXPECT_GT(twiss->Width(), ScreenWidth + 200);
+    EXPECT_EQ(axisEnd(*twiss), narrowEnd + twiss->Width() - ScreenWidth);
+
+    // The phase-space view of the normalised dispersion is two square plots: the window keeps 1024 and stands in
+    // the middle of the wide shape, at the scale of its height.
+    SetActionCode(model.State, "DP");
+    TNormDispersionGraphWindow square(owner, model, "NORMALISED DISPERSION PLOTS", "DP", GraphFamily::Twiss);
+    square.Setup();
+    ShowAt(square, 1920, 1080);
+    EXPECT_EQ(square.Width(), ScreenWidth);
+    const auto [first, last] = InkColumns(square);
+    ShowAt(square, 2400, 1080);
+    const auto [wideFirst, wideLast] = InkColumns(square);
+    EXPECT_EQ(wideFirst - first, 240) << "as much more room on either side, and the plots as large";
+    EXPECT_EQ(wideLast - last, 240);
+    // Turned to the distance view, as its button does, the same window takes the whole width.
+    ShowAt(square, 1920, 1080);
+    square.Respond(B::B12);
+    square.LayoutChanged();
+    EXPECT_EQ(square.Width(), twiss->Width());
+}
+
 TEST(GraphButtons, TwentyThreeInSixteenColumnsWithoutOverlap)
 {
     EXPECT_EQ(GraphButtonTable.size(), 23U);
