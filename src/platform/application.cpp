@@ -49,7 +49,9 @@ public:
             case PM_LayoutLeftMargin:
             case PM_LayoutTopMargin:
             case PM_LayoutRightMargin:
-            case PM_LayoutBottomMargin: return static_cast<int>(std::lround(base * Growth(widget)));
+            case PM_LayoutBottomMargin:
+            case PM_LayoutHorizontalSpacing:
+            case PM_LayoutVerticalSpacing: return static_cast<int>(std::lround(base * Growth(widget)));
             default: return base;
         }
     }

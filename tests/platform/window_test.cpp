@@ -83,12 +83,15 @@ TEST(Window, MapsTheMouseBackAtEverySize)
     const QSize sizes[] = {{1366, 768}, {1920, 1080}, {3840, 2160}, {1024, 690}, {500, 900}, {1111, 333}};
     for (const QSize size : sizes) {
         ShowAt(window, size.width(), size.height());
-        // The program's screen fills the window as far as it can without distortion, centred in it.
-        const double scale = std::min(size.width() / 1024.0, size.height() / double(Height));
-        const double left = std::floor((size.width() - 1024 * scale) / 2);
-        const double top = std::floor((size.height() - Height * scale) / 2);
+        // The program's screen fills the window as far as it can without distortion, centred in it to the device
+        // pixel; under a desktop scale factor each of the widget's pixels is `ratio` device pixels.
+        const double ratio = Widget(window)->devicePixelRatioF();
+        const double width = std::lround(size.width() * ratio), height = std::lround(size.height() * ratio);
+        const double scale = std::min(width / 1024.0, height / double(Height));
+        const double left = std::floor((width - 1024 * scale) / 2);
+        const double top = std::floor((height - Height * scale) / 2);
         window.pane.Events.clear();
-        const QPointF at(left + 150.5 * scale, top + 250.5 * scale);
+        const QPointF at((left + 150.5 * scale) / ratio, (top + 250.5 * scale) / ratio);
         QMouseEvent press(QEvent::MouseButtonPress, at, Surface(window)->mapToGlobal(at), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(Surface(window), &press);
@@ -129,12 +132,16 @@ TEST(Window, DrawsSharplyAtTheRealResolution)
             canvas.Line(Point{0, 300}, Point{1024, 300});
         }
         QCoreApplication::processEvents();
+        // Under a desktop scale factor the widget's pixels are the desktop's, each of `ratio` device pixels.
+        const double ratio = Widget(window)->devicePixelRatioF();
         const QImage shot = Widget(window)->grab().toImage();
-        ASSERT_EQ(shot.size(), size) << "shown pixel for pixel";
+        const QSize device(static_cast<int>(std::lround(size.width() * ratio)),
+                           static_cast<int>(std::lround(size.height() * ratio)));
+        ASSERT_EQ(shot.size(), device) << "shown pixel for device pixel";
         // A line one pixel of the program's screen wide is a band of whole device pixels: black or white, no grey.
-        const double scale = std::min(size.width() / 1024.0, size.height() / double(Height));
-        const int top = static_cast<int>(std::floor((size.height() - Height * scale) / 2));
-        const int x = size.width() / 2;
+        const double scale = std::min(device.width() / 1024.0, device.height() / double(Height));
+        const int top = static_cast<int>(std::floor((device.height() - Height * scale) / 2));
+        const int x = device.width() / 2;
         int black = 0;
         for (int y = top + static_cast<int>(295 * scale); y < top + static_cast<int>(305 * scale); ++y) {
             const QRgb pixel = shot.pixel(x, y);
