@@ -753,31 +753,13 @@ void TDistributionWindow::Paint(platform::Canvas& canvas)
 
 void TDistributionWindow::DrawRampPanels(platform::Canvas& canvas, int rampX, int rampY, int bumperX, int bumperY) const
 {
-    using platform::Align;
-    using platform::Rect;
-    const int width = LayoutStep100 + LayoutStep40, rows = 5;
-    const auto panel = [&](int x, int y, const std::vector<std::string>& labels,
-                           const std::vector<std::string>& values) {
-        canvas.Select(ScreenFont2);
-        canvas.SetTransparentText();
-        canvas.SetTextColor(platform::Rgb(0xffff00));
-        for (std::size_t k = 0; k < labels.size(); ++k) {
-            const int top = y + static_cast<int>(k) * LayoutStep20;
-            canvas.Text(Rect{x, top, x + width, top + LayoutStep20}, labels[k]);
-        }
-        canvas.Fill(Rect{x + width, y, x + 2 * width, y + static_cast<int>(labels.size()) * LayoutStep20}, SilverBrush);
-        canvas.SetTextColor(platform::Rgb(0x000000));
-        for (std::size_t k = 0; k < values.size(); ++k) {
-            const int top = y + static_cast<int>(k) * LayoutStep20;
-            canvas.Text(Rect{x + width + LayoutStep4, top, x + 2 * width - LayoutStep4, top + LayoutStep20}, values[k]);
-        }
-    };
+    // After the last injected turn the linac's ramp has ended while the field goes on rising.
     const long turns = progress_.StepCount / std::max(1, model_.Lattice.UnitCount);
-    const double net = static_cast<double>(turns) * (momentumRamp_ - fieldRamp_);
-    (void)rows;
-    panel(rampX, rampY, {"dp/p /turn", "dB/B /turn", "Net eff. dp/p", "Net dQx", "Net dQz"},
-          {Fixed(momentumRamp_, 12, 10), Fixed(fieldRamp_, 12, 10), Fixed(net, 12, 10),
-           Fixed(net * model_.Twiss.ChromaticityX, 12, 10), Fixed(net * model_.Twiss.ChromaticityZ, 12, 10)});
+    const long injected = injectionTurns_ - 1;
+    const double net = multiTurnInjectionOn_ && turns >= injected
+                           ? static_cast<double>(injected) * momentumRamp_ - static_cast<double>(turns) * fieldRamp_
+                           : static_cast<double>(turns) * (momentumRamp_ - fieldRamp_);
+    DrawRampPanel(canvas, rampX, rampY, momentumRamp_, fieldRamp_, net);
     std::vector<std::string> labels, values;
     const char* names[] = {"1st kick : unit", "2nd kick : unit", "3rd kick : unit", "4th kick : unit"};
     for (int k = 0; k < 4; ++k) {
@@ -788,7 +770,7 @@ void TDistributionWindow::DrawRampPanels(platform::Canvas& canvas, int rampX, in
                                           .substr(0, 16)
                                     : "No kick");
     }
-    panel(bumperX, bumperY, labels, values);
+    DrawValuePanel(canvas, bumperX, bumperY, labels, values);
 }
 
 void TDistributionWindow::DrawInjectionModes(platform::Canvas& canvas, int x, int y) const

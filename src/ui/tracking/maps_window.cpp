@@ -298,6 +298,20 @@ void TMapsGraphWindow::GiveBack()
 void TMapsGraphWindow::Paint(platform::Canvas& canvas)
 {
     TParticleWindow::Paint(canvas);
+    if (model_.State.ModeName == Mode::Ring) {
+        // The momentum ramp has moved every particle by one step a turn.
+        const GraphLayout& g = Layout;
+        const int cy = g.UpperBaseY;
+        const double net = static_cast<double>(turnCount_) * momentumRamp_;
+        if (DistanceView) {
+            DrawRampPanel(canvas, g.CentreX - LayoutStep100 + g.LargeSquareHalfSize + LayoutStep20,
+                          cy - LayoutStep100 - LayoutStep20, momentumRamp_, 0, net);
+        } else {
+            const int h = g.SquareHalfSize;
+            DrawRampPanel(canvas, g.RightSquareX - h - LayoutStep100 - LayoutStep60, cy + h + LayoutStep10,
+                          momentumRamp_, 0, net);
+        }
+    }
     DrawTrace(canvas, 0);
     if (separatrixShown_ && !DistanceView) DrawSeparatrices(canvas);
 }

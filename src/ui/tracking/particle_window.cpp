@@ -134,6 +134,33 @@ void TParticleWindow::DrawPanel(Canvas& canvas, int x, int y) const
     }
 }
 
+void TParticleWindow::DrawValuePanel(Canvas& canvas, int x, int y, const std::vector<std::string>& labels,
+                                     const std::vector<std::string>& values) const
+{
+    const int width = LayoutStep100 + LayoutStep40;
+    canvas.Select(ScreenFont2);
+    canvas.SetTransparentText();
+    canvas.SetTextColor(platform::Rgb(0xffff00));
+    for (std::size_t k = 0; k < labels.size(); ++k) {
+        const int top = y + static_cast<int>(k) * LayoutStep20;
+        canvas.Text(Rect{x, top, x + width, top + LayoutStep20}, labels[k]);
+    }
+    canvas.Fill(Rect{x + width, y, x + 2 * width, y + static_cast<int>(labels.size()) * LayoutStep20}, SilverBrush);
+    canvas.SetTextColor(platform::Rgb(0x000000));
+    for (std::size_t k = 0; k < values.size(); ++k) {
+        const int top = y + static_cast<int>(k) * LayoutStep20;
+        canvas.Text(Rect{x + width + LayoutStep4, top, x + 2 * width - LayoutStep4, top + LayoutStep20}, values[k]);
+    }
+}
+
+void TParticleWindow::DrawRampPanel(Canvas& canvas, int x, int y, double momentumRamp, double fieldRamp,
+                                    double net) const
+{
+    DrawValuePanel(canvas, x, y, {"dp/p /turn", "dB/B /turn", "Net eff. dp/p", "Net dQx", "Net dQz"},
+                   {Fixed(momentumRamp, 12, 10), Fixed(fieldRamp, 12, 10), Fixed(net, 12, 10),
+                    Fixed(net * model_.Twiss.ChromaticityX, 12, 10), Fixed(net * model_.Twiss.ChromaticityZ, 12, 10)});
+}
+
 void TParticleWindow::Paint(Canvas& canvas)
 {
     canvas.Fill(canvas.Bounds(), NavyBrush);

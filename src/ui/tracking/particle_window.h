@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/tracking/beam_generation.h"
 #include "core/tracking/distribution_moments.h"
@@ -59,6 +60,13 @@ protected:
 
     /// "No beam" in its box; false when there are no live particles.
     bool HasBeam(bool anyParticle = false);
+
+    /// A panel of yellow labels with their values black on grey beside them, a row each, from (x, y).
+    void DrawValuePanel(platform::Canvas& canvas, int x, int y, const std::vector<std::string>& labels,
+                        const std::vector<std::string>& values) const;
+    /// The ramp panel: the momentum and field ramps per turn [1/turn], the net momentum deviation that they have
+    /// made and the tune shifts that it makes through the chromaticities.
+    void DrawRampPanel(platform::Canvas& canvas, int x, int y, double momentumRamp, double fieldRamp, double net) const;
 
     /// Coordinates as the view shows them: normalised at the view slot when it is.
     Coordinate Shown(const Coordinate& real, Plane plane) const;
