@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <span>
 
 #include "base/number_text.h"
@@ -316,47 +317,40 @@ void TMapsGraphWindow::Paint(platform::Canvas& canvas)
     if (separatrixShown_ && !DistanceView) DrawSeparatrices(canvas);
 }
 
+namespace {
+
+/// A square dot of `size` pixels about the point of (u, v) in `frame`.
+void DrawDot(platform::Canvas& canvas, const PlotFrame& frame, double u, double v, int size, platform::Color colour)
+{
+    if (const auto at = frame.Map(u, v)) {
+        const int low = size / 2;
+        canvas.Fill(
+            platform::Rect{int(at->X) - low, int(at->Y) - low, int(at->X) - low + size, int(at->Y) - low + size},
+            platform::Brush{colour});
+    }
+}
+
+bool Inside(const PlotFrame& frame, double u, double v)
+{
+    return std::abs(u) <= frame.RangeHigh && std::abs(v) <= frame.Scale;
+}
+
+}  // namespace
+
 void TMapsGraphWindow::DrawTrace(platform::Canvas& canvas, std::size_t first) const
 {
     if (first >= trace_.size()) return;
-    const GraphLayout& g = Layout;
-    const int cy = g.UpperBaseY;
+    // Only inside its plot, where the dots of a long track would otherwise run over the panels.
     const auto dot = [&](const PlotFrame& frame, double u, double v, std::uint32_t colour) {
-        // Only inside its plot, where the dots of a long track would otherwise run over the panels.
-        if (!(std::abs(u) <= frame.RangeHigh && std::abs(v) <= frame.Scale)) return;
-        if (const auto at = frame.Map(u, v)) {
-            canvas.Fill(platform::Rect{int(at->X) - 1, int(at->Y) - 1, int(at->X) + 2, int(at->Y) + 2},
-                        platform::Brush{ParticleScreenColour(colour)});
-        }
+        if (Inside(frame, u, v)) DrawDot(canvas, frame, u, v, 3, ParticleScreenColour(colour));
     };
     const auto dots = std::span{trace_}.subspan(first);
     if (DistanceView) {
-        const int cx = g.CentreX - LayoutStep100, h = g.LargeSquareHalfSize;
-        const PlotFrame frame{.Left = double(cx),
-                              .Width = double(h),
-                              .Base = double(cy),
-                              .Height = double(h),
-                              .RangeLow = 0,
-                              .RangeHigh = Upper.RangeHigh,
-                              .Scale = Lower.RangeHigh};
+        const PlotFrame frame = RealSpaceFrame();
         for (const TraceDot& d : dots) dot(frame, d.X.Position, d.Z.Position, d.Colour);
         return;
     }
-    const int h = g.SquareHalfSize;
-    const PlotFrame left{.Left = double(g.LeftSquareX),
-                         .Width = double(h),
-                         .Base = double(cy),
-                         .Height = double(h),
-                         .RangeLow = 0,
-                         .RangeHigh = Upper.RangeHigh,
-                         .Scale = Upper.Scale};
-    const PlotFrame right{.Left = double(g.RightSquareX),
-                          .Width = double(h),
-                          .Base = double(cy),
-                          .Height = double(h),
-                          .RangeLow = 0,
-                          .RangeHigh = Lower.RangeHigh,
-                          .Scale = Lower.Scale};
+    const auto [left, right] = PhaseFrames();
     for (const TraceDot& d : dots) {
         const Coordinate x = Shown(d.X, Plane::Horizontal), z = Shown(d.Z, Plane::Vertical);
         dot(left, x.Position, x.Angle, d.Colour);
@@ -364,68 +358,48 @@ void TMapsGraphWindow::DrawTrace(platform::Canvas& canvas, std::size_t first) co
     }
 }
 
+void TMapsGraphWindow::ForEachSeparatrixDot(const PlotFrame& left, const PlotFrame& right,
+                                            const std::function<void(const Coordinate&, Plane, bool)>& dot) const
+{
+    // Each point only when its stored, real coordinates lie within the scales of its plot.
+    const kesta::Separatrices& s = model_.Separatrices;
+    const auto inside = [](const Coordinate& c, const PlotFrame& f) { return Inside(f, c.Position, c.Angle); };
+    for (int i = 1; i <= separatrixCount1_; ++i) {
+        if (inside(s.SeparatrixPoints1[i], left)) dot(s.SeparatrixPoints1[i], Plane::Horizontal, true);
+    }
+    const auto pair = [&](int i) {
+        if (!inside(s.SeparatrixPoints2[i], left) || !inside(s.SeparatrixPoints3[i], right)) return;
+        dot(s.SeparatrixPoints2[i], Plane::Horizontal, false);
+        dot(s.SeparatrixPoints3[i], Plane::Vertical, false);
+    };
+    for (int i = 1; i <= separatrixCount2_; ++i) pair(i);
+    for (int i = 1001; i <= 1251; ++i) pair(i);
+}
+
 void TMapsGraphWindow::DrawGraph(platform::Canvas& page, const PrinterMetrics& m)
 {
     TParticleWindow::DrawGraph(page, m);
     const ParticleStore& store = model_.Particles;
     const bool mono = model_.Settings.GraphMonochrome;
-    const SquareLayout l = PrintedSquareLayout(m, mono);
-    const double cy = m.PlotMetrics[2];
     const auto square = [&](const PlotFrame& frame, const Coordinate& c, platform::Color colour) {
-        if (const auto at = frame.Map(c.Position, c.Angle)) {
-            page.Fill(platform::Rect{int(at->X) - 3, int(at->Y) - 3, int(at->X) + 3, int(at->Y) + 3},
-                      platform::Brush{colour});
-        }
+        DrawDot(page, frame, c.Position, c.Angle, 6, colour);
     };
     if (DistanceView) {
         if (store.ParticleCount != 1) return;
-        const double cx = m.PlotMetrics[6], h = m.PlotMetrics[11];
-        const PlotFrame frame{.Left = cx,
-                              .Width = h,
-                              .Base = cy,
-                              .Height = h,
-                              .RangeLow = 0,
-                              .RangeHigh = Upper.RangeHigh,
-                              .Scale = Lower.RangeHigh};
+        const PlotFrame frame = PrintedRealSpaceFrame(m);
         for (int t = 1; t <= TrackPoints(); ++t) {
             const TrackPoint& p = store.BeamParticles[t];
             square(frame, {p.X.Position, p.Z.Position}, ParticlePrintedColour(YellowParticle, mono));
         }
         return;
     }
-    const double h = l.Half;
-    const PlotFrame left{.Left = double(l.LeftX),
-                         .Width = h,
-                         .Base = cy,
-                         .Height = h,
-                         .RangeLow = 0,
-                         .RangeHigh = Upper.RangeHigh,
-                         .Scale = Upper.Scale};
-    const PlotFrame right{.Left = double(l.RightX),
-                          .Width = h,
-                          .Base = cy,
-                          .Height = h,
-                          .RangeLow = 0,
-                          .RangeHigh = Lower.RangeHigh,
-                          .Scale = Lower.Scale};
+    const auto [left, right] = PrintedPhaseFrames(m);
     if (separatrixShown_) {
-        const kesta::Separatrices& s = model_.Separatrices;
-        const auto inside = [](const Coordinate& c, const PlotFrame& f) {
-            return std::abs(c.Position) <= f.RangeHigh && std::abs(c.Angle) <= f.Scale;
-        };
         const platform::Color first = mono ? platform::Rgb(0) : platform::Rgb(0xff0000);
         const platform::Color second = mono ? platform::Rgb(0) : platform::Rgb(0x0000ff);
-        for (int i = 1; i <= separatrixCount1_; ++i) {
-            if (inside(s.SeparatrixPoints1[i], left))
-                square(left, Shown(s.SeparatrixPoints1[i], Plane::Horizontal), first);
-        }
-        const auto pair = [&](int i) {
-            if (!inside(s.SeparatrixPoints2[i], left) || !inside(s.SeparatrixPoints3[i], right)) return;
-            square(left, Shown(s.SeparatrixPoints2[i], Plane::Horizontal), second);
-            square(right, Shown(s.SeparatrixPoints3[i], Plane::Vertical), second);
-        };
-        for (int i = 1; i <= separatrixCount2_; ++i) pair(i);
-        for (int i = 1001; i <= 1251; ++i) pair(i);
+        ForEachSeparatrixDot(left, right, [&](const Coordinate& c, Plane plane, bool spiral) {
+            square(plane == Plane::Horizontal ? left : right, Shown(c, plane), spiral ? first : second);
+        });
         return;
     }
     if (store.ParticleCount != 1) return;
@@ -438,43 +412,12 @@ void TMapsGraphWindow::DrawGraph(platform::Canvas& page, const PrinterMetrics& m
 
 void TMapsGraphWindow::DrawSeparatrices(platform::Canvas& canvas) const
 {
-    const GraphLayout& g = Layout;
-    const int cy = g.UpperBaseY, h = g.SquareHalfSize;
-    const PlotFrame left{.Left = double(g.LeftSquareX),
-                         .Width = double(h),
-                         .Base = double(cy),
-                         .Height = double(h),
-                         .RangeLow = 0,
-                         .RangeHigh = Upper.RangeHigh,
-                         .Scale = Upper.Scale};
-    const PlotFrame right{.Left = double(g.RightSquareX),
-                          .Width = double(h),
-                          .Base = double(cy),
-                          .Height = double(h),
-                          .RangeLow = 0,
-                          .RangeHigh = Lower.RangeHigh,
-                          .Scale = Lower.Scale};
-    const kesta::Separatrices& s = model_.Separatrices;
-    const auto inside = [](const Coordinate& c, const PlotFrame& f) {
-        return std::abs(c.Position) <= f.RangeHigh && std::abs(c.Angle) <= f.Scale;
-    };
-    const auto dot = [&](const Coordinate& c, const PlotFrame& f, platform::Color colour) {
-        const Coordinate shown = Shown(c, f.Left == left.Left ? Plane::Horizontal : Plane::Vertical);
-        if (const auto at = f.Map(shown.Position, shown.Angle)) {
-            canvas.Fill(platform::Rect{int(at->X) - 1, int(at->Y) - 1, int(at->X) + 2, int(at->Y) + 2},
-                        platform::Brush{colour});
-        }
-    };
-    for (int i = 1; i <= separatrixCount1_; ++i) {
-        if (inside(s.SeparatrixPoints1[i], left)) dot(s.SeparatrixPoints1[i], left, platform::Rgb(0xffff00));
-    }
-    const auto pair = [&](int i) {
-        if (!inside(s.SeparatrixPoints2[i], left) || !inside(s.SeparatrixPoints3[i], right)) return;
-        dot(s.SeparatrixPoints2[i], left, platform::Rgb(0xffffff));
-        dot(s.SeparatrixPoints3[i], right, platform::Rgb(0xffffff));
-    };
-    for (int i = 1; i <= separatrixCount2_; ++i) pair(i);
-    for (int i = 1001; i <= 1251; ++i) pair(i);
+    const auto [left, right] = PhaseFrames();
+    ForEachSeparatrixDot(left, right, [&](const Coordinate& c, Plane plane, bool spiral) {
+        const Coordinate shown = Shown(c, plane);
+        DrawDot(canvas, plane == Plane::Horizontal ? left : right, shown.Position, shown.Angle, 3,
+                platform::Rgb(spiral ? 0xffff00 : 0xffffff));
+    });
 }
 
 EpsGraph TMapsGraphWindow::MakeEpsGraph()

@@ -2,6 +2,7 @@
 // the condensed one-turn map of their momentum.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -43,6 +44,10 @@ private:
     void Separatrices();
     void ShowSeparatrixOutput(const SeparatrixResult& result, const SeparatrixInput& input);
     void DrawSeparatrices(platform::Canvas& canvas) const;
+    /// The separatrix points on show in the plots of the two phase planes, each given with its plane and whether it
+    /// belongs to the spiral of the resonance.
+    void ForEachSeparatrixDot(const PlotFrame& left, const PlotFrame& right,
+                              const std::function<void(const Coordinate&, Plane, bool)>& dot) const;
     void Paint(platform::Canvas& canvas) override;
     void DrawGraph(platform::Canvas& page, const PrinterMetrics& metrics) override;
     EpsGraph MakeEpsGraph() override;

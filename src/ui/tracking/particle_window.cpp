@@ -66,6 +66,34 @@ platform::Color ParticleScreenColour(std::uint32_t rgb)
             static_cast<std::uint8_t>(rgb >> 16 & 0xff)};
 }
 
+PlotFrame TParticleWindow::RealSpaceFrame() const
+{
+    const GraphLayout& g = Layout;
+    return SquareFrame(g.CentreX - LayoutStep100, g.UpperBaseY, g.LargeSquareHalfSize, Upper.RangeHigh,
+                       Lower.RangeHigh);
+}
+
+std::array<PlotFrame, 2> TParticleWindow::PhaseFrames() const
+{
+    const GraphLayout& g = Layout;
+    const int h = g.SquareHalfSize;
+    return {SquareFrame(g.LeftSquareX, g.UpperBaseY, h, Upper.RangeHigh, Upper.Scale),
+            SquareFrame(g.RightSquareX, g.UpperBaseY, h, Lower.RangeHigh, Lower.Scale)};
+}
+
+PlotFrame TParticleWindow::PrintedRealSpaceFrame(const PrinterMetrics& m) const
+{
+    return SquareFrame(m.PlotMetrics[6], m.PlotMetrics[2], m.PlotMetrics[11], Upper.RangeHigh, Lower.RangeHigh);
+}
+
+std::array<PlotFrame, 2> TParticleWindow::PrintedPhaseFrames(const PrinterMetrics& m) const
+{
+    const SquareLayout l = PrintedSquareLayout(m, model_.Settings.GraphMonochrome);
+    const int cy = m.PlotMetrics[2];
+    return {SquareFrame(l.LeftX, cy, l.Half, Upper.RangeHigh, Upper.Scale),
+            SquareFrame(l.RightX, cy, l.Half, Lower.RangeHigh, Lower.Scale)};
+}
+
 Coordinate TParticleWindow::Shown(const Coordinate& real, Plane plane) const
 {
     return Normalised ? RealToNormalisedCoordinates(real, model_.Twiss, plane, ViewSlot()) : real;
@@ -181,7 +209,7 @@ void TParticleWindow::Paint(Canvas& canvas)
         DrawGraphGrid(canvas, l.GridPen, l.AxisPen, false, false, {cx, cy, h, h, h, h, 10, 10});
         DrawSquareAxisTexts(canvas, l, cx, cy, h, PlotRecord{0, Upper.RangeHigh, Lower.RangeHigh},
                             {"Horiz. [m]", "Vert. [m]"});
-        const PlotFrame frame = SquareFrame(cx, cy, h, Upper.RangeHigh, Lower.RangeHigh);
+        const PlotFrame frame = RealSpaceFrame();
         if (WallsShown) {
             const ClipBox clip = SquareBox(frame);
             canvas.Select(platform::HollowBrush);
@@ -213,8 +241,7 @@ void TParticleWindow::Paint(Canvas& canvas)
     const std::string_view rightCaption[] = {Normalised ? "Zn-Z'n, Vert., norm." : "z-z', Vertical", "phase space"};
     DrawCaptionBox(canvas, leftCaption, g.LeftSquareX, cy - h - LayoutStep20, 2);
     DrawCaptionBox(canvas, rightCaption, g.RightSquareX, cy - h - LayoutStep20, 2);
-    const PlotFrame left = SquareFrame(g.LeftSquareX, cy, h, Upper.RangeHigh, Upper.Scale);
-    const PlotFrame right = SquareFrame(g.RightSquareX, cy, h, Lower.RangeHigh, Lower.Scale);
+    const auto [left, right] = PhaseFrames();
     if (WallsShown) {
         canvas.Select(WidePens.Cyan);
         DrawPhaseAperture(canvas, model_, slot, Normalised, &left, &right);
@@ -242,7 +269,7 @@ void TParticleWindow::DrawGraph(Canvas& page, const PrinterMetrics& m)
                   "Aperture plot with beam distribution", Align::Centre);
         DrawSquareAxisTexts(page, l, cx, cy, h, PlotRecord{0, Upper.RangeHigh, Lower.RangeHigh},
                             {"Horiz. [m]", "Vert. [m]"});
-        const PlotFrame frame = SquareFrame(cx, cy, h, Upper.RangeHigh, Lower.RangeHigh);
+        const PlotFrame frame = PrintedRealSpaceFrame(m);
         if (WallsShown) {
             page.Select(platform::HollowBrush);
             page.Select(m.GraphPens[0]);
@@ -263,8 +290,7 @@ void TParticleWindow::DrawGraph(Canvas& page, const PrinterMetrics& m)
                             cx == l.LeftX ? std::array<std::string_view, 2>{"x [m]", "x' [rad]"}
                                           : std::array<std::string_view, 2>{"z [m]", "z' [rad]"});
     }
-    const PlotFrame left = SquareFrame(l.LeftX, cy, h, Upper.RangeHigh, Upper.Scale);
-    const PlotFrame right = SquareFrame(l.RightX, cy, h, Lower.RangeHigh, Lower.Scale);
+    const auto [left, right] = PrintedPhaseFrames(m);
     if (WallsShown) {
         page.Select(m.GraphPens[0]);
         DrawPhaseAperture(page, model_, ViewSlot(), Normalised, &left, &right);

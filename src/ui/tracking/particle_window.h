@@ -3,6 +3,7 @@
 // that fill, fit and save the store. The maps window and the distribution window derive from it and add the run.
 #pragma once
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,12 @@ protected:
     /// The ramp panel: the momentum and field ramps per turn [1/turn], the net momentum deviation that they have
     /// made and the tune shifts that it makes through the chromaticities.
     void DrawRampPanel(platform::Canvas& canvas, int x, int y, double momentumRamp, double fieldRamp, double net) const;
+
+    /// The plots of the two views, about their centres: on the screen, and on the printed page.
+    PlotFrame RealSpaceFrame() const;
+    std::array<PlotFrame, 2> PhaseFrames() const;
+    PlotFrame PrintedRealSpaceFrame(const PrinterMetrics& metrics) const;
+    std::array<PlotFrame, 2> PrintedPhaseFrames(const PrinterMetrics& metrics) const;
 
     /// Coordinates as the view shows them: normalised at the view slot when it is.
     Coordinate Shown(const Coordinate& real, Plane plane) const;
