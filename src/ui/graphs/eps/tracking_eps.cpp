@@ -1,6 +1,7 @@
 #include "ui/graphs/eps/tracking_eps.h"
 
 #include <cmath>
+#include <functional>
 #include <numbers>
 
 #include <fmt/format.h>
@@ -23,6 +24,30 @@ std::string_view ParticleColourLine(std::uint32_t rgb)
         case ParticleRgb(255, 0, 255): return "1 0 1 setrgbcolor";
         case ParticleRgb(255, 255, 255): return "1 0.5 0 setrgbcolor";
         default: return {};
+    }
+}
+
+/// A single particle's recorded track in red (`track`), or every live particle in its colour; black in black and
+/// white. `point` writes one point from its horizontal and vertical coordinates.
+void WriteParticlePoints(EpsDocument& eps, const EpsGraph& g, const ParticleStore& store, bool track,
+                         const std::function<void(const Coordinate&, const Coordinate&)>& point)
+{
+    if (track) {
+        eps.Line(g.Monochrome() ? " 0 setgray" : "1 0 0 setrgbcolor");
+        for (int t = 1; t <= std::min(g.LastUnit, MaxTrackPoints - 1); ++t) {
+            point(store.BeamParticles[t].X, store.BeamParticles[t].Z);
+        }
+        return;
+    }
+    if (g.Monochrome()) eps.Line(" 0 setgray");
+    for (int i = 1; i <= std::min(g.PointCount, store.ParticleCount); ++i) {
+        if (store.Lost(i)) continue;
+        if (!g.Monochrome()) {
+            if (const std::string_view line = ParticleColourLine(store.ParticleStates[i].Colour); !line.empty()) {
+                eps.Line(line);
+            }
+        }
+        point(store.ParticlesH[i], store.ParticlesV[i]);
     }
 }
 
@@ -125,23 +150,8 @@ void WriteDistributionEps(const EpsGraph& g, EpsDocument& eps)
     if (g.WallsShown) WriteApertureOutline(eps, model.Lattice, g.LastGraph, f);
     eps.Line("gsave");
     const auto dot = [&](double x, double z) { Dot(eps, Rounded(f * x) + 219, Rounded(f * z) + 219, Whole); };
-    if (g.PointCount == 1 && g.Code.View() == "PO") {
-        eps.Line(g.Monochrome() ? " 0 setgray" : "1 0 0 setrgbcolor");
-        for (int t = 1; t <= std::min(g.LastUnit, MaxTrackPoints - 1); ++t) {
-            dot(store.BeamParticles[t].X.Position, store.BeamParticles[t].Z.Position);
-        }
-    } else {
-        if (g.Monochrome()) eps.Line(" 0 setgray");
-        for (int i = 1; i <= std::min(g.PointCount, store.ParticleCount); ++i) {
-            if (store.Lost(i)) continue;
-            if (!g.Monochrome()) {
-                if (const std::string_view line = ParticleColourLine(store.ParticleStates[i].Colour); !line.empty()) {
-                    eps.Line(line);
-                }
-            }
-            dot(store.ParticlesH[i].Position, store.ParticlesV[i].Position);
-        }
-    }
+    WriteParticlePoints(eps, g, store, g.PointCount == 1 && g.Code.View() == "PO",
+                        [&](const Coordinate& x, const Coordinate& z) { dot(x.Position, z.Position); });
     eps.Line("grestore");
 }
 
@@ -219,22 +229,8 @@ void WritePhaseSpaceEps(const EpsGraph& g, EpsDocument& eps)
         };
         for (int i = 1; i <= std::min(g.SeparatrixCount2, MaxSeparatrixPoints / 2); ++i) pair(i);
         for (int i = 1001; i <= 1251; ++i) pair(i);
-    } else if (g.PointCount == 1) {
-        eps.Line(g.Monochrome() ? " 0 setgray" : "1 0 0 setrgbcolor");
-        for (int t = 1; t <= std::min(g.LastUnit, MaxTrackPoints - 1); ++t) {
-            point(store.BeamParticles[t].X, store.BeamParticles[t].Z);
-        }
     } else {
-        if (g.Monochrome()) eps.Line(" 0 setgray");
-        for (int i = 1; i <= std::min(g.PointCount, store.ParticleCount); ++i) {
-            if (store.Lost(i)) continue;
-            if (!g.Monochrome()) {
-                if (const std::string_view line = ParticleColourLine(store.ParticleStates[i].Colour); !line.empty()) {
-                    eps.Line(line);
-                }
-            }
-            point(store.ParticlesH[i], store.ParticlesV[i]);
-        }
+        WriteParticlePoints(eps, g, store, g.PointCount == 1, point);
     }
     eps.Line("grestore");
 }
