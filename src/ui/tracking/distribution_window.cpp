@@ -232,19 +232,7 @@ void TDistributionWindow::RunContinuously(long turns)
 void TDistributionWindow::RunTurns()
 {
     if (running_ || !IsRingWindow(model_)) return;
-    Dialog dialog{"Dialog_161",
-                  "# OF TURNS",
-                  {platform::Edit{101, "Enter number of turns to be tracked", platform::AsInteger(turnsPerRun_), 5, 5},
-                   platform::Note{"NOTE:  This number of turns will be added to the turns already tracked from the "
-                                  "current position.  The distribution is NOT reset."}}};
-    const auto turns = AskUntilValid(*this, dialog, [](Input& in) {
-        const int n = in.Integer("# of turns", 101);
-        in.RequirePositive("# of turns", n);
-        return n;
-    });
-    if (!turns) return;
-    turnsPerRun_ = *turns;
-    RunContinuously(*turns);
+    if (const auto turns = AskTurnsPerRun()) RunContinuously(*turns);
 }
 
 void TDistributionWindow::Reset()

@@ -88,7 +88,6 @@ public:
     std::unique_ptr<DistributionTracker> tracker_;
     DistributionProgress progress_;
     TrackStart manual_{.X = {0.01, 0.004}, .Z = {0.01, 0.004}};
-    int turnsPerRun_ = 1;
     std::filesystem::path savedLatticePath_;
 };
 

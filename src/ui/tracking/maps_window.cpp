@@ -211,19 +211,7 @@ void TMapsGraphWindow::Run(long turns)
 void TMapsGraphWindow::RunTurns()
 {
     if (running_) return;
-    Dialog dialog{"Dialog_161",
-                  "# OF TURNS",
-                  {platform::Edit{101, "Enter number of turns to be tracked", platform::AsInteger(turnsPerRun_), 5, 5},
-                   platform::Note{"NOTE:  This number of turns will be added to the turns already tracked from the "
-                                  "current position.  The distribution is NOT reset."}}};
-    const auto turns = AskUntilValid(*this, dialog, [](Input& in) {
-        const int n = in.Integer("# of turns", 101);
-        in.RequirePositive("# of turns", n);
-        return n;
-    });
-    if (!turns) return;
-    turnsPerRun_ = *turns;
-    Run(*turns);
+    if (const auto turns = AskTurnsPerRun()) Run(*turns);
 }
 
 void TMapsGraphWindow::Ramp()

@@ -72,7 +72,6 @@ private:
     void DrawTrace(platform::Canvas& canvas, std::size_t first) const;
     bool separatrixShown_ = false;
     int separatrixCount1_ = 0, separatrixCount2_ = 0;
-    int turnsPerRun_ = 1;
     TrackStart manual_{.X = {0.01, 0.004}, .Z = {0.01, 0.004}};
 };
 

@@ -579,6 +579,23 @@ std::optional<BeamletRequest> TParticleWindow::AddBeam(Coordinate offsetX, Coord
     return request;
 }
 
+std::optional<int> TParticleWindow::AskTurnsPerRun()
+{
+    Dialog dialog{"Dialog_161",
+                  "# OF TURNS",
+                  {platform::Edit{101, "Enter number of turns to be tracked", platform::AsInteger(turnsPerRun_), 5, 5},
+                   platform::Note{"NOTE:  This number of turns will be added to the turns already tracked from the "
+                                  "current position.  The distribution is NOT reset."}}};
+    const auto turns = AskUntilValid(*this, dialog, [](Input& in) {
+        const int n = in.Integer("# of turns", 101);
+        in.RequirePositive("# of turns", n);
+        return n;
+    });
+    if (!turns) return std::nullopt;
+    turnsPerRun_ = *turns;
+    return turns;
+}
+
 void TParticleWindow::FitSigma()
 {
     if (running_) return;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,8 @@ protected:
     /// when cancelled.
     std::optional<BeamletRequest> AddBeam(Coordinate offsetX, Coordinate offsetZ, RandomGenerator& random,
                                           bool injection = false);
+    /// "Run #": the turns of the next run, which it remembers; none when cancelled.
+    std::optional<int> AskTurnsPerRun();
     void FitSigma();
     void ToggleWalls();
     void SwitchView();
@@ -79,6 +82,7 @@ protected:
     Coordinate Shown(const Coordinate& real, Plane plane) const;
 
     bool running_ = false;
+    int turnsPerRun_ = 1;
     int beamletCount_ = 1;
     BeamDistributionKind beamKind_ = BeamDistributionKind::UniformCorrelated;
     int colourCode_ = 1;
