@@ -1,13 +1,20 @@
 #include "platform/file_dialog.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
+#include <QListView>
 #include <QRadioButton>
+#include <QScreen>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 #include "platform/detail/native.h"
@@ -102,8 +109,37 @@ std::optional<ChosenFile> ChooseFile(Owner owner, const FileChoice& choice)
         }
     }
 
-    // Room for the list of files above the options; on a screen of 768 lines it fits whole.
-    dialog.resize(820, choice.Options.empty() && choice.Notes.empty() ? 480 : 620);
+    // Room for the list of files above the options, at the window's scale; on a screen of 768 lines it fits whole.
+    const double scale = std::max(0.75, detail::WidgetScale(owner.OwnerWindow()));
+    QSize size(static_cast<int>(820 * scale),
+               static_cast<int>((choice.Options.empty() && choice.Notes.empty() ? 480 : 620) * scale));
+    if (const QScreen* screen = dialog.screen()) size = size.boundedTo(screen->availableGeometry().size());
+    dialog.resize(size);
+    // The list's columns and the places beside it are as wide as their texts at that scale, not Qt's defaults.
+    if (auto* list = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+        QHeaderView* header = list->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::ResizeToContents);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+    }
+    // The icons of the places, of "Look in" and of the buttons beside it are as high as a line of text. The chooser
+    // sets some of them as it is shown, so they are set again once it is on the screen.
+    const auto iconsToScale = [&dialog] {
+        const int icon = dialog.fontMetrics().height();
+        if (auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar"))) {
+            places->setIconSize(QSize(icon, icon));
+            places->setMinimumWidth(places->sizeHintForColumn(0) + 2 * places->frameWidth() + icon / 2);
+        }
+        if (auto* lookIn = dialog.findChild<QComboBox*>(QStringLiteral("lookInCombo"))) {
+            lookIn->setIconSize(QSize(icon, icon));
+        }
+        for (auto* button : dialog.findChildren<QToolButton*>()) {
+            button->setIconSize(QSize(icon, icon));
+            button->setMinimumSize(button->sizeHint());
+        }
+    };
+    iconsToScale();
+    QTimer::singleShot(0, &dialog, iconsToScale);
 
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return ChosenFile{.Path = ToPath(dialog.selectedFiles().front()), .Option = std::max(options.checkedId(), 0)};

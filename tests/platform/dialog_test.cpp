@@ -6,15 +6,18 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include "platform/answers.h"
 #include "platform/detail/native.h"
+#include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 
@@ -307,6 +310,32 @@ TEST(DialogScale, DialogsAndMessageBoxesTakeTheScaleOfTheWindowThatOpenedThem)
     EXPECT_GT(small.Text, 9) << "the canvas's table text, larger than the desktop's 9 points";
     EXPECT_NEAR(large.Text, 2 * small.Text, 1);
     EXPECT_NEAR(large.Box, 2 * small.Box, 1);
+}
+
+TEST(DialogScale, TheFileChoosersButtonsAndPlacesShowIconsAsHighAsItsText)
+{
+    const auto look = [](int width, int height) {
+        PlainWindow window;
+        QWidget* widget = detail::NativeWidget(&window);
+        widget->setGeometry(0, 0, width, height);
+        widget->show();
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        std::vector<int> icons;
+        int text = 0;
+        Answers answers{{[&](QWidget& box) {
+            text = box.fontMetrics().height();
+            for (const auto* button : box.findChildren<QToolButton*>()) icons.push_back(button->iconSize().height());
+            icons.push_back(box.findChild<QListView*>(QStringLiteral("sidebar"))->iconSize().height());
+            testing::Press(box, "Cancel");
+        }}};
+        EXPECT_FALSE(ChooseFile(window, FileChoice{.Caption = "CHOOSE", .Mask = "*.lat"}));
+        EXPECT_GT(icons.size(), 4U);
+        return std::pair{text, icons};
+    };
+    for (const auto& [width, height] : {std::pair{1024, 690}, std::pair{3072, 2070}}) {
+        const auto [text, icons] = look(width, height);
+        for (const int icon : icons) EXPECT_EQ(icon, text) << width << " x " << height;
+    }
 }
 
 }  // namespace
