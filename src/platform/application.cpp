@@ -60,12 +60,11 @@ public:
                             const QWidget* widget) const override
     {
         const auto* bar = qstyleoption_cast<const QStyleOptionSlider*>(option);
-        if (control != CC_ScrollBar || bar == nullptr || widget == nullptr ||
-            !widget->property(detail::PlacedScrollBar).toBool()) {
+        if (control != CC_ScrollBar || bar == nullptr) {
             return QProxyStyle::drawComplexControl(control, option, painter, widget);
         }
-        // The desktop's arrows keep one small size however large the bar is; a window's own bar draws its arrow
-        // buttons itself, in proportion to its thickness.
+        // The desktop's arrows keep one small size however large the bar is: the arrow buttons are drawn here, in
+        // proportion to the bar's thickness.
         QStyleOptionSlider rest = *bar;
         rest.subControls &= ~(SC_ScrollBarAddLine | SC_ScrollBarSubLine);
         QProxyStyle::drawComplexControl(control, &rest, painter, widget);
