@@ -46,6 +46,8 @@ ApertureTest::ApertureTest(const Lattice& lattice, int slot)
     : horizontal_{lattice.ChamberWallsH[slot]}, vertical_{lattice.ChamberWallsV[slot]}
 {
     const char shape = lattice.ApertureShape[slot];
+    finiteWalls_ = std::isfinite(horizontal_.Low) && std::isfinite(horizontal_.High) && std::isfinite(vertical_.Low) &&
+                   std::isfinite(vertical_.High);
     if (shape != 'E' && shape != 'S') return;
     cubic_ = shape == 'S';
     shape_ = Shape::Rounded;

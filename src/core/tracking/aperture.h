@@ -47,12 +47,15 @@ public:
         static_assert(Lanes % 2 == 0);
         constexpr int Pairs = Lanes / 2;
         LanePairMask inside[Pairs];
-        if (shape_ == Shape::Rectangle) {
+        if (shape_ == Shape::Rectangle && finiteWalls_) {
             const LanePair left = Broadcast(horizontal_.Low), right = Broadcast(horizontal_.High);
             const LanePair low = Broadcast(vertical_.Low), high = Broadcast(vertical_.High);
+            // With finite walls, a point is inside exactly when no difference to a wall is above 0; one that is
+            // not a finite number makes the sum no number.
             for (int i = 0; i < Pairs; ++i) {
                 const LanePair px = LoadLanePair(x + 2 * i), pz = LoadLanePair(z + 2 * i);
-                inside[i] = (px >= left) & (px <= right) & (pz >= low) & (pz <= high);
+                const LanePair beyond = Larger(Larger(left - px, px - right), Larger(low - pz, pz - high));
+                inside[i] = beyond + NotFinite(px) + NotFinite(pz) <= LanePair{};
             }
         } else if (shape_ == Shape::Ellipse) {
             const LanePair cx = Broadcast(centreX_), cz = Broadcast(centreZ_);
@@ -72,6 +75,7 @@ private:
     Shape shape_ = Shape::Rectangle;
     Walls horizontal_{-1, 1}, vertical_{-1, 1};
     bool cubic_ = false;
+    bool finiteWalls_ = true;
     double centreX_ = 0, centreZ_ = 0;
     double aa_ = 0, bb_ = 0, inside_ = 0;  ///< the half-widths squared, and a bound on (x·b)² + (z·a)² inside
 

@@ -338,7 +338,11 @@ long DistributionTracker::Advance(DistributionProgress& progress, const Distribu
             store.ParticleStates[p].MomentumDeviation += settings.MomentumRamp;
     }
     // Every momentum of the live particles is resolved before the threads start; they only read.
+    // Neighbours in the store mostly share their momentum, so the last one found is tried first.
     std::map<double, const TrackingLattice*> lattices;
+    std::vector<const TrackingLattice*> resolvedOf(store.ParticleCount + 1, nullptr);
+    double lastMomentum = 0;
+    const TrackingLattice* lastResolved = nullptr;
     for (int p = 1; p <= store.ParticleCount; ++p) {
         if (store.Lost(p)) continue;
         const double dpp = store.ParticleStates[p].MomentumDeviation;
@@ -351,7 +355,12 @@ long DistributionTracker::Advance(DistributionProgress& progress, const Distribu
             --store.LiveCount;
             continue;
         }
-        if (!lattices.contains(dpp)) lattices[dpp] = &LatticeAt(dpp);
+        if (!lastResolved || dpp != lastMomentum) {
+            auto [found, added] = lattices.try_emplace(dpp, nullptr);
+            if (added) found->second = &LatticeAt(dpp);
+            lastResolved = found->second, lastMomentum = dpp;
+        }
+        resolvedOf[p] = lastResolved;
     }
     struct Share {
         std::vector<UnitLosses> Losses;
@@ -371,10 +380,17 @@ long DistributionTracker::Advance(DistributionProgress& progress, const Distribu
         const int from = 1 + part * size, to = std::min(store.ParticleCount, from + size - 1);
         // The live particles of each momentum go through the batch in groups. Each particle's track is its own,
         // so the grouping changes no bit of it.
-        std::map<const TrackingLattice*, std::vector<int>> byMomentum;
+        std::vector<std::pair<const TrackingLattice*, std::vector<int>>> byMomentum;
+        std::size_t last = 0;
         for (int p = from; p <= to; ++p) {
-            if (!store.ParticleStates[p].Lost())
-                byMomentum[lattices.at(store.ParticleStates[p].MomentumDeviation)].push_back(p);
+            if (store.ParticleStates[p].Lost()) continue;
+            const TrackingLattice* resolved = resolvedOf[p];
+            if (last >= byMomentum.size() || byMomentum[last].first != resolved) {
+                last = 0;
+                while (last < byMomentum.size() && byMomentum[last].first != resolved) ++last;
+                if (last == byMomentum.size()) byMomentum.emplace_back(resolved, std::vector<int>{});
+            }
+            byMomentum[last].second.push_back(p);
         }
         for (const auto& [resolved, members] : byMomentum) {
             for (std::size_t start = 0; start < members.size(); start += GroupLanes) {

@@ -52,6 +52,12 @@ inline LanePairMask OutsideBand(LanePair v, LanePair low, LanePair high)
     return Larger(low - v, v - high) > LanePair{};
 }
 
+/// +0 in each lane where v is a finite number, else no number.
+inline LanePair NotFinite(LanePair v)
+{
+    return v - v;
+}
+
 /// v where the mask is set, else +0.
 inline LanePair Masked(LanePairMask mask, LanePair v)
 {
@@ -62,9 +68,11 @@ inline LanePair Masked(LanePairMask mask, LanePair v)
 template <int Pairs>
 unsigned FailingLanes(const LanePairMask (&holds)[Pairs])
 {
-    LanePairMask all = holds[0];
-    for (int i = 1; i < Pairs; ++i) all &= holds[i];
-    if ((all[0] & all[1]) != 0) return 0;
+    // A mask lane is −1 where the test holds, so the lanes add up to −2·Pairs where it holds in all. (An "and" of
+    // the masks would be split by the compiler into one test per lane.)
+    LanePairMask count = holds[0];
+    for (int i = 1; i < Pairs; ++i) count += holds[i];
+    if (count[0] + count[1] == -2 * Pairs) return 0;
     unsigned failing = 0;
     for (int i = 0; i < Pairs; ++i) {
         failing |= static_cast<unsigned>(holds[i][0] == 0) << (2 * i);

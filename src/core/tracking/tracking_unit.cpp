@@ -82,6 +82,23 @@ inline void SextupoleKick(double fraction, double lk2, Particle& p)
     p.Zp += fraction * -lk2 * p.X * p.Z;
 }
 
+inline void HalfDriftKickHalfDrift(const TrackingUnit& unit, Particle& p)
+{
+    const double half = unit.Length / 2;
+    p.X += half * p.Xp;
+    p.Z += half * p.Zp;
+    SextupoleKick(1, unit.SextupoleKick, p);
+    p.X += half * p.Xp;
+    p.Z += half * p.Zp;
+}
+
+inline void HalfKickMatrixHalfKick(const TrackingUnit& unit, Particle& p)
+{
+    SextupoleKick(0.5, unit.SextupoleKick, p);
+    Uncoupled(unit.R, p);
+    SextupoleKick(0.5, unit.SextupoleKick, p);
+}
+
 bool IsDriftMatrix(const Matrix6& m, double length)
 {
     Matrix6 drift = Matrix6::Identity();
@@ -175,20 +192,8 @@ void TransportThroughUnit(const TrackingUnit& unit, Particle& p)
     switch (unit.Step) {
         case TrackStep::Uncoupled: Uncoupled(unit.R, p); return;  // kicks already added
         case TrackStep::Coupled: Coupled(unit.R, p); return;
-        case TrackStep::MidSextupole: {
-            const double half = unit.Length / 2;
-            p.X += half * p.Xp;
-            p.Z += half * p.Zp;
-            SextupoleKick(1, unit.SextupoleKick, p);
-            p.X += half * p.Xp;
-            p.Z += half * p.Zp;
-            return;
-        }
-        case TrackStep::SextupoleEnds:
-            SextupoleKick(0.5, unit.SextupoleKick, p);
-            Uncoupled(unit.R, p);
-            SextupoleKick(0.5, unit.SextupoleKick, p);
-            return;
+        case TrackStep::MidSextupole: return HalfDriftKickHalfDrift(unit, p);
+        case TrackStep::SextupoleEnds: return HalfKickMatrixHalfKick(unit, p);
         case TrackStep::ThinMultipole: AddMultipoleKick(unit.Order, unit.Strength, p.X, p.Z, p.Xp, p.Zp); return;
         case TrackStep::Scatterer: return;
     }
@@ -233,6 +238,15 @@ unsigned TrackGroupThroughUnit(const TrackingUnit& unit, ParticleGroup& g)
             const double zp = r[3][0] * x0 + r[3][1] * xp0 + r[3][2] * z0 + r[3][3] * zp0 + r[3][4] * d;
             g.X[l] = x, g.Xp[l] = xp, g.Z[l] = z, g.Zp[l] = zp;
         }
+    } else if (unit.Step == TrackStep::MidSextupole || unit.Step == TrackStep::SextupoleEnds) {
+        const bool mid = unit.Step == TrackStep::MidSextupole;
+        for (int l = 0; l < n; ++l) {
+            Particle p = g.Lane(l);
+            p.Xp += unit.KickH;
+            p.Zp += unit.KickV;
+            mid ? HalfDriftKickHalfDrift(unit, p) : HalfKickMatrixHalfKick(unit, p);
+            g.SetLane(l, p);
+        }
     } else {
         for (int l = 0; l < n; ++l) {
             Particle p = g.Lane(l);
@@ -240,15 +254,16 @@ unsigned TrackGroupThroughUnit(const TrackingUnit& unit, ParticleGroup& g)
             g.SetLane(l, p);
         }
     }
-    // IsLost over the lanes.
+    // IsLost over the lanes: within the limit in both planes, and all four numbers finite, which their differences
+    // with themselves add as +0.
     static_assert(n % 2 == 0);
-    const LanePair limit = Broadcast(TrajectoryLossLimit),
-                   infinite = Broadcast(std::numeric_limits<double>::infinity());
+    const LanePair limit = Broadcast(TrajectoryLossLimit);
     LanePairMask inside[n / 2];
     for (int i = 0; i < n / 2; ++i) {
-        inside[i] = (Magnitude(LoadLanePair(g.X + 2 * i)) <= limit) & (Magnitude(LoadLanePair(g.Z + 2 * i)) <= limit) &
-                    (Magnitude(LoadLanePair(g.Xp + 2 * i)) < infinite) &
-                    (Magnitude(LoadLanePair(g.Zp + 2 * i)) < infinite);
+        const LanePair x = LoadLanePair(g.X + 2 * i), xp = LoadLanePair(g.Xp + 2 * i);
+        const LanePair z = LoadLanePair(g.Z + 2 * i), zp = LoadLanePair(g.Zp + 2 * i);
+        const LanePair finite = NotFinite(x) + NotFinite(z) + NotFinite(xp) + NotFinite(zp);
+        inside[i] = Larger(Magnitude(x), Magnitude(z)) + finite <= limit;
     }
     return FailingLanes(inside);
 }

@@ -54,22 +54,24 @@ TEST(Aperture, EachShapeTellsTheWallThatWasHit)
 /// number, and in a chamber of no width, where its quick test must not decide.
 TEST(Aperture, PreparedTestAnswersAsThePlainOne)
 {
-    Model model = test::ModelOf({test::Drift("R", 1), test::Drift("E", 1), test::Drift("S", 1), test::Drift("Z", 1)});
+    Model model = test::ModelOf(
+        {test::Drift("R", 1), test::Drift("E", 1), test::Drift("S", 1), test::Drift("Z", 1), test::Drift("I", 1)});
     Lattice& lattice = model.Lattice;
-    for (int k = 1; k <= 4; ++k) {
-        lattice.ChamberWallsH[k] = {-0.03, 0.07};
+    for (int k = 1; k <= 5; ++k) {
+        lattice.ChamberWallsH[k] = {k == 5 ? -std::numeric_limits<double>::infinity() : -0.03, 0.07};
         lattice.ChamberWallsV[k] = k == 4 ? Walls{0.01, 0.01} : Walls{-0.035, 0.035};
-        lattice.ApertureShape[k] = "RESE"[k - 1];
+        lattice.ApertureShape[k] = "RESER"[k - 1];
     }
     const double nan = std::numeric_limits<double>::quiet_NaN();
-    std::vector<std::pair<double, double>> points{{nan, 0}, {0, nan}, {0.02, 0.01}, {1e300, 0}};
+    const double inf = std::numeric_limits<double>::infinity();
+    std::vector<std::pair<double, double>> points{{nan, 0}, {0, nan}, {0.02, 0.01}, {1e300, 0}, {-inf, 0}, {0, inf}};
     for (int i = 0; i < 400; ++i) {
         // Points on the ellipse of the walls, moved by -4..4 units in the last place along the radius.
         const double angle = 0.37 * i, scale = 1 + (i % 9 - 4) * std::numeric_limits<double>::epsilon();
         points.emplace_back(0.02 + 0.05 * std::cos(angle) * scale, 0.035 * std::sin(angle) * scale);
         points.emplace_back(0.07 * scale * (i % 2 ? 1 : -1), 0.035 * std::sin(angle));  // near the straight walls
     }
-    for (int k = 0; k <= 4; ++k) {
+    for (int k = 0; k <= 5; ++k) {
         const ApertureTest prepared = k == 0 ? ApertureTest{} : ApertureTest{lattice, k};
         for (std::size_t i = 0; i < points.size(); i += GroupLanes) {
             double x[GroupLanes] = {}, z[GroupLanes] = {};
