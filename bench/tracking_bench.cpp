@@ -72,13 +72,15 @@ void MapThousandTurns(benchmark::State& state)
 }
 BENCHMARK(MapThousandTurns)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-/// The space-charge kicks of one step: 5000 particles, 12.5 million pairs.
+/// The space-charge kicks of one step: 5000 particles, 12.5 million pairs, on the threads that a run keeps from step
+/// to step.
 void SpaceChargeStep(benchmark::State& state)
 {
     Model model = FodoWithFullStore();
     std::vector<double> h, v;
+    WorkerPool workers;
     for (auto _ : state) {
-        ComputeSpaceChargeKicks(model.Particles, 0.5, 1e-9, h, v);
+        ComputeSpaceChargeKicks(model.Particles, 0.5, 1e-9, h, v, workers);
         benchmark::DoNotOptimize(h.data());
     }
 }

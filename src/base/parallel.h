@@ -3,6 +3,9 @@
 #pragma once
 
 #include <algorithm>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -30,6 +33,46 @@ void ParallelRanges(int first, int last, int minimumPerThread, Work work)
         pool.emplace_back([=, &work] { work(start, std::min(last, start + size - 1)); });
     }
     work(first, std::min(last, first + size - 1));
+}
+
+/// Threads kept for a calculation that splits its work many times in a row, such as the steps of a run, where
+/// starting threads each time would cost more than the pieces themselves.
+class WorkerPool {
+public:
+    WorkerPool() = default;
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+    ~WorkerPool();
+
+    /// Calls `work(part)` for every part 0..`parts` − 1, part 0 on the calling thread and each other on a thread of
+    /// its own, and returns when all are done.
+    void Run(int parts, const std::function<void(int)>& work);
+
+private:
+    std::mutex mutex_;
+    std::condition_variable started_, finished_;
+    std::vector<std::thread> threads_;
+    const std::function<void(int)>* work_ = nullptr;
+    long round_ = 0;
+    int parts_ = 0;
+    int busy_ = 0;  ///< threads that have not yet finished the round
+    bool stopping_ = false;
+
+    void Serve(int part);
+};
+
+/// ParallelRanges on the threads of a pool.
+template <class Work>
+void ParallelRanges(WorkerPool& pool, int first, int last, int minimumPerThread, Work work)
+{
+    const int count = last - first + 1;
+    if (count <= 0) return;
+    const int threads = std::clamp(count / std::max(1, minimumPerThread), 1, WorkerCount());
+    const int size = (count + threads - 1) / threads;
+    pool.Run((count + size - 1) / size, [&](int part) {
+        const int start = first + part * size;
+        work(start, std::min(last, start + size - 1));
+    });
 }
 
 }  // namespace kesta

@@ -88,7 +88,7 @@ double SpaceChargeStepConstant(const BeamParticle& particle, double macroParticl
 }
 
 void ComputeSpaceChargeKicks(const ParticleStore& store, double length, double constant, std::vector<double>& kickH,
-                             std::vector<double>& kickV)
+                             std::vector<double>& kickV, WorkerPool& workers)
 {
     const int n = store.ParticleCount;
     kickH.assign(n + 1, 0.0);
@@ -188,7 +188,7 @@ void ComputeSpaceChargeKicks(const ParticleStore& store, double length, double c
     };
     const long pairs = static_cast<long>(n) * (n - 1) / 2;
     if (pairs <= SerialPairLimit) return kicksOf(1, n);
-    ParallelRanges(1, n, 16, kicksOf);
+    ParallelRanges(workers, 1, n, 16, kicksOf);
 }
 
 DistributionTracker::DistributionTracker(Model& model) : model_{model}, nominal_{KeepNominalStrengths(model.Lattice)} {}
@@ -218,7 +218,7 @@ void DistributionTracker::SpaceChargeKicks(int unit, double current)
 {
     const double length = model_.Lattice.UnitLength[unit];
     const double constant = SpaceChargeStepConstant(model_.Beam.Particle, current, length);
-    ComputeSpaceChargeKicks(model_.Particles, length, constant, kickH_, kickV_);
+    ComputeSpaceChargeKicks(model_.Particles, length, constant, kickH_, kickV_, workers_);
 }
 
 void DistributionTracker::Step(DistributionProgress& progress, const DistributionSettings& settings,
@@ -435,11 +435,7 @@ long DistributionTracker::Advance(DistributionProgress& progress, const Distribu
             }
         }
     };
-    {
-        std::vector<std::jthread> pool;
-        for (int part = 1; part < threads; ++part) pool.emplace_back(work, part);
-        work(0);
-    }
+    workers_.Run(threads, work);
     long done = batch;
     long lastLoss = -1;
     for (const Share& share : shares) {

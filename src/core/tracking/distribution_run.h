@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "base/parallel.h"
 #include "base/random.h"
 #include "core/orbits/momentum_scaling.h"
 #include "core/tracking/tracking_unit.h"
@@ -61,6 +62,7 @@ private:
     std::map<double, TrackingLattice> cache_;
     double matrixMomentum_ = 0;
     std::vector<double> kickH_, kickV_;
+    WorkerPool workers_;  ///< for the steps without space charge, one turn after the other
 
     const TrackingLattice& LatticeAt(double dpp);
     void SpaceChargeKicks(int unit, double current);
@@ -70,7 +72,7 @@ private:
 /// other live particles of (their place − its place)/r², in each plane only from those outside the band that the
 /// particle sweeps in the unit. Lost particles get none.
 void ComputeSpaceChargeKicks(const ParticleStore& store, double length, double constant, std::vector<double>& kickH,
-                             std::vector<double>& kickV);
+                             std::vector<double>& kickV, WorkerPool& workers);
 
 /// The constant K = μ0·I·L/(2π (γ² − 1) Bρ) of a step through a unit of length L [m].
 double SpaceChargeStepConstant(const BeamParticle& particle, double macroParticleCurrent, double length);

@@ -173,7 +173,8 @@ TEST(DistributionRun, SpaceChargeKicksAreThoseOfThePairLoop)
         }
     }
     std::vector<double> h, v;
-    ComputeSpaceChargeKicks(s, length, constant, h, v);
+    WorkerPool workers;
+    ComputeSpaceChargeKicks(s, length, constant, h, v, workers);
     for (int p = 1; p <= s.ParticleCount; ++p) {
         EXPECT_EQ(h[p], kh[p] * constant) << p;
         EXPECT_EQ(v[p], kv[p] * constant) << p;
