@@ -464,6 +464,7 @@ void TMapsGraphWindow::Separatrices()
             platform::Canvas canvas = Draw();
             DrawTrace(canvas, drawn);
             drawn = trace_.size();
+            DrawPanel(canvas);
         };
         SeparatrixWatch watch{.StopRequested =
                                   [&] {
@@ -473,6 +474,7 @@ void TMapsGraphWindow::Separatrices()
                               .Turned =
                                   [&](const Coordinate& x, const Coordinate& z, std::uint32_t colour) {
                                       if (trace_.size() < MostTraceDots) trace_.push_back({x, z, colour});
+                                      ++turnCount_;
                                   },
                               .Ask = Questions()};
         result = ComputeSeparatrices(model_, *map_, *input, watch);

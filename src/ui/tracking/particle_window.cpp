@@ -132,14 +132,26 @@ void TParticleWindow::DrawParticles(Canvas& canvas, const PlotFrame& left, const
     }
 }
 
-void TParticleWindow::DrawPanel(Canvas& canvas, int x, int y) const
+void TParticleWindow::DrawPanel(Canvas& canvas, bool labels) const
+{
+    // Right of the real-space plot's upper corner, or under the left phase plane.
+    const GraphLayout& g = Layout;
+    const int cy = g.UpperBaseY;
+    if (DistanceView) {
+        const int h = g.LargeSquareHalfSize;
+        return DrawPanel(canvas, g.CentreX - LayoutStep100 + h + LayoutStep20, cy - h, labels);
+    }
+    const int h = g.SquareHalfSize;
+    DrawPanel(canvas, g.LeftSquareX - h, cy + h + LayoutStep10, labels);
+}
+
+void TParticleWindow::DrawPanel(Canvas& canvas, int x, int y, bool labels) const
 {
     // With space charge the counts are the currents they carry [A].
     const double current = MacroParticleCurrent();
-    if (current > 0) {
-        DrawTrackingInfoPanel(canvas, x, y, "Current at start[A]", "Current left [A]");
-    } else {
-        DrawTrackingInfoPanel(canvas, x, y, "Particles at start", "Particles remaining");
+    if (labels) {
+        DrawTrackingInfoPanel(canvas, x, y, current > 0 ? "Current at start[A]" : "Particles at start",
+                              current > 0 ? "Current left [A]" : "Particles remaining");
     }
     const int left = x + LayoutStep100 + LayoutStep40, width = LayoutStep100 + LayoutStep40;
     canvas.Fill(Rect{left, y, left + width, y + LayoutStep100}, SilverBrush);
@@ -221,7 +233,7 @@ void TParticleWindow::Paint(Canvas& canvas)
             DrawApertureCrossSection(canvas, model_.Lattice, slot, frame, &clip);
         }
         DrawParticles(canvas, frame, nullptr, 3);
-        DrawPanel(canvas, cx + h + LayoutStep20, cy - h);
+        DrawPanel(canvas);
         stopText(cx - h, cx + h, cy + h + LayoutStep10);
         return;
     }
@@ -251,7 +263,7 @@ void TParticleWindow::Paint(Canvas& canvas)
         UpdateEllipses();
         DrawEllipses(canvas, left, right, {WidePens.Red, WidePens.Green, WidePens.Cyan});
     }
-    DrawPanel(canvas, g.LeftSquareX - h, cy + h + LayoutStep10);
+    DrawPanel(canvas);
     stopText(g.LeftSquareX, g.RightSquareX, LayoutStep2);
 }
 

@@ -72,6 +72,10 @@ protected:
     /// made and the tune shifts that it makes through the chromaticities.
     void DrawRampPanel(platform::Canvas& canvas, int x, int y, double momentumRamp, double fieldRamp, double net) const;
 
+    /// The information panel at its place in the view on show; its values alone, over the last ones, to refresh it.
+    void DrawPanel(platform::Canvas& canvas, bool labels = true) const;
+    void DrawPanel(platform::Canvas& canvas, int x, int y, bool labels) const;
+
     /// The plots of the two views, about their centres: on the screen, and on the printed page.
     PlotFrame RealSpaceFrame() const;
     std::array<PlotFrame, 2> PhaseFrames() const;
@@ -110,7 +114,6 @@ private:
     void DrawEllipses(platform::Canvas& canvas, const PlotFrame& left, const PlotFrame& right,
                       const std::array<platform::Pen, 3>& pens) const;
     void DrawParticles(platform::Canvas& canvas, const PlotFrame& left, const PlotFrame* right, int dot) const;
-    void DrawPanel(platform::Canvas& canvas, int x, int y) const;
 };
 
 /// The colour of a particle as the screen draws it.

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/number_text.h"
 #include "core/optics/chromaticity.h"
 #include "core/tracking/condensed_lattice.h"
 #include "platform/answers.h"
@@ -33,7 +34,7 @@ int GreenPixels(const QImage& image)
 }
 
 // The separatrix search shows the track of its test particle as it goes, green while the resonance is searched,
-// and takes it away when it ends, here stopped by the right button.
+// with the turns in the panel, and takes it away when it ends, here stopped by the right button.
 TEST(MapsWindow, TheSeparatrixSearchShowsItsTrackLive)
 {
     Model model = kesta::test::LoadLattice(kesta::test::SourcePath("tests/scenarios/fixtures/fodo_sptrx.lat"));
@@ -51,9 +52,16 @@ TEST(MapsWindow, TheSeparatrixSearchShowsItsTrackLive)
     ASSERT_EQ(GreenPixels(widget->grab().toImage()), 0);
 
     int during = -1;
+    long turns = 0;
+    bool counted = false;
     platform::detail::SetLookHook([&](platform::Window& running, int look) {
         if (look != 3) return false;
         during = GreenPixels(widget->grab().toImage());
+        // The panel counts the turns of the search so far.
+        turns = window.TurnCount();
+        for (const auto& painted : platform::detail::PaintedTexts(window)) {
+            counted = counted || platform::detail::ToWindows1252(painted.Text) == Fixed(turns, 5, 0);
+        }
         QWidget* surface = platform::detail::NativeWidget(&running);
         const QPointF at(500, 300);
         QCoreApplication::postEvent(surface, new QMouseEvent(QEvent::MouseButtonPress, at, surface->mapToGlobal(at),
@@ -68,6 +76,8 @@ TEST(MapsWindow, TheSeparatrixSearchShowsItsTrackLive)
     }
     platform::detail::SetLookHook({});
     EXPECT_GT(during, 100);
+    EXPECT_GT(turns, 100);
+    EXPECT_TRUE(counted);
     QApplication::processEvents();
     EXPECT_EQ(GreenPixels(widget->grab().toImage()), 0);
 }
