@@ -12,6 +12,7 @@
 #include <QListView>
 #include <QRadioButton>
 #include <QScreen>
+#include <QSplitter>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
@@ -129,6 +130,12 @@ std::optional<ChosenFile> ChooseFile(Owner owner, const FileChoice& choice)
         if (auto* places = dialog.findChild<QListView*>(QStringLiteral("sidebar"))) {
             places->setIconSize(QSize(icon, icon));
             places->setMinimumWidth(places->sizeHintForColumn(0) + 2 * places->frameWidth() + icon / 2);
+            // The list of files takes the rest.
+            auto* splitter = dialog.findChild<QSplitter*>(QStringLiteral("splitter"));
+            const QList<int> sizes = splitter != nullptr ? splitter->sizes() : QList<int>{};
+            if (sizes.size() == 2 && sizes[0] + sizes[1] > 2 * places->minimumWidth()) {
+                splitter->setSizes({places->minimumWidth(), sizes[0] + sizes[1] - places->minimumWidth()});
+            }
         }
         if (auto* lookIn = dialog.findChild<QComboBox*>(QStringLiteral("lookInCombo"))) {
             lookIn->setIconSize(QSize(icon, icon));
