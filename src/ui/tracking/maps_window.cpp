@@ -189,19 +189,24 @@ void TMapsGraphWindow::Run(long turns)
     running_ = true;
     {
         platform::LongRun run{*this};
-        // As many turns between two looks as take about a frame, so that the dots move some 30 times a second.
+        // As many turns between two looks as take about a frame, so that the dots move some 30 times a second. A
+        // look shows them once 33 ms have passed since the last showing, so the time from look to look, the showing
+        // included, is held a little above that: every look then shows them.
+        using Seconds = std::chrono::duration<double>;
+        constexpr Seconds LookToLook = std::chrono::milliseconds(36);
         int batch = 1;
+        auto lastLook = std::chrono::steady_clock::now();
         for (long done = 0; turns == 0 || done < turns;) {
             // With the trace on, every turn leaves its dots.
             const int now = traceOn_ ? 1 : static_cast<int>(turns == 0 ? batch : std::min<long>(batch, turns - done));
-            const auto start = std::chrono::steady_clock::now();
             if (!Step(now)) break;
             done += now;
-            const auto spent = std::chrono::steady_clock::now() - start;
-            if (spent < std::chrono::milliseconds(15)) batch = std::min(batch * 2, 4096);
-            if (spent > std::chrono::milliseconds(40)) batch = std::max(batch / 2, 1);
             Invalidate();
             if (run.StopRequested()) break;
+            const auto look = std::chrono::steady_clock::now();
+            const double scale = std::clamp(LookToLook / Seconds(look - lastLook), 0.5, 2.0);
+            batch = std::clamp(static_cast<int>(batch * scale), 1, 4096);
+            lastLook = look;
         }
     }
     running_ = false;
