@@ -12,9 +12,13 @@
 
 #include "base/number_text.h"
 #include "base/text.h"
+#include "core/aids/eddy_ring.h"
+#include "core/files/snapshots.h"
 #include "core/optics/lattice_matrices.h"
+#include "core/studies/central_optics.h"
 #include "core/tracking/tracking_unit.h"
 #include "support/lattices.h"
+#include "support/optics.h"
 
 namespace kesta {
 namespace {
@@ -395,6 +399,110 @@ TEST(MadFile, ThinMultipolesKickAsInTrackingUnderBothSignChoices)
             EXPECT_NEAR(yp, particle.Zp, 1e-6 * std::abs(particle.Zp)) << order;
         }
     }
+}
+
+/// The periodic optics of the file's beam line by its own matrices: the tunes from the phase advanced element by
+/// element, and the first-order chromaticity that its thin multipoles add, −β·K1L/4π and ±β·D·K2L/4π, by MAD's signs.
+struct MadRingOptics {
+    double TuneX = 0, TuneZ = 0;
+    double MultipoleChromaticityX = 0, MultipoleChromaticityZ = 0;
+};
+
+MadRingOptics RingOpticsOf(const MadLattice& mad)
+{
+    struct PlaneState {
+        double Beta, Alpha, Phase = 0;
+    };
+    const auto periodic = [&](int i) {
+        const double m11 = mad.Matrix(i, i), m12 = mad.Matrix(i, i + 1), m22 = mad.Matrix(i + 1, i + 1);
+        const double cosMu = (m11 + m22) / 2;
+        const double sinMu = std::copysign(std::sqrt(1 - cosMu * cosMu), m12);
+        return PlaneState{.Beta = m12 / sinMu, .Alpha = (m11 - m22) / (2 * sinMu)};
+    };
+    PlaneState x = periodic(0), z = periodic(2);
+    // (1 − M)·(D, D') = the matrix's dispersion column.
+    const Eigen::Matrix2d a = Eigen::Matrix2d::Identity() - mad.Matrix.block<2, 2>(0, 0);
+    const Eigen::Vector2d column = mad.Matrix.block<2, 1>(0, 4);
+    const double det = a(0, 0) * a(1, 1) - a(0, 1) * a(1, 0);
+    Eigen::Vector2d d{(a(1, 1) * column(0) - a(0, 1) * column(1)) / det,
+                      (a(0, 0) * column(1) - a(1, 0) * column(0)) / det};
+    const auto advance = [](PlaneState& p, const Matrix5& m, int i) {
+        const double m11 = m(i, i), m12 = m(i, i + 1), m21 = m(i + 1, i), m22 = m(i + 1, i + 1);
+        const double gamma = (1 + p.Alpha * p.Alpha) / p.Beta;
+        p.Phase += std::atan2(m12, m11 * p.Beta - m12 * p.Alpha);
+        const double beta = m11 * m11 * p.Beta - 2 * m11 * m12 * p.Alpha + m12 * m12 * gamma;
+        p.Alpha = -m11 * m21 * p.Beta + (m11 * m22 + m12 * m21) * p.Alpha - m12 * m22 * gamma;
+        p.Beta = beta;
+    };
+    MadRingOptics optics;
+    for (const std::string& name : mad.Reading.Line) {
+        const MadElement& e = mad.Reading.Elements.at(name);
+        if (e.Class == "MULTIPOLE") {
+            const double k1 = e.Get("K1L"), k2 = e.Get("K2L");
+            optics.MultipoleChromaticityX += x.Beta * (-k1 + d(0) * k2) / (4 * std::numbers::pi);
+            optics.MultipoleChromaticityZ += z.Beta * (k1 - d(0) * k2) / (4 * std::numbers::pi);
+        }
+        const Matrix5 m = ElementMatrix(e);
+        advance(x, m, 0);
+        advance(z, m, 2);
+        d = m.block<2, 2>(0, 0) * d + m.block<2, 1>(0, 4);
+    }
+    optics.TuneX = x.Phase / (2 * std::numbers::pi);
+    optics.TuneZ = z.Phase / (2 * std::numbers::pi);
+    return optics;
+}
+
+/// fodo in the ring window with chamber data for MB, QF and QD, and their eddy currents on.
+Model FodoWithEddyCurrents(bool alignRamps)
+{
+    Model model = test::LoadExample("fodo");
+    test::ComputeRingOptics(model);
+    SaveTempLattice(model, Snapshot::Study);
+    for (const std::string_view name : {"MB", "QF", "QD"}) {
+        int unit = 1;
+        while (Trim(model.Lattice.UnitName[unit].View()) != name) ++unit;
+        EXPECT_TRUE(AddEddyCurrentEntry(model, unit));
+        EddyCurrentRecord& entry = model.Tables.EddyCurrentTable[CountEntries(model.Tables.EddyCurrentTable)];
+        const bool dipole = IsBend(model.Lattice.Kind(unit));
+        const Lattice& l = model.Lattice;
+        entry.PipeTimeConstants =
+            ChamberTimeConstants(dipole, 0.03, EddyChamberAperture(l, unit), 0.003, 7.2e-7, l.UnitLength[unit]);
+        entry.PipeDataValid = true;
+    }
+    model.State.ResultValid[Result::EddyCurrents] = true;
+    const RampInput ramp{.InjectionLevel = 1,
+                         .ExtractionLevel = 3,
+                         .RampDuration = 0.05,
+                         .CalculationTime = 0.02,
+                         .AlignRamps = alignRamps};
+    EXPECT_EQ(SwitchEddyCurrentsOn(model, ramp), EddyOutcome::On);
+    return model;
+}
+
+// The file of a ring with its eddy currents on holds every pseudo-unit: read without the program, it gives the
+// ring's tunes; and with the ramps aligned, where the errors leave the linear optics alone, the chromaticity that its
+// multipoles add is what the ring's chromaticity gained.
+TEST(MadFile, TheFileOfARingWithEddyCurrentsGivesItsTunesAndChromaticities)
+{
+    const Model model = FodoWithEddyCurrents(false);
+    const MadRingOptics mad = RingOpticsOf(ReadBack(model, MadSigns::Normal));
+    EXPECT_NEAR(mad.TuneX, model.Twiss.TuneX, 1e-6);
+    EXPECT_NEAR(mad.TuneZ, model.Twiss.TuneZ, 1e-6);
+
+    Model aligned = FodoWithEddyCurrents(true);
+    const MadRingOptics alignedMad = RingOpticsOf(ReadBack(aligned, MadSigns::Normal));
+    Model bare = aligned;
+    for (int k = 1; k <= bare.Lattice.UnitCount; ++k) {
+        if (bare.Lattice.Kind(k) == UnitKind::Multipole) bare.Lattice.MultipoleStrength[k] = 0;
+    }
+    SetResultValid(bare, Result::Matrices);
+    ASSERT_EQ(RecomputeOptics(bare), Status::Ok);
+    EXPECT_NEAR(alignedMad.TuneX, bare.Twiss.TuneX, 1e-6);
+    const double gainX = aligned.Twiss.ChromaticityX - bare.Twiss.ChromaticityX;
+    const double gainZ = aligned.Twiss.ChromaticityZ - bare.Twiss.ChromaticityZ;
+    EXPECT_GT(std::abs(gainX), 1e-3) << "the eddy-current sextupoles are to weigh";
+    EXPECT_NEAR(alignedMad.MultipoleChromaticityX, gainX, 1e-4);
+    EXPECT_NEAR(alignedMad.MultipoleChromaticityZ, gainZ, 1e-4);
 }
 
 TEST(MadFile, EachUnitOfAHostileLatticeHasItsOwnLegalLabelInTheBeamLine)
