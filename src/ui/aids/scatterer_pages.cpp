@@ -68,16 +68,6 @@ void DrawFrame(platform::Canvas& canvas, const PlotPair& p, double spacing, bool
 
 }  // namespace
 
-void DrawArrowSymbol(platform::Canvas& canvas, int x, int y)
-{
-    Box(canvas, x, y - S.S4, x + S.S2, y + 2 * S.S4);
-    Box(canvas, x + S.S4, y - S.S4, x + 2 * S.S4, y + 2 * S.S4);
-    Box(canvas, x + S.S10, y - S.S4, x + S.S10 + S.S4, y + 2 * S.S4);
-    const Point head[] = {At(x + S.S10 + S.S4, y - S.S10 - S.S2), At(x + S.S20, y),
-                          At(x + S.S10 + S.S4, y + S.S10 + S.S2)};
-    canvas.Polygon(head);
-}
-
 void PaintNozzleLayout(platform::Canvas& canvas)
 {
     const int x0 = S.S200 + S.S100, y0 = S.S200 + S.S40, x1 = 2 * S.S200 + S.S100 + S.S50 + 2 * S.S10;

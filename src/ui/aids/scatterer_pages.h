@@ -7,9 +7,6 @@
 
 namespace kesta::ui {
 
-/// The small arrow of a beam, pointing right, in the pen and brush selected.
-void DrawArrowSymbol(platform::Canvas& canvas, int x, int y);
-
 void PaintNozzleLayout(platform::Canvas& canvas);
 /// The two plots of a page, moved by `origin` from their place in the table body, as the shape fit's window shows them;
 /// without `fill` the page's ground is left as it is, and what was drawn on it stays.

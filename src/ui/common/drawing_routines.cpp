@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "ui/common/drawing_objects.h"
+#include "ui/common/layout_steps.h"
 
 namespace kesta::ui {
 
@@ -145,6 +146,25 @@ void DrawBevel(platform::Canvas& canvas, int x, int y, int width, int height, bo
     canvas.Fill({x + 1, y + height - s, x + width, y + height}, dark);
     canvas.Fill({x + width - 2 * s, y + 1, x + width, y + height}, dark);
     canvas.Select(dark);
+}
+
+void DrawArrowSymbol(platform::Canvas& canvas, int x, int y)
+{
+    constexpr const auto& S = Steps;
+    const auto bar = [&](int left, int right) {
+        const Point corners[] = {{left + 0.0, y - S.S4 + 0.0},
+                                 {right + 0.0, y - S.S4 + 0.0},
+                                 {right + 0.0, y + 2 * S.S4 + 0.0},
+                                 {left + 0.0, y + 2 * S.S4 + 0.0}};
+        canvas.Polygon(corners);
+    };
+    bar(x, x + S.S2);
+    bar(x + S.S4, x + 2 * S.S4);
+    bar(x + S.S10, x + S.S10 + S.S4);
+    const Point head[] = {{x + S.S10 + S.S4 + 0.0, y - S.S10 - S.S2 + 0.0},
+                          {x + S.S20 + 0.0, y + 0.0},
+                          {x + S.S10 + S.S4 + 0.0, y + S.S10 + S.S2 + 0.0}};
+    canvas.Polygon(head);
 }
 
 }  // namespace kesta::ui

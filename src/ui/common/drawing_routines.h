@@ -37,4 +37,8 @@ void WriteEpsGrid(int x0, int y0, int axisRow, int width, int axisColumn, int he
 /// round when sunken. The dark brush is selected afterwards.
 void DrawBevel(platform::Canvas& canvas, int x, int y, int width, int height, bool raised);
 
+/// The small arrow of a beam, pointing right from (x, y) on its axis, in the pen and brush selected: three short bars
+/// and a head, `LayoutStep20` long and `LayoutStep10` + `LayoutStep2` to either side of the axis.
+void DrawArrowSymbol(platform::Canvas& canvas, int x, int y);
+
 }  // namespace kesta::ui
