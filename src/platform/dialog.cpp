@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -23,6 +24,7 @@
 #include "base/number_text.h"
 #include "platform/detail/native.h"
 #include "platform/detail/owner_widget.h"
+#include "platform/detail/surface.h"
 
 namespace kesta::platform {
 
@@ -55,6 +57,35 @@ public:
 };
 
 enum class Kind { Edit, Masked, Static, Note, Check, Radio, List, Button, Group };
+
+/// Draws a `Picture` through a canvas at the scale of its dialog.
+class PictureWidget : public QWidget {
+public:
+    PictureWidget(Picture picture, double scale, QWidget* parent)
+        : QWidget(parent), picture_(std::move(picture)), scale_(scale)
+    {
+        setFixedSize(static_cast<int>(std::ceil(picture_.Width * scale)),
+                     static_cast<int>(std::ceil(picture_.Height * scale)));
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (!picture_.Paint) return;
+        QPainter painter(this);
+        auto state = std::make_unique<detail::CanvasState>();
+        state->Painter = &painter;
+        state->Scale = scale_;
+        state->Bounds = {0, 0, picture_.Width, picture_.Height};
+        state->DeviceClip = rect();
+        Canvas canvas(std::move(state));
+        picture_.Paint(canvas);
+    }
+
+private:
+    Picture picture_;
+    double scale_;
+};
 
 /// A check box that the user can tick and clear, but not grey, nor un-grey.
 class GreyableCheckBox : public QCheckBox {
@@ -138,6 +169,7 @@ struct Dialog::Body {
     std::vector<int> order;
     std::map<int, Notice> notices;
     int focus = 0;
+    double scale = 1;  ///< the dialog's pixels per unit of the program's screen, while on show
     int anonymousGroups = 0;
 
     // While on show.
@@ -195,6 +227,8 @@ struct Dialog::Body {
                     } else if constexpr (std::is_same_v<T, Group>) {
                         Add(item.Id, {.kind = Kind::Group, .text = item.Caption});
                         Register(item.Controls, item.Id != 0 ? item.Id : --anonymousGroups);
+                    } else if constexpr (std::is_same_v<T, Picture>) {
+                        // No state: it draws the same whenever it is shown.
                     } else {
                         for (const std::vector<Control>& column : item.Controls) Register(column, group);
                     }
@@ -382,6 +416,10 @@ struct Dialog::Body {
                         Build(inner, frame, item.Controls, own);
                         Place(frame, item.Id);
                         AddWide(grid, frame);
+                    } else if constexpr (std::is_same_v<T, Picture>) {
+                        auto* picture = new PictureWidget(item, scale, parent);
+                        Place(picture, item.Id);
+                        AddWide(grid, picture, Qt::AlignCenter);
                     } else {
                         auto* row = new QHBoxLayout;
                         row->setSpacing(12);
@@ -515,7 +553,7 @@ int Dialog::Run(Owner owner)
     window.setObjectName(QString::fromStdString(state.name));
     window.setWindowTitle(detail::FromWindows1252(state.caption));
     window.setModal(true);
-    detail::TakeOwnersScale(&window, owner);
+    state.scale = detail::TakeOwnersScale(&window, owner);
     state.window = &window;
 
     auto* content = new QWidget;

@@ -18,6 +18,7 @@
 #include <variant>
 #include <vector>
 
+#include "platform/canvas.h"
 #include "platform/owner.h"
 
 namespace kesta::platform {
@@ -114,6 +115,14 @@ struct Button {
     bool Ends = false;
 };
 
+/// A small drawing, `Width` by `Height` of the program's pixels at the dialog's scale, such as an arrow between two
+/// lists. `Paint` draws it on a canvas of that size, with a transparent ground, whenever it is shown.
+struct Picture {
+    int Id = 0;
+    int Width = 0, Height = 0;
+    std::function<void(Canvas&)> Paint;
+};
+
 struct Control;
 
 /// Controls in a frame with a caption; without a caption only a scope for its radio buttons.
@@ -134,7 +143,7 @@ struct Control {
     Control(Kind kind) : Item{std::move(kind)}
     {
     }
-    std::variant<Edit, MaskedEdit, Static, Note, Check, Radio, List, Button, Group, Columns> Item;
+    std::variant<Edit, MaskedEdit, Static, Note, Check, Radio, List, Button, Group, Columns, Picture> Item;
 };
 
 inline const Button OkButton{IdOk, "OK", true};

@@ -751,7 +751,7 @@ double WidgetScale(const Window* window)
     return surface.Scale() / surface.PixelRatio();
 }
 
-void TakeOwnersScale(QWidget* box, const Owner& owner)
+double TakeOwnersScale(QWidget* box, const Owner& owner)
 {
     // The table text of the canvas: "Times", a cell of 18 of the program's pixels, at the window's scale. It is
     // hinted as controls' texts are, for the sake of small sizes.
@@ -759,6 +759,7 @@ void TakeOwnersScale(QWidget* box, const Owner& owner)
     QFont font = DeviceFont(Font{.Face = Typeface::Times, .Height = DialogTextHeight}, DialogTextHeight * scale);
     font.setHintingPreference(QFont::PreferDefaultHinting);
     box->setFont(font);
+    return scale;
 }
 
 void SetStartHook(std::function<void()> hook)

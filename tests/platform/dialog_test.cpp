@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -335,6 +336,38 @@ TEST(DialogScale, TheFileChoosersButtonsAndPlacesShowIconsAsHighAsItsText)
     for (const auto& [width, height] : {std::pair{1024, 690}, std::pair{3072, 2070}}) {
         const auto [text, icons] = look(width, height);
         for (const int icon : icons) EXPECT_EQ(icon, text) << width << " x " << height;
+    }
+}
+
+// A picture takes the scale of its dialog as the texts do, and draws on its own ground: a red square in its middle.
+TEST(DialogScale, APictureDrawsAtTheScaleOfItsDialog)
+{
+    const auto look = [](int width, int height) {
+        PlainWindow window;
+        QWidget* widget = detail::NativeWidget(&window);
+        widget->setGeometry(0, 0, width, height);
+        widget->show();
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        const Picture square{.Id = 101, .Width = 40, .Height = 20, .Paint = [](Canvas& canvas) {
+                                 canvas.Fill({10, 5, 30, 15}, Brush{Rgb(0xff0000)});
+                             }};
+        QImage seen;
+        Dialog dialog{"Dialog_1", "PICTURE", {Note{"Above"}, square}};
+        Answers answers{{[&seen](QWidget& box) {
+            seen = box.findChild<QWidget*>("101")->grab().toImage();
+            testing::Press(box, "Cancel");
+        }}};
+        dialog.Run(window);
+        return seen;
+    };
+    const QImage small = look(1024, 690), large = look(2048, 1380);
+    ASSERT_FALSE(small.isNull());
+    EXPECT_NEAR(large.width(), 2 * small.width(), 2);
+    EXPECT_NEAR(double(small.width()) / small.height(), 2, 0.1);
+    for (const QImage& image : {small, large}) {
+        EXPECT_EQ(image.pixelColor(image.width() / 2, image.height() / 2), QColor(255, 0, 0));
+        EXPECT_NE(image.pixelColor(1, 1), QColor(255, 0, 0));
+        EXPECT_NE(image.pixelColor(image.width() - 2, image.height() / 2), QColor(255, 0, 0));
     }
 }
 

@@ -16,8 +16,9 @@ namespace kesta::platform::detail {
 QWidget* OwnerWidget(const Owner& owner);
 
 /// Gives a dialog, message box or file chooser the scale of the window that opened it: the canvas's face and the
-/// size of its table text there, which the controls, their spacing and the scroll bars follow.
-void TakeOwnersScale(QWidget* box, const Owner& owner);
+/// size of its table text there, which the controls, their spacing and the scroll bars follow. Returns the box's
+/// pixels per unit of the program's screen.
+double TakeOwnersScale(QWidget* box, const Owner& owner);
 
 /// Widget pixels per unit of the program's screen in the window, or 1 for none.
 double WidgetScale(const Window* window);
