@@ -11,6 +11,9 @@
 #include "platform/message_box.h"
 #include "ui/aids/eddy_field_graph.h"
 #include "ui/aids/pipe_yoke_dialog.h"
+#include "ui/common/drawing_objects.h"
+#include "ui/common/drawing_routines.h"
+#include "ui/common/layout_steps.h"
 #include "ui/common/messages.h"
 #include "ui/modes/main/main_window.h"
 
@@ -100,21 +103,31 @@ void TMainWindow::RunEddyCurrentWindow()
         (IsDipoleMagnet(lattice.Kind(unit)) ? dipoles : quadrupoles).push_back(ItemOf(lattice, unit));
     }
     const std::string heading = "1st index    Name       No. in series";
+    const platform::Picture arrow{.Id = 0,
+                                  .Width = LayoutStep20 + LayoutStep4,
+                                  .Height = 2 * (LayoutStep10 + LayoutStep2) + 1,
+                                  .Paint = [](platform::Canvas& canvas) {
+                                      canvas.Select(ThinPens.Navy);
+                                      canvas.Select(NavyBrush);
+                                      DrawArrowSymbol(canvas, LayoutStep2, LayoutStep10 + LayoutStep2);
+                                  }};
     Dialog dialog{
         "EDDY",
         "EDDY",
         {platform::Note{"Eddy current data and analysis"},
          platform::Note{"To apply the eddy current data to a ring lattice go to the Options Menu in the Ring Window."},
+         // Each inventory stands left of its selected units, an arrow from the one to the other.
          platform::Columns{
              {{platform::Group{111,
                                "Dipole inventory:",
                                {platform::List{DipoleInventory, heading, Inventory(lattice, true), -1, 6, 40, true}}},
                platform::Group{
-                   112, "Selected units:", {platform::List{SelectedDipoles, heading, dipoles, -1, 6, 40, true}}}},
-              {platform::Group{
                    113,
                    "Quadrupole inventory:",
-                   {platform::List{QuadrupoleInventory, heading, Inventory(lattice, false), -1, 6, 40, true}}},
+                   {platform::List{QuadrupoleInventory, heading, Inventory(lattice, false), -1, 6, 40, true}}}},
+              {arrow, arrow},
+              {platform::Group{
+                   112, "Selected units:", {platform::List{SelectedDipoles, heading, dipoles, -1, 6, 40, true}}},
                platform::Group{114,
                                "Selected units:",
                                {platform::List{SelectedQuadrupoles, heading, quadrupoles, -1, 6, 40, true}}}}}},
