@@ -635,34 +635,45 @@ void TDistributionWindow::ShowLosses(bool shown)
     Invalidate();
 }
 
-void TDistributionWindow::PaintLosses(platform::Canvas& canvas)
+double TDistributionWindow::LossScale() const
+{
+    // At least 10 particles, or the most lost at one unit and side.
+    const auto& losses = model_.Particles.LossRecord;
+    double scale = 10;
+    for (int k = 1; k <= model_.Lattice.UnitCount + 1; ++k) {
+        const UnitLosses& l = losses[k];
+        scale = std::max({scale, -l.Inner, l.Outer, -l.Lower, l.Upper});
+    }
+    return scale;
+}
+
+void TDistributionWindow::PaintLosses(platform::Canvas& canvas, const LossesLayout& l) const
 {
     using platform::Align;
     using platform::Rect;
     const Lattice& lattice = model_.Lattice;
     const auto& losses = model_.Particles.LossRecord;
-    lossScale_ = 10;
-    for (int k = 1; k <= lattice.UnitCount + 1; ++k) {
-        const UnitLosses& l = losses[k];
-        lossScale_ = std::max({lossScale_, -l.Inner, l.Outer, -l.Lower, l.Upper});
-    }
-    const int left = Layout.PlotLeftX, width = Layout.PlotWidth - LayoutStep100, half = LayoutStep100 + LayoutStep25;
+    const int left = l.Left, width = l.Width, half = l.Half, r = l.Row;
     const double total = lattice.TotalLength() > 0 ? lattice.TotalLength() : 1;
     const DistanceAxis axis = MakeDistanceAxis(lattice, 1, lattice.UnitCount, 0);
-    const platform::Pen grid{platform::Rgb(0xc0c0c0)}, axisPen{platform::Rgb(0xffffff), 2};
     struct PlotRow {
         int CentreY;
         double UnitLosses::*Low, UnitLosses::*High;
         std::array<std::string_view, 3> Caption;
+        std::string_view Title;
     };
-    const PlotRow rows[] = {
-        {LayoutStep100 + LayoutStep40, &UnitLosses::Inner, &UnitLosses::Outer, {"Hor. losses", "+ outer", "- inner"}},
-        {LayoutStep200 + LayoutStep200 + LayoutStep40,
-         &UnitLosses::Lower,
-         &UnitLosses::Upper,
-         {"Ver. losses", "+ upper", "- lower"}}};
+    const PlotRow rows[] = {{l.CentreY[0],
+                             &UnitLosses::Inner,
+                             &UnitLosses::Outer,
+                             {"Hor. losses", "+ outer", "- inner"},
+                             "Horiz. Losses: + outer, - inner"},
+                            {l.CentreY[1],
+                             &UnitLosses::Lower,
+                             &UnitLosses::Upper,
+                             {"Ver. losses", "+ upper", "- lower"},
+                             "Vert.  Losses: + upper, - lower"}};
     for (const PlotRow& row : rows) {
-        DrawGraphGrid(canvas, grid, axisPen, false, false, {left, row.CentreY, 0, width, half, half, 10, 4});
+        DrawGraphGrid(canvas, l.GridPen, l.AxisPen, false, false, {left, row.CentreY, 0, width, half, half, 10, 4});
         const PlotFrame frame{.Left = double(left),
                               .Width = double(width),
                               .Base = double(row.CentreY),
@@ -670,41 +681,62 @@ void TDistributionWindow::PaintLosses(platform::Canvas& canvas)
                               .RangeLow = 0,
                               .RangeHigh = total,
                               .Scale = lossScale_};
-        canvas.Select(ScreenFont3);
+        canvas.Select(l.Font);
         canvas.SetTransparentText();
-        canvas.SetTextColor(platform::Rgb(0xffffff));
-        const int below = row.CentreY + half + LayoutStep4;
-        canvas.Text(Rect{left - LayoutStep50, below, left + LayoutStep100, below + LayoutStep20}, "0.0");
-        canvas.Text(Rect{left + width - LayoutStep200, below, left + width, below + LayoutStep20}, Fixed(total, 12, 4),
-                    Align::Right);
-        canvas.Text(
-            Rect{left + width / 2 - LayoutStep100, below, left + width / 2 + LayoutStep100, below + LayoutStep20},
-            "Dist. [m]", Align::Centre);
-        canvas.Text(
-            Rect{left - LayoutStep100, row.CentreY - half, left - LayoutStep4, row.CentreY - half + LayoutStep20},
-            AxisNumber(lossScale_), Align::Right);
-        canvas.Text(
-            Rect{left - LayoutStep100, row.CentreY + half - LayoutStep20, left - LayoutStep4, row.CentreY + half},
-            AxisNumber(-lossScale_), Align::Right);
-        canvas.Text(
-            Rect{left - LayoutStep100, row.CentreY - LayoutStep10, left - LayoutStep4, row.CentreY + LayoutStep10},
-            "[#]", Align::Right);
-        DrawCaptionBox(canvas, row.Caption, left + width + LayoutStep100 + LayoutStep4, row.CentreY - LayoutStep25, 1);
+        canvas.SetTextColor(l.TextColour);
+        const int below = row.CentreY + half + r / 5;
+        canvas.Text(Rect{left - 5 * r / 2, below, left + 5 * r, below + r}, "0.0");
+        canvas.Text(Rect{left + width - 10 * r, below, left + width, below + r}, Fixed(total, 12, 4), Align::Right);
+        canvas.Text(Rect{left + width / 2 - 5 * r, below, left + width / 2 + 5 * r, below + r}, "Dist. [m]",
+                    Align::Centre);
+        canvas.Text(Rect{left - 5 * r, row.CentreY - half, left - r / 5, row.CentreY - half + r},
+                    AxisNumber(lossScale_), Align::Right);
+        canvas.Text(Rect{left - 5 * r, row.CentreY + half - r, left - r / 5, row.CentreY + half},
+                    AxisNumber(-lossScale_), Align::Right);
+        canvas.Text(Rect{left - 5 * r, row.CentreY - r / 2, left - r / 5, row.CentreY + r / 2}, "[#]", Align::Right);
+        if (l.Printed) {
+            canvas.Text(Rect{left, row.CentreY - half - 2 * r, left + width, row.CentreY - half - r / 5}, row.Title,
+                        Align::Centre);
+        } else {
+            DrawCaptionBox(canvas, row.Caption, left + width + LayoutStep100 + LayoutStep4, row.CentreY - LayoutStep25,
+                           1);
+        }
         // The units along the distance, on the axis line, under the bars of their losses.
-        DrawLatticeBar(canvas, lattice, axis, frame, row.CentreY, LayoutStep10, model_.Display.ShowCurveFlags,
-                       {ThinPens.Silver, SilverBrush, std::nullopt});
+        DrawLatticeBar(canvas, lattice, axis, frame, row.CentreY, r / 2.0, model_.Display.ShowCurveFlags, l.Units);
         for (int k = 1; k <= lattice.UnitCount; ++k) {
-            const UnitLosses& l = losses[k];
-            for (const double value : {l.*row.Low, l.*row.High}) {
+            const UnitLosses& u = losses[k];
+            for (const double value : {u.*row.Low, u.*row.High}) {
                 if (value == 0) continue;
                 const auto a = frame.Map(axis.At(k), 0), b = frame.Map(axis.At(k + 1), value);
                 if (!a || !b) continue;
-                const double x1 = a->X, x2 = std::max(b->X, a->X + 2);
+                const double x1 = a->X, x2 = std::max(b->X, a->X + l.LeastBar);
                 canvas.Fill(Rect{int(x1), int(std::min(a->Y, b->Y)), int(x2), int(std::max(a->Y, b->Y)) + 1},
-                            platform::Brush{platform::Rgb(value < 0 ? 0xff00ff : 0xffff00)});
+                            platform::Brush{value < 0 ? l.Negative : l.Positive});
             }
         }
     }
+}
+
+void TDistributionWindow::DrawGraph(platform::Canvas& page, const PrinterMetrics& m)
+{
+    if (!lossesView_) return TParticleWindow::DrawGraph(page, m);
+    // The plots of the screen, with their titles above them, on the scale of the last screen painting.
+    const bool mono = model_.Settings.GraphMonochrome;
+    const platform::Color black = platform::Rgb(0x000000);
+    PaintLosses(page, {.Printed = true,
+                       .Left = m.PlotMetrics[4],
+                       .Width = m.PlotMetrics[8],
+                       .CentreY = {m.PlotMetrics[1], m.PlotMetrics[3]},
+                       .Half = m.PlotMetrics[10],
+                       .Row = 2 * m.Step100,
+                       .LeastBar = std::max(1, m.Step100 / 5),
+                       .Font = m.TableFont,
+                       .TextColour = black,
+                       .GridPen = ThinPens.Black,
+                       .AxisPen = m.GraphPens[0],
+                       .Units = {m.GraphPens[0], BlackBrush, std::nullopt},
+                       .Positive = mono ? black : platform::Rgb(0x0000ff),
+                       .Negative = mono ? black : platform::Rgb(0xff00ff)});
 }
 
 void TDistributionWindow::Paint(platform::Canvas& canvas)
@@ -715,7 +747,22 @@ void TDistributionWindow::Paint(platform::Canvas& canvas)
     }
     if (lossesView_) {
         canvas.Fill(canvas.Bounds(), NavyBrush);
-        return PaintLosses(canvas);
+        lossScale_ = LossScale();
+        return PaintLosses(canvas,
+                           {.Printed = false,
+                            .Left = Layout.PlotLeftX,
+                            .Width = Layout.PlotWidth - LayoutStep100,
+                            .CentreY = {LayoutStep100 + LayoutStep40, LayoutStep200 + LayoutStep200 + LayoutStep40},
+                            .Half = LayoutStep100 + LayoutStep25,
+                            .Row = LayoutStep20,
+                            .LeastBar = 2,
+                            .Font = ScreenFont3,
+                            .TextColour = platform::Rgb(0xffffff),
+                            .GridPen = platform::Pen{platform::Rgb(0xc0c0c0)},
+                            .AxisPen = platform::Pen{platform::Rgb(0xffffff), 2},
+                            .Units = {ThinPens.Silver, SilverBrush, std::nullopt},
+                            .Positive = platform::Rgb(0xffff00),
+                            .Negative = platform::Rgb(0xff00ff)});
     }
     TParticleWindow::Paint(canvas);
     if (spaceChargeOn_) {

@@ -51,7 +51,24 @@ private:
     void Inject();
     void SpaceCharge();
     void ShowLosses(bool shown);
-    void PaintLosses(platform::Canvas& canvas);
+    /// Where the two loss plots stand, on the screen or on the page, and how they are drawn.
+    struct LossesLayout {
+        bool Printed = false;
+        int Left = 0, Width = 0;
+        std::array<int, 2> CentreY{};
+        int Half = 0;      ///< of a plot's height
+        int Row = 0;       ///< the height of a line of text
+        int LeastBar = 1;  ///< the narrowest bar
+        platform::Font Font;
+        platform::Color TextColour;
+        platform::Pen GridPen, AxisPen;
+        BarStyle Units;  ///< the sketch of the lattice along the axis
+        platform::Color Positive, Negative;
+    };
+    /// The scale of the loss plots [particles]: 10, or the most lost at one unit and side.
+    double LossScale() const;
+    void PaintLosses(platform::Canvas& canvas, const LossesLayout& layout) const;
+    void DrawGraph(platform::Canvas& page, const PrinterMetrics& metrics) override;
     /// Cuts the lattice so that its step figure of merit is below `target`; answers the figure then.
     double Subdivide(platform::Owner owner, double target);
     void DrawRampPanels(platform::Canvas& canvas, int rampX, int rampY, int bumperX, int bumperY) const;
