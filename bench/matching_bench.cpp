@@ -41,7 +41,9 @@ void LineMatchBySimplex(benchmark::State& state)
     const Model start = LineMatch();
     int evaluations = 0, runs = 0;
     for (auto _ : state) {
+        state.PauseTiming();  // the copy is the benchmark's, not the match's
         Model model = start;
+        state.ResumeTiming();
         MatchParameters parameters(model);
         MatchedOptics optics(model, parameters);
         SearchEnd end = SearchEnd::LocalMinimum;

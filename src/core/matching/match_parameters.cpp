@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "core/model/families.h"
 
@@ -141,13 +142,13 @@ bool MatchParameters::ChangeTo(int j, double x, bool limited)
 void MatchParameters::AfterChange(const Variable& v)
 {
     const double value = *MatchParameterOf(lattice_, v.Cell);
-    std::vector<MatchCell> cells{v.Cell};
-    if (v.Link.Unit != 0) {
+    const bool linked = v.Link.Unit != 0;
+    if (linked) {
         // The linked unit's own parameter of the link's kind, whatever array the variable's unit uses.
         *MatchParameterOf(lattice_, v.Link) = v.Ratio * value;
-        cells.push_back(v.Link);
     }
-    for (const MatchCell& cell : cells) {
+    const MatchCell cells[] = {v.Cell, v.Link};
+    for (const MatchCell& cell : std::span{cells, linked ? 2u : 1u}) {
         const int u = cell.Unit;
         CopyToFamily(u, cell.Parameter);
         if (IsBendAngle(cell.Parameter) && lattice_.Kind(u) == UnitKind::RectangularBend) {

@@ -1,6 +1,8 @@
 #include "core/matching/matched_optics.h"
 
+#include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "core/matching/mismatch.h"
 #include "core/optics/chromaticity.h"
@@ -29,9 +31,25 @@ MatchedOptics::MatchedOptics(Model& model, MatchParameters& parameters)
     parameters_.TakeChanges(changed_);
 }
 
+MatchedOptics::~MatchedOptics()
+{
+    if (stalePhasesFrom_ != 0) ContinueTwiss(model_, stalePhasesFrom_);
+}
+
+namespace {
+
+/// Whether the mismatch factor reads a phase: at the exit when asked, and at an inner point but with scatterers.
+bool MeritWeighsPhases(const Model& model)
+{
+    const MatchConditionFlags& flags = model.Matching.Conditions;
+    return flags.PhaseAdvances || ((flags.Mid1Used || flags.Mid2Used) && !model.Options.ScatterersInBeam);
+}
+
+}  // namespace
+
 Status MatchedOptics::Bring()
 {
-    const int first = parameters_.TakeChanges(changed_);
+    int first = parameters_.TakeChanges(changed_);
     if (first == 0) return status_;
     ++propagations_;
     if (!incremental_) return status_ = RecomputeMatchedOptics(model_);
@@ -40,6 +58,11 @@ Status MatchedOptics::Bring()
         if (u <= lattice.UnitCount)
             model_.UnitMatrix[u] = BuildUnitMatrix(GetUnit(lattice, u), ConditionsAtUnit(model_, u));
     }
+    if (!MeritWeighsPhases(model_)) {
+        stalePhasesFrom_ = stalePhasesFrom_ == 0 ? first : std::min(stalePhasesFrom_, first);
+        return status_ = ContinueTwiss(model_, first, Phases::Keep);
+    }
+    if (stalePhasesFrom_ != 0) first = std::min(first, std::exchange(stalePhasesFrom_, 0));
     return status_ = ContinueTwiss(model_, first);
 }
 

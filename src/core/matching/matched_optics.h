@@ -14,11 +14,16 @@ Status RecomputeMatchedOptics(Model& model);
 
 /// Keeps the optics current as the variables move: a change rebuilds the matrices of the changed units alone and
 /// carries the optics on from the first of them, which gives the same values as a full recomputation. Space charge
-/// and scatterers, whose effects reach along the line, recompute everything.
+/// and scatterers, whose effects reach along the line, recompute everything. Phases, which take the most time, are
+/// carried on only while the merit weighs them; the others are renewed when this ends.
 class MatchedOptics {
 public:
     /// Recomputes everything once.
     MatchedOptics(Model& model, MatchParameters& parameters);
+    /// Brings the phases and tunes up to date.
+    ~MatchedOptics();
+    MatchedOptics(const MatchedOptics&) = delete;
+    MatchedOptics& operator=(const MatchedOptics&) = delete;
 
     /// The mismatch factor after bringing the optics up to date; not a finite number where the optics are not, or
     /// where the beam stops in a scatterer.
@@ -39,6 +44,7 @@ private:
     bool incremental_;
     Status status_ = Status::Ok;
     std::vector<int> changed_;
+    int stalePhasesFrom_ = 0;  // the first unit whose phases were not carried on; 0: none
     int evaluations_ = 0, propagations_ = 0;
 };
 

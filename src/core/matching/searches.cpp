@@ -126,6 +126,7 @@ public:
         simplex_.X.assign(n_ + 2, std::vector<double>(n_ + 1));
         simplex_.F.assign(n_ + 2, 0);
         sum_.assign(n_ + 1, 0);
+        trial_.assign(n_ + 1, 0);
     }
 
     const Simplex& Vertices() const { return simplex_; }
@@ -198,7 +199,7 @@ public:
         auto& [x, f] = simplex_;
         const double k1 = (1 - k) / n_;
         const double k2 = k1 - k;
-        std::vector<double> trial(n_ + 1);
+        std::vector<double>& trial = trial_;
         for (int i = 1; i <= n_; ++i) trial[i] = k1 * sum_[i] - k2 * x[hi][i];
         if (!MoveTo(trial)) return f[hi];
         const double merit = search_.Merit();
@@ -233,6 +234,7 @@ private:
     int n_;
     Simplex simplex_;
     std::vector<double> sum_;
+    std::vector<double> trial_;  // the point of the present trial, kept to spare an allocation each time
 };
 
 }  // namespace

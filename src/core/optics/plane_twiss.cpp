@@ -11,17 +11,6 @@ bool IsPhysical(const PlaneTwiss& twiss)
            std::isfinite(twiss.DD);
 }
 
-PlaneTwiss Transport(const PlaneTwiss& entry, const PlaneMatrix& m)
-{
-    // In this form beta is a sum of squares, which rounding cannot turn negative.
-    const double position = m.R11 * entry.Beta - m.R12 * entry.Alpha;
-    const double slope = m.R21 * entry.Beta - m.R22 * entry.Alpha;
-    return {.Beta = (Square(position) + Square(m.R12)) / entry.Beta,
-            .Alpha = -(position * slope + m.R12 * m.R22) / entry.Beta,
-            .D = m.R11 * entry.D + m.R12 * entry.DD + m.R13,
-            .DD = m.R21 * entry.D + m.R22 * entry.DD + m.R23};
-}
-
 double PhaseAdvance(const PlaneTwiss& entry, const PlaneMatrix& m)
 {
     return PhaseAngle(m.R12, m.R11 * entry.Beta - m.R12 * entry.Alpha);

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "base/numbers.h"
 #include "core/optics/plane_matrix.h"
 
 namespace kesta {
@@ -35,7 +36,16 @@ inline void SetPlaneTwiss(Twiss& twiss, int slot, Plane plane, const PlaneTwiss&
 bool IsPhysical(const PlaneTwiss& twiss);
 
 /// The values behind a matrix, from those before it.
-PlaneTwiss Transport(const PlaneTwiss& entry, const PlaneMatrix& m);
+inline PlaneTwiss Transport(const PlaneTwiss& entry, const PlaneMatrix& m)
+{
+    // In this form beta is a sum of squares, which rounding cannot turn negative.
+    const double position = m.R11 * entry.Beta - m.R12 * entry.Alpha;
+    const double slope = m.R21 * entry.Beta - m.R22 * entry.Alpha;
+    return {.Beta = (Square(position) + Square(m.R12)) / entry.Beta,
+            .Alpha = -(position * slope + m.R12 * m.R22) / entry.Beta,
+            .D = m.R11 * entry.D + m.R12 * entry.DD + m.R13,
+            .DD = m.R21 * entry.D + m.R22 * entry.DD + m.R23};
+}
 
 /// The betatron phase gained in a matrix, in [0, 2π).
 double PhaseAdvance(const PlaneTwiss& entry, const PlaneMatrix& m);

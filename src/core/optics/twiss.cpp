@@ -8,15 +8,6 @@
 namespace kesta {
 namespace {
 
-void StepForward(Model& model, int unit, Plane plane)
-{
-    const PlaneMatrix m = UnitPlaneMatrix(model.Lattice, model.UnitMatrix, unit, plane);
-    const PlaneTwiss entry = PlaneTwissAt(model.Twiss, unit, plane);
-    SetPlaneTwiss(model.Twiss, unit + 1, plane, Transport(entry, m));
-    UnitArray<double>& mu = InPlane(plane, model.Twiss.MuX, model.Twiss.MuZ);
-    mu[unit + 1] = mu[unit] + PhaseAdvance(entry, m);
-}
-
 void StepBack(Model& model, int unit, Plane plane)
 {
     const PlaneMatrix m = UnitPlaneMatrix(model.Lattice, model.UnitMatrix, unit, plane);
@@ -41,17 +32,36 @@ void StoreTunes(Model& model)
     model.Twiss.TuneZ = model.Twiss.MuZ[model.Lattice.EndSlot()] / unit;
 }
 
+template <Phases phases>
 Status ContinueForward(Model& model, int first, int last)
 {
-    const Twiss& twiss = model.Twiss;
+    const Lattice& lattice = model.Lattice;
+    Twiss& twiss = model.Twiss;
+    const bool scatterers = model.Options.ScatterersInBeam;
+    // The two planes side by side, their values carried from one unit to the next: each step waits on the one
+    // before it, and the other plane's step fills the wait.
+    PlaneTwiss x = PlaneTwissAt(twiss, first, Plane::Horizontal), z = PlaneTwissAt(twiss, first, Plane::Vertical);
     for (int k = first; k <= last; ++k) {
-        for (const Plane plane : BothPlanes) StepForward(model, k, plane);
-        if (model.Options.ScatterersInBeam && ApplyScattererToBeam(model, k) != Status::Ok) {
-            ClearLineBehindStop(model, k);
-            return Status::Unstable;
+        const PlaneMatrix mx = UnitPlaneMatrix(lattice, model.UnitMatrix, k, Plane::Horizontal);
+        const PlaneMatrix mz = UnitPlaneMatrix(lattice, model.UnitMatrix, k, Plane::Vertical);
+        if constexpr (phases == Phases::Advance) {
+            twiss.MuX[k + 1] = twiss.MuX[k] + PhaseAdvance(x, mx);
+            twiss.MuZ[k + 1] = twiss.MuZ[k] + PhaseAdvance(z, mz);
+        }
+        x = Transport(x, mx);
+        z = Transport(z, mz);
+        SetPlaneTwiss(twiss, k + 1, Plane::Horizontal, x);
+        SetPlaneTwiss(twiss, k + 1, Plane::Vertical, z);
+        if (scatterers) {
+            if (ApplyScattererToBeam(model, k) != Status::Ok) {
+                ClearLineBehindStop(model, k);
+                return Status::Unstable;
+            }
+            x = PlaneTwissAt(twiss, k + 1, Plane::Horizontal);  // the scatterer blows the ellipses up
+            z = PlaneTwissAt(twiss, k + 1, Plane::Vertical);
         }
     }
-    StoreTunes(model);
+    if constexpr (phases == Phases::Advance) StoreTunes(model);
 
     // What is not finite somewhere stays so to the end.
     const auto isPhysical = [&](Plane plane) { return IsPhysical(PlaneTwissAt(twiss, last + 1, plane)); };
@@ -62,7 +72,7 @@ Status PropagateForward(Model& model, int first, int last)
 {
     StartBeamAlongLine(model.Scattered, model.Beam);
     model.Twiss.MuX[first] = model.Twiss.MuZ[first] = 0;
-    return ContinueForward(model, first, last);
+    return ContinueForward<Phases::Advance>(model, first, last);
 }
 
 }  // namespace
@@ -101,9 +111,12 @@ Status PropagateTwiss(Model& model)
     return PropagateForward(model, 1, model.Lattice.UnitCount);
 }
 
-Status ContinueTwiss(Model& model, int first)
+Status ContinueTwiss(Model& model, int first, Phases phases)
 {
-    return ContinueForward(model, std::clamp(first, 1, model.Lattice.EndSlot()), model.Lattice.UnitCount);
+    first = std::clamp(first, 1, model.Lattice.EndSlot());
+    const int last = model.Lattice.UnitCount;
+    return phases == Phases::Advance ? ContinueForward<Phases::Advance>(model, first, last)
+                                     : ContinueForward<Phases::Keep>(model, first, last);
 }
 
 }  // namespace kesta

@@ -27,9 +27,13 @@ Status PropagateTwiss(Model& model, int first, int last);
 /// The same from the entry of unit 1 through the whole lattice.
 Status PropagateTwiss(Model& model);
 
+/// Whether a propagation advances the phases and tunes, or leaves them as they were for one that follows.
+enum class Phases { Advance, Keep };
+
 /// Carries the values on from the entry of unit `first`, where they and the phases stand from a propagation through
 /// the whole line, to its end, after the matrices from `first` on changed; the same to the last bit as
-/// `PropagateTwiss`(model). Not for a line with scatterers in the beam, whose beam it does not follow.
-Status ContinueTwiss(Model& model, int first);
+/// `PropagateTwiss`(model). Not for a line with scatterers in the beam, whose beam it does not follow. With
+/// `Phases::Keep` the phases and tunes from `first` on are left stale, to be renewed by a later call from `first`.
+Status ContinueTwiss(Model& model, int first, Phases phases = Phases::Advance);
 
 }  // namespace kesta

@@ -168,6 +168,34 @@ TEST(NumericalMatching, EveryEvaluatedLatticeKeepsLimitsLinksAndLengthAndAFreshM
     EXPECT_FALSE(HasFailure());
 }
 
+TEST(NumericalMatching, TheOpticsLeftByASearchAreThoseOfAFreshRecomputation)
+{
+    // Phases that the merit does not weigh are not carried on during a search; once it ends they must stand as a
+    // propagation through the whole line gives them, to the last bit, like every other value.
+    for (const bool phasesWeighed : {false, true}) {
+        Model model = LineMatch();
+        model.Matching.Conditions.PhaseAdvances = phasesWeighed;
+        {
+            MatchParameters parameters(model);
+            MatchedOptics optics(model, parameters);
+            int polls = 0;
+            RunSimplexSearch(optics.Problem(), {.StopRequested = [&] { return ++polls > 40; }});
+        }
+        Model fresh = model;
+        RecomputeMatchedOptics(fresh);
+        const Twiss &t = model.Twiss, &f = fresh.Twiss;
+        for (int k = 1; k <= model.Lattice.EndSlot(); ++k) {
+            ASSERT_EQ(t.MuX[k], f.MuX[k]) << k << " " << phasesWeighed;
+            ASSERT_EQ(t.MuZ[k], f.MuZ[k]) << k << " " << phasesWeighed;
+            ASSERT_EQ(t.BetaX[k], f.BetaX[k]) << k;
+            ASSERT_EQ(t.AlphaZ[k], f.AlphaZ[k]) << k;
+            ASSERT_EQ(t.Dx[k], f.Dx[k]) << k;
+        }
+        EXPECT_EQ(t.TuneX, f.TuneX);
+        EXPECT_EQ(t.TuneZ, f.TuneZ);
+    }
+}
+
 TEST(NumericalMatching, TheMismatchFactorOfADriftHasItsClosedForm)
 {
     // Through a drift of length L from a waist β0: β = β0 + L²/β0, α = −L/β0, μ = atan(L/β0); D grows by D'·L.
