@@ -2,6 +2,7 @@
 #pragma once
 
 #include <optional>
+#include <utility>
 
 #include "base/matrix.h"
 
@@ -33,7 +34,7 @@ constexpr double Determinant(const Matrix<N>& m);
 
 /// The signed determinant of `m` without that row and column.
 template <int N>
-constexpr double Cofactor(const Matrix<N>& m, int row, int column)
+[[gnu::always_inline]] constexpr double Cofactor(const Matrix<N>& m, int row, int column)
 {
     Matrix<N - 1> rest;
     for (int i = 1; i < N; ++i) {
@@ -45,8 +46,17 @@ constexpr double Cofactor(const Matrix<N>& m, int row, int column)
 template <int N>
 constexpr double Determinant(const Matrix<N>& m)
 {
+    // The expansions along the first row written out for 2×2 and 3×3, term for term as the general one forms them:
+    // an adjugate of a 4×4 matrix takes sixteen of the latter, which the general form builds far more slowly.
+    const auto det2 = [](double a11, double a12, double a21, double a22) { return (0 + a11 * a22) + a12 * -a21; };
     if constexpr (N == 1) {
         return m(1, 1);
+    } else if constexpr (N == 2) {
+        return det2(m(1, 1), m(1, 2), m(2, 1), m(2, 2));
+    } else if constexpr (N == 3) {
+        return ((0 + m(1, 1) * det2(m(2, 2), m(2, 3), m(3, 2), m(3, 3))) +
+                m(1, 2) * -det2(m(2, 1), m(2, 3), m(3, 1), m(3, 3))) +
+               m(1, 3) * det2(m(2, 1), m(2, 2), m(3, 1), m(3, 2));
     } else {
         double sum = 0;
         for (int j = 1; j <= N; ++j) sum += m(1, j) * Cofactor(m, 1, j);
@@ -58,10 +68,13 @@ constexpr double Determinant(const Matrix<N>& m)
 template <int N>
 constexpr Matrix<N> AdjugateMatrix(const Matrix<N>& m)
 {
+    // Element (i, j) is the cofactor (j, i); each with its indices known when compiled.
     Matrix<N> adjugate;
-    for (int i = 1; i <= N; ++i) {
-        for (int j = 1; j <= N; ++j) adjugate(i, j) = Cofactor(m, j, i);
+    [&]<int... K>(std::integer_sequence<int, K...>)
+    {
+        ((adjugate.Elements[K] = Cofactor(m, K % N + 1, K / N + 1)), ...);
     }
+    (std::make_integer_sequence<int, N * N>{});
     return adjugate;
 }
 

@@ -64,6 +64,17 @@ double LeadOfVerticalPart(const TengEdwards& place, Plane mode)
     return std::arg(part(3)) - std::arg(part(1));
 }
 
+/// The leads of both modes of one decomposition, worked out once for the units on either side of it.
+struct DecompositionLeads {
+    double X = 0, Z = 0;
+
+    explicit DecompositionLeads(const TengEdwards& place)
+        : X(LeadOfVerticalPart(place, Plane::Horizontal)), Z(LeadOfVerticalPart(place, Plane::Vertical))
+    {
+    }
+    double Of(Plane mode) const { return mode == Plane::Horizontal ? X : Z; }
+};
+
 /// An eigenvector of the one-turn matrix followed round the ring: the phases [rad] of its horizontal and vertical
 /// parts, each counted on through every unit, and the name that the decomposition gives it here.
 struct TrackedMode {
@@ -75,12 +86,11 @@ struct TrackedMode {
 /// which the Twiss functions give within a turn; its other part keeps its lead, which changes by less than half a
 /// turn. Where the modes exchange their names, the phase that the mode is known by passes from one part to the other:
 /// counting the parts on, and not the names, keeps the turns of the mode.
-void AdvanceMode(TrackedMode& mode, const Matrix4& u, const TengEdwards& entry, const TengEdwards& exit, Plane name,
-                 double lowest)
+void AdvanceMode(TrackedMode& mode, const Matrix4& u, const TengEdwards& entry, const DecompositionLeads& entryLeads,
+                 const DecompositionLeads& exitLeads, Plane name, double lowest)
 {
     const Plane from = mode.Name;
-    const double newLead =
-        mode.Z - mode.X + std::remainder(LeadOfVerticalPart(exit, name) - LeadOfVerticalPart(entry, from), TwoPi);
+    const double newLead = mode.Z - mode.X + std::remainder(exitLeads.Of(name) - entryLeads.Of(from), TwoPi);
     // The phase of the part in plane `from` at the entry to that of the part in plane `name` at the exit.
     const double across = PhaseAdvance(InPlane(from, entry.Mode1, entry.Mode2), AsPlaneMatrix(BlockOf(u, name, from)));
     // The advance of the part in plane `from` itself, whichever part the name passes to.
@@ -98,7 +108,8 @@ void AdvanceMode(TrackedMode& mode, const Matrix4& u, const TengEdwards& entry, 
 
 /// Adds the phases gained in `unit`, whose ends have the decompositions `entry` and `exit`.
 void AdvanceModePhases(Model& model, int unit, std::array<TrackedMode, 2>& modes, const TengEdwards& entry,
-                       const TengEdwards& exit)
+                       const TengEdwards& exit, const DecompositionLeads& entryLeads,
+                       const DecompositionLeads& exitLeads)
 {
     const Matrix4 transfer = Block<4>(model.UnitMatrix[unit]);
     const Matrix4 u = exit.ToModes * transfer * entry.FromModes;
@@ -109,7 +120,7 @@ void AdvanceModePhases(Model& model, int unit, std::array<TrackedMode, 2>& modes
     const double lowest = LowestPhaseAdvance(model.Lattice.UnitLength[unit], transfer);
     for (TrackedMode& mode : modes) {
         const Plane name = exchanged ? InPlane(mode.Name, Z, X) : mode.Name;
-        AdvanceMode(mode, u, entry, exit, name, lowest);
+        AdvanceMode(mode, u, entry, entryLeads, exitLeads, name, lowest);
     }
 
     Twiss& twiss = model.Twiss;
@@ -172,8 +183,9 @@ Status PropagateTengEdwardsParameters(Model& model)
     if (!entry) return Status::Unstable;
     StoreDecomposition(model, 1, *entry);
     model.Twiss.MuX[1] = model.Twiss.MuZ[1] = 0;
-    std::array<TrackedMode, 2> modes{TrackedMode{.X = 0, .Z = LeadOfVerticalPart(*entry, X), .Name = X},
-                                     TrackedMode{.X = -LeadOfVerticalPart(*entry, Z), .Z = 0, .Name = Z}};
+    DecompositionLeads entryLeads(*entry);
+    std::array<TrackedMode, 2> modes{TrackedMode{.X = 0, .Z = entryLeads.X, .Name = X},
+                                     TrackedMode{.X = -entryLeads.Z, .Z = 0, .Name = Z}};
 
     for (int k = 1; k <= model.Lattice.UnitCount; ++k) {
         const Matrix4 transfer = Block<4>(model.UnitMatrix[k]);
@@ -181,8 +193,10 @@ Status PropagateTengEdwardsParameters(Model& model)
         const std::optional<TengEdwards> exit = ComputeTengEdwardsParameters(turn);
         if (!exit) return Status::Unstable;
         StoreDecomposition(model, k + 1, *exit);
-        AdvanceModePhases(model, k, modes, *entry, *exit);
+        const DecompositionLeads exitLeads(*exit);
+        AdvanceModePhases(model, k, modes, *entry, *exit, entryLeads, exitLeads);
         entry = exit;
+        entryLeads = exitLeads;
     }
 
     const double phasePerTune = IsClosedRing(model) ? TwoPi : 1;
