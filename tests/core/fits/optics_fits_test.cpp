@@ -118,8 +118,10 @@ struct ChromaticityCase {
     const char* Second;
     double Desired;
     std::array<double, 2> Strengths;
-    /// Relative. aussync's sextupoles are strong: each family adds some 30 to a chromaticity of 2, and the two codes
-    /// agree on the chromaticity of the bare ring to 1e-5, which is some 1e-6 of those shares.
+    /// Relative. The other code ends its match once the squares of the residuals sum below its tolerance: at its
+    /// aussync strengths the chromaticities are both some 5e-5 short of 2. That shortfall is its own, since the two
+    /// codes agree on the ring as the file has it to 2e-9 and the chromaticity is linear in the sextupoles; it leaves
+    /// its strengths 7e-6 from the exact ones.
     double Tolerance = 1e-6;
 };
 
