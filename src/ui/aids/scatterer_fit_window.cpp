@@ -115,7 +115,7 @@ void TScattererFitWindow::Run(bool simplex)
     spreads_.clear();
     trace_.Start();
     const SearchProblem problem = ShapeFitProblem(m, settings_);
-    merit_ = ShapeMismatchFactor(m.Scatterer, settings_);
+    merit_ = problem.Merit();  // of the prepared design, whose field is computed anew
     SearchOutcome outcome;
     running_ = true;
     {
