@@ -20,6 +20,7 @@
 #include "ui/common/input.h"
 #include "ui/common/messages.h"
 #include "ui/modes/edit/edit_dialogs.h"
+#include "ui/windows/shared_menus.h"
 
 namespace kesta::ui {
 namespace {
@@ -122,31 +123,23 @@ MenuTable<TLatticeEditWindow>::Entry ApertureItem()
 const MenuTable<TLatticeEditWindow>& TLatticeEditWindow::Menu()
 {
     using T = MenuTable<TLatticeEditWindow>;
-    using C = ui::Command;
     using E = EditCommand;
     using W = TLatticeEditWindow;
     static const T table{{
-        T::Popup("Options",
-                 {
-                     T::Item(E::BackToMain, "Back to Main Window\tF9", "F9", &W::CMBackToMain),
-                     T::Separator(),
-                     T::Item(C::Quit, "&Quit KESTA\tCrtl+Q", "Ctrl+Q", &W::CMQuit),
-                 }),
-        T::Popup("Edit",
-                 {
-                     T::Item(E::InsertLines, "Insert line(s)\tIns", "Ins", &W::CMInsertLines),
-                     T::Item(E::DeleteLines, "Delete line(s)\tDel", "Del", &W::CMDeleteLines),
-                     T::Item(E::UndeleteLine, "Undelete line\tF7", "F7", &W::CMUndeleteLine),
-                     T::Separator(),
-                     T::Item(E::CopyLines, "Copy line(s)\tCtrl+C", "Ctrl+C", &W::CMCopyLines),
-                     T::Item(E::CutLines, "Cut line(s)\tCtrl+X", "Ctrl+X", &W::CMCutLines),
-                     T::Item(E::PasteLines, "Paste line(s)\tCtrl+V", "Ctrl+V", &W::CMPasteLines),
-                     T::Separator(),
-                     T::Item(C::Inventories, "&Inventories...", "", &W::CMInventories),
-                     T::Item(C::GoToLine, "Go to line...\tF3", "F3", &W::CMGoToLine),
-                     T::Item(C::FindAndCount, "Find and count...", "", &W::CMFindAndCount),
-                     T::Item(E::GlobalRenaming, "Global renaming of units...", "", &W::CMGlobalRenaming),
-                 }),
+        BackOptionsPopup<W>(static_cast<int>(E::BackToMain), "Back to Main Window\tF9", "F9", &W::CMBackToMain),
+        T::Popup("Edit", JoinedItems<W>(
+                             {{
+                                  T::Item(E::InsertLines, "Insert line(s)\tIns", "Ins", &W::CMInsertLines),
+                                  T::Item(E::DeleteLines, "Delete line(s)\tDel", "Del", &W::CMDeleteLines),
+                                  T::Item(E::UndeleteLine, "Undelete line\tF7", "F7", &W::CMUndeleteLine),
+                                  T::Separator(),
+                                  T::Item(E::CopyLines, "Copy line(s)\tCtrl+C", "Ctrl+C", &W::CMCopyLines),
+                                  T::Item(E::CutLines, "Cut line(s)\tCtrl+X", "Ctrl+X", &W::CMCutLines),
+                                  T::Item(E::PasteLines, "Paste line(s)\tCtrl+V", "Ctrl+V", &W::CMPasteLines),
+                                  T::Separator(),
+                              },
+                              FindItems<W>(),
+                              {T::Item(E::GlobalRenaming, "Global renaming of units...", "", &W::CMGlobalRenaming)}})),
         T::Popup("Structures",
                  {
                      T::Item(E::RepeatStructure, "Repeat structure 'n' times...", "", &W::CMRepeatStructure),
@@ -182,10 +175,7 @@ const MenuTable<TLatticeEditWindow>& TLatticeEditWindow::Menu()
                 T::Separator(),
                 T::Item(E::ImportLattice, "Import lattice...\tF10", "F10", &W::CMImportLattice),
             }),
-        T::Popup("Help",
-                 {
-                     T::Item(C::HelpContents, "Contents\tF1", "F1", &W::CMHelpContents),
-                 }),
+        HelpPopup<W>(),
     }};
     return table;
 }

@@ -15,6 +15,7 @@
 #include "ui/modes/kick/error_dialogs.h"
 #include "ui/orbits/statistics_run.h"
 #include "ui/tables/table_view.h"
+#include "ui/windows/shared_menus.h"
 
 namespace kesta::ui {
 namespace {
@@ -46,16 +47,11 @@ DisplayKind KickTable(Result kind)
 const MenuTable<TKickWindow>& TKickWindow::Menu()
 {
     using T = MenuTable<TKickWindow>;
-    using C = ui::Command;
     using K = KickCommand;
     using W = TKickWindow;
     static const T table{{
-        T::Popup("Options",
-                 {
-                     T::Item(K::BackToPriorWindow, "Back to Prior Window\tF9", "F9", &W::CMBackToPriorWindow),
-                     T::Separator(),
-                     T::Item(C::Quit, "&Quit KESTA\tCrtl+Q", "Ctrl+Q", &W::CMQuit),
-                 }),
+        BackOptionsPopup<W>(static_cast<int>(K::BackToPriorWindow), "Back to Prior Window\tF9", "F9",
+                            &W::CMBackToPriorWindow),
         T::Popup("KickFile",
                  {
                      T::Item(K::New, "&New...\tCtrl+N", "Ctrl+N", &W::CMNew),
@@ -66,24 +62,14 @@ const MenuTable<TKickWindow>& TKickWindow::Menu()
                      T::Item(K::XPurge, "&X-purge kicks", "", &W::CMXPurge),
                  }),
         T::Popup("Distributions",
-                 {
-                     T::Item(K::RandomErrors, "Random...", "", &W::CMRandomErrors),
-                     T::Item(K::SystematicErrors, "Systematic...", "", &W::CMSystematicErrors),
-                     T::Separator(),
-                     T::Item(C::Inventories, "&Inventories...", "", &W::CMInventories),
-                     T::Item(C::GoToLine, "Go to line...\tF3", "F3", &W::CMGoToLine),
-                     T::Item(C::FindAndCount, "Find and count...", "", &W::CMFindAndCount),
-                 }),
-        T::Popup(
-            "Output",
-            {
-                T::Item(C::PrintDisplay, "&Print display\tCtrl+P", "Ctrl+P", &W::CMPrintDisplay),
-                T::Item(C::PrinterSetup, "Printer setup...", "", &W::CMPrinterSetup),
-                T::Item(C::PageSetup, "Page setup...", "", &W::CMPageSetup),
-                T::Separator(),
-                T::Item(C::CopyToClipboard, "Copy selection to Clipboard\tCtrl+C", "Ctrl+C", &W::CMCopyToClipboard),
-            }),
-        T::Popup("Help", {T::Item(C::HelpContents, "Contents\tF1", "F1", &W::CMHelpContents)}),
+                 JoinedItems<W>({{
+                                     T::Item(K::RandomErrors, "Random...", "", &W::CMRandomErrors),
+                                     T::Item(K::SystematicErrors, "Systematic...", "", &W::CMSystematicErrors),
+                                     T::Separator(),
+                                 },
+                                 FindItems<W>()})),
+        T::Popup("Output", JoinedItems<W>({PrintItems<W>(), {T::Separator(), CopyItem<W>()}})),
+        HelpPopup<W>(),
     }};
     return table;
 }

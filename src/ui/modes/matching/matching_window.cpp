@@ -19,6 +19,7 @@
 #include "ui/modes/matching/matching_dialogs.h"
 #include "ui/modes/matching/minimisation_window.h"
 #include "ui/tables/table_view.h"
+#include "ui/windows/shared_menus.h"
 
 namespace kesta::ui {
 
@@ -111,12 +112,7 @@ int AbsoluteColumn(const TableView& view)
 const MenuTable<W>& W::Menu()
 {
     static const T table{{
-        T::Popup("Options",
-                 {
-                     T::Item(M::BackToLine, "Back to Line Window\tF9", "F9", &W::CMBackToLine),
-                     T::Separator(),
-                     T::Item(C::Quit, "&Quit KESTA\tCrtl+Q", "Ctrl+Q", &W::CMQuit),
-                 }),
+        BackOptionsPopup<W>(static_cast<int>(M::BackToLine), "Back to Line Window\tF9", "F9", &W::CMBackToLine),
         T::Popup("File",
                  {
                      T::Item(C::Save, "&Save\tCtrl+S", "Ctrl+S", &W::CMSave),
@@ -130,34 +126,30 @@ const MenuTable<W>& W::Menu()
                      T::Item(M::StartMinimisation, "Start minimisation...", "", &W::CMStartMinimisation),
                      T::Item(M::ShowLinks, "Show variables and links", "", &W::CMShowLinks),
                  }),
-        T::Popup("Tables",
-                 {
-                     T::Item(C::TableLatticeElements, "Lattice elements", "", &W::CMTableLatticeElements),
-                     T::Item(C::TableMatrices, "Matrices", "", &W::CMTableMatrices),
-                     T::Item(C::TableTwiss, "TWISS parameters\tCtrl+D", "Ctrl+D", &W::CMTableTwiss),
-                     T::Item(C::TableGeometry, "Geometry", "", &W::CMTableGeometry),
-                     T::Separator(),
-                     T::Item(C::Inventories, "&Inventories...", "", &W::CMInventories),
-                     T::Item(C::GoToLine, "Go to line...\tF3", "F3", &W::CMGoToLine),
-                     T::Item(C::FindAndCount, "Find and count...", "", &W::CMFindAndCount),
-                 }),
+        T::Popup(
+            "Tables",
+            JoinedItems<W>({{
+                                T::Item(C::TableLatticeElements, "Lattice elements", "", &W::CMTableLatticeElements),
+                                T::Item(C::TableMatrices, "Matrices", "", &W::CMTableMatrices),
+                                T::Item(C::TableTwiss, "TWISS parameters\tCtrl+D", "Ctrl+D", &W::CMTableTwiss),
+                                T::Item(C::TableGeometry, "Geometry", "", &W::CMTableGeometry),
+                                T::Separator(),
+                            },
+                            FindItems<W>()})),
         T::Popup("Graphs",
                  {
                      T::Item(C::GraphTwiss, "Twiss parameters\tCtrl+T", "Ctrl+T", &W::CMGraphTwiss),
                      T::Item(166, "Normalised dispersion", "", &W::CMGraphNormalisedDispersion),
                  }),
-        T::Popup(
-            "Output",
-            {
-                T::Item(C::PrintDisplay, "&Print display\tCtrl+P", "Ctrl+P", &W::CMPrintDisplay),
-                T::Item(C::PrinterSetup, "Printer setup...", "", &W::CMPrinterSetup),
-                T::Item(C::PageSetup, "Page setup...", "", &W::CMPageSetup),
-                T::Separator(),
-                T::Item(C::WriteExportFile, "&Write export file...\tCtrl+W", "Ctrl+W", &W::CMWriteExportFile),
-                T::Separator(),
-                T::Item(C::CopyToClipboard, "Copy selection to Clipboard\tCtrl+C", "Ctrl+C", &W::CMCopyToClipboard),
-            }),
-        T::Popup("Help", {T::Item(C::HelpContents, "Contents\tF1", "F1", &W::CMHelpContents)}),
+        T::Popup("Output", JoinedItems<W>({PrintItems<W>(),
+                                           {
+                                               T::Separator(),
+                                               T::Item(C::WriteExportFile, "&Write export file...\tCtrl+W", "Ctrl+W",
+                                                       &W::CMWriteExportFile),
+                                               T::Separator(),
+                                               CopyItem<W>(),
+                                           }})),
+        HelpPopup<W>(),
     }};
     return table;
 }
