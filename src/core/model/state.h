@@ -55,6 +55,12 @@ enum class DisplayKind {
     MagnetCostPage = -23,
     EddyCurrentPage = -26,
     AnalyticInputPage = -30,
+    DoubletSolutions = -31,
+    TripletASolutions = -32,
+    TripletBSolutions = -33,
+    TripletCSolutions = -34,
+    QuadrupletASolutions = -35,
+    QuadrupletBSolutions = -36,
 };
 
 constexpr bool IsTable(DisplayKind kind)

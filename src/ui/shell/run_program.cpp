@@ -19,6 +19,7 @@
 #include "ui/modes/edit/edit_window.h"
 #include "ui/modes/kick/kick_window.h"
 #include "ui/modes/main/main_window.h"
+#include "ui/modes/matching/analytic_window.h"
 #include "ui/modes/matching/matching_window.h"
 #include "ui/modes/scatterer/scatterer_window.h"
 #include "ui/modes/studies/study_window.h"
@@ -49,7 +50,7 @@ constexpr ModeEntry Modes[] = {
     {Mode::Line, "TRANSFER LINES", platform::Rgb(0x800000), &Make<TStudyWindow>},
     {Mode::Kick, "KICK FILE EDITING", platform::Rgb(0x008000), &Make<TKickWindow>},
     {Mode::NumericalMatching, "NUMERICAL MATCHING", platform::Rgb(0x000080), &Make<TNumericalMatchingWindow>},
-    {Mode::AnalyticMatching, "ANALYTIC MATCHING", platform::Rgb(0x008080), nullptr},
+    {Mode::AnalyticMatching, "ANALYTIC MATCHING", platform::Rgb(0x008080), &Make<TAnalyticMatchingWindow>},
     {Mode::ScattererDesign, "UNIFORM SCATTERER DESIGN", platform::Rgb(0x604040), &Make<TScattererDesignWindow>},
 };
 

@@ -14,9 +14,11 @@
 #include "ui/common/messages.h"
 #include "ui/tables/cell_editing.h"
 #include "ui/tables/cell_text.h"
+#include "ui/tables/solution_pages.h"
 #include "ui/tables/table_painting.h"
 #include "ui/windows/help_pages.h"
 #include "ui/windows/mode_panes.h"
+#include "ui/windows/module_sketches.h"
 #include "ui/windows/results_summary.h"
 #include "ui/windows/status_panel.h"
 
@@ -139,12 +141,15 @@ void TModeWindow::PaintTablePane(platform::Canvas& canvas, TablePane pane)
         case TablePane::UnitColumn:
             PaintUnitColumn(canvas, m);
             if (m.State.DisplayKind == DisplayKind::AnalyticInputPage) PaintModuleList(canvas);
+            if (SolutionPageKind(m.State.DisplayKind)) PaintSolutionLegend(canvas);
             if (m.State.DisplayKind == DisplayKind::MagnetCostPage) PaintPriceChartText(canvas);
             break;
         case TablePane::Body:
             PaintTableBody(canvas, m, [&m](platform::Canvas& c) { PaintResultsSummary(c, m); });
             if (m.State.DisplayKind == DisplayKind::WelcomePage) PaintWelcomePage(canvas);
             if (m.State.DisplayKind == DisplayKind::MatchingPage) PaintMatchingHelpPage(canvas);
+            if (m.State.DisplayKind == DisplayKind::AnalyticInputPage) PaintModuleSketches(canvas);
+            if (const auto kind = SolutionPageKind(m.State.DisplayKind)) PaintSolutionPage(canvas, m, *kind);
             if (m.State.DisplayKind == DisplayKind::MagnetCostPage) PaintPriceChart(canvas);
             if (m.State.DisplayKind == DisplayKind::ScattererLayout) PaintNozzleLayout(canvas);
             if (m.State.DisplayKind == DisplayKind::FieldDistribution) PaintFieldDistributionPage(canvas, m.Scatterer);
@@ -228,6 +233,9 @@ void TModeWindow::RowBarMoved()
 std::string TModeWindow::CursorCellText() const
 {
     const Model& m = model();
+    if (const auto kind = SolutionPageKind(m.State.DisplayKind)) {
+        return FormatCellSolution(m, *kind, m.View.CursorRow, m.View.CursorColumn);
+    }
     if (!IsTable(m.State.DisplayKind)) return "";
     return FormatCellText(m, m.View.CursorRow, m.View.CursorColumn);
 }
@@ -309,6 +317,11 @@ void TModeWindow::RedrawUnitCount()
 void TModeWindow::PaintCell(int row, int column, bool highlight, bool framed)
 {
     const Model& m = model();
+    if (const auto kind = SolutionPageKind(m.State.DisplayKind)) {
+        platform::Canvas canvas = panes_->Body.Draw();
+        PaintSolutionCell(canvas, m, *kind, row, column, highlight);
+        return;
+    }
     if (row < 1 || row > ScreenRows) return;
     if (column < FirstValueColumn || framed) {
         platform::Canvas canvas = panes_->UnitColumn.Draw();

@@ -62,6 +62,7 @@ public:
     void ShowTableGraph();
 
     // Commands that every mode shares.
+    void CMGraphTwiss();
     void CMTuneDiagram();
     void CMPlanView();
     void CMElevationView();

@@ -7,6 +7,7 @@
 #include "ui/common/drawing_objects.h"
 #include "ui/common/drawing_routines.h"
 #include "ui/common/layout_steps.h"
+#include "ui/tables/solution_pages.h"
 
 namespace kesta::ui {
 namespace {
@@ -114,6 +115,8 @@ void PaintStatusPanel(platform::Canvas& canvas, const Model& model)
 std::string SelectionText(const Model& model, const std::string& cellText)
 {
     const TableView& view = model.View;
+    // A solution page of analytic matching shows the cell under its cursor.
+    if (SolutionPageKind(model.State.DisplayKind)) return cellText;
     if (!IsTable(model.State.DisplayKind)) return "-----No Data-----";
     if (view.SelectedFirstColumn != 0) {
         return fmt::format("Columns{:5} -{:5}", std::min(view.SelectedFirstColumn, view.SelectedLastColumn),

@@ -1,9 +1,11 @@
 #include "ui/windows/table_controller.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 #include "core/model/table_navigation.h"
+#include "ui/tables/solution_pages.h"
 
 namespace kesta::ui {
 namespace {
@@ -372,6 +374,18 @@ void TableController::PressUnitColumn(PanePoint point)
 void TableController::PressBody(PanePoint point)
 {
     TableView& view = View();
+    if (const std::optional<MultipletKind> kind = SolutionPageKind(Kind())) {
+        const std::optional<PageCell> cell = SolutionCellAt(*kind, point.X, point.Y);
+        if (!cell) return;
+        window_.PaintCell(view.CursorRow, view.CursorColumn, false, false);
+        view.CursorRow = view.AnchorRow = cell->Row;
+        view.CursorColumn = view.AnchorColumn = cell->Column;
+        view.SelectedFirstLine = view.SelectedLastLine = 0;
+        view.SelectedFirstColumn = view.SelectedLastColumn = 0;
+        window_.PaintCell(cell->Row, cell->Column, true, false);
+        window_.ShowCurrentCell();
+        return;
+    }
     if (!IsTable(Kind()) || IsPictureTable()) return;
     ClearSelection();
     Cell cell = BodyCellAtPress(view, point);

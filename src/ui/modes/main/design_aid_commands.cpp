@@ -109,4 +109,16 @@ void TMainWindow::CMScattererDesignMode()
     Close();
 }
 
+void TMainWindow::CMAnalyticMatchingMode()
+{
+    Model& m = model();
+    if (!SaveBeforeDiscard(DiscardReason::Purge)) return;
+    SetActionCode(m.State, "A");
+    SetMode(m.State, Mode::AnalyticMatching);
+    SetLatticeDate(m.Header);
+    SetLatticeTime(m.Header);
+    m.State.DisplayKind = DisplayKind::AnalyticInputPage;
+    Close();
+}
+
 }  // namespace kesta::ui

@@ -121,7 +121,7 @@ const MenuTable<TMainWindow>& TMainWindow::Menu()
                      T::Item(C::EddyCurrents, "Eddy currents...", "", &W::CMEddyCurrents),
                      T::Separator(),
                      T::Item(C::ScattererDesignMode, "Scatterer design...", "", &W::CMScattererDesignMode),
-                     T::Item(C::AnalyticMatchingMode, "Analytic matching...", "", nullptr),
+                     T::Item(C::AnalyticMatchingMode, "Analytic matching...", "", &W::CMAnalyticMatchingMode),
                  }),
         T::Popup("&Tables",
                  {

@@ -33,6 +33,7 @@ public:
     void CMVacuumDesignAid();
     void CMEddyCurrents();
     void CMScattererDesignMode();
+    void CMAnalyticMatchingMode();
 
     /// Greys and enables the menu by the state of the lattice, and shows that state in the status panel.
     void EnableMainMenu();

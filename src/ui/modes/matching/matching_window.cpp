@@ -294,11 +294,6 @@ void W::CMShowLinks()
     SetActionCode(model().State, "ML");
 }
 
-void W::CMGraphTwiss()
-{
-    OpenTwissGraph(*this, model());
-}
-
 void W::CMGraphNormalisedDispersion()
 {
     OpenNormalisedDispersionGraph(*this, model());

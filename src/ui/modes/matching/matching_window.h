@@ -35,7 +35,6 @@ public:
     void CMSteps();
     void CMStartMinimisation();
     void CMShowLinks();
-    void CMGraphTwiss();
     void CMGraphNormalisedDispersion();
 
     /// The prompt's button: the choice or the table is taken, and the window shows its page again.
