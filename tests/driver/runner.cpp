@@ -311,6 +311,7 @@ void Runner::Next()
         return;
     }
     if (monkeyStepsDone_ > 0) {
+        detail::SetLookHook(nullptr);
         std::cerr << "monkey: " << monkeyChanges_ << " of " << monkeyStepsDone_ << " steps changed what is on show ("
                   << (100 * monkeyChanges_ + monkeyStepsDone_ / 2) / monkeyStepsDone_ << "%)\n";
         monkeyStepsDone_ = monkeyChanges_ = 0;
@@ -747,6 +748,22 @@ void Runner::Mouse(const QString& verb, const QString& rest)
     }
 }
 
+namespace {
+
+/// The right button goes down and up over the window, as the user asks a long run to stop.
+void PressRightButton(Window& window)
+{
+    const QPointF centre = Surface(window)->rect().center();
+    auto* press = new QMouseEvent(QEvent::MouseButtonPress, centre, Surface(window)->mapToGlobal(centre),
+                                  Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+    auto* release = new QMouseEvent(QEvent::MouseButtonRelease, centre, Surface(window)->mapToGlobal(centre),
+                                    Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::postEvent(Surface(window), press);
+    QCoreApplication::postEvent(Surface(window), release);
+}
+
+}  // namespace
+
 void Runner::Stop(const QString& rest)
 {
     bool ok = false;
@@ -757,13 +774,7 @@ void Runner::Stop(const QString& rest)
     detail::SetLookHook([armed, look](Window& window, int count) {
         if (!*armed || count != look) return false;
         *armed = false;
-        const QPointF centre = Surface(window)->rect().center();
-        auto* press = new QMouseEvent(QEvent::MouseButtonPress, centre, Surface(window)->mapToGlobal(centre),
-                                      Qt::RightButton, Qt::RightButton, Qt::NoModifier);
-        auto* release = new QMouseEvent(QEvent::MouseButtonRelease, centre, Surface(window)->mapToGlobal(centre),
-                                        Qt::RightButton, Qt::NoButton, Qt::NoModifier);
-        QCoreApplication::postEvent(Surface(window), press);
-        QCoreApplication::postEvent(Surface(window), release);
+        PressRightButton(window);
         return true;
     });
 }
@@ -848,6 +859,14 @@ void Runner::Monkey(const QString& rest)
     if (!seedOk || !stepsOk || count < 0) throw StepFailure{"monkey takes a seed and a number of steps"};
     monkey_.seed(seed);
     monkeyLeft_ = count;
+    // A user who starts a long run stops it with the right button after a while: some searches end only so.
+    // It waits 30 to 90 looks, by the seed, so that the steps stay those of the seed.
+    const int patience = 30 + static_cast<int>(seed % 61);
+    detail::SetLookHook([patience](Window& window, int look) {
+        if (look != patience) return false;
+        PressRightButton(window);
+        return true;
+    });
 }
 
 namespace {
