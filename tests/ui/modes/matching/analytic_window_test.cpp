@@ -69,6 +69,31 @@ void PutCursor(Model& model, int row, int column)
     model.View.CursorColumn = model.View.AnchorColumn = column;
 }
 
+/// The window as the mode begins, on the module page with an empty memory.
+class AnalyticWindow : public ::testing::Test {
+protected:
+    /// The doublet with the conditions that the dialog offers.
+    void RunDoublet()
+    {
+        Answers answers{{Pressing("OK")}};
+        window.CMDoublet();
+    }
+    /// A double click on a page cell, with the boxes that it opens answered.
+    void DoubleClickOn(int row, int column, std::vector<testing::Step> steps = {})
+    {
+        PutCursor(model, row, column);
+        Answers answers{steps};
+        window.DoubleClick(TablePane::Body, false);
+        captions = answers.Captions();
+        texts = answers.Texts();
+    }
+
+    Model model = EnteredModel();
+    Session session{.Model = model};
+    Window window{session, "ANALYTIC MATCHING"};
+    std::vector<std::string> captions, texts;
+};
+
 /// Each fault of the search dialog is told in its own words; Cancel then leaves the conditions as they were.
 TEST(AnalyticDialogs, TheSearchDialogRefusesEachFaultInTurn)
 {
@@ -193,13 +218,9 @@ TEST(SolutionPages, APressNamesACellOfTheGridOrNone)
 
 /// The doublet's defaults: ten cells with a module, the cursor on the smallest mismatch; the cell text is the value
 /// in full, and a mark stands as it is.
-TEST(AnalyticWindow, TheDoubletPageProposesItsBestCell)
+TEST_F(AnalyticWindow, TheDoubletPageProposesItsBestCell)
 {
-    Model model = EnteredModel();
-    Session session{.Model = model};
-    Window window{session, "ANALYTIC MATCHING"};
-    Answers answers{{Pressing("OK")}};
-    window.CMDoublet();
+    RunDoublet();
     EXPECT_EQ(model.State.DisplayKind, DisplayKind::DoubletSolutions);
     EXPECT_EQ(model.State.ActionCode, "DB");
     int valid = 0;
@@ -216,50 +237,32 @@ TEST(AnalyticWindow, TheDoubletPageProposesItsBestCell)
 
 /// A cell without a module and a double click outside a page's grid change nothing; nor does a double click on the
 /// module page, where no page is shown.
-TEST(AnalyticWindow, NoSolutionLeavesTheMemoryBitForBit)
+TEST_F(AnalyticWindow, NoSolutionLeavesTheMemoryBitForBit)
 {
-    Model model = EnteredModel();
-    Session session{.Model = model};
-    Window window{session, "ANALYTIC MATCHING"};
-    {
-        Answers answers{{Pressing("OK")}};
-        window.CMDoublet();
-    }
+    RunDoublet();
     const Memory before{model};
     for (const auto& [row, column] : {std::pair{9, 10}, std::pair{10, 3}, std::pair{1, 1}, std::pair{24, 7}}) {
-        PutCursor(model, row, column);
-        Answers answers{{Pressing("OK")}};
-        window.DoubleClick(TablePane::Body, false);
-        EXPECT_EQ(answers.Texts(), std::vector<std::string>{"No solution"}) << row << "," << column;
+        DoubleClickOn(row, column, {Pressing("OK")});
+        EXPECT_EQ(texts, std::vector<std::string>{"No solution"}) << row << "," << column;
         EXPECT_TRUE(Memory{model} == before) << row << "," << column;
     }
+    // The best cell's slot, named from the module page, builds nothing.
     model.State.DisplayKind = DisplayKind::AnalyticInputPage;
     PutCursor(model, 5, 2);
     const Memory page{model};
-    Answers none{std::vector<testing::Step>{}};
-    window.DoubleClick(TablePane::Body, false);
-    EXPECT_EQ(none.Unexpected(), 0);
+    DoubleClickOn(5, 2);
+    EXPECT_TRUE(captions.empty());
     EXPECT_TRUE(Memory{model} == page);
 }
 
 /// A cell with a module makes it the lattice and shows its Twiss table; "Choose another solution..." shows the page
 /// again without a dialog, the cursor on the best cell and the lattice's commands greyed.
-TEST(AnalyticWindow, AModuleIsBuiltAndAnotherMayBeChosen)
+TEST_F(AnalyticWindow, AModuleIsBuiltAndAnotherMayBeChosen)
 {
-    Model model = EnteredModel();
-    Session session{.Model = model};
-    Window window{session, "ANALYTIC MATCHING"};
-    {
-        Answers answers{{Pressing("OK")}};
-        window.CMDoublet();
-    }
+    RunDoublet();
     const PageCell best{model.View.CursorRow, model.View.CursorColumn};
-    PutCursor(model, 3, 3);
-    {
-        Answers none{std::vector<testing::Step>{}};
-        window.DoubleClick(TablePane::Body, false);
-        EXPECT_EQ(none.Captions().size(), 0u);
-    }
+    DoubleClickOn(3, 3);
+    EXPECT_TRUE(captions.empty());
     EXPECT_EQ(model.State.DisplayKind, DisplayKind::Twiss);
     EXPECT_EQ(model.Lattice.UnitCount, 5);
     EXPECT_EQ(model.Header.LatticeName, "TLModule");
@@ -281,20 +284,13 @@ TEST(AnalyticWindow, AModuleIsBuiltAndAnotherMayBeChosen)
 
 /// A kind's second run offers what its first took; another kind in between brings its defaults back. A Cancel after
 /// a first run's reset leaves nothing that could be saved.
-TEST(AnalyticWindow, EachKindKeepsItsConditionsUntilAnotherRuns)
+TEST_F(AnalyticWindow, EachKindKeepsItsConditionsUntilAnotherRuns)
 {
-    Model model = EnteredModel();
-    Session session{.Model = model};
-    Window window{session, "ANALYTIC MATCHING"};
     {
         Answers answers{{Do({Typing(105, "30"), Pressing("OK")})}};
         window.CMDoublet();
     }
-    PutCursor(model, 5, 2);
-    {
-        Answers answers{{Pressing("OK")}};
-        window.DoubleClick(TablePane::Body, false);
-    }
+    DoubleClickOn(5, 2, {Pressing("OK")});
     ASSERT_TRUE(model.State.LatticeCheckedOk);
     {
         Answers answers{{Pressing("Cancel")}};
