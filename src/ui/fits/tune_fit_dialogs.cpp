@@ -79,6 +79,23 @@ private:
     int count_, next_ = 0;
 };
 
+/// Clicks in the inventory fill the two slots by turns, each with a step for the unit's present value in `values`.
+void FillSlotsByTurns(TFitDialog& fit, SlotToggle& next, const UnitArray<double>& values)
+{
+    fit.OnInventory(InventoryList,
+                    [&fit, &next, &values](int unit) { fit.FillSlot(next.Next(), unit, InventoryStep(values[unit])); });
+}
+
+/// The two wanted values of a two-unit dialog, each named as its fault would name it; none once a fault is shown.
+std::optional<std::array<double, 2>> ReadTwoWanted(TFitDialog& fit, const char* first, const char* second)
+{
+    const auto x = fit.Real(120, first);
+    if (!x) return std::nullopt;
+    const auto z = fit.Real(121, second);
+    if (!z) return std::nullopt;
+    return std::array{*x, *z};
+}
+
 std::string_view UnstableCaption(const FitPoint& failed)
 {
     const bool x = !(std::abs(failed.CosMuX) < 1), z = !(std::abs(failed.CosMuZ) < 1);
@@ -141,19 +158,15 @@ void RunTuneFit(Owner owner, Model& model)
     TFitDialog fit{
         TwoUnitShape(model.Lattice, OffersGradient, prompts, {model.Twiss.TuneX, model.Twiss.TuneZ}, headings, 0.01)};
     SlotToggle next;
-    fit.OnInventory(InventoryList, [&](int unit) {
-        fit.FillSlot(next.Next(), unit, InventoryStep(model.Lattice.QuadGradient[unit]));
-    });
+    FillSlotsByTurns(fit, next, model.Lattice.QuadGradient);
     fit.OnCompute([&] {
-        const auto first = fit.Real(120, "tune/phase");
-        if (!first) return;
-        const auto second = fit.Real(121, "tune/phase");
-        if (!second) return;
-        if (!(*first > 0)) return void(fit.Fault(MessageCode::MustBePositive, "Tune/phase", 120));
-        if (!(*second > 0)) return void(fit.Fault(MessageCode::MustBePositive, "Tune/phase", 121));
+        const auto wanted = ReadTwoWanted(fit, "tune/phase", "tune/phase");
+        if (!wanted) return;
+        const std::array<double, 2> desired = *wanted;
+        if (!(desired[0] > 0)) return void(fit.Fault(MessageCode::MustBePositive, "Tune/phase", 120));
+        if (!(desired[1] > 0)) return void(fit.Fault(MessageCode::MustBePositive, "Tune/phase", 121));
         auto slots = fit.ReadSlots(model.Lattice, {.Kinds = {GradientKind(), GradientKind()}});
         if (!slots) return;
-        const std::array<double, 2> desired{*first, *second};
         IteratedFitReport report;
         {
             const BusyCursor busy;
@@ -265,18 +278,14 @@ void RunChromaticityFit(Owner owner, Model& model)
     TFitDialog fit{TwoUnitShape(model.Lattice, OffersSextupole, prompts,
                                 {model.Twiss.ChromaticityX, model.Twiss.ChromaticityZ}, headings, 0.01)};
     SlotToggle next;
-    fit.OnInventory(InventoryList, [&](int unit) {
-        fit.FillSlot(next.Next(), unit, InventoryStep(model.Lattice.SextupoleStrength[unit]));
-    });
+    FillSlotsByTurns(fit, next, model.Lattice.SextupoleStrength);
     fit.OnCompute([&] {
-        const auto x = fit.Real(120, "horiz. chromaticity");
-        if (!x) return;
-        const auto z = fit.Real(121, "vert. chromaticity");
-        if (!z) return;
+        const auto wanted = ReadTwoWanted(fit, "horiz. chromaticity", "vert. chromaticity");
+        if (!wanted) return;
         const SlotKind sextupole{SextupoleField, "sext.grad."};
         auto slots = fit.ReadSlots(model.Lattice, {.Kinds = {sextupole, sextupole}});
         if (!slots) return;
-        const std::array<double, 2> desired{*x, *z};
+        const std::array<double, 2> desired = *wanted;
         const NewtonStep step = ComputeChromaticityStep(model, *slots, desired);
         if (step.Outcome == StepOutcome::BestFit) ShowMessageCode(fit.Controls(), MessageCode::Degenerate);
         fit.ShowResults(desired, step.Result.Values);
