@@ -69,12 +69,46 @@ std::vector<FitSlotFields> SlotsOf(int count)
     return slots;
 }
 
+/// "SIX PARAMETER FITTING": four coupling quantities and the normal-mode tunes, varied by four coupling units and
+/// two gradients under their two inventories.
+FitDialogShape SixParameterShape(const Lattice& lattice, std::string dialogTemplate, std::vector<Control> wanted,
+                                 const std::vector<std::string>& headings)
+{
+    return {
+        .Template = std::move(dialogTemplate),
+        .Caption = "SIX PARAMETER FITTING",
+        .Wanted = std::move(wanted),
+        .Inventories = {Inventory(lattice, InventoryList, CouplingField),
+                        Inventory(lattice, GradientInventoryList, GradientField)},
+        .Hints = {std::begin(Hints), std::end(Hints)},
+        .IndexCaption = "Enter indices of the :     4 units/series to be changed:",
+        .StepCaption = "Enter step sizes for units/series to be changed:",
+        .Slots = SlotsOf(6),
+        .StepDecimals = 8,
+        .RowLabels = {"Desired:", "Obtained:", "Residuals:"},
+        .Columns = ColumnsOf(headings),
+        .Notes = {std::begin(SixUnitNotes), std::end(SixUnitNotes)},
+        .SlotNotes = {{4, "2 units/series to be changed:"}},
+    };
+}
+
 /// Slots 1 to 4 in turn from the coupling inventory, 5 and 6 by turns from the gradient one; each Compute starts
 /// again at 1 and 5.
 class SixSlotChoice {
 public:
     int NextCoupling() { return std::exchange(coupling_, (coupling_ + 1) % 4); }
     int NextGradient() { return std::exchange(fifth_, !fifth_) ? 4 : 5; }
+    /// Lets a click in the coupling inventory fill the next coupling slot, and one in the gradient inventory the
+    /// next gradient slot, each with a step for the unit's present value.
+    void FillFrom(TFitDialog& fit, const Lattice& lattice)
+    {
+        fit.OnInventory(InventoryList, [this, &fit, &lattice](int unit) {
+            fit.FillSlot(NextCoupling(), unit, InventoryStep(lattice.SkewQuadStrength[unit]));
+        });
+        fit.OnInventory(GradientInventoryList, [this, &fit, &lattice](int unit) {
+            fit.FillSlot(NextGradient(), unit, InventoryStep(lattice.QuadGradient[unit]));
+        });
+    }
     void Reset()
     {
         coupling_ = 0;
@@ -248,22 +282,10 @@ FitResult RunCouplingWithTunesFit(Owner owner, Model& model, const CouplingObser
     obtained.push_back(model.Twiss.NormalModeTune1);
     obtained.push_back(model.Twiss.NormalModeTune2);
 
-    FitDialogShape shape{
-        .Template = "Dialog_188",
-        .Caption = "SIX PARAMETER FITTING",
-        .Wanted = {Note{"ENTER DESIRED VALUES FOR COUPLING COEFFICIENTS AND FOR NORMAL MODE TUNES:"}},
-        .Inventories = {Inventory(model.Lattice, InventoryList, CouplingField),
-                        Inventory(model.Lattice, GradientInventoryList, GradientField)},
-        .Hints = {std::begin(Hints), std::end(Hints)},
-        .IndexCaption = "Enter indices of the :     4 units/series to be changed:",
-        .StepCaption = "Enter step sizes for units/series to be changed:",
-        .Slots = SlotsOf(6),
-        .StepDecimals = 8,
-        .RowLabels = {"Desired:", "Obtained:", "Residuals:"},
-        .Columns = ColumnsOf({labels[0], labels[1], labels[2], labels[3], "Q1 - mode", "Q2 - mode"}),
-        .Notes = {std::begin(SixUnitNotes), std::end(SixUnitNotes)},
-        .SlotNotes = {{4, "2 units/series to be changed:"}},
-    };
+    FitDialogShape shape =
+        SixParameterShape(model.Lattice, "Dialog_188",
+                          {Note{"ENTER DESIRED VALUES FOR COUPLING COEFFICIENTS AND FOR NORMAL MODE TUNES:"}},
+                          {labels[0], labels[1], labels[2], labels[3], "Q1 - mode", "Q2 - mode"});
     const char* tuneLabels[] = {"Q1- mode", "Q2 - mode"};
     std::vector<Control> coefficients, tunes;
     for (int q = 0; q < 6; ++q) {
@@ -273,12 +295,7 @@ FitResult RunCouplingWithTunesFit(Owner owner, Model& model, const CouplingObser
     shape.Wanted.push_back(Columns{{coefficients, tunes}});
     TFitDialog fit{shape};
     SixSlotChoice next;
-    fit.OnInventory(InventoryList, [&](int unit) {
-        fit.FillSlot(next.NextCoupling(), unit, InventoryStep(model.Lattice.SkewQuadStrength[unit]));
-    });
-    fit.OnInventory(GradientInventoryList, [&](int unit) {
-        fit.FillSlot(next.NextGradient(), unit, InventoryStep(model.Lattice.QuadGradient[unit]));
-    });
+    next.FillFrom(fit, model.Lattice);
     CorrectorShares shares;
     std::vector<FitSlot> last;
     fit.OnCompute([&] {
@@ -389,32 +406,15 @@ FitResult RunDecouplingWithTunesFit(Owner owner, Model& model, int observer)
         turn(1, 3), turn(1, 4), turn(2, 3), turn(2, 4), model.Twiss.NormalModeTune1, model.Twiss.NormalModeTune2};
     std::vector<std::string> headings = ElementHeadings;
     headings.insert(headings.end(), {"Q1 - mode", "Q2 - mode"});
-    FitDialogShape shape{
-        .Template = "Dialog_189",
-        .Caption = "SIX PARAMETER FITTING",
-        .Wanted = {Note{"ENTER DESIRED VALUES FOR NORMAL MODE TUNES AND SELECT UNITS TO BE VARIED:"},
-                   Edit{220, "Q1- mode", AsFixed(obtained[4], 8), 12, 12},
-                   Edit{221, "Q2 - mode", AsFixed(obtained[5], 8), 12, 12}},
-        .Inventories = {Inventory(model.Lattice, InventoryList, CouplingField),
-                        Inventory(model.Lattice, GradientInventoryList, GradientField)},
-        .Hints = {std::begin(Hints), std::end(Hints)},
-        .IndexCaption = "Enter indices of the :     4 units/series to be changed:",
-        .StepCaption = "Enter step sizes for units/series to be changed:",
-        .Slots = SlotsOf(6),
-        .StepDecimals = 8,
-        .RowLabels = {"Desired:", "Obtained:", "Residuals:"},
-        .Columns = ColumnsOf(headings),
-        .Notes = {std::begin(SixUnitNotes), std::end(SixUnitNotes)},
-        .SlotNotes = {{4, "2 units/series to be changed:"}},
-    };
+    const FitDialogShape shape =
+        SixParameterShape(model.Lattice, "Dialog_189",
+                          {Note{"ENTER DESIRED VALUES FOR NORMAL MODE TUNES AND SELECT UNITS TO BE VARIED:"},
+                           Edit{220, "Q1- mode", AsFixed(obtained[4], 8), 12, 12},
+                           Edit{221, "Q2 - mode", AsFixed(obtained[5], 8), 12, 12}},
+                          headings);
     TFitDialog fit{shape};
     SixSlotChoice next;
-    fit.OnInventory(InventoryList, [&](int unit) {
-        fit.FillSlot(next.NextCoupling(), unit, InventoryStep(model.Lattice.SkewQuadStrength[unit]));
-    });
-    fit.OnInventory(GradientInventoryList, [&](int unit) {
-        fit.FillSlot(next.NextGradient(), unit, InventoryStep(model.Lattice.QuadGradient[unit]));
-    });
+    next.FillFrom(fit, model.Lattice);
     fit.OnCompute([&] {
         const auto tunes = ReadTunes(fit);
         if (!tunes) return;
