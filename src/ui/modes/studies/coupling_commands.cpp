@@ -71,35 +71,48 @@ void ShowNoAction(Owner owner, std::string_view text)
 
 }  // namespace
 
-void TStudyWindow::CMCouplingDrivingTerms()
+TStudyWindow::CouplingStart TStudyWindow::StartOnCouplingUnits(const char* resumeCode)
 {
     Model& m = model();
-    if (!IsResuming()) {
-        if (!m.Survey.IsCircularMachine) {
-            ShowMessageCode(*this, MessageCode::NotClosedRing);
-            return;
-        }
-        if (!RunSubdivisionDialog(*this, m, SliceCategory::CouplingUnits)) return;
-        RedrawPanes(true);  // units may have been sliced
-        const KickAnswer answer = AskSkewQuadKickChoice(*this, m);
-        if (answer == KickAnswer::Cancelled) return;
-        SetActionCode(m.State, "JR");
-        if (answer == KickAnswer::EditKicks) {
-            // The kick window's return performs this command again, with the skew kicks edited meanwhile.
-            Perform(Command::EditSkewQuadrupoleKicks);
-            return;
-        }
+    if (!m.Survey.IsCircularMachine) {
+        ShowMessageCode(*this, MessageCode::NotClosedRing);
+        return CouplingStart::Ended;
     }
-    kesta::Coupling& coupling = m.Coupling;
+    if (!RunSubdivisionDialog(*this, m, SliceCategory::CouplingUnits)) return CouplingStart::Ended;
+    RedrawPanes(true);  // units may have been sliced
+    const KickAnswer answer = AskSkewQuadKickChoice(*this, m);
+    if (answer == KickAnswer::Cancelled) return CouplingStart::KicksCancelled;
+    SetActionCode(m.State, resumeCode);
+    if (answer == KickAnswer::EditKicks) {
+        // The kick window's return performs the command again, with the skew kicks edited meanwhile.
+        Perform(Command::EditSkewQuadrupoleKicks);
+        return CouplingStart::Ended;
+    }
+    return CouplingStart::GoOn;
+}
+
+bool TStudyWindow::TakeSumDiffResonances()
+{
+    Model& m = model();
     const auto resonances = AskSumDiffResonances(*this, m.Twiss.TuneX, m.Twiss.TuneZ);
     if (!resonances) {
         SetActionCode(m.State, m.State.PreviousActionCode);
-        return;
+        return false;
     }
+    kesta::Coupling& coupling = m.Coupling;
     coupling.DifferenceHarmonic = resonances->Difference.Harmonic;
     coupling.SummedCoupling = resonances->Difference.Summed;
     coupling.SumHarmonic = resonances->Sum.Harmonic;
     coupling.SummedSumCoupling = resonances->Sum.Summed;
+    return true;
+}
+
+void TStudyWindow::CMCouplingDrivingTerms()
+{
+    Model& m = model();
+    if (!IsResuming() && StartOnCouplingUnits("JR") != CouplingStart::GoOn) return;
+    if (!TakeSumDiffResonances()) return;
+    kesta::Coupling& coupling = m.Coupling;
 
     // Nothing is fitted: the coefficients at the observer are those of the lattice as it stands.
     CouplingFitSettings& settings = coupling.FitSettings;

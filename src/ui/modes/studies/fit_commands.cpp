@@ -13,7 +13,6 @@
 #include "ui/common/input.h"
 #include "ui/common/matrix_dialogs.h"
 #include "ui/fits/fit_dialogs.h"
-#include "ui/modes/studies/kick_choice.h"
 #include "ui/modes/studies/resonance_choice.h"
 #include "ui/modes/studies/study_window.h"
 
@@ -162,23 +161,9 @@ void TStudyWindow::RunCouplingFitCommand(CouplingFitKind kind)
     const int index = static_cast<int>(kind);
     Model& m = model();
     if (!IsResuming()) {
-        if (!m.Survey.IsCircularMachine) {
-            ShowMessageCode(*this, MessageCode::NotClosedRing);
-            return;
-        }
-        if (!RunSubdivisionDialog(*this, m, SliceCategory::CouplingUnits)) return;
-        RedrawPanes(true);  // units may have been sliced
-        const KickAnswer answer = AskSkewQuadKickChoice(*this, m);
-        if (answer == KickAnswer::Cancelled) {
-            SetActionCode(m.State, m.State.PreviousActionCode);
-            return;
-        }
-        SetActionCode(m.State, resumeCodes[index]);
-        if (answer == KickAnswer::EditKicks) {
-            // The kick window's return performs this command again, with the skew kicks edited meanwhile.
-            Perform(Command::EditSkewQuadrupoleKicks);
-            return;
-        }
+        const CouplingStart start = StartOnCouplingUnits(resumeCodes[index]);
+        if (start == CouplingStart::KicksCancelled) SetActionCode(m.State, m.State.PreviousActionCode);
+        if (start != CouplingStart::GoOn) return;
     }
     kesta::Coupling& coupling = m.Coupling;
     if (kind == CouplingFitKind::Difference) {
@@ -190,16 +175,8 @@ void TStudyWindow::RunCouplingFitCommand(CouplingFitKind kind)
         coupling.DifferenceHarmonic = resonance->Harmonic;
         coupling.SummedCoupling = coupling.SummedSumCoupling = resonance->Summed;
         if (!resonance->Summed) coupling.SumHarmonic = static_cast<int>(std::lround(m.Twiss.TuneX + m.Twiss.TuneZ));
-    } else {
-        const auto resonances = AskSumDiffResonances(*this, m.Twiss.TuneX, m.Twiss.TuneZ);
-        if (!resonances) {
-            SetActionCode(m.State, m.State.PreviousActionCode);
-            return;
-        }
-        coupling.DifferenceHarmonic = resonances->Difference.Harmonic;
-        coupling.SummedCoupling = resonances->Difference.Summed;
-        coupling.SumHarmonic = resonances->Sum.Harmonic;
-        coupling.SummedSumCoupling = resonances->Sum.Summed;
+    } else if (!TakeSumDiffResonances()) {
+        return;
     }
     const auto observer = AskObserver(*this, m, false);
     if (!observer) {
