@@ -68,11 +68,25 @@ struct InteriorPlane {
     double Source = 0;     ///< [1/m]; the curvature h horizontally, −v vertically
 };
 
+/// How a unit couples the planes inside it. The uncoupled optics sees a unit that couples as a drift of its length.
+enum class InteriorCoupling { None, SkewQuadrupole, Solenoid };
+
 /// What a graph needs in order to draw its curves inside a unit. A unit of no length, or one whose matrix is not of
-/// this form (thin, coupled, given by its matrix alone), has `Length` 0, and its curves are drawn straight.
+/// this form (thin, given by its matrix alone), has `Length` 0, and its curves are drawn straight.
 struct UnitInterior {
     double Length = 0;  ///< [m]
+    /// Each plane's focusing; for a skew quadrupole, that of the upright quadrupole that it is turned from.
     InteriorPlane X, Z;
+    double ExitKickX = 0, ExitKickZ = 0;  ///< the exit face's lenses [1/m], as `EntryKick`
+    InteriorCoupling Coupling = InteriorCoupling::None;
+    double SolenoidStrength = 0;                    ///< Bs/Bρ [1/m]
+    int SolenoidEntryEnd = 0, SolenoidExitEnd = 0;  ///< the ends' fields, as the unit gives them
+};
+
+/// The normal-mode coupling at a point of a Teng-Edwards graph.
+struct ModeCoupling {
+    double Angle = 0;  ///< φ [rad]
+    Matrix2 K;         ///< zero where φ is
 };
 
 /// The curves of one graph. Element 0 of a vector is point 1, and those that its family has no use for are empty.
@@ -92,6 +106,12 @@ struct StoredGraph {
     /// The units of one turn as they were when the graph was made, element 0 being unit 1: what its curves between
     /// the unit ends are drawn from. For drawing only; the values at the unit ends are those above.
     std::vector<UnitInterior> Interiors;
+    /// The dp/p that the orbit carries, whose dispersion the interiors add to it.
+    double OrbitMomentumDeviation = 0;
+    /// The coupling at each point where the lattice functions are those of the normal modes, and the beam's sigma
+    /// matrix at each point of a coupled envelope: what the interiors of coupling units carry; empty otherwise.
+    std::vector<ModeCoupling> Coupling;
+    std::vector<Matrix4> Sigma;
 };
 
 /// The graphs of each family, oldest first: graph k is element k − 1.

@@ -21,12 +21,7 @@ double GradientFocusing(double gradient, Plane plane, const MatrixConditions& co
 Matrix6 BuildSkewQuadMatrix(double length, double gradient, const MatrixConditions& conditions)
 {
     Matrix6 r = BuildQuadrupoleMatrix(length, gradient, conditions);
-    const Matrix2 x = Block<2>(r, 1, 1), z = Block<2>(r, 3, 3);
-    const Matrix2 mean = 0.5 * (x + z), halfDifference = 0.5 * (x - z);
-    SetBlock(r, 1, 1, mean);
-    SetBlock(r, 3, 3, mean);
-    SetBlock(r, 1, 3, halfDifference);
-    SetBlock(r, 3, 1, halfDifference);
+    SetBlock(r, 1, 1, TurnedQuadrupole(Block<2>(r, 1, 1), Block<2>(r, 3, 3)));
     return r;
 }
 
@@ -80,8 +75,8 @@ Matrix6 BuildSolenoidMatrix(const Unit& unit, double relativisticGamma)
     const double strength = unit.SolenoidStrength;
     Matrix6 r = BuildDriftMatrix(unit.UnitLength, relativisticGamma);
     SetBlock(r, 1, 1,
-             SolenoidEnd(unit.SolenoidExitEnd, -strength) * SolenoidBody(strength, unit.UnitLength) *
-                 SolenoidEnd(unit.SolenoidEntryEnd, strength));
+             SolenoidExitEnd(strength, unit.SolenoidExitEnd) *
+                 SolenoidInterior(strength, unit.SolenoidEntryEnd, unit.UnitLength));
     return r;
 }
 
@@ -150,23 +145,51 @@ Matrix6 BuildBendMatrix(const Unit& unit, const MatrixConditions& conditions)
     return r;
 }
 
-std::optional<UniformUnit> DescribeUniformUnit(const Unit& unit, const MatrixConditions& conditions)
+Matrix4 SolenoidInterior(double strength, int entryEnd, double s)
 {
-    UniformUnit u;
-    u.Interior.Length = unit.UnitLength;
-    const UnitKind kind = unit.Kind();
-    switch (kind) {
+    return SolenoidBody(strength, s) * SolenoidEnd(entryEnd, strength);
+}
+
+Matrix4 SolenoidExitEnd(double strength, int exitEnd)
+{
+    return SolenoidEnd(exitEnd, -strength);
+}
+
+Matrix4 TurnedQuadrupole(const Matrix2& x, const Matrix2& z)
+{
+    const Matrix2 mean = 0.5 * (x + z), halfDifference = 0.5 * (x - z);
+    Matrix4 r;
+    SetBlock(r, 1, 1, mean);
+    SetBlock(r, 3, 3, mean);
+    SetBlock(r, 1, 3, halfDifference);
+    SetBlock(r, 3, 1, halfDifference);
+    return r;
+}
+
+std::optional<UnitInterior> DescribeUnitInterior(const Unit& unit, const MatrixConditions& conditions)
+{
+    UnitInterior u;
+    u.Length = unit.UnitLength;
+    const auto gradientFocusing = [&](double gradient) {
+        for (const Plane plane : BothPlanes) {
+            InPlane(plane, u.X, u.Z).Strength = GradientFocusing(gradient, plane, conditions);
+        }
+    };
+    switch (unit.Kind()) {
         case UnitKind::SkewQuadrupole:
+            u.Coupling = InteriorCoupling::SkewQuadrupole;
+            gradientFocusing(unit.SkewQuadStrength);
+            return u;
         case UnitKind::Solenoid:
+            u.Coupling = InteriorCoupling::Solenoid;
+            u.SolenoidStrength = unit.SolenoidStrength;
+            u.SolenoidEntryEnd = unit.SolenoidEntryEnd;
+            u.SolenoidExitEnd = unit.SolenoidExitEnd;
+            return u;
         case UnitKind::ThinQuadrupole:
         case UnitKind::Multipole:
         case UnitKind::Condensed: return std::nullopt;
-        case UnitKind::Quadrupole:
-            for (const Plane plane : BothPlanes) {
-                InPlane(plane, u.Interior.X, u.Interior.Z).Strength =
-                    GradientFocusing(unit.QuadGradient, plane, conditions);
-            }
-            return u;
+        case UnitKind::Quadrupole: gradientFocusing(unit.QuadGradient); return u;
         case UnitKind::SectorBend:
         case UnitKind::RectangularBend: break;
         default: return u;  // a drift
@@ -176,17 +199,14 @@ std::optional<UniformUnit> DescribeUniformUnit(const Unit& unit, const MatrixCon
     const Plane bendingPlane = unit.BendAngleH != 0 ? Plane::Horizontal : Plane::Vertical;
     const double angle = InPlane(bendingPlane, unit.BendAngleH, unit.BendAngleV);
     if (angle == 0 || length == 0) {
-        for (const Plane plane : BothPlanes) {
-            InPlane(plane, u.Interior.X, u.Interior.Z).Strength =
-                GradientFocusing(unit.QuadGradient, plane, conditions);
-        }
+        gradientFocusing(unit.QuadGradient);
         return u;
     }
     const double curvature = std::abs(angle) / length;
     const double gapIntegral = 2 * unit.MagnetGap * conditions.FringeFieldIntegral;
     for (const Plane plane : BothPlanes) {
         const bool bends = plane == bendingPlane;
-        InteriorPlane& p = InPlane(plane, u.Interior.X, u.Interior.Z);
+        InteriorPlane& p = InPlane(plane, u.X, u.Z);
         p.Strength = GradientFocusing(unit.QuadGradient, plane, conditions) + (bends ? Square(curvature) : 0);
         p.Source = (plane == Plane::Horizontal ? unit.BendAngleH : -unit.BendAngleV) / length;
         p.EntryKick = PoleFace(unit.EdgeAngle1, curvature, gapIntegral, bends).R21;

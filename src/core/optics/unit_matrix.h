@@ -35,13 +35,18 @@ PlaneMatrix PoleFace(double edgeAngle, double curvature, double gapIntegral, boo
 /// angle is 0; a vertical angle beside a horizontal one only adds dispersion.
 Matrix6 BuildBendMatrix(const Unit& unit, const MatrixConditions& conditions);
 
-/// A unit whose matrix in each plane is a thin lens at each face about uniform focusing: drifts and the kinds built as
-/// drifts, quadrupoles and bends. `ExitKickX` and `ExitKickZ` are the exit faces' lenses. None for any other kind.
-struct UniformUnit {
-    UnitInterior Interior;
-    double ExitKickX = 0, ExitKickZ = 0;
-};
-std::optional<UniformUnit> DescribeUniformUnit(const Unit& unit, const MatrixConditions& conditions);
+/// The inside of a unit whose matrix is a thin lens at each face about uniform focusing (drifts and the kinds built as
+/// drifts, quadrupoles and bends), or a skew quadrupole or a solenoid. None for any other kind.
+std::optional<UnitInterior> DescribeUnitInterior(const Unit& unit, const MatrixConditions& conditions);
+
+/// A solenoid's transverse matrix from its entry, with the rise of its field there, to `s` [m] inside it.
+Matrix4 SolenoidInterior(double strength, int entryEnd, double s);
+
+/// The kick of a solenoid's exit end, where its field falls.
+Matrix4 SolenoidExitEnd(double strength, int exitEnd);
+
+/// The transverse matrix of an upright quadrupole of these plane matrices turned by 45° about the beam.
+Matrix4 TurnedQuadrupole(const Matrix2& x, const Matrix2& z);
 
 /// The change to transverse axes turned by `angle` about the beam: x(new) = x·cos + z·sin.
 Matrix6 BuildRotationMatrix(double angle);

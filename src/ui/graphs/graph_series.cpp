@@ -39,65 +39,163 @@ const UnitInterior* InteriorOf(const StoredGraph& graph, int i)
     return interior.Length > 0 ? &interior : nullptr;
 }
 
-}  // namespace
-
-namespace {
+/// How a curve follows a unit inside: not at all (it runs straight), through each plane's own matrix as the uncoupled
+/// optics has it, or through the matrix that couples the planes.
+enum class View { Straight, Uncoupled, Coupled };
 
 /// The unit of segment i and its entry and exit values, where the graph keeps an interior for it.
 struct SegmentEnds {
     const UnitInterior* Interior;
-    PlaneFunctions Entry, Exit;
+    int Unit;  ///< the point of the entry in the lattice functions of one turn, which serve every turn
+    const TwissPoint *Entry, *Exit;
 };
-std::optional<SegmentEnds> EndsOf(const StoredGraph& graph, Plane plane, int i)
+std::optional<SegmentEnds> EndsOf(const StoredGraph& graph, int i)
 {
     const UnitInterior* interior = InteriorOf(graph, i);
     if (interior == nullptr) return std::nullopt;
-    // The lattice functions of one turn serve every turn.
     const int unit = (i - 1) % static_cast<int>(graph.Interiors.size()) + 1;
     if (unit >= std::ssize(graph.Twiss)) return std::nullopt;
-    const SegmentEnds ends{interior, FunctionsAt(graph.Twiss[unit - 1], plane), FunctionsAt(graph.Twiss[unit], plane)};
-    if (!(ends.Entry.Beta > 0)) return std::nullopt;
-    return ends;
+    return SegmentEnds{interior, unit, &graph.Twiss[unit - 1], &graph.Twiss[unit]};
 }
 
-/// Whether the interior leads from the entry values to the exit values; the thin lens of the exit face changes
-/// neither β nor D.
-bool FollowsInside(const StoredGraph& graph, Plane plane, int i)
+ModeFunctions ModesAt(const StoredGraph& graph, int point)
 {
-    const auto ends = EndsOf(graph, plane, i);
-    if (!ends) return false;
-    const UnitInterior& interior = *ends->Interior;
-    const PlaneFunctions reached = TransportFunctions(InteriorMatrix(interior, plane, interior.Length), ends->Entry);
-    return Agree(reached.Beta, ends->Exit.Beta) && Agree(reached.D, ends->Exit.D);
+    const TwissPoint& t = graph.Twiss[point - 1];
+    return {t.BetaX, t.AlphaX, t.BetaZ, t.AlphaZ, graph.Coupling[point - 1]};
 }
 
-/// The functions at t of a unit that the graph follows inside.
-PlaneFunctions FunctionsAtFraction(const StoredGraph& graph, Plane plane, int i, double t)
+std::array<double, 4> DispersionAt(const TwissPoint& t)
 {
-    const SegmentEnds ends = *EndsOf(graph, plane, i);
-    return TransportFunctions(InteriorMatrix(*ends.Interior, plane, t * ends.Interior->Length), ends.Entry);
+    return {t.Dx, t.DDx, t.Dz, t.DDz};
 }
 
-/// The inside of a curve of the lattice functions of a plane: whether a unit is followed is found once for the unit.
-std::function<std::optional<double>(int, double)> FollowFunctions(const StoredGraph& graph, Plane plane,
+std::array<double, 4> Transported(const InteriorTransfer& m, const std::array<double, 4>& v, double dpp)
+{
+    std::array<double, 4> out{};
+    for (int i = 1; i <= 4; ++i) {
+        out[i - 1] = m.D[i - 1] * dpp;
+        for (int j = 1; j <= 4; ++j) out[i - 1] += m.M(i, j) * v[j - 1];
+    }
+    return out;
+}
+
+/// How the beta functions of a plane follow the unit: its own matrix, where the values at the exit show the
+/// uncoupled optics, or the coupled matrix where they are those of the normal modes. The thin lens of an uncoupled
+/// exit face changes neither beta nor the dispersion; a coupling end may change both.
+View BetaView(const StoredGraph& graph, Plane plane, const SegmentEnds& ends)
+{
+    const PlaneFunctions entry = FunctionsAt(*ends.Entry, plane), exit = FunctionsAt(*ends.Exit, plane);
+    if (!(entry.Beta > 0)) return View::Straight;
+    const UnitInterior& interior = *ends.Interior;
+    const PlaneFunctions reached = TransportFunctions(InteriorMatrix(interior, plane, interior.Length), entry);
+    if (Agree(reached.Beta, exit.Beta)) return View::Uncoupled;
+    if (ends.Unit < std::ssize(graph.Coupling)) {
+        const auto modes = TransportModes(CoupledUnitMatrix(interior).M, ModesAt(graph, ends.Unit));
+        if (modes && Agree(modes->Beta1, ends.Exit->BetaX) && Agree(modes->Beta2, ends.Exit->BetaZ)) {
+            return View::Coupled;
+        }
+    }
+    return View::Straight;
+}
+
+View DispersionView(Plane plane, const SegmentEnds& ends)
+{
+    const PlaneFunctions entry = FunctionsAt(*ends.Entry, plane), exit = FunctionsAt(*ends.Exit, plane);
+    const UnitInterior& interior = *ends.Interior;
+    const PlaneFunctions reached = TransportFunctions(InteriorMatrix(interior, plane, interior.Length), entry);
+    if (Agree(reached.D, exit.D)) return View::Uncoupled;
+    // The dispersion that coupled optics carries through the full matrix.
+    const auto d = Transported(CoupledUnitMatrix(interior), DispersionAt(*ends.Entry), 1);
+    const int row = plane == Plane::Horizontal ? 0 : 2;
+    if (Agree(d[row], exit.D)) return View::Coupled;
+    return View::Straight;
+}
+
+/// The views of a unit's beta and dispersion in a plane.
+struct Views {
+    View Beta = View::Straight, Dispersion = View::Straight;
+};
+
+Views ViewsOf(const StoredGraph& graph, Plane plane, int i)
+{
+    const auto ends = EndsOf(graph, i);
+    if (!ends) return {};
+    return {BetaView(graph, plane, *ends), DispersionView(plane, *ends)};
+}
+
+/// The functions at t of a unit in the views given; what a view does not follow is not a number.
+PlaneFunctions FunctionsAtFraction(const StoredGraph& graph, Plane plane, int i, double t, Views views)
+{
+    const SegmentEnds ends = *EndsOf(graph, i);
+    const UnitInterior& interior = *ends.Interior;
+    const double s = t * interior.Length;
+    const PlaneFunctions entry = FunctionsAt(*ends.Entry, plane);
+    PlaneFunctions f{NAN, NAN, NAN, NAN};
+    const bool uncoupled = views.Beta == View::Uncoupled || views.Dispersion == View::Uncoupled;
+    const PlaneFunctions own = uncoupled ? TransportFunctions(InteriorMatrix(interior, plane, s), entry) : f;
+    const bool coupled = views.Beta == View::Coupled || views.Dispersion == View::Coupled;
+    const InteriorTransfer m = coupled ? CoupledInteriorMatrix(interior, s) : InteriorTransfer{};
+    if (views.Beta == View::Uncoupled) {
+        f.Beta = own.Beta;
+        f.Alpha = own.Alpha;
+    } else if (views.Beta == View::Coupled) {
+        const Matrix4 canonical = CanonicalInteriorMatrix(interior, s);
+        if (const auto modes = TransportModes(canonical, ModesAt(graph, ends.Unit))) {
+            const bool h = plane == Plane::Horizontal;
+            f.Beta = h ? modes->Beta1 : modes->Beta2;
+            f.Alpha = h ? modes->Alpha1 : modes->Alpha2;
+        }
+    }
+    if (views.Dispersion == View::Uncoupled) {
+        f.D = own.D;
+        f.DD = own.DD;
+    } else if (views.Dispersion == View::Coupled) {
+        const auto d = Transported(m, DispersionAt(*ends.Entry), 1);
+        const int row = plane == Plane::Horizontal ? 0 : 2;
+        f.D = d[row];
+        f.DD = d[row + 1];
+    }
+    return f;
+}
+
+/// What a curve of the lattice functions needs followed inside a unit.
+enum class Needs { Beta, Dispersion, Both };
+
+Views Needed(Views views, Needs needs)
+{
+    if (needs == Needs::Beta) views.Dispersion = View::Straight;
+    if (needs == Needs::Dispersion) views.Beta = View::Straight;
+    return views;
+}
+
+bool Follows(Views views, Needs needs)
+{
+    const bool beta = views.Beta != View::Straight, dispersion = views.Dispersion != View::Straight;
+    return needs == Needs::Beta ? beta : needs == Needs::Dispersion ? dispersion : beta && dispersion;
+}
+
+/// The inside of a curve of the lattice functions of a plane: how a unit is followed is found once for the unit.
+std::function<std::optional<double>(int, double)> FollowFunctions(const StoredGraph& graph, Plane plane, Needs needs,
                                                                   double (*value)(const PlaneFunctions&))
 {
-    return [&graph, plane, value, checked = 0, follows = false](int i, double t) mutable -> std::optional<double> {
-        if (i != checked) {
-            checked = i;
-            follows = FollowsInside(graph, plane, i);
-        }
-        if (!follows) return std::nullopt;
-        return value(FunctionsAtFraction(graph, plane, i, t));
-    };
+    return
+        [&graph, plane, needs, value, checked = 0, views = Views{}](int i, double t) mutable -> std::optional<double> {
+            if (i != checked) {
+                checked = i;
+                views = Needed(ViewsOf(graph, plane, i), needs);
+            }
+            if (!Follows(views, needs)) return std::nullopt;
+            return value(FunctionsAtFraction(graph, plane, i, t, views));
+        };
 }
 
 }  // namespace
 
 std::optional<PlaneFunctions> FunctionsInside(const StoredGraph& graph, Plane plane, int i, double t)
 {
-    if (!FollowsInside(graph, plane, i)) return std::nullopt;
-    return FunctionsAtFraction(graph, plane, i, t);
+    const Views views = ViewsOf(graph, plane, i);
+    if (!Follows(views, Needs::Both)) return std::nullopt;
+    return FunctionsAtFraction(graph, plane, i, t, views);
 }
 
 Series TwissSeries(const StoredGraph& graph, Plane plane, double PlaneFunctions::*value)
@@ -106,30 +204,47 @@ Series TwissSeries(const StoredGraph& graph, Plane plane, double PlaneFunctions:
     series.Values.reserve(graph.Twiss.size());
     for (const TwissPoint& point : graph.Twiss) series.Values.push_back(FunctionsAt(point, plane).*value);
     if (value == &PlaneFunctions::Beta) {
-        series.Inside = FollowFunctions(graph, plane, [](const PlaneFunctions& f) { return f.Beta; });
+        series.Inside = FollowFunctions(graph, plane, Needs::Beta, [](const PlaneFunctions& f) { return f.Beta; });
     } else if (value == &PlaneFunctions::D) {
-        series.Inside = FollowFunctions(graph, plane, [](const PlaneFunctions& f) { return f.D; });
+        series.Inside = FollowFunctions(graph, plane, Needs::Dispersion, [](const PlaneFunctions& f) { return f.D; });
+    } else if (value == &PlaneFunctions::Alpha) {
+        series.Inside = FollowFunctions(graph, plane, Needs::Beta, [](const PlaneFunctions& f) { return f.Alpha; });
     } else {
-        series.Inside = [&graph, plane, value](int i, double t) -> std::optional<double> {
-            const auto f = FunctionsInside(graph, plane, i, t);
-            if (!f) return std::nullopt;
-            return (*f).*value;
-        };
+        series.Inside = FollowFunctions(graph, plane, Needs::Dispersion, [](const PlaneFunctions& f) { return f.DD; });
     }
-    // Without focusing β is convex, and without a source as well the dispersion is.
+    // Without focusing β is convex, and without a source as well the dispersion is; a unit that couples the planes
+    // may move either anywhere.
     const bool beta = value == &PlaneFunctions::Beta;
     series.MayPeakInside = [&graph, plane, beta](int i) {
         const UnitInterior* interior = InteriorOf(graph, i);
         if (interior == nullptr) return false;
+        if (interior->Coupling != InteriorCoupling::None) return true;
         const InteriorPlane& p = InPlane(plane, interior->X, interior->Z);
         return p.Strength > 0 || (!beta && p.Source != 0);
     };
     return series;
 }
 
-void KeepUnitInteriors(StoredGraph& graph, const Model& model)
+void KeepUnitInteriors(StoredGraph& graph, const Model& model, GraphFamily family)
 {
-    graph.Interiors = UnitInteriors(model);
+    const Orbit& orbit = model.Orbit;
+    const bool orbitFamily = family == GraphFamily::Trajectories || family == GraphFamily::ClosedOrbits ||
+                             family == GraphFamily::CorrectionOrbits;
+    // An orbit off momentum carries the dispersion's share; a track sees the strengths of its momentum as well.
+    const double dpp = orbitFamily && !orbit.OrbitOnMomentum ? model.Beam.MomentumDeviation : 0;
+    graph.OrbitMomentumDeviation = dpp;
+    graph.Interiors = UnitInteriors(model, orbit.LinearOpticsOrbit ? 0 : dpp);
+    const int points = static_cast<int>(graph.Twiss.size());
+    if (model.State.ResultValid[Result::TengEdwards] && !graph.Twiss.empty()) {
+        graph.Coupling.clear();
+        for (int k = 1; k <= points; ++k) {
+            graph.Coupling.push_back({model.Coupling.CouplingAngle[k], model.Coupling.CouplingMatrix[k]});
+        }
+    }
+    const OpticsOptions& options = model.Options;
+    if (family == GraphFamily::Envelopes && (options.RotationPlanesOn || options.CoupledOpticsOn)) {
+        graph.Sigma.assign(model.Sigma.begin(), model.Sigma.begin() + points);
+    }
 }
 
 namespace {
@@ -149,25 +264,56 @@ std::optional<double> DispersionFactor(double d0, double d1, double v0, double v
     return k;
 }
 
+/// The betatron half width at t of the way through the unit of segment i, from that at its entry: with √β, or
+/// with the root of the sigma matrix's element where the graph keeps the coupled beam's.
+std::optional<double> BetatronWidthInside(const StoredGraph& graph, Plane plane, int slot0, int i, double t,
+                                          const BeamWidth& w0, const BeamWidth& w1, const PlaneFunctions& f)
+{
+    if (slot0 + 1 > std::ssize(graph.Sigma)) {
+        const PlaneFunctions e = FunctionsAt(graph.Twiss[slot0 - 1], plane), x = FunctionsAt(graph.Twiss[slot0], plane);
+        if (!Agree(w0.Betatron * std::sqrt(x.Beta / e.Beta), w1.Betatron)) return std::nullopt;
+        return w0.Betatron * std::sqrt(f.Beta / e.Beta);
+    }
+    const UnitInterior* interior = InteriorOf(graph, i);
+    if (interior == nullptr) return std::nullopt;
+    const int k = plane == Plane::Horizontal ? 1 : 3;
+    const Matrix4& sigma = graph.Sigma[slot0 - 1];
+    if (!(sigma(k, k) > 0)) return std::nullopt;
+    // Σ = M·Σ₀·Mᵀ; its diagonal element is the square of the width.
+    const auto element = [&](const Matrix4& m) {
+        double sum = 0;
+        for (int a = 1; a <= 4; ++a) {
+            for (int b = 1; b <= 4; ++b) sum += m(k, a) * sigma(a, b) * m(k, b);
+        }
+        return sum;
+    };
+    if (!Agree(w0.Betatron * std::sqrt(element(CoupledUnitMatrix(*interior).M) / sigma(k, k)), w1.Betatron)) {
+        return std::nullopt;
+    }
+    return w0.Betatron * std::sqrt(element(CoupledInteriorMatrix(*interior, t * interior->Length).M) / sigma(k, k));
+}
+
 std::optional<EnvelopeParts> EnvelopeInside(const StoredGraph& graph, Plane plane, int unitCount, int i, double t)
 {
     const std::vector<BeamWidth>& widths = plane == Plane::Horizontal ? graph.WidthX : graph.WidthZ;
     const std::vector<Coordinate>& centres = plane == Plane::Horizontal ? graph.OrbitX : graph.OrbitZ;
     const int slot0 = WidthSlot(i, unitCount), slot1 = slot0 + 1;
     if (slot1 > std::ssize(widths) || i >= std::ssize(centres) || slot1 > std::ssize(graph.Twiss)) return std::nullopt;
-    const auto f = FunctionsInside(graph, plane, i, t);
-    if (!f) return std::nullopt;
+    const Views views = ViewsOf(graph, plane, i);
+    const bool coupledWidths = slot1 <= std::ssize(graph.Sigma);
+    if (!Follows(views, coupledWidths ? Needs::Dispersion : Needs::Both)) return std::nullopt;
+    const PlaneFunctions f = FunctionsAtFraction(graph, plane, i, t, views);
     const PlaneFunctions e = FunctionsAt(graph.Twiss[slot0 - 1], plane), x = FunctionsAt(graph.Twiss[slot1 - 1], plane);
     const BeamWidth w0 = widths[slot0 - 1], w1 = widths[slot1 - 1];
     // The betatron width goes with √β, the momentum width with |D|, and the centre with D where it lies off the axis
     // by the momentum alone; a centre of any other origin is taken straight.
-    if (!Agree(w0.Betatron * std::sqrt(x.Beta / e.Beta), w1.Betatron)) return std::nullopt;
+    const auto betatron = BetatronWidthInside(graph, plane, slot0, i, t, w0, w1, f);
+    if (!betatron) return std::nullopt;
     const auto spread = DispersionFactor(std::abs(e.D), std::abs(x.D), w0.Dispersion, w1.Dispersion);
     if (!spread) return std::nullopt;
     const double c0 = centres[i - 1].Position, c1 = centres[i].Position;
     const auto offset = DispersionFactor(e.D, x.D, c0, c1);
-    return EnvelopeParts{offset ? *offset * f->D : c0 + t * (c1 - c0), w0.Betatron * std::sqrt(f->Beta / e.Beta),
-                         *spread * std::abs(f->D)};
+    return EnvelopeParts{offset ? *offset * f.D : c0 + t * (c1 - c0), *betatron, *spread * std::abs(f.D)};
 }
 
 }  // namespace
@@ -267,7 +413,7 @@ Series NormalisedDispersion(const StoredGraph& graph, Plane plane)
         const double d = plane == Plane::Horizontal ? t.Dx : t.Dz;
         s.Values.push_back(beta > 0 ? d / std::sqrt(beta) : NAN);
     }
-    s.Inside = FollowFunctions(graph, plane,
+    s.Inside = FollowFunctions(graph, plane, Needs::Both,
                                [](const PlaneFunctions& f) { return f.Beta > 0 ? f.D / std::sqrt(f.Beta) : NAN; });
     return s;
 }
@@ -352,22 +498,47 @@ Series OrbitPositions(const StoredGraph& graph, Plane plane)
     Series s;
     s.Values.reserve(orbit.size());
     for (const Coordinate& c : orbit) s.Values.push_back(c.Position);
-    // On the momentum of the design, through the unit's matrix from its entry, where that leads to its exit.
-    s.Inside = [&graph, &orbit, plane](int i, double t) -> std::optional<double> {
-        const UnitInterior* interior = InteriorOf(graph, i);
-        if (interior == nullptr || i >= std::ssize(orbit)) return std::nullopt;
-        const Coordinate entry = orbit[i - 1], exit = orbit[i];
-        const auto position = [&](double s) {
-            const PlaneMatrix m = InteriorMatrix(*interior, plane, s);
-            return m.R11 * entry.Position + m.R12 * entry.Angle;
-        };
-        if (!Agree(position(interior->Length), exit.Position)) return std::nullopt;
-        return position(t * interior->Length);
+    // Through the unit's matrix from its entry, with the dispersion of the momentum that the orbit carries: the
+    // coupled matrix, or for a track that took no coupling the planes' own, whichever leads to the exit.
+    const auto position = [&graph, plane](int i, double s, View view) {
+        const Coordinate x = graph.OrbitX[i - 1], z = graph.OrbitZ[i - 1];
+        const std::array<double, 4> entry{x.Position, x.Angle, z.Position, z.Angle};
+        const UnitInterior& interior = *InteriorOf(graph, i);
+        const double dpp = graph.OrbitMomentumDeviation;
+        if (view == View::Uncoupled) {
+            const PlaneMatrix m = InteriorMatrix(interior, plane, s);
+            const int row = plane == Plane::Horizontal ? 0 : 2;
+            return m.R11 * entry[row] + m.R12 * entry[row + 1] + m.R13 * dpp;
+        }
+        const InteriorTransfer m =
+            s < interior.Length ? CoupledInteriorMatrix(interior, s) : CoupledUnitMatrix(interior);
+        return Transported(m, entry, dpp)[plane == Plane::Horizontal ? 0 : 2];
+    };
+    s.Inside = [&graph, &orbit, plane, position, checked = 0, view = View::Straight](
+                   int i, double t) mutable -> std::optional<double> {
+        if (i != checked) {
+            checked = i;
+            view = View::Straight;
+            const UnitInterior* interior = InteriorOf(graph, i);
+            const bool both = i < std::ssize(graph.OrbitX) && i < std::ssize(graph.OrbitZ);
+            if (interior != nullptr && both) {
+                const double exit = orbit[i].Position;
+                for (const View v : {View::Coupled, View::Uncoupled}) {
+                    if (Agree(position(i, interior->Length, v), exit)) {
+                        view = v;
+                        break;
+                    }
+                }
+            }
+        }
+        if (view == View::Straight) return std::nullopt;
+        return position(i, t * InteriorOf(graph, i)->Length, view);
     };
     // Without focusing an orbit's distance from the axis is largest at an end.
     s.MayPeakInside = [&graph, plane](int i) {
         const UnitInterior* interior = InteriorOf(graph, i);
-        return interior != nullptr && InPlane(plane, interior->X, interior->Z).Strength > 0;
+        return interior != nullptr &&
+               (interior->Coupling != InteriorCoupling::None || InPlane(plane, interior->X, interior->Z).Strength > 0);
     };
     return s;
 }

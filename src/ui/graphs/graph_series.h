@@ -19,8 +19,9 @@ std::optional<PlaneFunctions> FunctionsInside(const StoredGraph& graph, Plane pl
 /// One of the lattice functions of a plane in a stored graph, followed inside the units.
 Series TwissSeries(const StoredGraph& graph, Plane plane, double PlaneFunctions::*value);
 
-/// Keeps in a graph what it needs to draw its curves inside the units: the interiors of the units as they are now.
-void KeepUnitInteriors(StoredGraph& graph, const Model& model);
+/// Keeps in a graph of that family what it needs to draw its curves inside the units: the interiors of the units as
+/// they are now, the momentum deviation that an orbit carries, and the coupling of normal modes or of the beam.
+void KeepUnitInteriors(StoredGraph& graph, const Model& model, GraphFamily family);
 
 /// The five curves of one plane of a stored envelope graph: the full envelope above and below, the momentum
 /// envelope above and below, and the centre of the beam. The widths of a unit repeat in later turns.

@@ -147,7 +147,7 @@ void TGraphWindow::StorePresentGraph()
     }
     GraphSaved = false;
     StoredGraph graph = CaptureNewGraph();
-    if (DrawnInsideUnits(*family_)) KeepUnitInteriors(graph, model_);
+    if (DrawnInsideUnits(*family_)) KeepUnitInteriors(graph, model_, *family_);
     graph.ClipFirst = ClipFirst;
     graph.ClipLast = ClipLast;
     graph.GraphFill = GraphFill;

@@ -8,10 +8,14 @@
 #include "base/number_text.h"
 #include "core/files/graph_store.h"
 #include "core/model/unit_search.h"
+#include "core/optics/lattice_matrices.h"
+#include "core/optics/sigma_matrix.h"
+#include "core/optics/twiss.h"
 #include "graph_fixtures.h"
 #include "support/files.h"
 #include "support/lattices.h"
 #include "support/optics.h"
+#include "ui/graphs/eps/distance_eps.h"
 #include "ui/graphs/eps/eps_writer.h"
 #include "ui/graphs/graph_series.h"
 #include "ui/graphs/resonance_lines.h"
@@ -28,7 +32,7 @@ void StoreTwiss(Model& model, int count = 1)
 {
     for (int k = 1; k <= count; ++k) {
         StoredGraph twiss = CaptureGraph(model, GraphFamily::Twiss, model.Lattice.EndSlot());
-        KeepUnitInteriors(twiss, model);
+        KeepUnitInteriors(twiss, model, GraphFamily::Twiss);
         StoreGraph(model.Graphs, GraphFamily::Twiss, k, std::move(twiss));
     }
 }
@@ -58,7 +62,7 @@ void StoreEveryFamily(Model& model)
         StoreTwiss(model, k);
         StoredGraph envelope = CaptureGraph(model, GraphFamily::Envelopes, end);
         PutEnvelopeCentres(envelope, model);
-        KeepUnitInteriors(envelope, model);
+        KeepUnitInteriors(envelope, model, GraphFamily::Envelopes);
         for (BeamWidth& w : envelope.WidthX) w.Betatron *= grow;
         StoreGraph(model.Graphs, GraphFamily::Envelopes, k, std::move(envelope));
         for (int i = 1; i <= end; ++i) {
@@ -72,14 +76,14 @@ void StoreEveryFamily(Model& model)
             model.Orbit.OrbitZ[i] = {-grow * 0.002 * std::cos(0.2 * i), 0};
         }
         StoredGraph orbit = CaptureGraph(model, GraphFamily::ClosedOrbits, end);
-        KeepUnitInteriors(orbit, model);
+        KeepUnitInteriors(orbit, model, GraphFamily::ClosedOrbits);
         StoreGraph(model.Graphs, GraphFamily::ClosedOrbits, k, std::move(orbit));
         for (int i = 1; i <= end; ++i) {
             model.Orbit.OrbitX[i] = {grow * 0.004 * std::cos(0.25 * i), grow * 3e-4 * std::sin(0.25 * i)};
             model.Orbit.OrbitZ[i] = {grow * 0.002 * std::sin(0.15 * i), grow * 2e-4 * std::cos(0.15 * i)};
         }
         StoredGraph track = CaptureTrajectory(model, end);
-        KeepUnitInteriors(track, model);
+        KeepUnitInteriors(track, model, GraphFamily::Trajectories);
         StoreGraph(model.Graphs, GraphFamily::Trajectories, k, std::move(track));
         StoredGraph survey = CaptureGraph(model, GraphFamily::Surveys, end);
         survey.GraphFill = k % 2 == 0;
@@ -338,22 +342,30 @@ struct ClosedForm {
     Unit Element;
     double Scale;  ///< of the upper plot [m]
     double (*BetaX)(double s), (*BetaZ)(double s);
+    Kick GradientError{};  ///< a quadrupole kick of the kick memory, a thin lens at the unit's entry [1/m]
 };
 
 constexpr double Waist = 2;
 constexpr double QuadLength = 3, QuadGradient = 0.12;  // [m], [1/m²]: a horizontally defocusing quadrupole
+constexpr Kick QuadError{0.3, -0.2};                   // [1/m]
 
 double DriftBeta(double s)
 {
     return Waist + s * s / Waist;
 }
 
-/// y'' + k y = 0 from a waist: β = β0 cos²(√k s) + sin²(√k s)/(k β0), and its hyperbolic twin for k < 0.
-double FocusedBeta(double k, double s)
+/// y'' + k y = 0 from a waist of β0 behind a thin lens y' += h·y: with C and S the cosine-like and sine-like
+/// solutions, β = β0 (C + h S)² + S²/β0.
+double LensedBeta(double k, double h, double s, double beta0 = Waist)
 {
     const double r = std::sqrt(std::abs(k)), phase = r * s;
-    const double c = k > 0 ? std::cos(phase) : std::cosh(phase), sn = k > 0 ? std::sin(phase) : std::sinh(phase);
-    return Waist * c * c + sn * sn / (r * r * Waist);
+    const double c = k > 0 ? std::cos(phase) : std::cosh(phase), sn = (k > 0 ? std::sin(phase) : std::sinh(phase)) / r;
+    return beta0 * (c + h * sn) * (c + h * sn) + sn * sn / beta0;
+}
+
+double FocusedBeta(double k, double s, double beta0 = Waist)
+{
+    return LensedBeta(k, 0, s, beta0);
 }
 
 TEST(TwissEps, ALongUnitFromAWaistFollowsTheClosedForm)
@@ -362,11 +374,20 @@ TEST(TwissEps, ALongUnitFromAWaistFollowsTheClosedForm)
         {"10 m drift", kesta::test::Drift("D", 10), 60, DriftBeta, DriftBeta},
         {"thick quadrupole", kesta::test::Quadrupole("Q", QuadLength, QuadGradient), 10,
          [](double s) { return FocusedBeta(-QuadGradient, s); }, [](double s) { return FocusedBeta(QuadGradient, s); }},
+        {"quadrupole with a gradient error", kesta::test::Quadrupole("Q", QuadLength, QuadGradient), 10,
+         [](double s) { return LensedBeta(-QuadGradient, QuadError.H, s); },
+         [](double s) { return LensedBeta(QuadGradient, QuadError.V, s); }, QuadError},
     };
     for (const ClosedForm& form : forms) {
         Model model = kesta::test::ModelOf({form.Element});
         model.Start.TwissStartValues = TwissPoint{.BetaX = Waist, .AlphaX = 0, .BetaZ = Waist, .AlphaZ = 0};
         kesta::test::ComputeLineOptics(model);
+        if (form.GradientError.H != 0) {
+            model.Orbit.KickArray[1] = form.GradientError;
+            model.State.ResultValid[Result::QuadrupoleKicks] = true;
+            AddGradientErrorLenses(model);
+            ASSERT_EQ(PropagateTwiss(model), Status::Ok);
+        }
         StoreTwiss(model);
         EpsGraph graph = AllStored(model, "GT", GraphFamily::Twiss);
         graph.UpperScale = form.Scale;
@@ -392,6 +413,76 @@ TEST(TwissEps, ALongUnitFromAWaistFollowsTheClosedForm)
         // Both planes, a step about every point across: far more than the one chord of the unit in each.
         EXPECT_GE(points, 2 * 300) << form.What;
         EXPECT_LE(points, 2 * 2 * 440) << form.What;
+    }
+}
+
+/// The points of the file's paths that lie on a curve inside the plot above the zero line `base`, higher than `above`:
+/// not the grid, whose lines run across the whole frame or upright, nor the sketch of the units.
+std::vector<Segment> CurveAbove(const std::string& eps, int base, int above, int top)
+{
+    std::vector<Segment> curve;
+    for (const Segment& s : Segments(eps)) {
+        const bool inside = std::min(s.Y1, s.Y2) > base + above && std::max(s.Y1, s.Y2) <= top;
+        if (inside && s.X2 > s.X1 && s.X2 - s.X1 < 40) curve.push_back(s);
+    }
+    return curve;
+}
+
+/// A round beam from a waist through a unit that couples the planes: the envelope in the file against the closed form
+/// of its width, each point and each step's middle within half a point. In a solenoid the beam turns about the axis at
+/// half the rate of the helix and is focused by (Bs/2Bρ)² in that turning frame, where a round beam stays round: its
+/// width squared is ε times β in that frame. A skew quadrupole focuses one diagonal and defocuses the other: the width
+/// squared is ε times the mean of the two βs.
+TEST(EnvelopeEps, ARoundBeamThroughACouplingUnitFollowsTheClosedForm)
+{
+    constexpr double Field = 1.2, Skew = 0.3;  // Bs/Bρ [1/m], [1/m²]
+    Unit solenoid = kesta::test::Drift("S", 4);
+    solenoid.UnitType = TypeKeyword{UnitKind::Solenoid};
+    solenoid.SolenoidStrength = Field;
+    Unit skew = kesta::test::Drift("K", 2.5);
+    skew.UnitType = TypeKeyword{UnitKind::SkewQuadrupole};
+    skew.SkewQuadStrength = Skew;
+    const struct {
+        const char* What;
+        Unit Element;
+        double Beta0, Scale;              ///< [m] at the waist, of the upper plot
+        double (*BetaSquared)(double s);  ///< the width squared over ε [m]
+    } forms[] = {
+        {"solenoid", solenoid, 6, 2.5e-3, [](double s) { return FocusedBeta(Field * Field / 4, s, 6); }},
+        {"skew quadrupole", skew, 1, 3.5e-3,
+         [](double s) { return (FocusedBeta(Skew, s, 1) + FocusedBeta(-Skew, s, 1)) / 2; }},
+    };
+    for (const auto& form : forms) {
+        Model model = kesta::test::ModelOf({form.Element});
+        model.Start.TwissStartValues = TwissPoint{.BetaX = form.Beta0, .AlphaX = 0, .BetaZ = form.Beta0, .AlphaZ = 0};
+        kesta::test::ComputeLineOptics(model);
+        model.Options.CoupledOpticsOn = true;
+        model.Beam.EmittanceH = model.Beam.EmittanceV = 1;  // [π mm mrad]
+        model.Beam.EnvelopeSigmasH = model.Beam.EnvelopeSigmasV = 1;
+        model.Beam.MomentumSpread = 0;
+        PropagateSigmaMatrixFromTwiss(model);
+        StoredGraph envelope = CaptureGraph(model, GraphFamily::Envelopes, model.Lattice.EndSlot());
+        PutEnvelopeCentres(envelope, model);
+        KeepUnitInteriors(envelope, model, GraphFamily::Envelopes);
+        StoreGraph(model.Graphs, GraphFamily::Envelopes, 1, std::move(envelope));
+        EpsGraph graph = AllStored(model, "GE", GraphFamily::Envelopes);
+        graph.UpperScale = graph.LowerScale = form.Scale;
+        const DistanceAxis axis = MakeDistanceAxis(model.Lattice, 1, 1, 0);
+        const PlotFrame frame = EpsUpperFrame(axis, graph.UpperScale, false);
+        const double length = form.Element.UnitLength;
+        const auto height = [&](double x) {
+            const double s = length * x / frame.Width;
+            return frame.Map(s, 1e-3 * std::sqrt(form.BetaSquared(s)))->Y;
+        };
+        // The upper edge of the horizontal envelope, above the sketch of the unit.
+        const std::vector<Segment> curve =
+            CurveAbove(ComposeGraphEps(graph).value(), static_cast<int>(frame.Base), 15, 400);
+        for (const Segment& s : curve) {
+            EXPECT_NEAR(s.Y1, height(s.X1), 0.5) << form.What << " at x " << s.X1;
+            EXPECT_NEAR(s.Y2, height(s.X2), 0.5) << form.What << " at x " << s.X2;
+            EXPECT_NEAR((s.Y1 + s.Y2) / 2.0, height((s.X1 + s.X2) / 2.0), 0.5) << form.What << " at x " << s.X1;
+        }
+        EXPECT_GE(std::ssize(curve), 300) << form.What << ": a step about every point across";
     }
 }
 

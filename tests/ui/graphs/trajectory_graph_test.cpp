@@ -11,6 +11,8 @@
 #include "platform/answers.h"
 #include "platform/detail/native.h"
 #include "support/files.h"
+#include "support/lattices.h"
+#include "support/optics.h"
 #include "ui/graphs/graph_series.h"
 #include "ui/graphs/survey_graph.h"
 
@@ -69,6 +71,36 @@ TEST(TrajectorySeries, NormalisedPointsOfALinearRingLieOnACircle)
 /// The buttons of both views: the view changes its graph code, Range and Wall mean nothing in phase space, Scale
 /// there asks for four positive values, the buttons without a meaning do nothing; and after all of it, printing and
 /// writing included, the lattice and its optics are bit for bit what they were.
+/// A track off momentum is drawn inside its units as it runs there: in a sector bend with the dispersion of its
+/// momentum, x = x0 cos(hs) + δ(1 − cos(hs))/h, and in a quadrupole with the gradient that its momentum sees,
+/// k/(1 + δ). The units' ends are those tracked; their insides are the closed forms.
+TEST(TrajectorySeries, AnOffMomentumTrackFollowsTheClosedFormsInside)
+{
+    constexpr double Angle = 0.2, BendLength = 2, Gradient = 0.5, QuadLength = 1, Dpp = 0.01;
+    Model model = kesta::test::ModelOf(
+        {kesta::test::SectorBend("B", BendLength, Angle), kesta::test::Quadrupole("Q", QuadLength, Gradient)});
+    model.Start.TwissStartValues = TwissPoint{.BetaX = 5, .AlphaX = 0, .BetaZ = 5, .AlphaZ = 0};
+    kesta::test::ComputeLineOptics(model);
+    model.Beam.MomentumDeviation = Dpp;
+    model.Orbit.TrajectoryStartUnit = 1;
+    model.Orbit.OrbitX[1] = {1e-3, 0};
+    model.Orbit.OrbitZ[1] = {-2e-3, 0};
+    ASSERT_EQ(RunTracking(model).Refusal, TrackingRefusal::None);
+    StoredGraph graph = CaptureTrajectory(model, model.Lattice.EndSlot());
+    KeepUnitInteriors(graph, model, GraphFamily::Trajectories);
+    const Series x = OrbitPositions(graph, Plane::Horizontal), z = OrbitPositions(graph, Plane::Vertical);
+    const double h = Angle / BendLength, k = std::sqrt(Gradient / (1 + Dpp));
+    const Coordinate qx = graph.OrbitX[1], qz = graph.OrbitZ[1];
+    for (const double t : {0.2, 0.5, 0.9}) {
+        const double s = t * BendLength, q = t * QuadLength;
+        EXPECT_NEAR(x.Inside(1, t).value(), 1e-3 * std::cos(h * s) + Dpp * (1 - std::cos(h * s)) / h, 1e-12);
+        EXPECT_NEAR(z.Inside(1, t).value(), -2e-3, 1e-12);
+        // The gradient defocuses horizontally and focuses vertically.
+        EXPECT_NEAR(x.Inside(2, t).value(), qx.Position * std::cosh(k * q) + qx.Angle * std::sinh(k * q) / k, 1e-12);
+        EXPECT_NEAR(z.Inside(2, t).value(), qz.Position * std::cos(k * q) + qz.Angle * std::sin(k * q) / k, 1e-12);
+    }
+}
+
 TEST(TrajectoryGraph, ItsButtonsLeaveTheLatticeAndItsOpticsAsTheyWere)
 {
     Model model = TrackedRing(4, true);
