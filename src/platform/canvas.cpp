@@ -222,6 +222,11 @@ const Brush& Canvas::SelectedBrush() const
     return state_->SelectedBrush;
 }
 
+double Canvas::SelectedPenWidth() const
+{
+    return DeviceWidth(*state_, state_->SelectedPen) / state_->Scale;
+}
+
 const Font& Canvas::SelectedFont() const
 {
     return state_->SelectedFont;

@@ -32,6 +32,8 @@ public:
     void Select(const Font& font);
     const Pen& SelectedPen() const;
     const Brush& SelectedBrush() const;
+    /// The width in which the selected pen draws, in the canvas's units: its own, rounded to whole device pixels.
+    double SelectedPenWidth() const;
     const Font& SelectedFont() const;
 
     void SetTextColor(Color colour);

@@ -79,48 +79,67 @@ std::array<double, 4> Transported(const InteriorTransfer& m, const std::array<do
     return out;
 }
 
-/// How the beta functions of a plane follow the unit: its own matrix, where the values at the exit show the
-/// uncoupled optics, or the coupled matrix where they are those of the normal modes. The thin lens of an uncoupled
-/// exit face changes neither beta nor the dispersion; a coupling end may change both.
-View BetaView(const StoredGraph& graph, Plane plane, const SegmentEnds& ends)
-{
-    const PlaneFunctions entry = FunctionsAt(*ends.Entry, plane), exit = FunctionsAt(*ends.Exit, plane);
-    if (!(entry.Beta > 0)) return View::Straight;
-    const UnitInterior& interior = *ends.Interior;
-    const PlaneFunctions reached = TransportFunctions(InteriorMatrix(interior, plane, interior.Length), entry);
-    if (Agree(reached.Beta, exit.Beta)) return View::Uncoupled;
-    if (ends.Unit < std::ssize(graph.Coupling)) {
-        const auto modes = TransportModes(CoupledUnitMatrix(interior).M, ModesAt(graph, ends.Unit));
-        if (modes && Agree(modes->Beta1, ends.Exit->BetaX) && Agree(modes->Beta2, ends.Exit->BetaZ)) {
-            return View::Coupled;
-        }
-    }
-    return View::Straight;
-}
-
-View DispersionView(Plane plane, const SegmentEnds& ends)
-{
-    const PlaneFunctions entry = FunctionsAt(*ends.Entry, plane), exit = FunctionsAt(*ends.Exit, plane);
-    const UnitInterior& interior = *ends.Interior;
-    const PlaneFunctions reached = TransportFunctions(InteriorMatrix(interior, plane, interior.Length), entry);
-    if (Agree(reached.D, exit.D)) return View::Uncoupled;
-    // The dispersion that coupled optics carries through the full matrix.
-    const auto d = Transported(CoupledUnitMatrix(interior), DispersionAt(*ends.Entry), 1);
-    const int row = plane == Plane::Horizontal ? 0 : 2;
-    if (Agree(d[row], exit.D)) return View::Coupled;
-    return View::Straight;
-}
+/// What a curve of the lattice functions needs followed inside a unit.
+enum class Needs { Beta, Dispersion, Both };
 
 /// The views of a unit's beta and dispersion in a plane.
 struct Views {
     View Beta = View::Straight, Dispersion = View::Straight;
 };
 
-Views ViewsOf(const StoredGraph& graph, Plane plane, int i)
+/// How the beta function and the dispersion of a plane follow the unit, as far as they are needed: its own matrix,
+/// where the values at the exit show the uncoupled optics, or the coupled matrix, where the beta functions are those
+/// of the normal modes and the dispersion is carried through the full matrix. The thin lens of an uncoupled exit face
+/// changes neither beta nor the dispersion; a coupling end may change both.
+Views ViewsOf(const StoredGraph& graph, Plane plane, int i, Needs needs = Needs::Both)
 {
     const auto ends = EndsOf(graph, i);
     if (!ends) return {};
-    return {BetaView(graph, plane, *ends), DispersionView(plane, *ends)};
+    const UnitInterior& interior = *ends->Interior;
+    const PlaneFunctions entry = FunctionsAt(*ends->Entry, plane), exit = FunctionsAt(*ends->Exit, plane);
+    const PlaneFunctions reached = TransportFunctions(InteriorMatrix(interior, plane, interior.Length), entry);
+    Views views;
+    if (needs != Needs::Dispersion && entry.Beta > 0) {
+        if (Agree(reached.Beta, exit.Beta)) {
+            views.Beta = View::Uncoupled;
+        } else if (ends->Unit < std::ssize(graph.Coupling)) {
+            const auto modes = TransportModes(CoupledUnitMatrix(interior).M, ModesAt(graph, ends->Unit));
+            if (modes && Agree(modes->Beta1, ends->Exit->BetaX) && Agree(modes->Beta2, ends->Exit->BetaZ)) {
+                views.Beta = View::Coupled;
+            }
+        }
+    }
+    if (needs != Needs::Beta) {
+        if (Agree(reached.D, exit.D)) {
+            views.Dispersion = View::Uncoupled;
+        } else {
+            const auto d = Transported(CoupledUnitMatrix(interior), DispersionAt(*ends->Entry), 1);
+            if (Agree(d[plane == Plane::Horizontal ? 0 : 2], exit.D)) views.Dispersion = View::Coupled;
+        }
+    }
+    return views;
+}
+
+/// A bound on β, or on |D|, inside a unit of uniform focusing k > 0 from its values behind the entry face. With
+/// u = C and v = √k·S on the unit circle, β = β0·u² − 2(α0/√k)·u·v + (γ0/k)·v² is at most the larger eigenvalue of
+/// that form, and C·D0 + S·D0′ is at most the length of (D0, D0′/√k), to which the source adds at most 2|h|/k.
+/// Infinite elsewhere.
+double BoundInUnit(const StoredGraph& graph, Plane plane, int i, bool beta)
+{
+    const auto ends = EndsOf(graph, i);
+    if (!ends || ends->Interior->Coupling != InteriorCoupling::None) return INFINITY;
+    const InteriorPlane& p = InPlane(plane, ends->Interior->X, ends->Interior->Z);
+    if (!(p.Strength > 0)) return INFINITY;
+    const PlaneFunctions e = FunctionsAt(*ends->Entry, plane);
+    const double k = p.Strength;
+    if (beta) {
+        if (!(e.Beta > 0)) return INFINITY;
+        const double alpha = e.Alpha - p.EntryKick * e.Beta;
+        const double a = e.Beta, c = (1 + alpha * alpha) / e.Beta / k, b = alpha / std::sqrt(k);
+        return (a + c) / 2 + std::hypot((a - c) / 2, b);
+    }
+    const double slope = e.DD + p.EntryKick * e.D;
+    return std::hypot(e.D, slope / std::sqrt(k)) + 2 * std::abs(p.Source) / k;
 }
 
 /// The functions at t of a unit in the views given; what a view does not follow is not a number.
@@ -158,16 +177,6 @@ PlaneFunctions FunctionsAtFraction(const StoredGraph& graph, Plane plane, int i,
     return f;
 }
 
-/// What a curve of the lattice functions needs followed inside a unit.
-enum class Needs { Beta, Dispersion, Both };
-
-Views Needed(Views views, Needs needs)
-{
-    if (needs == Needs::Beta) views.Dispersion = View::Straight;
-    if (needs == Needs::Dispersion) views.Beta = View::Straight;
-    return views;
-}
-
 bool Follows(Views views, Needs needs)
 {
     const bool beta = views.Beta != View::Straight, dispersion = views.Dispersion != View::Straight;
@@ -182,7 +191,7 @@ std::function<std::optional<double>(int, double)> FollowFunctions(const StoredGr
         [&graph, plane, needs, value, checked = 0, views = Views{}](int i, double t) mutable -> std::optional<double> {
             if (i != checked) {
                 checked = i;
-                views = Needed(ViewsOf(graph, plane, i), needs);
+                views = ViewsOf(graph, plane, i, needs);
             }
             if (!Follows(views, needs)) return std::nullopt;
             return value(FunctionsAtFraction(graph, plane, i, t, views));
@@ -222,6 +231,9 @@ Series TwissSeries(const StoredGraph& graph, Plane plane, double PlaneFunctions:
         const InteriorPlane& p = InPlane(plane, interior->X, interior->Z);
         return p.Strength > 0 || (!beta && p.Source != 0);
     };
+    if (beta || value == &PlaneFunctions::D) {
+        series.BoundInside = [&graph, plane, beta](int i) { return BoundInUnit(graph, plane, i, beta); };
+    }
     return series;
 }
 
@@ -377,6 +389,7 @@ double LargestMagnitude(const Series& series)
     // few per cent of the peak, which the scale's rounding up covers.
     for (int i = 1; i < std::ssize(series.Values); ++i) {
         if (series.MayPeakInside && !series.MayPeakInside(i)) continue;
+        if (series.BoundInside && series.BoundInside(i) <= largest) continue;
         const auto middle = series.Inside(i, 0.5);
         if (!middle) continue;
         take(*middle);

@@ -260,6 +260,20 @@ std::vector<SymbolPart> UnitSymbol(const Lattice& lattice, int unit, const Shown
     }
 }
 
+namespace {
+
+/// Whether the part is an upright box drawn with a solid pen of the colour of a solid brush.
+bool FillsAsOneBox(const Canvas& canvas, std::span<const Point> p)
+{
+    const platform::Pen pen = canvas.SelectedPen();
+    const platform::Brush brush = canvas.SelectedBrush();
+    if (pen.Style != platform::LineStyle::Solid || brush.Style != platform::BrushStyle::Solid) return false;
+    if (pen.Colour != brush.Colour || p.size() != 4) return false;
+    return p[0].Y == p[1].Y && p[1].X == p[2].X && p[2].Y == p[3].Y && p[3].X == p[0].X;
+}
+
+}  // namespace
+
 void DrawLatticeBar(Canvas& canvas, const Lattice& lattice, const DistanceAxis& axis, const PlotFrame& frame, double y,
                     double symbolHeight, const ShownUnitKinds& shown, const BarStyle& style)
 {
@@ -323,6 +337,20 @@ void DrawLatticeBar(Canvas& canvas, const Lattice& lattice, const DistanceAxis& 
             flush();
             if (part.Kind == PartKind::Line) {
                 canvas.Polyline(points);
+            } else if (part.Kind == PartKind::Filled && FillsAsOneBox(canvas, points)) {
+                // A box whose outline has its inside's colour covers the box widened by half the pen, as the mitred
+                // stroke does, and filling that is far quicker than stroking.
+                const platform::Pen pen = canvas.SelectedPen();
+                const double half = canvas.SelectedPenWidth() / 2;
+                const auto [left, right] = std::minmax(points[0].X, points[1].X);
+                const auto [top, bottom] = std::minmax(points[1].Y, points[2].Y);
+                const Point box[] = {{left - half, bottom + half},
+                                     {right + half, bottom + half},
+                                     {right + half, top - half},
+                                     {left - half, top - half}};
+                canvas.Select(platform::NullPen);
+                canvas.Polygon(box);
+                canvas.Select(pen);
             } else if (part.Kind == PartKind::Filled) {
                 canvas.Polygon(points);
             } else {

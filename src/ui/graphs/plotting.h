@@ -60,6 +60,9 @@ struct Series {
     /// Whether the curve may go beyond its end values inside that unit; where it cannot (as β in a drift), the ends
     /// bound it. Empty: it may anywhere.
     std::function<bool(int i)> MayPeakInside;
+    /// A bound on the curve's magnitude inside that unit, which spares a look inside where it lies below what is
+    /// known; infinite where there is none. Empty: none anywhere.
+    std::function<double(int i)> BoundInside;
 
     double At(int point) const { return point >= 1 && point <= std::ssize(Values) ? Values[point - 1] : NAN; }
 };

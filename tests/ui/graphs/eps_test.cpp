@@ -486,6 +486,35 @@ TEST(EnvelopeEps, ARoundBeamThroughACouplingUnitFollowsTheClosedForm)
     }
 }
 
+/// The bound that spares a look inside a unit when a window opens holds wherever the curve is followed, in every
+/// quadrupole and bend of a ring with combined-function magnets and pole faces, for β and the dispersion alike.
+TEST(TwissSeries, NoPointInsideAUnitExceedsItsBound)
+{
+    for (const char* example : {"dba", "combfunc", "rbend"}) {
+        Model model = test::SolvedRing(example);
+        StoreTwiss(model);
+        const StoredGraph& graph = model.Graphs[GraphFamily::Twiss].back();
+        int bounded = 0;
+        for (const Plane plane : BothPlanes) {
+            for (const auto value : {&PlaneFunctions::Beta, &PlaneFunctions::D}) {
+                const Series series = TwissSeries(graph, plane, value);
+                for (int i = 1; i <= model.Lattice.UnitCount; ++i) {
+                    const double bound = series.BoundInside(i);
+                    if (!std::isfinite(bound)) continue;
+                    ++bounded;
+                    for (int j = 1; j < 20; ++j) {
+                        const auto v = series.Inside(i, j / 20.0);
+                        if (v) {
+                            EXPECT_LE(std::abs(*v), bound * (1 + 1e-12)) << example << " unit " << i;
+                        }
+                    }
+                }
+            }
+        }
+        EXPECT_GT(bounded, 20) << example;
+    }
+}
+
 /// A graph draws from what it keeps: once the model's optics and matrices have gone, as after a change of mode, the
 /// stored graph draws the same curves inside its units.
 TEST(TwissEps, AStoredGraphDrawsTheSameInsideItsUnitsWhenTheModelHasMovedOn)
