@@ -84,7 +84,10 @@ TEST(NumericalMatching, TheSimplexMatchesTheLineToAKnownSolution)
 TEST(NumericalMatching, DispersionAloneMatchesInOneSimplexRunAndByTheDirectSearch)
 {
     for (const bool simplex : {true, false}) {
-        Model model = LineMatch(2);  // the thin lenses as the file has them
+        // Q3 and Q4 from the start of the full match, the thin lenses as the file has them. With the thin lenses at
+        // that start too, the simplex flattens beside the solution at 1.4e-14, just above a match, and ends as a
+        // local minimum; from the file's Q3 and Q4 the direct search's first cycle finds no better point at all.
+        Model model = LineMatch(2);
         Matching& m = model.Matching;
         for (const Q q : {Q::BetaX, Q::AlphaX, Q::BetaZ, Q::AlphaZ}) m.MatchWeights(MatchPoint::Out, q) = 0;
         MatchParameters parameters(model);
