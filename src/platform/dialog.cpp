@@ -486,7 +486,14 @@ struct Dialog::Body {
             box->setCheckState(NativeState(field.check));
         } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
             button->setText(text);
-            if (field.kind == Kind::Radio) button->setChecked(field.check == CheckState::Checked);
+            if (field.kind == Kind::Radio) {
+                // An exclusive group refuses to clear its checked button, so a group left with none needs this.
+                QButtonGroup* radios = button->group();
+                const bool exclusive = radios != nullptr && radios->exclusive();
+                if (exclusive) radios->setExclusive(false);
+                button->setChecked(field.check == CheckState::Checked);
+                if (exclusive) radios->setExclusive(true);
+            }
         } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
             group->setTitle(text);
         } else if (auto* list = qobject_cast<QListWidget*>(widget)) {

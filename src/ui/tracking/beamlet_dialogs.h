@@ -5,10 +5,30 @@
 #include <optional>
 #include <utility>
 
+#include "core/model/optics_data.h"
 #include "core/tracking/beam_generation.h"
 #include "platform/owner.h"
 
 namespace kesta::ui {
+
+/// The beam that "Dialog_158", or "Dialog_154" for an injection, starts from and gives back.
+struct BeamDistributionEntry {
+    BeamDistributionKind Kind = BeamDistributionKind::UniformCorrelated;
+    double EmittanceH = 1, EmittanceV = 1;  ///< 1-σ geometric [π mm mrad]
+    double MomentumDeviation = 0;
+    int Beamlets = 1;
+    double SigmasH = 2, SigmasV = 2;  ///< the truncation of the Gaussian kinds
+    int Colour = 1;                   ///< 1 to 6: yellow, red, cyan, green, magenta, white
+    TwissPoint At;                    ///< the beam's Twiss values and dispersions
+
+    bool operator==(const BeamDistributionEntry&) const = default;
+};
+
+/// The kind of distribution, its emittances and truncation, the beamlets, their colour and the beam's Twiss values.
+/// Each kind shows its own fields; an injection offers no slow-extracted beam, nor dp/p and beamlet count, whose
+/// defaults it gives back. `room` particles fit in the store. None when cancelled or when no kind was chosen.
+std::optional<BeamDistributionEntry> AskBeamDistribution(platform::Owner owner, const BeamDistributionEntry& defaults,
+                                                         bool injection, int room);
 
 /// A beamlet centre (x, x', z, z') and, for an injection, the final z of the vertical painting.
 struct BeamletPosition {

@@ -6,6 +6,7 @@
 
 #include "base/number_text.h"
 #include "core/model/beam_sizes.h"
+#include "core/model/points.h"
 #include "core/orbits/momentum_scaling.h"
 #include "core/tracking/distribution_moments.h"
 #include "core/tracking/particle_files.h"
@@ -440,119 +441,29 @@ std::optional<BeamletRequest> TParticleWindow::AddBeam(Coordinate offsetX, Coord
         ShowMessageCode(*this, MessageCode::MemoryLimitation);
         return std::nullopt;
     }
-    using platform::AsFixed;
-    using platform::AsInteger;
-    using platform::Edit;
-    using platform::Radio;
     const int slot = ViewSlot();
-    const Twiss& t = model_.Twiss;
     Beam& beam = model_.Beam;
-    std::vector<platform::Control> colours;
-    const char* names[] = {"Yellow", "Red", "Cyan", "Green", "Magenta", "White"};
-    for (int c = 1; c <= 6; ++c) colours.push_back(Radio{105 + c, names[c - 1], c == colourCode_});
-    const int kindIds[] = {131, 134, 137, 140, 143};
-    const BeamDistributionKind kinds[] = {
-        BeamDistributionKind::UniformCorrelated, BeamDistributionKind::GaussianCorrelated,
-        BeamDistributionKind::UniformUncorrelated, BeamDistributionKind::GaussianUncorrelated,
-        BeamDistributionKind::ExtractedSegment};
-    std::vector<platform::Control> uncorrelated{
-        platform::Columns{{{Radio{137, "Uniform 2D"}}, {Radio{140, "Gaussian 2D"}}}}};
-    if (!injection) uncorrelated.push_back(Radio{143, "Simulation of the beam from a slow extraction"});
-    Dialog dialog{
-        injection ? "Dialog_154" : "Dialog_158",
-        injection ? "Beam for multi-turn injection" : "INPUT OF MONO-ENERGETIC BEAMLETS",
-        {platform::Note{"A beamlet will contain   100 mono-energetic particles.  The beamlet will be constructed from "
-                        "its 1-sigma emittance.  Up to  50 beamlets can be superpositioned."},
-         platform::Group{130,
-                         "Correlated distributions Ex+Ez=const.",
-                         {platform::Columns{{{Radio{131, "Uniform 2D"}}, {Radio{134, "Gaussian 2D"}}}}}},
-         platform::Group{136, "Uncorrelated or factorised distributions", uncorrelated},
-         Edit{101, "Hor. 1-sigma geom. emitt. [Pi mm mrad]", AsFixed(beam.EmittanceH, 4)},
-         Edit{102, "Ver. 1-sigma geom. emitt. [Pi mm mrad]", AsFixed(beam.EmittanceV, 4)},
-         Edit{103, "Relative momentum deviation", AsFixed(beam.MomentumDeviation, 4)},
-         Edit{112, "No. of beamlets to be added", AsInteger(beamletCount_), 5, 5},
-         Edit{142, "Truncate at # of sigma=", AsFixed(beam.EnvelopeSigmasH, 3), 6, 6},
-         Edit{151, "In vert. plane, beam is Gaussian. Enter # of sigma for truncation",
-              AsFixed(beam.EnvelopeSigmasV, 3), 6, 6},
-         platform::Group{
-             200,
-             "TWISS PARAMETERS:",
-             {platform::Note{"Defaults are matched values.  Edit Twiss values if a mismatched beam is "
-                             "wanted."},
-              platform::Columns{
-                  {{Edit{201, "Beta-x", AsFixed(t.BetaX[slot], 4)}, Edit{202, "Alpha-x", AsFixed(t.AlphaX[slot], 4)},
-                    Edit{203, "Horiz. dispersion", AsFixed(t.Dx[slot], 4)},
-                    Edit{204, "Derivative of horiz. dispersion", AsFixed(t.DDx[slot], 4)}},
-                   {Edit{205, "Beta-z", AsFixed(t.BetaZ[slot], 4)}, Edit{206, "Alpha-z", AsFixed(t.AlphaZ[slot], 4)},
-                    Edit{207, "Vertical dispersion", AsFixed(t.Dz[slot], 4)},
-                    Edit{208, "Derivative of vertical dispersion", AsFixed(t.DDz[slot], 4)}}}}}},
-         platform::Group{
-             105,
-             "PARTICLE COLOURS:",
-             {platform::Columns{{{colours[0], colours[1], colours[2]}, {colours[3], colours[4], colours[5]}}}}}},
-        {platform::Button{platform::IdOk, "Continue", true}, platform::CancelButton}};
-    struct Entered {
-        BeamletRequest Request;
-        TwissPoint At;
-        int Colour;
-        double SigmasH, SigmasV;
-    };
-    const auto entered = AskUntilValid(*this, dialog, [&](Input& in) -> std::optional<Entered> {
-        int kindIndex = -1;
-        for (int k = 0; k < (injection ? 4 : 5); ++k) {
-            if (in.Checked(kindIds[k])) kindIndex = k;
-        }
-        if (kindIndex < 0) return std::nullopt;
-        Entered e;
-        BeamletRequest& r = e.Request;
-        r.Kind = kinds[kindIndex];
-        r.EmittanceH = in.Real("emittance", 101);
-        r.EmittanceV = in.Real("emittance", 102);
-        r.MomentumDeviation = in.Real("mom. spread", 103);
-        in.RequirePositive("Emittance", r.EmittanceH, r.EmittanceV);
-        in.Require(IsValidMomentumDeviation(r.MomentumDeviation),
-                   {.Caption = "FAULT", .Text = "Cannot decipher mom. spread value(s)", .Field = 103});
-        r.Beamlets = in.Integer("# of beamlets", 112);
-        in.Require(
-            r.Beamlets >= 1 && r.Beamlets <= MaxBeamlets,
-            {.Caption = "FAULT", .Text = "No. of beamlets is either too large or zero or negative.", .Field = 112});
-        in.Require(store.ParticleCount + BeamletSize * r.Beamlets <= MaxParticles,
-                   {.Caption = "STOPPING", .Text = "Memory limitation", .Field = 112});
-        e.SigmasH = beam.EnvelopeSigmasH, e.SigmasV = beam.EnvelopeSigmasV;
-        if (r.Kind == BeamDistributionKind::GaussianCorrelated ||
-            r.Kind == BeamDistributionKind::GaussianUncorrelated) {
-            e.SigmasH = e.SigmasV = in.Real("# of sigma", 142);
-            in.RequirePositive("# of sigma", e.SigmasH);
-        } else if (r.Kind == BeamDistributionKind::ExtractedSegment) {
-            e.SigmasV = in.Real("# of sigma", 151);
-            in.RequirePositive("# of sigma", e.SigmasV);
-        }
-        const auto tw = in.Reals("Twiss", 201, 202, 203, 204, 205, 206, 207, 208);
-        in.RequirePositive("Beta", tw[0], tw[4]);
-        e.At = {.BetaX = tw[0],
-                .AlphaX = tw[1],
-                .BetaZ = tw[4],
-                .AlphaZ = tw[5],
-                .Dx = tw[2],
-                .DDx = tw[3],
-                .Dz = tw[6],
-                .DDz = tw[7]};
-        e.Colour = 1;
-        for (int c = 1; c <= 6; ++c) {
-            if (in.Checked(105 + c)) e.Colour = c;
-        }
-        return e;
-    });
-    if (!entered || !*entered) return std::nullopt;
-    Entered e = **entered;
-    beam.EmittanceH = e.Request.EmittanceH;
-    beam.EmittanceV = e.Request.EmittanceV;
-    beam.MomentumDeviation = e.Request.MomentumDeviation;
+    const auto entered = AskBeamDistribution(*this,
+                                             {.Kind = beamKind_,
+                                              .EmittanceH = beam.EmittanceH,
+                                              .EmittanceV = beam.EmittanceV,
+                                              .MomentumDeviation = beam.MomentumDeviation,
+                                              .Beamlets = beamletCount_,
+                                              .SigmasH = beam.EnvelopeSigmasH,
+                                              .SigmasV = beam.EnvelopeSigmasV,
+                                              .Colour = colourCode_,
+                                              .At = GetTwissPoint(model_.Twiss, slot)},
+                                             injection, MaxParticles - store.ParticleCount);
+    if (!entered) return std::nullopt;
+    const BeamDistributionEntry& e = *entered;
+    beam.EmittanceH = e.EmittanceH;
+    beam.EmittanceV = e.EmittanceV;
+    beam.MomentumDeviation = e.MomentumDeviation;
     beam.EnvelopeSigmasH = e.SigmasH;
     beam.EnvelopeSigmasV = e.SigmasV;
-    beamletCount_ = e.Request.Beamlets;
+    beamletCount_ = e.Beamlets;
     colourCode_ = e.Colour;
-    beamKind_ = e.Request.Kind;
+    beamKind_ = e.Kind;
 
     // The centre: the orbit offset and the dispersion times the momentum deviation, as the view shows them.
     const double dpp = beam.MomentumDeviation;
@@ -562,7 +473,11 @@ std::optional<BeamletRequest> TParticleWindow::AddBeam(Coordinate offsetX, Coord
         cx = RealToNormalisedCoordinates(cx, model_.Twiss, Plane::Horizontal, slot);
         cz = RealToNormalisedCoordinates(cz, model_.Twiss, Plane::Vertical, slot);
     }
-    BeamletRequest request = e.Request;
+    BeamletRequest request{.Beamlets = e.Beamlets,
+                           .Kind = e.Kind,
+                           .MomentumDeviation = e.MomentumDeviation,
+                           .EmittanceH = e.EmittanceH,
+                           .EmittanceV = e.EmittanceV};
     if (request.Kind == BeamDistributionKind::ExtractedSegment) {
         const auto segment = AskExtractedSegment(*this, segmentCorners_, cz, Normalised);
         if (!segment) return std::nullopt;

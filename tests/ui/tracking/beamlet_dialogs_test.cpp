@@ -1,5 +1,10 @@
 #include "ui/tracking/beamlet_dialogs.h"
 
+#include <QAbstractButton>
+#include <QWidget>
+#include <algorithm>
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "platform/answers.h"
@@ -93,6 +98,121 @@ TEST(ExtractedSegmentTest, RefusesEachFieldByItsName)
         ASSERT_EQ(answers.Texts().size(), 2u) << id;
         EXPECT_EQ(answers.Texts()[1], text) << id;
     }
+}
+
+const BeamDistributionEntry Beam{.EmittanceH = 1.23456e-1,
+                                 .EmittanceV = 2.5,
+                                 .MomentumDeviation = 3e-5,
+                                 .Beamlets = 2,
+                                 .SigmasH = 2.2360679,
+                                 .SigmasV = 3,
+                                 .Colour = 4,
+                                 .At = {.BetaX = 14.77456789, .AlphaX = -2.08, .BetaZ = 4.11, .AlphaZ = 0.63}};
+
+BeamDistributionEntry With(BeamDistributionKind kind, double sigmasH, double sigmasV)
+{
+    BeamDistributionEntry e = Beam;
+    e.Kind = kind, e.SigmasH = sigmasH, e.SigmasV = sigmasV;
+    return e;
+}
+
+/// Which of the kind's fields are on show once a kind is clicked.
+std::map<int, bool> ShownFields(QWidget& box)
+{
+    std::map<int, bool> shown;
+    for (const int id : {101, 102, 103, 112, 136, 142, 151, 144}) {
+        const auto* widget = box.findChild<QWidget*>(QString::number(id));
+        shown[id] = widget != nullptr && widget->isVisible();
+    }
+    return shown;
+}
+
+struct KindCase {
+    const char* Name;
+    int Button;
+    bool Injection;
+    std::vector<int> Shown;
+    BeamDistributionEntry Expected;
+};
+
+class BeamDistributionTest : public ::testing::TestWithParam<KindCase> {};
+
+// Each kind shows its own truncation, and the emittance fields; an injection never shows dp/p and beamlets, yet gives
+// back their exact defaults. The Gaussian kinds cut both planes at the truncation, a segment the vertical only.
+TEST_P(BeamDistributionTest, ShowsAndReadsTheFieldsOfTheKind)
+{
+    const KindCase& row = GetParam();
+    std::map<int, bool> before, after;
+    testing::Answers answers{{[&](QWidget& box) {
+        before = ShownFields(box);
+        testing::Click(box, row.Button);
+        after = ShownFields(box);
+        if (const int truncation = row.Button == 134 ? 136 : row.Button == 140 ? 142 : row.Button == 143 ? 151 : 0) {
+            testing::Type(box, truncation, "2.5");
+        }
+        testing::Press(box, "Continue");
+    }}};
+    const auto entry = AskBeamDistribution(nullptr, Beam, row.Injection, 5000);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(*entry, row.Expected);
+    std::map<int, bool> expected;
+    for (const auto& [id, on] : before) {
+        EXPECT_FALSE(on) << id << " before a kind is chosen";
+        expected[id] = std::find(row.Shown.begin(), row.Shown.end(), id) != row.Shown.end();
+    }
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(answers.Captions().front(),
+              row.Injection ? "Beam for multi-turn injection" : "INPUT OF MONO-ENERGETIC BEAMLETS");
+}
+
+using Kind = BeamDistributionKind;
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, BeamDistributionTest,
+    ::testing::Values(
+        KindCase{"Uniform", 131, false, {101, 102, 103, 112}, With(Kind::UniformCorrelated, 2.2360679, 3)},
+        KindCase{"GaussianCorrelated", 134, false, {101, 102, 103, 112, 136}, With(Kind::GaussianCorrelated, 2.5, 2.5)},
+        KindCase{
+            "GaussianUncorrelated", 140, false, {101, 102, 103, 112, 142}, With(Kind::GaussianUncorrelated, 2.5, 2.5)},
+        KindCase{"Segment", 143, false, {144, 102, 103, 112, 151}, With(Kind::ExtractedSegment, 2.2360679, 2.5)},
+        KindCase{"Injection", 140, true, {101, 102, 142}, With(Kind::GaussianUncorrelated, 2.5, 2.5)}),
+    [](const auto& info) { return info.param.Name; });
+
+// The two groups frame one choice: the kind clicked last is the one read, whichever group holds it.
+TEST(BeamDistributionTest, TheGroupsHoldOneChoice)
+{
+    testing::Answers answers{{Do({Clicking(143), Clicking(134), Pressing("Continue")})}};
+    const auto entry = AskBeamDistribution(nullptr, Beam, false, 5000);
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(entry->Kind, Kind::GaussianCorrelated);
+}
+
+// A beamlet count out of range is refused with its own box; Retry keeps the typed texts but no kind, so Continue
+// then gives nothing. Beamlets beyond the room left are refused as well, and no kind at all gives nothing at once.
+TEST(BeamDistributionTest, RefusesBeamletCountsAndRetriesWithNoKind)
+{
+    for (const char* count : {"0", "51", "-3"}) {
+        std::string kept;
+        bool chosen = true;
+        testing::Answers answers{
+            {Do({Clicking(137), Typing(112, count), Pressing("Continue")}), Pressing("Retry"), [&](QWidget& box) {
+                 kept = testing::EditText(box, 112);
+                 chosen = false;
+                 for (const int id : {131, 134, 137, 140, 143}) {
+                     chosen |= box.findChild<QAbstractButton*>(QString::number(id))->isChecked();
+                 }
+                 testing::Press(box, "Continue");
+             }}};
+        EXPECT_FALSE(AskBeamDistribution(nullptr, Beam, false, 5000)) << count;
+        ASSERT_EQ(answers.Texts().size(), 3u) << count;
+        EXPECT_EQ(answers.Texts()[1], "No. of beamlets is either too large or zero or negative.") << count;
+        EXPECT_EQ(kept, count);
+        EXPECT_FALSE(chosen) << count;
+        EXPECT_EQ(answers.Unexpected(), 0);
+    }
+    testing::Answers full{{Do({Clicking(131), Pressing("Continue")}), Pressing("Cancel")}};
+    EXPECT_FALSE(AskBeamDistribution(nullptr, Beam, false, 199));
+    ASSERT_EQ(full.Texts().size(), 2u);
+    EXPECT_EQ(full.Texts()[1], "Memory limitation");
 }
 
 }  // namespace
