@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "platform/dialog.h"
 #include "ui/common/drawing_objects.h"
 #include "ui/common/drawing_routines.h"
+#include "ui/common/input.h"
 
 namespace kesta::ui {
 
@@ -72,6 +74,42 @@ void DrawXYCurve(Canvas& canvas, const XYSeries& series, int first, int last, co
     ForEachXYSegment(series, first, last, clip, frame,
                      [&](int i, platform::Point from, platform::Point to) { runs.Add(i, from, to); });
     runs.Stroke();
+}
+
+bool AskParticleViewScales(platform::Window& owner, bool realSpace, PlotRecord& upper, PlotRecord& lower)
+{
+    using platform::AsFixed;
+    using platform::Dialog;
+    using platform::Edit;
+    if (realSpace) {
+        Dialog dialog{"Dialog_43",
+                      "SCALING  FOR  APERTURE  PLOT",
+                      {Edit{101, "Maximum value on x-axis (horiz.)", AsFixed(upper.RangeHigh, 4), 12, 12},
+                       platform::Note{"[vertical-scale is automatically adjusted.]"}}};
+        const auto scale = AskUntilValid(owner, dialog, [](Input& in) {
+            const double x = in.Real("scale", 101);
+            in.RequirePositive("Scale", x);
+            return x;
+        });
+        if (!scale) return false;
+        upper.RangeHigh = lower.RangeHigh = *scale;
+        return true;
+    }
+    Dialog dialog{"Dialog_37",
+                  "AXES  FOR  GRAPHS",
+                  {Edit{101, "Max. value on horiz-axis (left)", AsFixed(upper.RangeHigh, 4), 12, 12},
+                   Edit{102, "Max. value on vert-axis (left)", AsFixed(upper.Scale, 4), 12, 12},
+                   Edit{103, "Max. value on horiz-axis (right)", AsFixed(lower.RangeHigh, 4), 12, 12},
+                   Edit{104, "Max. value on vert-axis (right)", AsFixed(lower.Scale, 4), 12, 12}}};
+    const auto scales = AskUntilValid(owner, dialog, [](Input& in) {
+        const auto values = in.Reals("scale", 101, 102, 103, 104);
+        in.RequirePositive("Scale", values[0], values[1], values[2], values[3]);
+        return values;
+    });
+    if (!scales) return false;
+    upper = PlotRecord{0, (*scales)[0], (*scales)[1]};
+    lower = PlotRecord{0, (*scales)[2], (*scales)[3]};
+    return true;
 }
 
 void DrawSquareAxisTexts(Canvas& canvas, const SquareLayout& l, int cx, int cy, int h, const PlotRecord& record,

@@ -36,6 +36,11 @@ SquareLayout PrintedSquareLayout(const PrinterMetrics& metrics, bool monochrome)
 /// The texts of a square plot about its centre (cx, cy) with half side h: the name of the horizontal axis above its
 /// right end and the ends of the range below it, the scale at the top and bottom of the vertical axis and its name
 /// below the top, left of that axis; the numbers with as many decimals.
+/// Asks for the scales of the views of particles across the beam: in real space the one range of both axes, which
+/// keeps a chamber's true shape, and in phase space the range and scale of each plot. False if cancelled, and then
+/// the records are as they were.
+bool AskParticleViewScales(platform::Window& owner, bool realSpace, PlotRecord& upper, PlotRecord& lower);
+
 void DrawSquareAxisTexts(platform::Canvas& canvas, const SquareLayout& layout, int cx, int cy, int h,
                          const PlotRecord& record, const std::array<std::string_view, 2>& names, int decimals = 4);
 

@@ -335,37 +335,7 @@ bool TParticleWindow::HasBeam(bool anyParticle)
 void TParticleWindow::ScaleAxes()
 {
     if (running_) return;
-    using platform::AsFixed;
-    using platform::Edit;
-    if (DistanceView) {
-        Dialog dialog{"Dialog_43",
-                      "SCALING  FOR  APERTURE  PLOT",
-                      {Edit{101, "Maximum value on x-axis (horiz.)", AsFixed(Upper.RangeHigh, 4), 12, 12},
-                       platform::Note{"[vertical-scale is automatically adjusted.]"}}};
-        const auto scale = AskUntilValid(*this, dialog, [](Input& in) {
-            const double x = in.Real("scale", 101);
-            in.RequirePositive("Scale", x);
-            return x;
-        });
-        if (!scale) return;
-        Upper.RangeHigh = Lower.RangeHigh = *scale;
-    } else {
-        Dialog dialog{"Dialog_37",
-                      "AXES  FOR  GRAPHS",
-                      {Edit{101, "Max. value on horiz-axis (left)", AsFixed(Upper.RangeHigh, 4), 12, 12},
-                       Edit{102, "Max. value on vert-axis (left)", AsFixed(Upper.Scale, 4), 12, 12},
-                       Edit{103, "Max. value on horiz-axis (right)", AsFixed(Lower.RangeHigh, 4), 12, 12},
-                       Edit{104, "Max. value on vert-axis (right)", AsFixed(Lower.Scale, 4), 12, 12}}};
-        const auto scales = AskUntilValid(*this, dialog, [](Input& in) {
-            const auto values = in.Reals("scale", 101, 102, 103, 104);
-            in.RequirePositive("Scale", values[0], values[1], values[2], values[3]);
-            return values;
-        });
-        if (!scales) return;
-        Upper = PlotRecord{0, (*scales)[0], (*scales)[1]};
-        Lower = PlotRecord{0, (*scales)[2], (*scales)[3]};
-    }
-    Invalidate();
+    if (AskParticleViewScales(*this, DistanceView, Upper, Lower)) Invalidate();
 }
 
 void TParticleWindow::AddPoints(TrackStart& manual)
