@@ -365,19 +365,19 @@ void TApertureGraphWindow::Paint(Canvas& canvas)
     if (DistanceView) {
         const int cx = g.CentreX - LayoutStep100, h = g.LargeSquareHalfSize;
         DrawGraphGrid(canvas, l.GridPen, l.AxisPen, false, false, {cx, cy, h, h, h, h, 10, 10});
-        DrawSquareAxisTexts(canvas, l, cx, cy, h, PlotRecord{0, Upper.RangeHigh, Lower.RangeHigh},
-                            {"Horiz. [m]", "Vert. [m]"});
         panelX = g.CentreX + h - 2 * LayoutStep40;
         panelY = cy - h;
         DrawTrackingInfoPanel(canvas, panelX, panelY, "Multi-turn track", "Number of turns");
         DrawRealSpace(canvas, pens, SquareFrame(cx, cy, h, PlotRecord{0, Upper.RangeHigh, Lower.RangeHigh}));
+        // The texts of the axes over the beam, on a cleared background.
+        DrawSquareAxisTexts(canvas, l, cx, cy, h, PlotRecord{0, Upper.RangeHigh, Lower.RangeHigh},
+                            {"Horiz. [m]", "Vert. [m]"});
     } else {
         const int h = g.SquareHalfSize;
-        for (const auto& [cx, record, names] :
-             {std::tuple{g.LeftSquareX, Upper, std::array<std::string_view, 2>{"x [m]", "x' [rad]"}},
-              std::tuple{g.RightSquareX, Lower, std::array<std::string_view, 2>{"z [m]", "z' [rad]"}}}) {
+        const std::tuple<int, PlotRecord, std::array<std::string_view, 2>> plots[] = {
+            {g.LeftSquareX, Upper, {"x [m]", "x' [rad]"}}, {g.RightSquareX, Lower, {"z [m]", "z' [rad]"}}};
+        for (const auto& [cx, record, names] : plots) {
             DrawGraphGrid(canvas, l.GridPen, l.AxisPen, false, false, {cx, cy, h, h, h, h, 10, 10});
-            DrawSquareAxisTexts(canvas, l, cx, cy, h, record, names);
         }
         const std::string_view left[] = {"x-x', Horizontal", "phase space"};
         const std::string_view right[] = {"z-z', Vertical", "phase space"};
@@ -388,6 +388,7 @@ void TApertureGraphWindow::Paint(Canvas& canvas)
         DrawTrackingInfoPanel(canvas, panelX, panelY, "Multi-turn track", "Number of turns");
         DrawPhaseSpace(canvas, pens, SquareFrame(g.LeftSquareX, cy, h, Upper),
                        SquareFrame(g.RightSquareX, cy, h, Lower));
+        for (const auto& [cx, record, names] : plots) DrawSquareAxisTexts(canvas, l, cx, cy, h, record, names);
     }
     DrawUnitValues(canvas, panelX, panelY);
 }
@@ -408,8 +409,8 @@ void TApertureGraphWindow::DrawGraph(Canvas& page, const PrinterMetrics& m)
         page.Select(m.LargeFont);
         page.Text(Rect{cx - h, cy - h - 4 * p, cx + h, cy - h - p}, "Aperture plot with beam ellipses", Align::Centre);
         const PlotRecord record{0, Upper.RangeHigh, Lower.RangeHigh};
-        DrawSquareAxisTexts(page, l, cx, cy, h, record, {"Horiz. [m]", "Vert. [m]"});
         DrawRealSpace(page, pens, SquareFrame(cx, cy, h, record));
+        DrawSquareAxisTexts(page, l, cx, cy, h, record, {"Horiz. [m]", "Vert. [m]"});
         bottom = cy + h;
     } else {
         const int h = l.Half, w = m.PlotMetrics[9];
@@ -418,13 +419,13 @@ void TApertureGraphWindow::DrawGraph(Canvas& page, const PrinterMetrics& m)
         page.SetTextColor(Rgb(0x000000));
         page.Text(Rect{l.LeftX - w, top, l.LeftX + w, top + 3 * p}, "x-x', Horizontal phase space", Align::Centre);
         page.Text(Rect{l.RightX - w, top, l.RightX + w, top + 3 * p}, "z-z', Vertical phase space", Align::Centre);
-        for (const auto& [cx, record, names] :
-             {std::tuple{l.LeftX, Upper, std::array<std::string_view, 2>{"x [m]", "x' [rad]"}},
-              std::tuple{l.RightX, Lower, std::array<std::string_view, 2>{"z [m]", "z' [rad]"}}}) {
+        const std::tuple<int, PlotRecord, std::array<std::string_view, 2>> plots[] = {
+            {l.LeftX, Upper, {"x [m]", "x' [rad]"}}, {l.RightX, Lower, {"z [m]", "z' [rad]"}}};
+        for (const auto& [cx, record, names] : plots) {
             DrawGraphGrid(page, l.GridPen, l.AxisPen, false, false, {cx, cy, h, h, h, h, 10, 10});
-            DrawSquareAxisTexts(page, l, cx, cy, h, record, names);
         }
         DrawPhaseSpace(page, pens, SquareFrame(l.LeftX, cy, h, Upper), SquareFrame(l.RightX, cy, h, Lower));
+        for (const auto& [cx, record, names] : plots) DrawSquareAxisTexts(page, l, cx, cy, h, record, names);
         bottom = cy + h;
     }
     page.Select(m.TableFont);

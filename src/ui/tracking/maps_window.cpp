@@ -306,6 +306,10 @@ void TMapsGraphWindow::Paint(platform::Canvas& canvas)
                           momentumRamp_, 0, net);
         }
     }
+}
+
+void TMapsGraphWindow::DrawOverParticles(platform::Canvas& canvas)
+{
     DrawTrace(canvas, 0);
     if (separatrixShown_ && !DistanceView) DrawSeparatrices(canvas);
 }

@@ -49,6 +49,7 @@ private:
     void ForEachSeparatrixDot(const PlotFrame& left, const PlotFrame& right,
                               const std::function<void(const Coordinate&, Plane, bool)>& dot) const;
     void Paint(platform::Canvas& canvas) override;
+    void DrawOverParticles(platform::Canvas& canvas) override;
     void DrawGraph(platform::Canvas& page, const PrinterMetrics& metrics) override;
     EpsGraph MakeEpsGraph() override;
     MapQuestions Questions();

@@ -220,8 +220,6 @@ void TParticleWindow::Paint(Canvas& canvas)
     if (DistanceView) {
         const int cx = g.CentreX - LayoutStep100, h = g.LargeSquareHalfSize;
         DrawGraphGrid(canvas, l.GridPen, l.AxisPen, false, false, {cx, cy, h, h, h, h, 10, 10});
-        DrawSquareAxisTexts(canvas, l, cx, cy, h, PlotRecord{0, Upper.RangeHigh, Lower.RangeHigh},
-                            {"Horiz. [m]", "Vert. [m]"});
         const PlotFrame frame = RealSpaceFrame();
         if (WallsShown) {
             const ClipBox clip = SquareBox(frame);
@@ -234,6 +232,10 @@ void TParticleWindow::Paint(Canvas& canvas)
             DrawApertureCrossSection(canvas, model_.Lattice, slot, frame, &clip);
         }
         DrawParticles(canvas, frame, nullptr, 3);
+        DrawOverParticles(canvas);
+        // The texts of the axes over the particles, on a cleared background.
+        DrawSquareAxisTexts(canvas, l, cx, cy, h, PlotRecord{0, Upper.RangeHigh, Lower.RangeHigh},
+                            {"Horiz. [m]", "Vert. [m]"});
         DrawPanel(canvas);
         stopText(cx - h, cx + h, cy + h + LayoutStep10);
         return;
@@ -245,10 +247,10 @@ void TParticleWindow::Paint(Canvas& canvas)
     const std::array<std::string_view, 2> rightNames = Normalised
                                                            ? std::array<std::string_view, 2>{"Zn [m1/2]", "Z'n [m1/2]"}
                                                            : std::array<std::string_view, 2>{"z [m]", "z' [rad]"};
-    for (const auto& [cx, record, names] :
-         {std::tuple{g.LeftSquareX, Upper, leftNames}, std::tuple{g.RightSquareX, Lower, rightNames}}) {
+    const std::tuple<int, PlotRecord, std::array<std::string_view, 2>> plots[] = {{g.LeftSquareX, Upper, leftNames},
+                                                                                  {g.RightSquareX, Lower, rightNames}};
+    for (const auto& [cx, record, names] : plots) {
         DrawGraphGrid(canvas, l.GridPen, l.AxisPen, false, false, {cx, cy, h, h, h, h, 10, 10});
-        DrawSquareAxisTexts(canvas, l, cx, cy, h, record, names);
     }
     const std::string_view leftCaption[] = {Normalised ? "Xn-X'n, Horiz., norm." : "x-x', Horizontal", "phase space"};
     const std::string_view rightCaption[] = {Normalised ? "Zn-Z'n, Vert., norm." : "z-z', Vertical", "phase space"};
@@ -264,6 +266,8 @@ void TParticleWindow::Paint(Canvas& canvas)
         UpdateEllipses();
         DrawEllipses(canvas, left, right, {WidePens.Red, WidePens.Green, WidePens.Cyan});
     }
+    DrawOverParticles(canvas);
+    for (const auto& [cx, record, names] : plots) DrawSquareAxisTexts(canvas, l, cx, cy, h, record, names);
     DrawPanel(canvas);
     stopText(g.LeftSquareX, g.RightSquareX, LayoutStep2);
 }
@@ -280,8 +284,6 @@ void TParticleWindow::DrawGraph(Canvas& page, const PrinterMetrics& m)
         page.Select(m.LargeFont);
         page.Text(Rect{cx - h, cy - h - 4 * m.Step100, cx + h, cy - h - m.Step100},
                   "Aperture plot with beam distribution", Align::Centre);
-        DrawSquareAxisTexts(page, l, cx, cy, h, PlotRecord{0, Upper.RangeHigh, Lower.RangeHigh},
-                            {"Horiz. [m]", "Vert. [m]"});
         const PlotFrame frame = PrintedRealSpaceFrame(m);
         if (WallsShown) {
             page.Select(platform::HollowBrush);
@@ -289,6 +291,8 @@ void TParticleWindow::DrawGraph(Canvas& page, const PrinterMetrics& m)
             DrawApertureCrossSection(page, model_.Lattice, ViewSlot(), frame);
         }
         DrawParticles(page, frame, nullptr, 6);
+        DrawSquareAxisTexts(page, l, cx, cy, h, PlotRecord{0, Upper.RangeHigh, Lower.RangeHigh},
+                            {"Horiz. [m]", "Vert. [m]"});
         return;
     }
     const int h = l.Half, w = m.PlotMetrics[9], top = cy - h - 4 * m.Step100;
@@ -297,11 +301,8 @@ void TParticleWindow::DrawGraph(Canvas& page, const PrinterMetrics& m)
               Normalised ? "Xn-Xn', Horiz. norm. phase-space" : "x-x', Horizontal phase space", Align::Centre);
     page.Text(Rect{l.RightX - w, top, l.RightX + w, top + 3 * m.Step100},
               Normalised ? "Zn-Zn', Vert.  norm. phase-space" : "z-z', Vertical phase space", Align::Centre);
-    for (const auto& [cx, record] : {std::pair{l.LeftX, Upper}, std::pair{l.RightX, Lower}}) {
+    for (const int cx : {l.LeftX, l.RightX}) {
         DrawGraphGrid(page, l.GridPen, l.AxisPen, false, false, {cx, cy, h, h, h, h, 10, 10});
-        DrawSquareAxisTexts(page, l, cx, cy, h, record,
-                            cx == l.LeftX ? std::array<std::string_view, 2>{"x [m]", "x' [rad]"}
-                                          : std::array<std::string_view, 2>{"z [m]", "z' [rad]"});
     }
     const auto [left, right] = PrintedPhaseFrames(m);
     if (WallsShown) {
@@ -311,6 +312,11 @@ void TParticleWindow::DrawGraph(Canvas& page, const PrinterMetrics& m)
     DrawParticles(page, left, &right, 6);
     const bool mono = model_.Settings.GraphMonochrome;
     DrawEllipses(page, left, right, {m.GraphPens[mono ? 0 : 4], m.GraphPens[mono ? 0 : 7], m.GraphPens[mono ? 0 : 8]});
+    for (const auto& [cx, record] : {std::pair{l.LeftX, Upper}, std::pair{l.RightX, Lower}}) {
+        DrawSquareAxisTexts(page, l, cx, cy, h, record,
+                            cx == l.LeftX ? std::array<std::string_view, 2>{"x [m]", "x' [rad]"}
+                                          : std::array<std::string_view, 2>{"z [m]", "z' [rad]"});
+    }
 }
 
 EpsGraph TParticleWindow::MakeEpsGraph()

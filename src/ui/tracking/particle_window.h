@@ -37,6 +37,8 @@ protected:
     virtual int TrackPoints() const { return 0; }
 
     void Paint(platform::Canvas& canvas) override;
+    /// What a window draws over the particles in its plots, before the texts of the axes go over everything.
+    virtual void DrawOverParticles(platform::Canvas&) {}
     EpsGraph MakeEpsGraph() override;
     void DrawGraph(platform::Canvas& page, const PrinterMetrics& metrics) override;
 
