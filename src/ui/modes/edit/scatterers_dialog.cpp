@@ -177,7 +177,9 @@ bool RunLatticeScatterersDialog(Owner owner, Model& model)
 
     dialog.OnChange(AddButton, [&](Dialog& d) {
         const Material* material = CheckedMaterial(d);
-        if (FindScatterer(table, lattice, currentUnit) == 0 && CountEntries(table) == MaxTableEntries) {
+        // No unit chosen yet names no slot of the lattice to look the entry up by.
+        const bool known = currentUnit != 0 && FindScatterer(table, lattice, currentUnit) != 0;
+        if (!known && CountEntries(table) == MaxTableEntries) {
             ShowMessage(d, "NO ACTION", "The memory for scatterers is full (max. 25).");
             return;
         }
