@@ -241,7 +241,7 @@ void TDistributionWindow::Reset()
     progress_.StepCount = 0;
     progress_.Running = false;
     ClearEllipses();
-    momentumRamp_ = fieldRamp_ = 0;
+    momentumRamp_ = fieldRamp_ = linacRamp_ = 0;
     ClearBumperKicks();
     model_.Particles.Reset();
     model_.Particles.LossRecord.Fill({});

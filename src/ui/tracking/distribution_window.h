@@ -29,6 +29,7 @@ protected:
     int PreviousSlot() const override;
     std::string PositionText() const override;
     long Turns() const override;
+    bool ScatteredBeam() const override { return model_.Options.ScatterersInBeam; }
     double MacroParticleCurrent() const override { return spaceChargeOn_ ? macroParticleCurrent_ : 0; }
     void CloseBox() override { GiveBack(); }
 

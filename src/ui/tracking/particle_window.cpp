@@ -598,8 +598,14 @@ void TParticleWindow::StartEllipses(bool customToo)
     const Beam& beam = model_.Beam;
     ellipseSigmasH_ = beam.EnvelopeSigmasH;
     ellipseSigmasV_ = beam.EnvelopeSigmasV;
-    beamEmittanceH_ = beam.EmittanceH;
-    beamEmittanceV_ = beam.EmittanceV;
+    // Through scatterers the beam starts with the emittances at the line's start; a new beam keeps those.
+    if (!ScatteredBeam()) {
+        beamEmittanceH_ = beam.EmittanceH;
+        beamEmittanceV_ = beam.EmittanceV;
+    } else if (customToo) {
+        beamEmittanceH_ = model_.Scattered.ScatteredEmittanceX[1];
+        beamEmittanceV_ = model_.Scattered.ScatteredEmittanceZ[1];
+    }
     custom_.H.Emittance = beamEmittanceH_;
     custom_.V.Emittance = beamEmittanceV_;
     if (!customToo) return;
@@ -677,6 +683,10 @@ void TParticleWindow::FitEllipses()
     using platform::AsFixed;
     using platform::Check;
     using platform::Edit;
+    // The matched ellipses start from the emittances that the scatterers leave at this unit.
+    const bool scattered = ScatteredBeam();
+    const double startH = scattered ? model_.Scattered.ScatteredEmittanceX[ViewSlot()] : beamEmittanceH_;
+    const double startV = scattered ? model_.Scattered.ScatteredEmittanceZ[ViewSlot()] : beamEmittanceV_;
     Dialog dialog{
         "Dialog_159",
         "FITTING ELLIPSES",
@@ -684,8 +694,8 @@ void TParticleWindow::FitEllipses()
          Edit{113, "Enter # of sigam for vert. ellipse(s)", AsFixed(ellipseSigmasV_, 3), 8, 8},
          Check{101, "FIT ELLIPSES TO PHASE-SPACE DISTRIBUTIONS (drawn in RED)", State(fitted_.On)},
          Check{102, "DRAW MATCHED ELLIPSES (drawn in GREEN)", State(matched_.On)},
-         Edit{104, "Enter 1-sigma, horiz. emittance [Pi mm mrad]", AsFixed(beamEmittanceH_, 4)},
-         Edit{105, "Enter 1-sigma, vert. emittance [Pi mm mrad]", AsFixed(beamEmittanceV_, 4)},
+         Edit{104, "Enter 1-sigma, horiz. emittance [Pi mm mrad]", AsFixed(startH, 4)},
+         Edit{105, "Enter 1-sigma, vert. emittance [Pi mm mrad]", AsFixed(startV, 4)},
          Check{103, "DRAW USER-CUSTOMISED ELLIPSES (drawn in CYAN)", State(custom_.On)},
          platform::Columns{{{Edit{106, "Enter custom value for beta-x [m]", AsFixed(custom_.H.Beta, 4)},
                              Edit{108, "Enter custom value for alpha-x", AsFixed(custom_.H.Alpha, 4)},

@@ -33,6 +33,10 @@ protected:
     /// [A] carried by one particle while space charge is on, else 0.
     virtual double MacroParticleCurrent() const { return 0; }
 
+    /// The beam's emittances [π mm mrad] along a line of scatterers, unit by unit, when they stand for those of the
+    /// lattice's beam.
+    virtual bool ScatteredBeam() const { return false; }
+
     /// The points of a single particle's track that the printout and EPS file draw.
     virtual int TrackPoints() const { return 0; }
 

@@ -1,6 +1,7 @@
 #include "ui/tracking/distribution_window.h"
 
 #include <QApplication>
+#include <map>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +86,28 @@ TEST_F(DistributionWindowTest, ShowsTheInjectionModesWhileAnInjectionIsSetUp)
     }
     EXPECT_EQ(seen, (std::vector<bool>{true, true, true, false, false}));
     EXPECT_FALSE(PictureShown());
+}
+
+// Through scatterers the ellipses start from the emittances that the scatterers give, not those of the lattice's
+// beam: the custom ones from the line's start, the matched ones from the current unit; a new beam keeps them.
+TEST_F(DistributionWindowTest, EllipsesStartFromTheScatteredEmittances)
+{
+    model.Beam.EmittanceH = 5, model.Beam.EmittanceV = 2;
+    model.Options.ScatterersInBeam = true;
+    model.Scattered.ScatteredEmittanceX.Fill(7.25);
+    model.Scattered.ScatteredEmittanceZ.Fill(3.125);
+    window = std::make_unique<TDistributionWindow>(owner, model, "Distribution Tracking", "D1", std::nullopt);
+    window->Setup();
+    std::map<int, std::string> shown;
+    testing::Answers answers{{Do({Clicking(137), Pressing("Continue")}), Pressing("OK"), [&](QWidget& box) {
+                                  for (const int id : {104, 105, 110, 111}) shown[id] = testing::EditText(box, id);
+                                  testing::Press(box, "Cancel");
+                              }}};
+    window->Respond(GraphButton::B5);
+    window->Respond(GraphButton::B10);
+    EXPECT_EQ(answers.Captions(), (std::vector<std::string>{"INPUT OF MONO-ENERGETIC BEAMLETS", "POSITION OF BEAMLET",
+                                                            "FITTING ELLIPSES"}));
+    EXPECT_EQ(shown, (std::map<int, std::string>{{104, "7.2500"}, {105, "3.1250"}, {110, "7.2500"}, {111, "3.1250"}}));
 }
 
 }  // namespace
