@@ -17,6 +17,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QValidator>
 #include <map>
 #include <stdexcept>
@@ -506,6 +507,14 @@ struct Dialog::Body {
                 }
             }
             list->setCurrentRow(field.row);
+            if (field.row < 0) {
+                list->clearSelection();
+                // A click selects its line after the change of the current line has been told, so a handler that
+                // clears the list from that notice would leave the line lit: clear it again once the click is done.
+                QTimer::singleShot(0, list, [list, &field] {
+                    if (field.row < 0) list->clearSelection();
+                });
+            }
         }
     }
 

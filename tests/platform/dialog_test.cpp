@@ -186,6 +186,31 @@ TEST(DialogTest, ListsGiveTheRowChosen)
     EXPECT_EQ(dialog.Row(112), -1);
 }
 
+// A list that clears itself when a line is clicked, as a list whose choice acts at once does, shows no line lit
+// afterwards: the click's own selection of its line comes after the notice.
+TEST(DialogTest, AListClearedOnItsClickShowsNoLineLit)
+{
+    Dialog dialog = Sample();
+    int notices = 0;
+    dialog.OnChange(112, [&notices](Dialog& d) {
+        if (d.Row(112) >= 0) ++notices;
+        d.SetRow(112, -1);
+    });
+    dialog.SetRow(112, -1);
+    int lit = -1;
+    Answers answers{{[&lit](QWidget& box) {
+        auto* list = box.findChild<QListWidget*>("112");
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualItemRect(list->item(1)).center());
+        QApplication::processEvents();
+        lit = static_cast<int>(list->selectedItems().size());
+        testing::Press(box, "OK");
+    }}};
+    dialog.Run(nullptr);
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(lit, 0);
+    EXPECT_EQ(dialog.Row(112), -1);
+}
+
 // What the scenario driver relies on: captions, control ids as object names, labels as the buddies of their edits,
 // and the tab order of the description.
 TEST(DialogTest, ControlsAreFoundByIdLabelAndCaption)
