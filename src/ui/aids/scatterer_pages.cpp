@@ -7,6 +7,7 @@
 
 #include "base/number_text.h"
 #include "base/numbers.h"
+#include "base/text.h"
 #include "core/model/plot_limits.h"
 #include "ui/common/drawing_objects.h"
 #include "ui/common/drawing_routines.h"
@@ -222,9 +223,14 @@ void PaintScattererShapePage(platform::Canvas& canvas, const ScattererDesign& d,
         canvas.Text(At(p.C + S.S4, y - S.S100), "Thickness: Red=Foil, Cyan=Equaliser");
         canvas.Text(At(p.C + S.S100 - S.S10, y - S.S100 + S.S20), "Grey=Ring collimator");
         canvas.Text(At(p.C - p.Half - S.S40, y - S.S50), "[m]");
-        canvas.Text(At(p.C - p.Half - S.S60, y - S.S100 - S.S10), Fixed(scale, 8, 5));
+        // The limits end clear of the collimator's block, each centred on the line that it marks.
+        const auto limit = [&](int level, double value) {
+            canvas.Text(platform::Rect{p.C - p.Half - S.S60, level - S.S10, p.C - p.Half - S.S10 - S.S4, level + S.S10},
+                        Trim(Fixed(value, 8, 5)), platform::Align::Right);
+        };
+        limit(y - S.S100, scale);
         canvas.Text(At(p.C - p.Half - S.S40, y - S.S10), "0");
-        canvas.Text(At(p.C - p.Half - S.S60, y + S.S100 - S.S10), Fixed(-scale, 8, 5));
+        limit(y + S.S100, -scale);
     };
     plot(d.FoilProfileH, d.EqualiserProfileH, p.YH);
     plot(d.FoilProfileV, d.EqualiserProfileV, p.YV);
