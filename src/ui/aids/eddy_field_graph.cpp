@@ -52,7 +52,8 @@ void TEddyFieldGraphWindow::Setup()
     const Walls& walls =
         lattice.BendAngleV[study_.Unit] != 0 ? lattice.ChamberWallsV[study_.Unit] : lattice.ChamberWallsH[study_.Unit];
     xMax_ = std::max(std::abs(walls.Low), std::abs(walls.High));
-    FitScales();
+    FitErrorScale();
+    FitRampScales();
     timeStep_ = std::min(0.0002, 0.04 * study_.RampTime);
     startTime_ = 0;
     stepIndex_ = 0;
@@ -71,11 +72,15 @@ EddyFieldProfile TEddyFieldGraphWindow::ProfileAt(double t) const
                                  isDipole_);
 }
 
-void TEddyFieldGraphWindow::FitScales()
+void TEddyFieldGraphWindow::FitErrorScale()
 {
     // The largest error, at the end of the ramp: at the centre of a dipole, at the wall of a quadrupole.
     const EddyFieldProfile end = ProfileAt(study_.RampTime);
     yMax_ = NiceScaleLimit(std::abs(end.FieldErrors[isDipole_ ? 10 : 0]));
+}
+
+void TEddyFieldGraphWindow::FitRampScales()
+{
     tMax_ = 1.2 * study_.RampTime;
     bMax_ = NiceScaleLimit(study_.RampFieldMax);
 }
@@ -187,14 +192,15 @@ void TEddyFieldGraphWindow::EditOptions()
     if (dialog.Run(*this) != platform::IdOk) return;
     chamberOn_ = !dialog.Checked(104);
     yokeOn_ = !dialog.Checked(103);
-    FitScales();
+    FitErrorScale();
+    FitRampScales();
     startTime_ += stepIndex_ * timeStep_;
     stepIndex_ = 0;
     curves_.clear();
     PlotFieldError();
 }
 
-bool RunFieldRampDialog(platform::Owner owner, EddyStudy& study)
+bool RunFieldRampDialog(platform::Owner owner, EddyStudy& study, std::string_view equalCaption)
 {
     const bool given = study.RampFieldMax - study.RampFieldMin != 0;
     const auto shown = [given](double value, std::string_view fallback) {
@@ -214,10 +220,10 @@ bool RunFieldRampDialog(platform::Owner owner, EddyStudy& study)
          platform::Note{"- B-min and B-max are the d.c. fields on the pole."},
          platform::Note{"The use of the pole-tip field allows the dipoles and quadrupoles to be treated in "
                         "the same way."}}};
-    const auto ramp = AskUntilValid(owner, dialog, [](Input& in) {
+    const auto ramp = AskUntilValid(owner, dialog, [equalCaption](Input& in) {
         const auto [low, high] = in.Reals("field", 101, 102);
         const double time = in.Real("ramp", 103);
-        in.Require(low != high, {.Caption = "NO ACTION!", .Text = "Bmin=Bmax", .Field = 101});
+        in.Require(low != high, {.Caption = std::string{equalCaption}, .Text = "Bmin=Bmax", .Field = 101});
         in.RequirePositive("Ramp", time);
         return EddyStudy{.RampFieldMin = std::min(low, high),
                          .RampFieldMax = std::max(low, high),
@@ -234,12 +240,13 @@ bool RunFieldRampDialog(platform::Owner owner, EddyStudy& study)
 
 void TEddyFieldGraphWindow::EditRamp()
 {
-    if (!RunFieldRampDialog(*this, study_)) return;
+    if (!RunFieldRampDialog(*this, study_, "NO ACTION")) return;
     EddyCurrentRecord& entry = model_.Tables.EddyCurrentTable[study_.Entry];
     entry.RampFieldMin = study_.RampFieldMin;
     entry.RampFieldMax = study_.RampFieldMax;
     entry.RampTime = study_.RampTime;
-    FitScales();
+    // The field errors keep their scale, which the user may have set.
+    FitRampScales();
     stepIndex_ = 0;
     curves_.clear();
     PlotFieldError();

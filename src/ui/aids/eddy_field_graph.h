@@ -41,7 +41,10 @@ private:
         double Time = 0;
     };
     EddyFieldProfile ProfileAt(double t) const;
-    void FitScales();
+    /// The vertical scale of the field errors, from the error at the end of the ramp.
+    void FitErrorScale();
+    /// The time and field scales of the ramp.
+    void FitRampScales();
     void PlotFieldError();
     void Run();
     void Step();
@@ -63,8 +66,9 @@ private:
     std::vector<Curve> curves_;
 };
 
-/// Asks for the ramp of the study's magnet; false if cancelled. The smaller field becomes the minimum.
-bool RunFieldRampDialog(platform::Owner owner, EddyStudy& study);
+/// Asks for the ramp of the study's magnet; false if cancelled. The smaller field becomes the minimum. Equal fields
+/// are refused with `equalCaption` over "Bmin=Bmax".
+bool RunFieldRampDialog(platform::Owner owner, EddyStudy& study, std::string_view equalCaption = "NO ACTION!");
 
 /// Opens the window for the magnet and ramp of `study`.
 void OpenEddyFieldGraph(platform::Window& owner, Model& model, const EddyStudy& study);
