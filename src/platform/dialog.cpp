@@ -167,6 +167,7 @@ struct Dialog::Body {
     std::vector<Control> controls;
     std::vector<Button> buttons;
     std::map<int, Field> fields;
+    QPushButton* bodyDefault = nullptr;  ///< a button of the body that Enter presses
     std::vector<int> order;
     std::map<int, Notice> notices;
     int focus = 0;
@@ -452,6 +453,7 @@ struct Dialog::Body {
             ConnectButtonNotice(push, button.Id);
         }
         Place(push, button.Id);
+        if (button.Default) bodyDefault = push;
         return push;
     }
 
@@ -578,6 +580,7 @@ int Dialog::Run(Owner owner)
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setColumnStretch(2, 1);
     QButtonGroup* radios = nullptr;
+    state.bodyDefault = nullptr;
     state.Build(grid, content, state.controls, radios);
 
     auto* foot = new QHBoxLayout;
@@ -588,11 +591,13 @@ int Dialog::Run(Owner owner)
         if (button.Ends && answer == nullptr) answer = push;
         foot->addWidget(push);
     }
-    if (answer != nullptr) answer->setDefault(true);
+    if (state.bodyDefault != nullptr) answer = state.bodyDefault;
 
     auto* layout = new QVBoxLayout(&window);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(content);
+    // Only a button within the dialog becomes its lasting default, which focus moves give back.
+    if (answer != nullptr) answer->setDefault(true);
     layout->addSpacing(6);
     layout->addLayout(foot);
     state.ShowStates();

@@ -113,6 +113,8 @@ struct Button {
     int Id = 0;
     std::string Text;
     bool Ends = false;
+    /// Enter presses this button of the dialog's body in place of the first button that ends the dialog.
+    bool Default = false;
 };
 
 /// A small drawing, `Width` by `Height` of the program's pixels at the dialog's scale, such as an arrow between two

@@ -136,6 +136,25 @@ TEST(DialogTest, EnterAnswersOkAndEscapeCancel)
     EXPECT_EQ(dialog.Run(nullptr), IdCancel);
 }
 
+// A calculator's "Compute" in the body takes Enter from the button that ends the dialog.
+TEST(DialogTest, EnterPressesTheBodysDefaultButtonAndTheDialogStays)
+{
+    Dialog dialog{"Dialog_9",
+                  "CALCULATOR",
+                  {Edit{101, "Value", ""}, Button{.Id = 110, .Text = "Compute", .Default = true}},
+                  {Button{IdCancel, "Finished", true}}};
+    int computed = 0;
+    // A click on the button and a box shown from its notice move the focus away and back: Enter still computes.
+    dialog.OnChange(110, [&computed](Dialog& d) {
+        if (++computed == 1) ShowMessage(d, "FAULT", "Not yet", Icon::Stop);
+    });
+    Answers answers{{Do({Typing(101, "4"), Pressing("Compute"), Typing(101, "5"), Keying(Qt::Key_Return),
+                         Keying(Qt::Key_Return), Pressing("Finished")}),
+                     Pressing("OK")}};
+    EXPECT_EQ(dialog.Run(nullptr), IdCancel);
+    EXPECT_EQ(computed, 3);
+}
+
 TEST(MessageBoxTest, ANumberOf309DigitsWrapsWithinTheScreen)
 {
     const std::string digits = "1" + std::string(308, '0');

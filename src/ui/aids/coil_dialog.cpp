@@ -35,7 +35,7 @@ Dialog MakeDialog()
                           Edit{TemperatureEdit, "Input water temp. [deg C]=", "", 9, 8},
                           Edit{CurrentEdit, "Current  [A]=", "", 9, 8}, Note{"Coil material:"},
                           Radio{CopperButton, "Copper", true}, Radio{AluminiumButton, "Aluminium"}}},
-                   Button{ComputeButton, "Compute"}},
+                   Button{.Id = ComputeButton, .Text = "Compute", .Default = true}},
                   {Group{120,
                          "OUTPUT FOR SINGLE WATER CIRCUIT:",
                          {Static{111, "Water speed [m/s]=", std::string{NotComputed}},

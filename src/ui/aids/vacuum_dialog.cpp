@@ -32,7 +32,7 @@ Dialog MakeDialog()
                                10},
                           Edit{TemperatureEdit, "Absolute temperature [K]=", "", 9, 8},
                           Edit{WeightEdit, "Molecular weight of residual gas =", "", 9, 8}}},
-                   Button{ComputeButton, "Compute"}},
+                   Button{.Id = ComputeButton, .Text = "Compute", .Default = true}},
                   {Group{120,
                          "OUTPUT:",
                          {Static{111, "Maximum pressure [Torr]=", none}, Static{112, "Average pressure [Torr]=", none},
