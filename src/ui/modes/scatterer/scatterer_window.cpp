@@ -65,8 +65,9 @@ bool RunNozzleDialog(platform::Owner owner, Model& model)
         const double diameter = in.Real("diameter of field", 104);
         const double uniformity = in.Real("precision", 105);
         const double sigmas = in.Real("collimator", 108);
-        in.RequirePositive("Distances", overall, min, max, diameter);
-        in.RequireNonNegative("Distances", flat, shaped);
+        // Lengths, spacings and field that are not above 0, and foils thinner than nothing, share one message.
+        in.Require(overall > 0 && min > 0 && max > 0 && diameter > 0 && flat >= 0 && shaped >= 0,
+                   {.Code = static_cast<int>(MessageCode::MustBePositive), .Detail = "Distances"});
         in.RequirePositive("Collimator", sigmas);
         in.Require(1 + flat + max + shaped < overall,
                    {.Caption = "STOP",
@@ -340,6 +341,7 @@ bool TScattererDesignWindow::SaveDesignAs()
     }
     m.Settings.FilePaths[FileKind::ScattererDesign] = path;
     m.Header.LatticeName = path.stem().string().substr(0, 8);
+    // "S", not a code of its own: a design just written counts as saved, so quitting or opening asks nothing.
     SetActionCode(m.State, "S");
     RedrawTitle();
     return true;
