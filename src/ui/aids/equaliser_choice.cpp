@@ -35,6 +35,12 @@ bool AskDegenerate(Owner owner)
 
 }  // namespace
 
+bool ComputeProfilesAsking(Window& owner, Model& model)
+{
+    const BusyCursor busy;
+    return ComputeScattererProfiles(model, [&owner] { return AskDegenerate(owner); });
+}
+
 void ChooseEnergyEqualiser(Window& owner, Model& model, int typed, const std::function<void()>& show)
 {
     ScattererDesign& d = model.Scatterer;
@@ -54,12 +60,7 @@ void ChooseEnergyEqualiser(Window& owner, Model& model, int typed, const std::fu
         return;
     }
     for (;;) {
-        bool computed = false;
-        {
-            const BusyCursor busy;
-            computed = ComputeScattererProfiles(model, [&owner] { return AskDegenerate(owner); });
-        }
-        if (!computed) return;
+        if (!ComputeProfilesAsking(owner, model)) return;
         show();
         Dialog dialog{"Dialog_169",
                       "OPTIMISE ENERGY EQUALISER",

@@ -15,4 +15,8 @@ namespace kesta::ui {
 /// "DEGENERATE" question ends it.
 void ChooseEnergyEqualiser(platform::Window& owner, Model& model, int typed, const std::function<void()>& show);
 
+/// Computes the profiles for the law and partition factor as they stand, asking "DEGENERATE" where a single material
+/// would have to do; false if that question is refused.
+bool ComputeProfilesAsking(platform::Window& owner, Model& model);
+
 }  // namespace kesta::ui

@@ -306,9 +306,12 @@ void TScattererFitWindow::EditCoefficients()
     merit_ = ShapeMismatchFactor(d, settings_);
     if (!shapeView_) {
         ToggleView();
-    } else {
-        ShowShape();
+        return;
     }
+    // The shape view shows the new law's profiles with the partition factor as it stands; only the switch from the
+    // field view asks for a partition.
+    ComputeProfilesAsking(*this, model_);
+    Invalidate();
 }
 
 void TScattererFitWindow::Paint(platform::Canvas& canvas)
@@ -387,7 +390,7 @@ void TScattererFitWindow::Paint(platform::Canvas& canvas)
     }
 
     if (shapeView_) {
-        PaintScattererShapePage(canvas, d, GraphOrigin, false);
+        PaintScattererShapePage(canvas, d, GraphOrigin, false, true);
     } else if (d.FieldDistributionH[1] > 0 && d.FieldDistributionV[1] > 0) {
         fieldScale_ = FieldScaleSteps(d);
         PaintFieldDistributionPage(canvas, d, GraphOrigin, false);

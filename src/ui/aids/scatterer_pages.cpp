@@ -194,9 +194,11 @@ void PaintFieldDistributionPage(platform::Canvas& canvas, const ScattererDesign&
     canvas.Text(At(p.C - p.Half, p.YV - S.S100 - S.S20), "DISTRIBUTION ON VERTICAL AXIS");
 }
 
-void PaintScattererShapePage(platform::Canvas& canvas, const ScattererDesign& d, platform::Point origin, bool fill)
+void PaintScattererShapePage(platform::Canvas& canvas, const ScattererDesign& d, platform::Point origin, bool fill,
+                             bool wideCollimator)
 {
     const PlotPair p{origin};
+    const int block = wideCollimator ? S.S40 : S.S10;  // the collimator's width
     DrawFrame(canvas, p, d.BeamGridStep, fill);
     double largest = 0;
     for (const GridLine* line : {&d.FoilProfileH, &d.FoilProfileV, &d.EqualiserProfileH, &d.EqualiserProfileV}) {
@@ -218,18 +220,22 @@ void PaintScattererShapePage(platform::Canvas& canvas, const ScattererDesign& d,
         }
         canvas.Select(ThinPens.Black);
         canvas.Select(GreyBrush);
-        Box(canvas, p.C - p.Half - S.S10, y - S.S100 - S.S10, p.C - p.Half, y + S.S100 + S.S10);
-        Box(canvas, p.C + p.Half, y - S.S100 - S.S10, p.C + p.Half + S.S10, y + S.S100 + S.S10);
-        canvas.Text(At(p.C + S.S4, y - S.S100), "Thickness: Red=Foil, Cyan=Equaliser");
+        Box(canvas, p.C - p.Half - block, y - S.S100 - S.S10, p.C - p.Half, y + S.S100 + S.S10);
+        Box(canvas, p.C + p.Half, y - S.S100 - S.S10, p.C + p.Half + block, y + S.S100 + S.S10);
+        // The legend stays within the plot, short of the collimator on the right.
+        canvas.Text(platform::Rect{p.C + S.S4, y - S.S100, p.C + p.Half - S.S4, y - S.S100 + S.S20},
+                    "Thickness: Red=Foil, Cyan=Equaliser");
         canvas.Text(At(p.C + S.S100 - S.S10, y - S.S100 + S.S20), "Grey=Ring collimator");
-        canvas.Text(At(p.C - p.Half - S.S40, y - S.S50), "[m]");
-        // The limits end clear of the collimator's block, each centred on the line that it marks.
+        // Left of the plot the texts move out with a wider collimator, and the limits end clear of its block, each
+        // centred on the line that it marks.
+        const int outside = p.C - p.Half - (block - S.S10);
+        canvas.Text(At(outside - S.S40, y - S.S50), "[m]");
         const auto limit = [&](int level, double value) {
-            canvas.Text(platform::Rect{p.C - p.Half - S.S60, level - S.S10, p.C - p.Half - S.S10 - S.S4, level + S.S10},
+            canvas.Text(platform::Rect{outside - S.S60, level - S.S10, outside - S.S10 - S.S4, level + S.S10},
                         Trim(Fixed(value, 8, 5)), platform::Align::Right);
         };
         limit(y - S.S100, scale);
-        canvas.Text(At(p.C - p.Half - S.S40, y - S.S10), "0");
+        canvas.Text(At(outside - S.S40, y - S.S10), "0");
         limit(y + S.S100, -scale);
     };
     plot(d.FoilProfileH, d.EqualiserProfileH, p.YH);

@@ -12,8 +12,9 @@ void PaintNozzleLayout(platform::Canvas& canvas);
 /// without `fill` the page's ground is left as it is, and what was drawn on it stays.
 void PaintFieldDistributionPage(platform::Canvas& canvas, const ScattererDesign& design, platform::Point origin = {},
                                 bool fill = true);
+/// The shape fit's window draws the ring collimator four times as wide as the page does.
 void PaintScattererShapePage(platform::Canvas& canvas, const ScattererDesign& design, platform::Point origin = {},
-                             bool fill = true);
+                             bool fill = true, bool wideCollimator = false);
 /// The curves of the field page alone, at a half-height of ± 5·`scaleSteps` %, over what the page shows.
 void DrawFieldCurves(platform::Canvas& canvas, const ScattererDesign& design, platform::Point origin, int scaleSteps);
 

@@ -9,6 +9,7 @@
 
 #include "base/number_text.h"
 #include "core/aids/scatterer_design.h"
+#include "platform/answers.h"
 #include "platform/detail/native.h"
 #include "ui/graphs/graph_fixtures.h"
 
@@ -95,6 +96,32 @@ TEST(ScattererFitWindow, SimplexSearchShowsTheSpreadOfItsVertices)
     for (const char* text : {" 1", " 2", " 3", " 4", " 5", " 6"}) EXPECT_TRUE(last.contains(text)) << text;
     EXPECT_FALSE(last.contains(" 7"));
     EXPECT_FALSE(last.contains(HelpLine));
+}
+
+// New shape coefficients in the shape view show the new law's profiles at once, with the partition factor kept; from
+// the field view the switch to the shape view asks for the partition.
+TEST(ScattererFitWindow, CoefficientsInTheShapeViewRedrawTheProfilesWithoutAskingThePartition)
+{
+    using namespace kesta::testing;
+    Model model = DefaultDesign();
+    test::OwnerWindow owner;
+    TScattererFitWindow window(owner, model, "UNIFORM SCATTERER DESIGN", "XS", std::nullopt);
+    window.Setup();
+    {
+        Answers answers{{Do({Typing(102, "2"), Pressing("OK")}), Pressing("Finished")}};
+        window.Respond(GraphButton::B10);
+        EXPECT_EQ(answers.Captions(), (std::vector<std::string>{"SHAPE COEFFICIENTS", "OPTIMISE ENERGY EQUALISER"}));
+        EXPECT_EQ(answers.Unexpected(), 0);
+    }
+    const double partition = model.Scatterer.PartitionFactor;
+    const double before = model.Scatterer.FoilProfileH[ScattererGridPoints];
+    Answers answers{{Do({Typing(102, "4"), Pressing("OK")})}};
+    window.Respond(GraphButton::B10);
+    EXPECT_EQ(answers.Captions(), std::vector<std::string>{"SHAPE COEFFICIENTS"});
+    EXPECT_EQ(answers.Unexpected(), 0);
+    EXPECT_EQ(model.Scatterer.PartitionFactor, partition);
+    // The profiles follow the new law.
+    EXPECT_NE(model.Scatterer.FoilProfileH[ScattererGridPoints], before);
 }
 
 }  // namespace
