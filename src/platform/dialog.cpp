@@ -345,7 +345,12 @@ struct Dialog::Body {
                         auto* text = new QLabel(detail::FromWindows1252(At(item.Id).text), parent);
                         text->setTextFormat(Qt::PlainText);
                         Place(text, item.Id);
-                        AddLabelled(grid, parent, item.Id, item.Label, text);
+                        if (item.Centred && item.Label.empty()) {
+                            text->setAlignment(Qt::AlignHCenter);
+                            AddWide(grid, text, Qt::AlignHCenter);
+                        } else {
+                            AddLabelled(grid, parent, item.Id, item.Label, text);
+                        }
                     } else if constexpr (std::is_same_v<T, Note>) {
                         auto* note = MakeNote(detail::FromWindows1252(item.Text), parent);
                         if (item.Id != 0) note->setText(detail::FromWindows1252(At(item.Id).text));

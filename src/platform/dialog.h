@@ -74,6 +74,7 @@ struct Static {
     int Id = 0;
     std::string Label;
     std::string Text;
+    bool Centred = false;  ///< without a label, in the middle of the dialog's width
 };
 
 /// A paragraph, wrapped to the dialog's width.

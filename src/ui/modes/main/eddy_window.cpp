@@ -131,7 +131,7 @@ void TMainWindow::RunEddyCurrentWindow()
                platform::Group{114,
                                "Selected units:",
                                {platform::List{SelectedQuadrupoles, heading, quadrupoles, -1, 6, 40, true}}}}}},
-         platform::Static{SelectionText, "", std::string{NoSelection}},
+         platform::Static{.Id = SelectionText, .Text = std::string{NoSelection}, .Centred = true},
          platform::Button{EditButton, "Edit data/Compute time constants"},
          platform::Button{FieldErrorsButton, "Show field errors"}, platform::Button{DeleteButton, "Delete"},
          platform::Button{SaveButton, "Save"}},
