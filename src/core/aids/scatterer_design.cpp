@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "base/numbers.h"
+#include "base/parallel.h"
 #include "core/editor/material_table.h"
 #include "core/model/points.h"
 #include "core/optics/lattice_matrices.h"
@@ -235,27 +236,35 @@ double ComputeFieldMaps(Model& model)
     const double drift = model.Lattice.UnitLength[MainDrift];
     const double inverse = 1 / drift;
     const double scale = Square(d.BeamGridStep) * Square(d.FieldGridStep) / Square(drift);
+    // Each field point sums its sources in the same order whichever thread takes it, so the field is bit for bit
+    // what one thread gives; a source's own factors at the axis are worked out again by each thread.
     GridLine h{}, v{};
-    for (int i = 1; i <= N; ++i) {
-        for (int j = 1; j <= N; ++j) {
-            if (d.BeamGridX2[i] + d.BeamGridY2[j] > radiusSq) continue;
-            const double sx = d.BeamGridX[i], sy = d.BeamGridY[j];
-            const double ex = d.Map(M::EmittanceX)[i][j], bx = d.Map(M::BetaX)[i][j], ax = d.Map(M::AlphaX)[i][j],
-                         gx = d.Map(M::GammaX)[i][j];
-            const double ez = d.Map(M::EmittanceZ)[i][j], bz = d.Map(M::BetaZ)[i][j], az = d.Map(M::AlphaZ)[i][j],
-                         gz = d.Map(M::GammaZ)[i][j];
-            // A source and its mirror image across the axis of each plane; the other plane's mirror counts twice.
-            const auto both = [inverse](double s, double at, double e, double b, double a, double g) {
-                return PlaneFactor(s, at, inverse, e, b, a, g) + PlaneFactor(-s, at, inverse, e, b, a, g);
-            };
-            const double yAtAxis = 2 * PlaneFactor(sy, d.FieldGridY[1], inverse, ez, bz, az, gz);
-            const double xAtAxis = 2 * PlaneFactor(sx, d.FieldGridX[1], inverse, ex, bx, ax, gx);
-            for (int l = 1; l <= N; ++l) {
-                if (yAtAxis > 0) h[l] += both(sx, d.FieldGridX[l], ex, bx, ax, gx) * yAtAxis;
-                if (xAtAxis > 0) v[l] += both(sy, d.FieldGridY[l], ez, bz, az, gz) * xAtAxis;
+    static WorkerPool pool;
+    ParallelRanges(pool, 1, N, 2, [&](int first, int last) {
+        GridLine ownH{}, ownV{};  // apart from the others' lines until the end, so no thread waits on another's
+        for (int i = 1; i <= N; ++i) {
+            for (int j = 1; j <= N; ++j) {
+                if (d.BeamGridX2[i] + d.BeamGridY2[j] > radiusSq) continue;
+                const double sx = d.BeamGridX[i], sy = d.BeamGridY[j];
+                const double ex = d.Map(M::EmittanceX)[i][j], bx = d.Map(M::BetaX)[i][j], ax = d.Map(M::AlphaX)[i][j],
+                             gx = d.Map(M::GammaX)[i][j];
+                const double ez = d.Map(M::EmittanceZ)[i][j], bz = d.Map(M::BetaZ)[i][j], az = d.Map(M::AlphaZ)[i][j],
+                             gz = d.Map(M::GammaZ)[i][j];
+                // A source and its mirror image across the axis of each plane; the other plane's mirror counts
+                // twice.
+                const auto both = [inverse](double s, double at, double e, double b, double a, double g) {
+                    return PlaneFactor(s, at, inverse, e, b, a, g) + PlaneFactor(-s, at, inverse, e, b, a, g);
+                };
+                const double yAtAxis = 2 * PlaneFactor(sy, d.FieldGridY[1], inverse, ez, bz, az, gz);
+                const double xAtAxis = 2 * PlaneFactor(sx, d.FieldGridX[1], inverse, ex, bx, ax, gx);
+                for (int l = first; l <= last; ++l) {
+                    if (yAtAxis > 0) ownH[l] += both(sx, d.FieldGridX[l], ex, bx, ax, gx) * yAtAxis;
+                    if (xAtAxis > 0) ownV[l] += both(sy, d.FieldGridY[l], ez, bz, az, gz) * xAtAxis;
+                }
             }
         }
-    }
+        for (int l = first; l <= last; ++l) h[l] = ownH[l], v[l] = ownV[l];
+    });
     for (int l = 1; l <= N; ++l) {
         d.FieldDistributionH[l] = scale * h[l];
         d.FieldDistributionV[l] = scale * v[l];
