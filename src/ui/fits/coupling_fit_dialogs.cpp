@@ -207,8 +207,10 @@ FitResult RunCouplingFit(Owner owner, Model& model, const CouplingObservation& w
                  .Slots = SlotsOf(4),
                  .RowLabels = {"Desired:", "Obtained:", "Residuals:"},
                  .Columns = ColumnsOf({labels.begin(), labels.end()})};
-        for (int q = 0; q < 4; ++q)
+        for (int q = 0; q < 4; ++q) {
             shape.Wanted.push_back(Edit{120 + q, labels[q], AsFixed(present.Values[q], 6), 12, 12});
+            shape.Columns[q].HeadingId = 114 + q;
+        }
     } else {
         const std::string c = where.DifferenceSummed ? "CA" : "C";
         shape = {
@@ -216,15 +218,13 @@ FitResult RunCouplingFit(Owner owner, Model& model, const CouplingObservation& w
             .Caption = "TWO-PARAMETER  FITTING",
             .Wanted = {Edit{120, "Enter wanted value for " + c + "-real =", AsFixed(present.Values[0], 6), 12, 12},
                        Edit{121, "Enter wanted value for " + c + "-imag =", AsFixed(present.Values[1], 6), 12, 12}},
-            .Slots = {{122, 124, "1st unit"}, {123, 125, "2nd unit"}},
+            .Slots = TwoUnitSlots(),
             .InitialStep = 0.01,
             .RowLabels = {"Desired values =", "Obtained values =", "Residual errors ="},
-            .Columns = {{labels[0], 132, 134, 136}, {labels[1], 133, 135, 137}},
+            .Columns = {{labels[0], 132, 134, 136, 130}, {labels[1], 133, 135, 137, 131}},
             .Notes = {"NOTE : To force a \"best fit\" with one variable only, enter the same index for both units.",
                       "NOTE: The inventory box shows only named elements, but any element can be  used by "
                       "entering its index directly."}};
-        shape.IndexCaption = "Enter index of the unit to be changed";
-        shape.StepCaption = "Enter step size for the unit";
     }
     shape.Inventories = {Inventory(model.Lattice, InventoryList, CouplingField)};
     shape.Hints = {std::begin(Hints), std::end(Hints)};
@@ -242,8 +242,10 @@ FitResult RunCouplingFit(Owner owner, Model& model, const CouplingObservation& w
     std::vector<FitSlot> last;
     fit.OnCompute([&] {
         std::vector<double> desired;
+        // A fault names the coefficient as unsummed, whichever form the labels show.
+        static constexpr const char* names[] = {"C-real", "C-imag", "K-real", "K-imag"};
         for (int q = 0; q < count; ++q) {
-            const auto value = fit.Real(120 + q, labels[q]);
+            const auto value = fit.Real(120 + q, names[q]);
             if (!value) return;
             desired.push_back(*value);
         }
@@ -293,6 +295,7 @@ FitResult RunCouplingWithTunesFit(Owner owner, Model& model, const CouplingObser
         (q < 4 ? coefficients : tunes).push_back(Edit{QuantityIds[q], label, AsFixed(obtained[q], 8), 12, 12});
     }
     shape.Wanted.push_back(Columns{{coefficients, tunes}});
+    for (int q = 0; q < 4; ++q) shape.Columns[q].HeadingId = 114 + q;
     TFitDialog fit{shape};
     SixSlotChoice next;
     next.FillFrom(fit, model.Lattice);

@@ -31,10 +31,16 @@ std::vector<Control> Layout(const FitDialogShape& shape)
             if (before == static_cast<int>(j)) indices.push_back(Note{note});
         }
         indices.push_back(Edit{slot.Index, slot.Label, "", 6, 5});
-        steps.push_back(Edit{slot.Step, slot.Label, AsFixed(shape.InitialStep, shape.StepDecimals), 12, 12});
+        steps.push_back(Edit{slot.Step, slot.StepLabel.empty() ? slot.Label : slot.StepLabel,
+                             AsFixed(shape.InitialStep, shape.StepDecimals), 12, 12});
     }
-    controls.push_back(
-        Columns{{{Group{IndexGroup, shape.IndexCaption, indices}}, {Group{StepGroup, shape.StepCaption, steps}}}});
+    if (shape.IndexCaption.empty() && shape.StepCaption.empty()) {
+        controls.insert(controls.end(), indices.begin(), indices.end());
+        controls.insert(controls.end(), steps.begin(), steps.end());
+    } else {
+        controls.push_back(
+            Columns{{{Group{IndexGroup, shape.IndexCaption, indices}}, {Group{StepGroup, shape.StepCaption, steps}}}});
+    }
     controls.push_back(Button{ComputeButton, "(Re-) Compute"});
 
     // The results as a table: the row labels, then one column per quantity under its heading.
@@ -44,8 +50,9 @@ std::vector<Control> Layout(const FitDialogShape& shape)
         table[0].push_back(Note{shape.RowLabels[row], RowLabelBase + static_cast<int>(row)});
     for (std::size_t c = 0; c < shape.Columns.size(); ++c) {
         const FitColumn& column = shape.Columns[c];
-        table.push_back({Note{column.Heading, HeadingBase + 1 + static_cast<int>(c)}, Static{column.Desired, "", ""},
-                         Static{column.Obtained, "", ""}, Static{column.Residual, "", ""}});
+        const int heading = column.HeadingId != 0 ? column.HeadingId : HeadingBase + 1 + static_cast<int>(c);
+        table.push_back({Note{column.Heading, heading}, Static{column.Desired, "", ""}, Static{column.Obtained, "", ""},
+                         Static{column.Residual, "", ""}});
     }
     controls.push_back(Columns{table});
     for (const std::string& note : shape.Notes) controls.push_back(Note{note});
@@ -67,7 +74,7 @@ TFitDialog::TFitDialog(const FitDialogShape& shape)
               {Button{IdOk, "OK- accept new values", true}, Button{IdCancel, "Reset original values", true}}},
       slots_{shape.Slots},
       columns_{shape.Columns},
-      stepDecimals_{shape.StepDecimals},
+      fillDecimals_{shape.FillDecimals != 0 ? shape.FillDecimals : shape.StepDecimals},
       resultDecimals_{shape.ResultDecimals}
 {
     for (const List& list : shape.Inventories) lines_[list.Id] = list.Items;
@@ -87,7 +94,7 @@ void TFitDialog::FillSlot(int slot, int unit, double step)
 {
     const FitSlotFields& fields = slots_.at(slot);
     dialog_.SetNumber(fields.Index, AsInteger(unit));
-    dialog_.SetNumber(fields.Step, AsFixed(step, stepDecimals_));
+    dialog_.SetNumber(fields.Step, AsFixed(step, fillDecimals_));
 }
 
 void TFitDialog::OnCompute(std::function<void()> compute)
@@ -179,6 +186,12 @@ void TFitDialog::EndCompute(int focus)
 double InventoryStep(double value)
 {
     return DefaultStep(value, 0.001, 0.001);
+}
+
+std::vector<FitSlotFields> TwoUnitSlots()
+{
+    return {{122, 124, "Enter index of 1st unit to be changed", "Enter step size for 1st unit"},
+            {123, 125, "Enter index of 2nd unit to be changed", "Enter step size for 2nd unit"}};
 }
 
 std::string Ordinal(int slot)

@@ -27,12 +27,14 @@ inline constexpr int GradientInventoryList = 200;
 struct FitColumn {
     std::string Heading;
     int Desired = 0, Obtained = 0, Residual = 0;
+    int HeadingId = 0;  ///< 0: a frame that nothing reads
 };
 
 /// The index and step edits of one unit slot.
 struct FitSlotFields {
     int Index = 0, Step = 0;
     std::string Label;
+    std::string StepLabel;  ///< empty: the index's label, the two edits standing in the columns of the captions
 };
 
 /// What one fit dialog shows, top to bottom.
@@ -40,11 +42,12 @@ struct FitDialogShape {
     std::string Template, Caption;
     std::vector<Control> Wanted;  ///< the wanted values and whatever the member asks above the inventory
     std::vector<platform::List> Inventories;
-    std::vector<std::string> Hints;  ///< beside the inventories
-    std::string IndexCaption, StepCaption;
+    std::vector<std::string> Hints;         ///< beside the inventories
+    std::string IndexCaption, StepCaption;  ///< both empty: index edits, then step edits
     std::vector<FitSlotFields> Slots;
     double InitialStep = 0.001;
     int StepDecimals = 6;
+    int FillDecimals = 0;                ///< of a step filled from an inventory; 0: `StepDecimals`
     std::vector<std::string> RowLabels;  ///< "Desired:", "Obtained:", "Residuals:" or their long forms
     std::vector<FitColumn> Columns;
     std::vector<std::string> Notes;
@@ -103,11 +106,14 @@ private:
     std::vector<FitSlotFields> slots_;
     std::vector<FitColumn> columns_;
     std::map<int, std::vector<std::string>> lines_;  ///< of each inventory
-    int stepDecimals_, resultDecimals_;
+    int fillDecimals_, resultDecimals_;
 };
 
 /// The default step of a slot filled from an inventory: 0.001 of the unit's value, at least 0.001.
 double InventoryStep(double value);
+
+/// The slots of the two-unit dialogs: edits 122, 123 for the indices and 124, 125 for the steps.
+std::vector<FitSlotFields> TwoUnitSlots();
 
 /// "1st", "2nd", "3rd" ... for a slot counted from 0.
 std::string Ordinal(int slot);

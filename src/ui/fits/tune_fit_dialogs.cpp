@@ -46,15 +46,14 @@ FitDialogShape TwoUnitShape(const Lattice& lattice, bool (*offered)(const Lattic
                    Edit{121, prompts[1] + " =", AsFixed(present[1], 6), 12, 12}},
         .Inventories = {InventoryOf(lattice, offered)},
         .Hints = {std::begin(Hints), std::end(Hints)},
-        .Slots = {{122, 124, "1st unit"}, {123, 125, "2nd unit"}},
+        .Slots = TwoUnitSlots(),
         .InitialStep = step,
         .StepDecimals = 8,
+        .FillDecimals = 6,
         .RowLabels = {"Desired values =", "Obtained values =", "Residual errors ="},
-        .Columns = {{headings[0], 132, 134, 136}, {headings[1], 133, 135, 137}},
+        .Columns = {{headings[0], 132, 134, 136, 130}, {headings[1], 133, 135, 137, 131}},
         .Notes = {std::begin(TwoUnitNotes), std::end(TwoUnitNotes)},
     };
-    shape.IndexCaption = "Enter index of the unit to be changed";
-    shape.StepCaption = "Enter step size for the unit";
     return shape;
 }
 
