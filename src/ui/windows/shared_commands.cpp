@@ -164,13 +164,14 @@ void TModeWindow::CMAbout()
 
 void ShowLatticeMayHaveErrors(platform::Owner owner)
 {
-    Dialog notice{"Dialog_20",
-                  "LATTICE  DATA  MAY  HAVE  ERRORS !",
-                  {platform::Note{"PLEASE:"},
-                   platform::Note{"1.  Select 'Edit' in the 'File Menu', which will call the 'Edit Window'."},
-                   platform::Note{"2. Select 'Check Data and Decompress' in the 'Data_Check Menu'."},
-                   platform::Note{"- This will both decompress the lattice (if needed) and check for possible errors. "}},
-                  {platform::OkButton}};
+    Dialog notice{
+        "Dialog_20",
+        "LATTICE  DATA  MAY  HAVE  ERRORS !",
+        {platform::Note{"PLEASE:"},
+         platform::Note{"1.  Select 'Edit' in the 'File Menu', which will call the 'Edit Window'."},
+         platform::Note{"2. Select 'Check Data and Decompress' in the 'Data_Check Menu'."},
+         platform::Note{"- This will both decompress the lattice (if needed) and check for possible errors. "}},
+        {platform::OkButton}};
     notice.Run(owner);
 }
 

@@ -188,19 +188,26 @@ void RunLinksDialog(platform::Owner owner, const Model& model)
         return fmt::format("{} {}", KindNames[static_cast<int>(cell.Parameter) - 1],
                            model.Lattice.UnitName[cell.Unit].View());
     };
-    std::vector<std::string> rows{
-        fmt::format("{:>4}  {:<24}{:<12}{}", "No.", "Linked variable", "Link factor", "Master variable")};
-    for (int n = 1; n <= m.MatchVarCount; ++n) {
-        const MatchCell& link = m.MatchLinkedCells[n];
-        const bool linked = link.Unit != 0;
-        rows.push_back(fmt::format("{:>4}  {:<24}{:<12}{}", n, linked ? name(link) : "No link        ",
-                                   linked ? Fixed(m.MatchLinks[n], 10, 4) : "None      ",
-                                   name(m.MatchVariables[n].Cell)));
+    // One row a variable: its linked cell (statics 101-124), the link factor (201-224) and the variable (301-324).
+    // Rows after the last variable stay blank.
+    std::vector<platform::Control> numbers{Note{"No."}}, linked{Note{"Linked variable"}}, factors{Note{"Link factor"}},
+        masters{Note{"Master variable"}};
+    for (int n = 1; n <= MaxMatchVars; ++n) {
+        std::string link, factor, master;
+        if (n <= m.MatchVarCount) {
+            const MatchCell& cell = m.MatchLinkedCells[n];
+            const bool isLinked = cell.Unit != 0;
+            link = isLinked ? name(cell) : "No link        ";
+            factor = isLinked ? Fixed(m.MatchLinks[n], 10, 4) : "None      ";
+            master = name(m.MatchVariables[n].Cell);
+        }
+        numbers.push_back(Note{fmt::format("{:2}", n)});
+        linked.push_back(Static{100 + n, "", link});
+        factors.push_back(Static{200 + n, "", factor});
+        masters.push_back(Static{300 + n, "", master});
     }
-    Dialog dialog{"Dialog_103",
-                  "LINKS",
-                  {platform::List{.Id = 100, .Items = rows, .VisibleRows = 25, .Chars = 72, .Columnar = true}},
-                  {platform::OkButton}};
+    Dialog dialog{
+        "Dialog_103", "LINKS", {platform::Columns{{numbers, linked, factors, masters}}}, {platform::OkButton}};
     dialog.Run(owner);
 }
 
