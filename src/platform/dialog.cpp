@@ -153,6 +153,7 @@ struct Dialog::Body {
         Kind kind = Kind::Edit;
         std::string text;
         std::optional<double> exact;  ///< until the user types in the field, even where it cannot show all digits
+        bool typed = false;           ///< the user has typed in the edit since the dialog was made
         CheckState check = CheckState::Unchecked;
         int group = 0;  ///< a radio button's scope
         std::vector<std::string> items;
@@ -170,6 +171,8 @@ struct Dialog::Body {
     QPushButton* bodyDefault = nullptr;  ///< a button of the body that Enter presses
     std::vector<int> order;
     std::map<int, Notice> notices;
+    std::map<int, Notice> leaveNotices;
+    bool leaving = false;  ///< a leave notice is running
     int focus = 0;
     double scale = 1;  ///< the dialog's pixels per unit of the program's screen, while on show
     int anonymousGroups = 0;
@@ -291,6 +294,7 @@ struct Dialog::Body {
     }
 
     void Notify(int id);
+    void NotifyLeave(int id);
 
     /// Columns of as many rows, such as check boxes beside the texts that belong to them, keep their rows level.
     static void AlignRows(const std::vector<QGridLayout*>& columns)
@@ -337,8 +341,11 @@ struct Dialog::Body {
                                              Field& field = At(id);
                                              field.text = detail::ToWindows1252(text);
                                              field.exact.reset();  // typed, even if back to the digits shown
+                                             field.typed = true;
                                              Notify(id);
                                          });
+                        QObject::connect(edit, &QLineEdit::editingFinished, window,
+                                         [this, id = item.Id] { NotifyLeave(id); });
                         Place(edit, item.Id);
                         AddLabelled(grid, parent, item.Id, item.Label, edit);
                     } else if constexpr (std::is_same_v<T, Static>) {
@@ -532,6 +539,16 @@ struct Dialog::Body {
         }
     }
 };
+
+void Dialog::Body::NotifyLeave(int id)
+{
+    const auto notice = leaveNotices.find(id);
+    if (notice == leaveNotices.end() || !At(id).typed || leaving) return;
+    // A message box that the notice opens takes the focus again: that is no second leaving.
+    leaving = true;
+    notice->second(*owner);
+    leaving = false;
+}
 
 void Dialog::Body::Notify(int id)
 {
@@ -809,6 +826,12 @@ void Dialog::OnChange(int id, Notice notice)
 {
     state_->At(id);
     state_->notices[id] = std::move(notice);
+}
+
+void Dialog::OnLeave(int id, Notice notice)
+{
+    state_->At(id);
+    state_->leaveNotices[id] = std::move(notice);
 }
 
 std::vector<int> Dialog::Ids() const

@@ -216,6 +216,9 @@ public:
     /// in a list. Changes that the program makes through the setters notify no one. The notice may change, show,
     /// hide and enable controls, and open further dialogs and message boxes with this dialog as their owner.
     void OnChange(int id, Notice notice);
+    /// Called when an edit that the user has typed in since the dialog was made loses the focus, or Enter is pressed
+    /// in it; the same rules as for `OnChange`.
+    void OnLeave(int id, Notice notice);
 
     /// The id of every control, in the order of the description: for checks and tests.
     std::vector<int> Ids() const;

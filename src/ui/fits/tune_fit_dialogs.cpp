@@ -221,10 +221,10 @@ void RunTunesDispersionFit(Owner owner, Model& model, bool slope)
         if (*index < 1 || *index > endSlot) return fit.Fault(MessageCode::OutsideLattice, "Index", 119), std::nullopt;
         return index;
     };
-    // A new index shows the present dispersion there as the wanted one.
-    controls.OnChange(119, [&](Dialog&) {
-        const std::optional<int> index = controls.Integer(119);
-        if (!index || *index < 1 || *index > endSlot) return;
+    // A new index, once the edit is left, shows the present dispersion there as the wanted one.
+    controls.OnLeave(119, [&](Dialog&) {
+        const std::optional<int> index = readIndex();
+        if (!index) return;
         controls.SetNumber(122, AsFixed(model.Twiss.Dx[*index], 6));
         if (slope) controls.SetNumber(123, AsFixed(model.Twiss.DDx[*index], 6));
     });

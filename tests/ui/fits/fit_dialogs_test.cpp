@@ -2,6 +2,7 @@
 // bit, and OK keeps what the last Compute left.
 #include "ui/fits/fit_dialogs.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "core/optics/chromaticity.h"
@@ -86,6 +87,29 @@ TEST(TuneFitDialog, RefusesAWantedTuneOfZeroBeforeReadingTheUnits)
     RunTuneFit(nullptr, model);
     ASSERT_EQ(answers.Texts().size(), 2u);
     EXPECT_EQ(answers.Texts()[1], "Tune/phase value(s) must be >0");
+}
+
+TEST(TunesDispersionFitDialog, LeavingTheIndexShowsThePresentDispersionThereAndRefusesOnePastTheEnd)
+{
+    Model model = FodoRing();
+    const Lattice original = model.Lattice;
+    const int end = model.Lattice.EndSlot();
+    std::vector<std::string> wanted;
+    const auto wantedDx = [&](QWidget& box) { wanted.push_back(testing::EditText(box, 122)); };
+    // Typing alone changes nothing; leaving the edit for the next one refills the wanted dispersion.
+    testing::Answers answers{
+        {Do({Typing(119, "9"), wantedDx, Typing(120, "4.30"), wantedDx, Typing(119, std::to_string(end)),
+             Typing(121, "3.25"), wantedDx, Typing(119, std::to_string(end + 1)), Typing(120, "4.30")}),
+         Pressing("Cancel")}};
+    RunTunesDispersionFit(nullptr, model, false);
+    EXPECT_TRUE(answers.AllTaken());
+    ASSERT_EQ(wanted.size(), 3u);
+    EXPECT_EQ(wanted[0], fmt::format("{:.6f}", model.Twiss.Dx[1]));
+    EXPECT_EQ(wanted[1], fmt::format("{:.6f}", model.Twiss.Dx[9]));
+    EXPECT_EQ(wanted[2], fmt::format("{:.6f}", model.Twiss.Dx[end]));
+    ASSERT_EQ(answers.Texts().size(), 2u);
+    EXPECT_EQ(answers.Texts()[1], "Index index is outside lattice");
+    EXPECT_EQ(model.Lattice, original);
 }
 
 TEST(GeometryFitDialogs, SkipAndResetGiveBackRectangularBendsWithTheirEdges)
