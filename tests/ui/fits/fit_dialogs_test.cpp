@@ -2,6 +2,8 @@
 // bit, and OK keeps what the last Compute left.
 #include "ui/fits/fit_dialogs.h"
 
+#include <tuple>
+
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
@@ -110,6 +112,23 @@ TEST(TunesDispersionFitDialog, LeavingTheIndexShowsThePresentDispersionThereAndR
     ASSERT_EQ(answers.Texts().size(), 2u);
     EXPECT_EQ(answers.Texts()[1], "Index index is outside lattice");
     EXPECT_EQ(model.Lattice, original);
+}
+
+TEST(CouplingFitDialogs, AnUnreadableWantedCoefficientIsNamedUnsummedWhateverItsLabel)
+{
+    Model model = test::LoadExample("coupled");
+    test::ComputeRingOptics(model);
+    const Lattice original = model.Lattice;
+    // Summed resonances label their fields "CA-..." and "KA-...".
+    const CouplingObservation where{.Observer = 1, .DifferenceSummed = true, .SumSummed = true};
+    for (const auto& [withSum, field, name] :
+         {std::tuple{false, 120, "C-real"}, {false, 121, "C-imag"}, {true, 122, "K-real"}, {true, 123, "K-imag"}}) {
+        testing::Answers answers{{Do({Typing(field, "x"), Pressing("(Re-) Compute")}), Pressing("Cancel")}};
+        EXPECT_EQ(RunCouplingFit(nullptr, model, where, withSum), FitResult::Reset);
+        ASSERT_EQ(answers.Texts().size(), 2u) << name;
+        EXPECT_EQ(answers.Texts()[1], std::string{"Cannot decipher "} + name + " value(s)");
+        EXPECT_EQ(model.Lattice, original);
+    }
 }
 
 TEST(GeometryFitDialogs, SkipAndResetGiveBackRectangularBendsWithTheirEdges)
