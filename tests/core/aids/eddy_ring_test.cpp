@@ -4,46 +4,19 @@
 
 #include "base/text.h"
 #include "core/files/snapshots.h"
+#include "support/aids.h"
 #include "support/lattices.h"
 #include "support/optics.h"
 
 namespace kesta {
 namespace {
 
-int FirstUnitNamed(const Model& model, std::string_view name)
-{
-    for (int k = 1; k <= model.Lattice.UnitCount; ++k) {
-        if (Trim(model.Lattice.UnitName[k].View()) == name) return k;
-    }
-    return 0;
-}
-
-/// fodo in the ring window, with chamber data for MB, QF and QD.
-Model FodoWithEddyData()
-{
-    Model model = test::LoadExample("fodo");
-    test::ComputeRingOptics(model);
-    SaveTempLattice(model, Snapshot::Study);
-    for (const std::string_view name : {"MB", "QF", "QD"}) {
-        const int unit = FirstUnitNamed(model, name);
-        EXPECT_TRUE(AddEddyCurrentEntry(model, unit));
-        EddyCurrentRecord& entry = model.Tables.EddyCurrentTable[CountEntries(model.Tables.EddyCurrentTable)];
-        const bool dipole = IsBend(model.Lattice.Kind(unit));
-        const Lattice& l = model.Lattice;
-        entry.PipeTimeConstants =
-            ChamberTimeConstants(dipole, 0.03, EddyChamberAperture(l, unit), 0.003, 7.2e-7, l.UnitLength[unit]);
-        entry.PipeDataValid = true;
-    }
-    model.State.ResultValid[Result::EddyCurrents] = true;
-    return model;
-}
-
 constexpr RampInput Ramp{.InjectionLevel = 1, .ExtractionLevel = 3, .RampDuration = 0.05, .CalculationTime = 0.02};
 
 // A rising ramp weakens every magnet, whatever its sign: both tunes of fodo fall, and a falling ramp raises them.
 TEST(EddyRing, RampWeakensTheMagnetsAndRampDownStrengthensThem)
 {
-    Model model = FodoWithEddyData();
+    Model model = test::FodoWithEddyData();
     ASSERT_EQ(CheckEddyCurrentTable(model), EddyTableCheck::Ok);
     const double qx = model.Twiss.TuneX, qz = model.Twiss.TuneZ;
     const int units = model.Lattice.UnitCount;
@@ -68,7 +41,7 @@ TEST(EddyRing, RampWeakensTheMagnetsAndRampDownStrengthensThem)
 // tune or chromaticity changes.
 TEST(EddyRing, MirroredBendsAndSextupolesKeepTunesAndChromaticities)
 {
-    Model model = FodoWithEddyData();
+    Model model = test::FodoWithEddyData();
     Model mirrored = model;
     Lattice& l = mirrored.Lattice;
     for (int k = 1; k <= l.UnitCount; ++k) {
@@ -84,14 +57,14 @@ TEST(EddyRing, MirroredBendsAndSextupolesKeepTunesAndChromaticities)
     EXPECT_NEAR(mirrored.Twiss.ChromaticityX, model.Twiss.ChromaticityX, 1e-10);
     EXPECT_NEAR(mirrored.Twiss.ChromaticityZ, model.Twiss.ChromaticityZ, 1e-10);
     // The eddy-current sextupoles do change the chromaticity.
-    Model plain = FodoWithEddyData();
+    Model plain = test::FodoWithEddyData();
     EXPECT_GT(std::abs(model.Twiss.ChromaticityX - plain.Twiss.ChromaticityX), 1e-6);
 }
 
 // OFF gives the lattice back, and ON again gives what the first ON gave; an ON that cannot be done changes nothing.
 TEST(EddyRing, OffAndRefusedOnRestoreTheLattice)
 {
-    Model model = FodoWithEddyData();
+    Model model = test::FodoWithEddyData();
     const Lattice before = model.Lattice;
     const double qx = model.Twiss.TuneX;
     ASSERT_EQ(SwitchEddyCurrentsOn(model, Ramp), EddyOutcome::On);
@@ -106,7 +79,7 @@ TEST(EddyRing, OffAndRefusedOnRestoreTheLattice)
 
     // Eddy currents in QF so slow to decay that they nearly cancel the rise of its field: it loses more than its
     // whole strength, and the ring has no periodic solution.
-    Model unstable = FodoWithEddyData();
+    Model unstable = test::FodoWithEddyData();
     for (auto& row : unstable.Tables.EddyCurrentTable[2].PipeTimeConstants) row.fill(100);
     RampInput violent = Ramp;
     violent.RampDuration = violent.CalculationTime = 1;
@@ -119,7 +92,7 @@ TEST(EddyRing, OffAndRefusedOnRestoreTheLattice)
     EXPECT_NEAR(unstable.Twiss.TuneX, qx, 1e-12);
 
     // Without room for the pseudo-units of every magnet.
-    Model full = FodoWithEddyData();
+    Model full = test::FodoWithEddyData();
     const int room = MaxUnits - 4 * CountEddyCurrentMagnets(full) + 1;
     std::vector<Unit> units = GetUnits(full.Lattice);
     while (std::ssize(units) < room) units.push_back(test::Drift("D0", 0));
@@ -131,13 +104,13 @@ TEST(EddyRing, OffAndRefusedOnRestoreTheLattice)
 
 TEST(EddyRing, TableMustFitTheLattice)
 {
-    Model model = FodoWithEddyData();
+    Model model = test::FodoWithEddyData();
     model.Tables.EddyCurrentTable[2].UnitName = "QX";
     EXPECT_EQ(CheckEddyCurrentTable(model), EddyTableCheck::Inconsistent);
-    model = FodoWithEddyData();
+    model = test::FodoWithEddyData();
     model.Tables.EddyCurrentTable[1].UnitIndex = model.Lattice.UnitCount + 1;
     EXPECT_EQ(CheckEddyCurrentTable(model), EddyTableCheck::Inconsistent);
-    model = FodoWithEddyData();
+    model = test::FodoWithEddyData();
     model.State.ResultValid[Result::EddyCurrents] = false;
     EXPECT_EQ(CheckEddyCurrentTable(model), EddyTableCheck::NoTimeConstants);
 }

@@ -6,22 +6,14 @@
 
 #include "base/numbers.h"
 #include "core/optics/materials.h"
+#include "support/aids.h"
 
 namespace kesta {
 namespace {
 
-Model DefaultDesign()
-{
-    Model model;
-    SetMode(model.State, Mode::ScattererDesign);
-    SetDefaultScattererSystem(model);
-    ComputeScattererDesign(model);
-    return model;
-}
-
 TEST(ScattererDesign, DefaultsKeepTheMainDriftAndTheSumOfTheNozzle)
 {
-    const Model model = DefaultDesign();
+    const Model model = test::DefaultScattererDesign();
     const Lattice& l = model.Lattice;
     EXPECT_EQ(l.UnitCount, NozzleUnitCount);
     EXPECT_EQ(l.UnitLength[Equaliser], 0);
@@ -76,7 +68,7 @@ TEST(ScattererDesign, UniformScatteringGivesTheDriftedGaussian)
 /// The design with a law that rises from the axis to twice its value at the edge of the grid, on both axes.
 Model RisingLaw(double partition)
 {
-    Model model = DefaultDesign();
+    Model model = test::DefaultScattererDesign();
     ScattererDesign& d = model.Scatterer;
     const double edge = Square(d.BeamGridX[ScattererGridPoints]) * 1e-6;  // [m²]
     d.ScatterPolynomial[1] = d.ScatterPolynomial[2] = d.ScatterPolynomial[0] / edge;
@@ -130,7 +122,7 @@ TEST(ScattererDesign, EqualiserShareAndConstantEnergyLoss)
 
 TEST(ScattererDesign, OneMaterialForBothIsDegenerate)
 {
-    Model model = DefaultDesign();
+    Model model = test::DefaultScattererDesign();
     model.Tables.ScattererTable[3] = model.Tables.ScattererTable[2];
     model.Tables.ScattererTable[3].UnitIndex = Equaliser;
     model.Tables.ScattererTable[3].UnitName = "E-Equaliser";

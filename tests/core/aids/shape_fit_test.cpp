@@ -3,22 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "core/aids/scatterer_design.h"
+#include "support/aids.h"
 
 namespace kesta {
 namespace {
 
-Model DefaultDesign()
-{
-    Model model;
-    SetMode(model.State, Mode::ScattererDesign);
-    SetDefaultScattererSystem(model);
-    ComputeScattererDesign(model);
-    return model;
-}
-
 TEST(ShapeFit, VariablesKeepTheirSumsAndLimits)
 {
-    Model model = DefaultDesign();
+    Model model = test::DefaultScattererDesign();
     const ShapeFitSettings settings = ShapeFitSettingsOf(model.Scatterer);
     EXPECT_EQ(settings.FieldRadiusCells, 13);
     const double flat = model.Lattice.UnitLength[FlatFoil], shaped = model.Lattice.UnitLength[ShapedFoil];
@@ -44,7 +36,7 @@ TEST(ShapeFit, VariablesKeepTheirSumsAndLimits)
 TEST(ShapeFit, SearchesNeverRaiseTheMeritAndStopWhenAsked)
 {
     for (const bool simplex : {false, true}) {
-        Model model = DefaultDesign();
+        Model model = test::DefaultScattererDesign();
         ShapeFitSettings settings = ShapeFitSettingsOf(model.Scatterer);
         PrepareShapeFit(model, settings);
         const SearchProblem problem = ShapeFitProblem(model, settings);

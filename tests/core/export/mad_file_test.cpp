@@ -17,6 +17,7 @@
 #include "core/optics/lattice_matrices.h"
 #include "core/studies/central_optics.h"
 #include "core/tracking/tracking_unit.h"
+#include "support/aids.h"
 #include "support/lattices.h"
 #include "support/optics.h"
 
@@ -455,21 +456,7 @@ MadRingOptics RingOpticsOf(const MadLattice& mad)
 /// fodo in the ring window with chamber data for MB, QF and QD, and their eddy currents on.
 Model FodoWithEddyCurrents(bool alignRamps)
 {
-    Model model = test::LoadExample("fodo");
-    test::ComputeRingOptics(model);
-    SaveTempLattice(model, Snapshot::Study);
-    for (const std::string_view name : {"MB", "QF", "QD"}) {
-        int unit = 1;
-        while (Trim(model.Lattice.UnitName[unit].View()) != name) ++unit;
-        EXPECT_TRUE(AddEddyCurrentEntry(model, unit));
-        EddyCurrentRecord& entry = model.Tables.EddyCurrentTable[CountEntries(model.Tables.EddyCurrentTable)];
-        const bool dipole = IsBend(model.Lattice.Kind(unit));
-        const Lattice& l = model.Lattice;
-        entry.PipeTimeConstants =
-            ChamberTimeConstants(dipole, 0.03, EddyChamberAperture(l, unit), 0.003, 7.2e-7, l.UnitLength[unit]);
-        entry.PipeDataValid = true;
-    }
-    model.State.ResultValid[Result::EddyCurrents] = true;
+    Model model = test::FodoWithEddyData();
     const RampInput ramp{.InjectionLevel = 1,
                          .ExtractionLevel = 3,
                          .RampDuration = 0.05,
