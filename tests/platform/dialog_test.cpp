@@ -325,6 +325,15 @@ public:
     PlainWindow() : Window("PLAIN", 690) {}
 };
 
+/// Shows the window at this size in pixels, its layout settled, so that the dialogs it opens take its scale.
+void ShowAtSize(PlainWindow& window, int width, int height)
+{
+    QWidget* widget = detail::NativeWidget(&window);
+    widget->setGeometry(0, 0, width, height);
+    widget->show();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
 TEST(DialogScale, DialogsAndMessageBoxesTakeTheScaleOfTheWindowThatOpenedThem)
 {
     // The same window at its own size and at twice it: the text of its boxes doubles.
@@ -333,10 +342,7 @@ TEST(DialogScale, DialogsAndMessageBoxesTakeTheScaleOfTheWindowThatOpenedThem)
     };
     const auto look = [](int width, int height) {
         PlainWindow window;
-        QWidget* widget = detail::NativeWidget(&window);
-        widget->setGeometry(0, 0, width, height);
-        widget->show();
-        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        ShowAtSize(window, width, height);
         Seen seen;
         Dialog dialog{"Dialog_1", "SCALED", {List{101, "Lines", {"one", "two"}, 0, 2, 20}}};
         Answers answers{{[&seen](QWidget& box) {
@@ -361,10 +367,7 @@ TEST(DialogScale, TheFileChoosersButtonsAndPlacesShowIconsAsHighAsItsText)
 {
     const auto look = [](int width, int height) {
         PlainWindow window;
-        QWidget* widget = detail::NativeWidget(&window);
-        widget->setGeometry(0, 0, width, height);
-        widget->show();
-        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        ShowAtSize(window, width, height);
         std::vector<int> icons;
         int text = 0;
         Answers answers{{[&](QWidget& box) {
@@ -388,10 +391,7 @@ TEST(DialogScale, APictureDrawsAtTheScaleOfItsDialog)
 {
     const auto look = [](int width, int height) {
         PlainWindow window;
-        QWidget* widget = detail::NativeWidget(&window);
-        widget->setGeometry(0, 0, width, height);
-        widget->show();
-        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+        ShowAtSize(window, width, height);
         const Picture square{.Id = 101, .Width = 40, .Height = 20, .Paint = [](Canvas& canvas) {
                                  canvas.Fill({10, 5, 30, 15}, Brush{Rgb(0xff0000)});
                              }};
