@@ -95,6 +95,13 @@ std::array<PlotFrame, 2> TParticleWindow::PrintedPhaseFrames(const PrinterMetric
             SquareFrame(l.RightX, cy, l.Half, Lower.RangeHigh, Lower.Scale)};
 }
 
+std::array<std::string_view, 2> TParticleWindow::PhaseAxisNames(Plane plane) const
+{
+    using Names = std::array<std::string_view, 2>;
+    if (plane == Plane::Horizontal) return Normalised ? Names{"Xn [m1/2]", "X'n [m1/2]"} : Names{"x [m]", "x' [rad]"};
+    return Normalised ? Names{"Zn [m1/2]", "Z'n [m1/2]"} : Names{"z [m]", "z' [rad]"};
+}
+
 Coordinate TParticleWindow::Shown(const Coordinate& real, Plane plane) const
 {
     return Normalised ? RealToNormalisedCoordinates(real, model_.Twiss, plane, ViewSlot()) : real;
@@ -241,14 +248,9 @@ void TParticleWindow::Paint(Canvas& canvas)
         return;
     }
     const int h = g.SquareHalfSize;
-    const std::array<std::string_view, 2> leftNames = Normalised
-                                                          ? std::array<std::string_view, 2>{"Xn [m1/2]", "X'n [m1/2]"}
-                                                          : std::array<std::string_view, 2>{"x [m]", "x' [rad]"};
-    const std::array<std::string_view, 2> rightNames = Normalised
-                                                           ? std::array<std::string_view, 2>{"Zn [m1/2]", "Z'n [m1/2]"}
-                                                           : std::array<std::string_view, 2>{"z [m]", "z' [rad]"};
-    const std::tuple<int, PlotRecord, std::array<std::string_view, 2>> plots[] = {{g.LeftSquareX, Upper, leftNames},
-                                                                                  {g.RightSquareX, Lower, rightNames}};
+    const std::tuple<int, PlotRecord, std::array<std::string_view, 2>> plots[] = {
+        {g.LeftSquareX, Upper, PhaseAxisNames(Plane::Horizontal)},
+        {g.RightSquareX, Lower, PhaseAxisNames(Plane::Vertical)}};
     for (const auto& [cx, record, names] : plots) {
         DrawGraphGrid(canvas, l.GridPen, l.AxisPen, false, false, {cx, cy, h, h, h, h, 10, 10});
     }
@@ -312,11 +314,8 @@ void TParticleWindow::DrawGraph(Canvas& page, const PrinterMetrics& m)
     DrawParticles(page, left, &right, 6);
     const bool mono = model_.Settings.GraphMonochrome;
     DrawEllipses(page, left, right, {m.GraphPens[mono ? 0 : 4], m.GraphPens[mono ? 0 : 7], m.GraphPens[mono ? 0 : 8]});
-    for (const auto& [cx, record] : {std::pair{l.LeftX, Upper}, std::pair{l.RightX, Lower}}) {
-        DrawSquareAxisTexts(page, l, cx, cy, h, record,
-                            cx == l.LeftX ? std::array<std::string_view, 2>{"x [m]", "x' [rad]"}
-                                          : std::array<std::string_view, 2>{"z [m]", "z' [rad]"});
-    }
+    DrawSquareAxisTexts(page, l, l.LeftX, cy, h, Upper, PhaseAxisNames(Plane::Horizontal));
+    DrawSquareAxisTexts(page, l, l.RightX, cy, h, Lower, PhaseAxisNames(Plane::Vertical));
 }
 
 EpsGraph TParticleWindow::MakeEpsGraph()

@@ -88,6 +88,8 @@ protected:
     PlotFrame PrintedRealSpaceFrame(const PrinterMetrics& metrics) const;
     std::array<PlotFrame, 2> PrintedPhaseFrames(const PrinterMetrics& metrics) const;
 
+    /// The texts of a phase plane's position and angle axes, on the screen and on paper.
+    std::array<std::string_view, 2> PhaseAxisNames(Plane plane) const;
     /// Coordinates as the view shows them: normalised at the view slot when it is.
     Coordinate Shown(const Coordinate& real, Plane plane) const;
 

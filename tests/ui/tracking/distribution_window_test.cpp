@@ -1,12 +1,16 @@
 #include "ui/tracking/distribution_window.h"
 
 #include <QApplication>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "platform/answers.h"
 #include "platform/detail/native.h"
+#include "support/files.h"
 #include "ui/graphs/graph_fixtures.h"
 
 namespace kesta::ui {
@@ -108,6 +112,46 @@ TEST_F(DistributionWindowTest, EllipsesStartFromTheScatteredEmittances)
     EXPECT_EQ(answers.Captions(), (std::vector<std::string>{"INPUT OF MONO-ENERGETIC BEAMLETS", "POSITION OF BEAMLET",
                                                             "FITTING ELLIPSES"}));
     EXPECT_EQ(shown, (std::map<int, std::string>{{104, "7.2500"}, {105, "3.1250"}, {110, "7.2500"}, {111, "3.1250"}}));
+}
+
+/// The text of a one-page printout, as Ghostscript extracts it, with every run of blanks, tabs and line ends as one
+/// blank.
+std::string PrintedText(const std::filesystem::path& pdf)
+{
+    const std::filesystem::path text = pdf.parent_path() / "page.txt";
+    const std::string command = fmt::format("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -sOutputFile='{}' '{}'",
+                                            text.string(), pdf.string());
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream file{text};
+    std::string words;
+    for (std::string word; file >> word;) words += word + ' ';
+    return words;
+}
+
+// The printed phase planes name their axes as the screen does: normalised coordinates in the normalised view.
+TEST_F(DistributionWindowTest, PrintedPhasePlanesNameTheAxesOfTheView)
+{
+    model.Particles.Append({1e-3, 0}, {1e-3, 0}, {0, YellowParticle});
+    const kesta::test::ScratchFolder folder;
+    std::map<bool, std::string> printed;
+    window->Respond(GraphButton::B12);  // to the phase planes
+    for (const bool normalised : {false, true}) {
+        if (normalised) window->Respond(GraphButton::B12L);
+        ASSERT_EQ(window->Normalised, normalised);
+        const std::filesystem::path pdf = folder / (normalised ? "normalised.pdf" : "real.pdf");
+        platform::detail::RedirectPrinting(pdf.string());
+        window->Respond(GraphButton::B15);
+        platform::detail::RedirectPrinting("");
+        printed[normalised] = PrintedText(pdf);
+    }
+    for (const std::string_view name : {"x [m]", "x' [rad]", "z [m]", "z' [rad]"}) {
+        EXPECT_NE(printed[false].find(name), std::string::npos) << name;
+        EXPECT_EQ(printed[true].find(name), std::string::npos) << name;
+    }
+    for (const std::string_view name : {"Xn [m1/2]", "X'n [m1/2]", "Zn [m1/2]", "Z'n [m1/2]"}) {
+        EXPECT_NE(printed[true].find(name), std::string::npos) << name;
+    }
+    EXPECT_NE(printed[true].find("Xn-Xn', Horiz. norm. phase-space"), std::string::npos);
 }
 
 }  // namespace
