@@ -180,7 +180,7 @@ void TDistributionWindow::Respond(GraphButton button)
         case B::B14: return SaveParticles();
         case B::B15:
             if (running_) return;
-            if (HasBeam()) TGraphWindow::Respond(button);
+            if (HasBeam("NO  ACTION")) TGraphWindow::Respond(button);
             return;
         case B::B15L: return TGraphWindow::Write();
         case B::B16: return GiveBack();

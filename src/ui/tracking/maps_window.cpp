@@ -160,7 +160,8 @@ void TMapsGraphWindow::Respond(GraphButton button)
         case B::B14: return Save();
         case B::B15:
             if (running_) return;
-            if (model_.Particles.ParticleCount == 1 || separatrixShown_ || HasBeam()) TGraphWindow::Respond(button);
+            if (model_.Particles.ParticleCount == 1 || separatrixShown_ || HasBeam("NO ACTION!"))
+                TGraphWindow::Respond(button);
             return;
         case B::B15L: return TGraphWindow::Write();
         case B::B16: return GiveBack();
@@ -265,7 +266,7 @@ void TMapsGraphWindow::Save()
 {
     if (running_) return;
     const ParticleStore& store = model_.Particles;
-    if (!HasBeam(true)) return;
+    if (!HasBeam("NO ACTION!", true)) return;
     if (store.ParticleCount != 1) return SaveParticles();
     std::filesystem::path& path = model_.Settings.FilePaths[FileKind::Map];
     std::filesystem::path chosen = path;

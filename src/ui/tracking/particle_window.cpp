@@ -329,11 +329,11 @@ EpsGraph TParticleWindow::MakeEpsGraph()
     return eps;
 }
 
-bool TParticleWindow::HasBeam(bool anyParticle)
+bool TParticleWindow::HasBeam(std::string_view caption, bool anyParticle)
 {
     const ParticleStore& store = model_.Particles;
     if (anyParticle ? store.ParticleCount > 0 : store.LiveCount > 0) return true;
-    platform::ShowMessage(*this, "NO ACTION!", "No beam", platform::Icon::Stop);
+    platform::ShowMessage(*this, caption, "No beam", platform::Icon::Stop);
     return false;
 }
 
@@ -501,7 +501,7 @@ std::optional<int> TParticleWindow::AskTurnsPerRun()
 void TParticleWindow::FitSigma()
 {
     if (running_) return;
-    if (!HasBeam()) return;
+    if (!HasBeam("NO ACTION")) return;
     if (Normalised) ToggleNormalised();
     const DistributionSigma s = ComputeDistributionSigmaMatrix(model_.Particles);
     auto moment = [](double value) {
@@ -581,7 +581,7 @@ void TParticleWindow::ToggleNormalised()
 void TParticleWindow::SaveParticles()
 {
     if (running_) return;
-    if (!HasBeam(true)) return;
+    if (!HasBeam("NO ACTION", true)) return;
     std::filesystem::path& path = model_.Settings.FilePaths[FileKind::Particles];
     std::filesystem::path chosen = path;
     TFileDialog files{FileTemplate::SaveParticles, chosen};
@@ -676,7 +676,7 @@ platform::CheckState State(bool on)
 void TParticleWindow::FitEllipses()
 {
     if (running_) return;
-    if (!HasBeam()) return;
+    if (!HasBeam("NO ACTION")) return;
     if (DistanceView) SwitchView();
     if (Normalised) ToggleNormalised();
     using platform::AsFixed;
@@ -749,7 +749,7 @@ void TParticleWindow::FitEllipses()
 void TParticleWindow::EllipseStatistics()
 {
     if (running_) return;
-    if (!HasBeam()) return;
+    if (!HasBeam("NO ACTION")) return;
     if (!fitted_.On && !matched_.On && !custom_.On) {
         platform::ShowMessage(*this, "NO ACTION",
                               "To perform statistics, first fit one or more ellipses to particle distribution (see "

@@ -68,8 +68,9 @@ protected:
     /// the custom ellipse from the Twiss values of the view slot.
     void StartEllipses(bool customToo);
 
-    /// "No beam" in its box; false when there are no live particles.
-    bool HasBeam(bool anyParticle = false);
+    /// "No beam" in a box of that caption, which differs between the commands; false when there are no live
+    /// particles (no particles at all with `anyParticle`).
+    bool HasBeam(std::string_view caption, bool anyParticle = false);
 
     /// A panel of yellow labels with their values black on grey beside them, a row each, from (x, y).
     void DrawValuePanel(platform::Canvas& canvas, int x, int y, const std::vector<std::string>& labels,

@@ -114,6 +114,21 @@ TEST_F(DistributionWindowTest, EllipsesStartFromTheScatteredEmittances)
     EXPECT_EQ(shown, (std::map<int, std::string>{{104, "7.2500"}, {105, "3.1250"}, {110, "7.2500"}, {111, "3.1250"}}));
 }
 
+// Without a beam each command says "No beam", in a box whose caption differs from command to command.
+TEST_F(DistributionWindowTest, CommandsWithoutABeamSayNoBeam)
+{
+    using B = GraphButton;
+    const std::pair<B, std::string_view> cases[] = {
+        {B::B2, "NO  ACTION"}, {B::B3, "NO  ACTION"},  {B::B15, "NO  ACTION"}, {B::B9, "NO ACTION"},
+        {B::B10, "NO ACTION"}, {B::B10L, "NO ACTION"}, {B::B14, "NO ACTION"}};
+    for (const auto& [button, caption] : cases) {
+        const testing::Answers answers{{Pressing("OK")}};
+        window->Respond(button);
+        EXPECT_EQ(answers.Captions(), std::vector<std::string>{std::string(caption)}) << static_cast<int>(button);
+        EXPECT_EQ(answers.Texts(), std::vector<std::string>{"No beam"}) << static_cast<int>(button);
+    }
+}
+
 /// The text of a one-page printout, as Ghostscript extracts it, with every run of blanks, tabs and line ends as one
 /// blank.
 std::string PrintedText(const std::filesystem::path& pdf)

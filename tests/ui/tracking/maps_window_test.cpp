@@ -82,5 +82,26 @@ TEST(MapsWindow, TheSeparatrixSearchShowsItsTrackLive)
     EXPECT_EQ(GreenPixels(widget->grab().toImage()), 0);
 }
 
+// Without a beam, Save and Print say "No beam" as Step does, and the sigma matrix as the distribution window does.
+TEST(MapsWindow, CommandsWithoutABeamSayNoBeam)
+{
+    Model model = kesta::test::LoadExample("fodo");
+    kesta::test::ComputeRingOptics(model);
+    model.State.ModeName = Mode::Ring;
+    ASSERT_TRUE(BuildCondensedLattice(model, 1));
+    test::OwnerWindow owner;
+    TMapsGraphWindow window{owner, model, "Phase-space & Real-space Maps", "PM", std::nullopt, 1, false};
+    window.Setup();
+    using B = GraphButton;
+    const std::pair<B, std::string_view> cases[] = {
+        {B::B2, "NO ACTION!"}, {B::B14, "NO ACTION!"}, {B::B15, "NO ACTION!"}, {B::B9, "NO ACTION"}};
+    for (const auto& [button, caption] : cases) {
+        const testing::Answers answers{{Pressing("OK")}};
+        window.Respond(button);
+        EXPECT_EQ(answers.Captions(), std::vector<std::string>{std::string(caption)}) << static_cast<int>(button);
+        EXPECT_EQ(answers.Texts(), std::vector<std::string>{"No beam"}) << static_cast<int>(button);
+    }
+}
+
 }  // namespace
 }  // namespace kesta::ui
