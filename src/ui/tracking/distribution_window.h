@@ -30,7 +30,10 @@ protected:
     std::string PositionText() const override;
     long Turns() const override;
     bool ScatteredBeam() const override { return model_.Options.ScatterersInBeam; }
-    double MacroParticleCurrent() const override { return spaceChargeOn_ ? macroParticleCurrent_ : 0; }
+    std::optional<double> MacroParticleCurrent() const override
+    {
+        return spaceChargeOn_ ? std::optional{macroParticleCurrent_} : std::nullopt;
+    }
     void CloseBox() override { GiveBack(); }
 
 private:

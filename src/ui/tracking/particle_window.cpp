@@ -155,11 +155,11 @@ void TParticleWindow::DrawPanel(Canvas& canvas, bool labels) const
 
 void TParticleWindow::DrawPanel(Canvas& canvas, int x, int y, bool labels) const
 {
-    // With space charge the counts are the currents they carry [A].
-    const double current = MacroParticleCurrent();
+    // With space charge the counts are the currents they carry [A], a current of 0 too.
+    const std::optional<double> current = MacroParticleCurrent();
     if (labels) {
-        DrawTrackingInfoPanel(canvas, x, y, current > 0 ? "Current at start[A]" : "Particles at start",
-                              current > 0 ? "Current left [A]" : "Particles remaining");
+        DrawTrackingInfoPanel(canvas, x, y, current ? "Current at start[A]" : "Particles at start",
+                              current ? "Current left [A]" : "Particles remaining");
     }
     const int left = x + LayoutStep100 + LayoutStep40, width = LayoutStep100 + LayoutStep40;
     canvas.Fill(Rect{left, y, left + width, y + LayoutStep100}, SilverBrush);
@@ -169,7 +169,7 @@ void TParticleWindow::DrawPanel(Canvas& canvas, int x, int y, bool labels) const
     const ParticleStore& store = model_.Particles;
     const int slot = ViewSlot();
     const Lattice& lattice = model_.Lattice;
-    const auto count = [current](int n) { return current > 0 ? Fixed(n * current, 11, 9) : Fixed(n, 6, 0); };
+    const auto count = [current](int n) { return current ? Fixed(n * *current, 11, 9) : Fixed(n, 6, 0); };
     std::string remaining = count(store.LiveCount);
     if (model_.Options.ScatterersInBeam) remaining += " x " + Fixed(model_.Scattered.Transmission[slot], 6, 4);
     const std::string rows[] = {count(store.ParticleCount), remaining, PositionText(),

@@ -30,8 +30,9 @@ protected:
     virtual long Turns() const = 0;
     /// The last unit that was shown, whose cross-section is drawn beside the present one; 0 for none.
     virtual int PreviousSlot() const { return 0; }
-    /// [A] carried by one particle while space charge is on, else 0.
-    virtual double MacroParticleCurrent() const { return 0; }
+    /// [A] carried by one particle while space charge is on, when the panel counts the beam as a current; none
+    /// otherwise.
+    virtual std::optional<double> MacroParticleCurrent() const { return std::nullopt; }
 
     /// The beam's emittances [π mm mrad] along a line of scatterers, unit by unit, when they stand for those of the
     /// lattice's beam.

@@ -1,6 +1,7 @@
 #include "ui/tracking/distribution_window.h"
 
 #include <QApplication>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -127,6 +128,36 @@ TEST_F(DistributionWindowTest, CommandsWithoutABeamSayNoBeam)
         EXPECT_EQ(answers.Captions(), std::vector<std::string>{std::string(caption)}) << static_cast<int>(button);
         EXPECT_EQ(answers.Texts(), std::vector<std::string>{"No beam"}) << static_cast<int>(button);
     }
+}
+
+// With space charge on, the panel counts the beam as a current, also when the current is 0.
+TEST_F(DistributionWindowTest, ThePanelCountsCurrentsWhileSpaceChargeIsOn)
+{
+    model.Particles.Append({1e-3, 0}, {1e-3, 0}, {0, YellowParticle});
+    const auto shown = [this] {
+        QApplication::processEvents();
+        std::vector<std::string> texts;
+        for (const auto& painted : platform::detail::PaintedTexts(*window)) {
+            texts.push_back(platform::detail::ToWindows1252(painted.Text));
+        }
+        return texts;
+    };
+    const auto has = [](const std::vector<std::string>& texts, std::string_view text) {
+        return std::ranges::find(texts, text) != texts.end();
+    };
+    window->Invalidate();
+    EXPECT_TRUE(has(shown(), "Particles at start"));
+    {
+        const testing::Answers answers{{Do({testing::Typing(106, "0"), Pressing("OK")})}};
+        window->Respond(GraphButton::B7);
+        EXPECT_EQ(answers.Captions(), std::vector<std::string>{"TRACKING WITH INCOHERENT SPACE CHARGE"});
+    }
+    ASSERT_EQ(window->Caption(GraphButton::B7), "NoSC");
+    const std::vector<std::string> texts = shown();
+    EXPECT_TRUE(has(texts, "Current at start[A]"));
+    EXPECT_TRUE(has(texts, "Current left [A]"));
+    EXPECT_FALSE(has(texts, "Particles at start"));
+    EXPECT_EQ(std::ranges::count(texts, "0.000000000"), 2);
 }
 
 /// The text of a one-page printout, as Ghostscript extracts it, with every run of blanks, tabs and line ends as one
