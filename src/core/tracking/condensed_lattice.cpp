@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "core/model/settings.h"
 #include "core/optics/lattice_matrices.h"
 #include "core/optics/matrix_products.h"
 #include "core/optics/plane_matrix.h"
@@ -53,10 +54,12 @@ Matrix6 RunMatrix(const Model& model, int first, int last)
     return product;
 }
 
-/// A run of linear units as one unit: blank but for its type, name, matrix and the Twiss values at its entry.
+/// A run of linear units as one unit: an empty unit, with the walls and aperture shape of the settings, but for its
+/// type, name, matrix and the Twiss values at its entry.
 SlotContents ReducedUnit(const Model& model, int first, int last, int number)
 {
-    Unit unit;
+    Unit unit = BlankUnit(model.Settings);
+    unit.MagnetGap = 0;
     unit.UnitType = UnitKind::Condensed;
     unit.UnitName = NameText{fmt::format("Reduced{:4}", number)};
     return {unit, RunMatrix(model, first, last), TwissAt(model.Twiss, first)};

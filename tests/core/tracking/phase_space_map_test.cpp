@@ -76,6 +76,25 @@ TEST(CondensedLattice, RotatesTheObservationUnitToTheFrontAndRefusesWhenFull)
     EXPECT_EQ(big.Condensed.CondensedUnitCount, before.CondensedUnitCount);
 }
 
+/// A run's unit is an empty unit but for its type, name and matrix: its walls and aperture shape are the settings'
+/// defaults, and it has no length and no gap.
+TEST(CondensedLattice, ARunIsAnEmptyUnitWithTheDefaultWalls)
+{
+    Model model = test::ModelOf({Drift("D1", 1), Quadrupole("Q", 0.5, 1), Drift("D2", 1)});
+    ProgramSettings& settings = model.Settings;
+    settings.DefaultChamberWallsH = {-0.03, 0.04};
+    settings.DefaultChamberWallsV = {-0.02, 0.025};
+    settings.DefaultApertureShape = 'E';
+    settings.DefaultMagnetGap = 0.05;
+    BuildAllUnitMatrices(model);
+    ASSERT_TRUE(BuildCondensedLattice(model, 1));
+    Unit expected = BlankUnit(settings);
+    expected.MagnetGap = 0;
+    expected.UnitType = UnitKind::Condensed;
+    expected.UnitName = NameText{"Reduced   2"};
+    EXPECT_EQ(GetUnit(model.Lattice, model.Condensed.CondensedFirstSlot + 1), expected);
+}
+
 /// A map turn is one turn unit by unit, on and off momentum, with the sextupoles of the example.
 TEST(PhaseSpaceMap, TurnEqualsUnitByUnitTracking)
 {
