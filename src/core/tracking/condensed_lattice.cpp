@@ -123,12 +123,15 @@ bool BuildCondensedLattice(Model& model, int observationUnit)
     contents.reserve(blocks.size());
     for (std::size_t i = 0; i < blocks.size(); ++i) {
         const int k = static_cast<int>(i) + 1;
-        // The slot of the next condensed unit and the two products behind the block must fit.
-        if (base + k + 4 >= MaxUnitSlots) {
+        const LatticeBlock& b = blocks[i];
+        // Before each unit of the lattice is looked at, the slot of the next condensed unit and the two products
+        // behind the block must fit. A unit on its own behind a run is looked at before the run is closed, and
+        // the test made then covers both.
+        const bool behindRun = i > 0 && !b.Reduced && blocks[i - 1].Reduced;
+        if (!behindRun && base + k + 4 >= MaxUnitSlots) {
             for (std::size_t w = 0; w < contents.size(); ++w) Put(model, base + 1 + static_cast<int>(w), contents[w]);
             return false;
         }
-        const LatticeBlock& b = blocks[i];
         contents.push_back(b.Reduced ? ReducedUnit(model, b.First, b.Last, k) : CopiedUnit(model, b.First));
     }
     contents[position - 1].Data.UnitName = NameText{"Map position"};

@@ -76,6 +76,25 @@ TEST(CondensedLattice, RotatesTheObservationUnitToTheFrontAndRefusesWhenFull)
     EXPECT_EQ(big.Condensed.CondensedUnitCount, before.CondensedUnitCount);
 }
 
+/// The room is tested before each unit of the lattice: a sextupole at the end, behind a run, takes the slot behind
+/// the run's without a test of its own.
+TEST(CondensedLattice, TestsTheRoomBeforeEachUnitOfTheLattice)
+{
+    Unit sextupole = Drift("S", 0.1);
+    sextupole.SextupoleStrength = 2;
+    for (const auto& [units, fits] : {std::pair{4992, true}, std::pair{4993, false}}) {
+        std::vector<Unit> lattice(units, Drift("D", 1));
+        lattice.back() = sextupole;
+        Model model = test::ModelOf(lattice);
+        EXPECT_EQ(BuildCondensedLattice(model, 1), fits) << units;
+        if (!fits) continue;
+        // The map position, the run of the drifts, and the sextupole.
+        EXPECT_EQ(model.Condensed.CondensedUnitCount, 3);
+        EXPECT_EQ(model.Condensed.CondensedLastSlot, units + 6);
+        EXPECT_EQ(model.Lattice.UnitName[units + 6].View(), "S");
+    }
+}
+
 /// A run's unit is an empty unit but for its type, name and matrix: its walls and aperture shape are the settings'
 /// defaults, and it has no length and no gap.
 TEST(CondensedLattice, ARunIsAnEmptyUnitWithTheDefaultWalls)
