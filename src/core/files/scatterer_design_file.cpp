@@ -1,5 +1,6 @@
 #include "core/files/scatterer_design_file.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/files/lattice_format.h"
@@ -112,8 +113,8 @@ DesignReadResult ReadScattererDesign(Model& model, std::string_view bytes)
     int count = 0;
     lines(count);
     if (!lines.Ok()) return {lines.Result(), DesignFileFault::None, read.NewerVersion};
-    if (count < 0 || count > MaxTableEntries)
-        return {.Fault = DesignFileFault::NotANozzle, .NewerVersion = read.NewerVersion};
+    if (count < 0) return {.Fault = DesignFileFault::NotANozzle, .NewerVersion = read.NewerVersion};
+    count = std::min(count, MaxTableEntries);  // the table's room; a longer list is read that far
     d.Entries.resize(count);
     for (ScattererRecord& entry : d.Entries) {
         TransferEntry(lines, entry);

@@ -14,7 +14,7 @@ namespace kesta {
 enum class DesignFileFault {
     None,
     TooOld,      ///< a version below 3.4, which holds no scatterer design
-    NotANozzle,  ///< not the five units of a nozzle, a count of entries beyond 25, or an entry at no unit of it
+    NotANozzle,  ///< not the five units of a nozzle, a negative count of entries, or an entry at no unit of it
 };
 
 struct DesignReadResult {

@@ -35,7 +35,7 @@ std::string WithLine(const std::string& bytes, int index, std::string_view line)
 }
 
 // Lines of the file: the version code, the unit count, the count of entries and the first entry's unit.
-constexpr int VersionLine = 4, UnitCountLine = 5, EntryCountLine = 57, FirstEntryLine = 58;
+constexpr int VersionLine = 4, UnitCountLine = 5, EntryCountLine = 57, FirstEntryLine = 58, EntryLines = 16;
 
 TEST(ScattererDesignFile, WriteReadWriteKeepsTheBytesAndTheDesign)
 {
@@ -89,7 +89,9 @@ TEST(ScattererDesignFile, RefusedFilesChangeNothing)
         {"truncated", bytes.substr(0, bytes.size() / 2), DesignFileFault::None, IoResult::ReadError},
         {"old", WithLine(bytes, VersionLine, "333"), DesignFileFault::TooOld, IoResult::Ok},
         {"six units", WithLine(bytes, UnitCountLine, "6"), DesignFileFault::NotANozzle, IoResult::Ok},
-        {"count", WithLine(bytes, EntryCountLine, "26"), DesignFileFault::NotANozzle, IoResult::Ok},
+        {"count", WithLine(bytes, EntryCountLine, "-1"), DesignFileFault::NotANozzle, IoResult::Ok},
+        {"fewer entries than counted", WithLine(bytes, EntryCountLine, "26"), DesignFileFault::None,
+         IoResult::ReadError},
         {"index", WithLine(bytes, FirstEntryLine, "7"), DesignFileFault::NotANozzle, IoResult::Ok},
     };
     for (const Case& c : cases) {
@@ -104,6 +106,18 @@ TEST(ScattererDesignFile, RefusedFilesChangeNothing)
         EXPECT_EQ(read.Result, c.Result) << c.Name;
         EXPECT_EQ(ComposeScattererDesign(model).Bytes(), before) << c.Name;
     }
+    // A list of more entries than the table holds is read as far as its room: 25 entries.
+    std::size_t thirdEntry = 0;
+    for (int k = 0; k < FirstEntryLine + 2 * EntryLines; ++k) thirdEntry = bytes.find("\r\n", thirdEntry) + 2;
+    std::string many = WithLine(bytes, EntryCountLine, "30");
+    for (int k = 4; k <= 30; ++k) many += bytes.substr(thirdEntry);
+    Model full;
+    SetMode(full.State, Mode::ScattererDesign);
+    ASSERT_TRUE(ReadScattererDesign(full, many).Ok());
+    EXPECT_EQ(CountEntries(full.Tables.ScattererTable), MaxTableEntries);
+    EXPECT_EQ(full.Tables.ScattererTable[25], full.Tables.ScattererTable[3]);
+    EXPECT_EQ(full.Tables.ScattererTable[1].UnitName, "Flat foil");
+
     // A newer version is read, with a warning.
     Model model;
     const DesignReadResult newer = ReadScattererDesign(model, WithLine(bytes, VersionLine, "353"));
