@@ -178,10 +178,10 @@ EddyOutcome SwitchEddyCurrentsOn(Model& model, const RampInput& ramp)
         EddyCurrentRecord& entry = model.Tables.EddyCurrentTable[k];
         const int unit = entry.UnitIndex;
         if (unit <= 0) continue;
-        const double injection = EddyPoleField(model, unit, ramp.InjectionLevel);
-        const double extraction = EddyPoleField(model, unit, ramp.ExtractionLevel);
-        entry.RampFieldMin = std::min(injection, extraction);
-        entry.RampFieldMax = std::max(injection, extraction);
+        // The fields at the two ends of the ramp as they were given: their difference rises for a ramp to a
+        // higher extraction level, and falls for one to a lower level.
+        entry.RampFieldMin = EddyPoleField(model, unit, ramp.InjectionLevel);
+        entry.RampFieldMax = EddyPoleField(model, unit, ramp.ExtractionLevel);
         entry.RampTime = ramp.RampDuration;
         strengths[k] = StrengthsOf(model, unit, entry, ramp, rigidity);
     }

@@ -37,6 +37,25 @@ TEST(EddyRing, RampWeakensTheMagnetsAndRampDownStrengthensThem)
     EXPECT_NEAR(model.Beam.Particle.Momentum, 3 - 2 * 0.02 / 0.05, 1e-12);
 }
 
+// A ramp from injection at 1 to extraction at 3 GeV/c, and one down from "injection" at 3 to "extraction" at 1, are the
+// same ramp: at each time the same level and the same rising field, so the same ring. The table keeps each end's field.
+TEST(EddyRing, ARampToldFromEitherEndIsTheSameRamp)
+{
+    Model up = test::FodoWithEddyData(), down = up;
+    ASSERT_EQ(SwitchEddyCurrentsOn(up, Ramp), EddyOutcome::On);
+    RampInput reversed = Ramp;
+    std::swap(reversed.InjectionLevel, reversed.ExtractionLevel);
+    reversed.RampUp = false;
+    ASSERT_EQ(SwitchEddyCurrentsOn(down, reversed), EddyOutcome::On);
+    EXPECT_EQ(down.Beam.Particle.Momentum, up.Beam.Particle.Momentum);
+    EXPECT_EQ(down.Lattice, up.Lattice);
+    EXPECT_EQ(down.Twiss.TuneX, up.Twiss.TuneX);
+    const EddyCurrentRecord &u = up.Tables.EddyCurrentTable[1], &d = down.Tables.EddyCurrentTable[1];
+    EXPECT_LT(u.RampFieldMin, u.RampFieldMax);
+    EXPECT_EQ(d.RampFieldMin, u.RampFieldMax);
+    EXPECT_EQ(d.RampFieldMax, u.RampFieldMin);
+}
+
 // Mirroring every bend and sextupole mirrors the ring in x: the eddy-current errors follow the magnets' signs, so no
 // tune or chromaticity changes.
 TEST(EddyRing, MirroredBendsAndSextupolesKeepTunesAndChromaticities)
