@@ -163,8 +163,9 @@ int FindEddyCurrentEntry(const UnitTables& tables, int unit)
 int FindEddyCurrentEntryByName(const Model& model, int unit)
 {
     const auto& table = model.Tables.EddyCurrentTable;
+    // A free entry's blank name is no magnet's, not even that of a magnet without a name.
     for (int k = 1; k <= MaxTableEntries; ++k) {
-        if (table[k].UnitName == model.Lattice.UnitName[unit]) return k;
+        if (table[k].UnitIndex > 0 && table[k].UnitName == model.Lattice.UnitName[unit]) return k;
     }
     return 0;
 }

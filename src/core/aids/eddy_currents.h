@@ -68,7 +68,7 @@ QuadrupoleErrorFit FitQuadrupoleError(const EddyFieldProfile& profile, double ap
 
 /// The entry of the unit with that index, searching up to the first free entry; −1 if none.
 int FindEddyCurrentEntry(const UnitTables& tables, int unit);
-/// The first entry, of all 25, whose name is that of lattice unit `unit`; 0 if none.
+/// The first used entry, of all 25, whose name is that of lattice unit `unit`; 0 if none.
 int FindEddyCurrentEntryByName(const Model& model, int unit);
 /// Gives the first free entry to the unit; false if there is none.
 bool AddEddyCurrentEntry(Model& model, int unit);

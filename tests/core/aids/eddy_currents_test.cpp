@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/aids/eddy_ring.h"
 #include "core/aids/magnet_design.h"
 #include "support/lattices.h"
 
@@ -128,13 +129,16 @@ TEST(EddyFieldError, FitsRecoverTheirPolynomials)
 TEST(EddyCurrentTable, EntriesAndPseudoUnitNames)
 {
     Model model = test::ModelOf({test::SectorBend("B", 1, 0.1), test::Quadrupole("Q", 0.5, 1), test::Drift("D", 1),
-                                 test::Quadrupole("Q", 0.5, 1)});
+                                 test::Quadrupole("Q", 0.5, 1), test::Quadrupole("", 0.5, 1)});
+    model.Lattice.UnitName[5] = BlankUnitName;
     EXPECT_TRUE(AddEddyCurrentEntry(model, 1));
     EXPECT_TRUE(AddEddyCurrentEntry(model, 2));
     EXPECT_EQ(FindEddyCurrentEntry(model.Tables, 2), 2);
     EXPECT_EQ(FindEddyCurrentEntry(model.Tables, 4), -1);
     EXPECT_EQ(FindEddyCurrentEntryByName(model, 4), 2);  // the same name
     EXPECT_EQ(FindEddyCurrentEntryByName(model, 3), 0);
+    EXPECT_EQ(FindEddyCurrentEntryByName(model, 5), 0);  // whose blank name the free entries have too
+    EXPECT_EQ(CountEddyCurrentMagnets(model), 3);
     EXPECT_FALSE(HasEddyTimeConstants(model.Tables));
     model.Tables.EddyCurrentTable[2].YokeDataValid = true;
     EXPECT_TRUE(HasEddyTimeConstants(model.Tables));
