@@ -225,8 +225,9 @@ void TScattererFitWindow::DrawProgress(platform::Canvas& canvas) const
     if (spreads_.empty()) {
         trace_.Draw(canvas);
     } else {
-        DrawSimplexSpread(canvas, spreads_, best_,
-                          {.Left = P, .Foot = S.S500 - S.S100, .Rise = S.S100, .PerRow = ShapeFitVariableCount});
+        DrawSimplexSpread(
+            canvas, spreads_, best_,
+            {.Left = P, .Foot = S.S500 - S.S100, .Rise = S.S100, .PerRow = ShapeFitVariableCount, .LabelDrop = S.S10});
     }
 }
 

@@ -14,8 +14,7 @@ namespace {
 using platform::Align;
 using platform::Rect;
 
-constexpr int S2 = LayoutStep2, S4 = LayoutStep4, S10 = LayoutStep10, S20 = LayoutStep20, S100 = LayoutStep100,
-              S200 = LayoutStep200;
+constexpr int S4 = LayoutStep4, S10 = LayoutStep10, S20 = LayoutStep20, S100 = LayoutStep100, S200 = LayoutStep200;
 
 const platform::Pen& PassPen(int pass)
 {
@@ -122,7 +121,8 @@ void DrawSimplexSpread(platform::Canvas& canvas, const std::vector<double>& spre
             const int h = static_cast<int>(std::lround(spreads[i] * height / largest));
             canvas.Fill(Rect{x, foot - layout.Rise - h, x + 6, foot}, MagentaBrush);
         }
-        canvas.Text(Rect{x - S4, foot + S2, x + S20 - S4, foot + S20 + S2}, fmt::format("{:2}", i + 1), Align::Left);
+        const int top = foot + layout.LabelDrop;
+        canvas.Text(Rect{x - S4, top, x + S20 - S4, top + S20}, fmt::format("{:2}", i + 1), Align::Left);
     }
 }
 

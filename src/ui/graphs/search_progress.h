@@ -8,6 +8,7 @@
 
 #include "core/matching/searches.h"
 #include "platform/canvas.h"
+#include "ui/common/layout_steps.h"
 
 namespace kesta::ui {
 
@@ -56,9 +57,10 @@ private:
 std::vector<double> SimplexSpreads(const Simplex& simplex);
 
 /// Where the spread bars stand: variable j of a row of `PerRow` at `Left` + (j − 1) · `LayoutStep20`, rising from
-/// `Foot` − `Rise`; the next row `RowStep` lower. Each bar's number stands under `Foot`.
+/// `Foot` − `Rise`; the next row `RowStep` lower. Each bar's number stands `LabelDrop` under `Foot`.
 struct SpreadLayout {
     int Left = 0, Foot = 0, Rise = 0, PerRow = 12, RowStep = 0;
+    int LabelDrop = LayoutStep2;
 };
 
 /// Bars in proportion to the largest spread; below a best merit of 0.1 the full height shrinks as |ln best| grows, so

@@ -3,8 +3,10 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QWidget>
+#include <algorithm>
 #include <set>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "base/number_text.h"
@@ -37,12 +39,14 @@ std::set<std::string> TextsOf(const platform::Window& window)
 
 /// Runs a search from its button and keeps what the window shows at each look until the right button goes down at
 /// look `stop`.
-std::vector<std::set<std::string>> RunAndWatch(TScattererFitWindow& window, GraphButton button, int stop)
+std::vector<std::set<std::string>> RunAndWatch(TScattererFitWindow& window, GraphButton button, int stop,
+                                               std::vector<platform::detail::PaintedText>* lastLook = nullptr)
 {
     std::vector<std::set<std::string>> looks;
     platform::detail::SetLookHook([&](platform::Window& running, int look) {
         looks.push_back(TextsOf(running));
         if (look != stop) return false;
+        if (lastLook) *lastLook = PaintedTexts(running);
         QWidget* surface = platform::detail::MapToWidget(running, platform::Point{0, 0}).Target;
         const QPointF at(500, 300);
         QCoreApplication::postEvent(surface, new QMouseEvent(QEvent::MouseButtonPress, at, surface->mapToGlobal(at),
@@ -82,20 +86,28 @@ TEST(ScattererFitWindow, DirectSearchTracesItsPassesInPlaceOfTheHelp)
         after.contains("Mismatch Factor=" + Scientific(ShapeMismatchFactor(model.Scatterer, window.Settings()), 5)));
 }
 
-// The simplex search shows the spread of its vertices along the six variables, each bar numbered, and the lowest
-// merit above them.
+// The simplex search shows the spread of its vertices along the six variables, each bar numbered under its foot at
+// 400, and the lowest merit above them.
 TEST(ScattererFitWindow, SimplexSearchShowsTheSpreadOfItsVertices)
 {
     Model model = DefaultDesign();
     test::OwnerWindow owner;
     TScattererFitWindow window(owner, model, "UNIFORM SCATTERER DESIGN", "XS", std::nullopt);
     window.Setup();
-    const auto looks = RunAndWatch(window, GraphButton::B3L, 100);
+    std::vector<platform::detail::PaintedText> painted;
+    const auto looks = RunAndWatch(window, GraphButton::B3L, 100, &painted);
     ASSERT_EQ(looks.size(), 100U);
     const auto& last = looks.back();
     for (const char* text : {" 1", " 2", " 3", " 4", " 5", " 6"}) EXPECT_TRUE(last.contains(text)) << text;
     EXPECT_FALSE(last.contains(" 7"));
     EXPECT_FALSE(last.contains(HelpLine));
+    for (int j = 1; j <= 6; ++j) {
+        const auto number = std::ranges::find_if(
+            painted, [j](const auto& text) { return text.Text.toStdString() == fmt::format("{:2}", j); });
+        ASSERT_NE(number, painted.end()) << j;
+        EXPECT_EQ(number->Box.Left, 750 + (j - 1) * 20 - 4) << j;
+        EXPECT_EQ(number->Box.Top, 400 + 10) << j;
+    }
 }
 
 // New shape coefficients in the shape view show the new law's profiles at once, with the partition factor kept; from
