@@ -113,8 +113,10 @@ void TMainWindow::CMAnalyticMatchingMode()
 {
     Model& m = model();
     if (!SaveBeforeDiscard(DiscardReason::Purge)) return;
-    SetActionCode(m.State, "A");
+    SetActionCode(m.State, "X");
+    EnableMainMenu();
     SetMode(m.State, Mode::AnalyticMatching);
+    SetActionCode(m.State, "A");
     SetLatticeDate(m.Header);
     SetLatticeTime(m.Header);
     m.State.DisplayKind = DisplayKind::AnalyticInputPage;
