@@ -138,9 +138,12 @@ void TDistributionWindow::Respond(GraphButton button)
 {
     using B = GraphButton;
     if (lossesView_) {
-        // Only these mean something over the loss plots.
+        // Only these mean something over the loss plots; "Show" chooses the units drawn under them.
         switch (button) {
-            case B::B3L: Invalidate(); return;
+            case B::B3L:
+                Show();
+                Invalidate();
+                return;
             case B::B15:
             case B::B15L:
             case B::B14L: return TGraphWindow::Respond(button);

@@ -160,6 +160,18 @@ TEST_F(DistributionWindowTest, ThePanelCountsCurrentsWhileSpaceChargeIsOn)
     EXPECT_EQ(std::ranges::count(texts, "0.000000000"), 2);
 }
 
+// In the losses view "Show" chooses the kinds of unit drawn along the loss plots.
+TEST_F(DistributionWindowTest, ShowInTheLossesViewChoosesTheUnitsDrawn)
+{
+    window->Respond(GraphButton::B11L);
+    ASSERT_EQ(window->Caption(GraphButton::B3L), "Show");
+    ASSERT_TRUE(model.Display.ShowCurveFlags.Sextupoles);
+    const testing::Answers answers{{Do({Clicking(105), Pressing("OK")})}};
+    window->Respond(GraphButton::B3L);
+    EXPECT_EQ(answers.Captions(), std::vector<std::string>{"SHOW/HIDE  LATTICE  ELEMENTS"});
+    EXPECT_FALSE(model.Display.ShowCurveFlags.Sextupoles);
+}
+
 /// The text of a one-page printout, as Ghostscript extracts it, with every run of blanks, tabs and line ends as one
 /// blank.
 std::string PrintedText(const std::filesystem::path& pdf)
