@@ -226,7 +226,11 @@ void DistributionTracker::Step(DistributionProgress& progress, const Distributio
 {
     const int unit = progress.CurrentUnit;
     Lattice& lattice = model_.Lattice;
-    if (unit > lattice.UnitCount) return;  // the end of a line: nothing lies behind it
+    if (unit > lattice.UnitCount) {
+        // The end of a line: nothing lies behind it, and a run started here ends at once.
+        progress.Running = false;
+        return;
+    }
     ParticleStore& store = model_.Particles;
     if (store.ParticleCount <= 0 || store.LiveCount <= 0) {
         progress.Running = false;

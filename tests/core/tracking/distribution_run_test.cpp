@@ -133,6 +133,36 @@ TEST(DistributionRun, WallsBookLossesAndALineEndsItsRun)
     EXPECT_EQ(line.CurrentUnit, 1);  // the example is a circular machine
 }
 
+/// At the end of a line that is no circular machine the particles stay behind its last unit, and a run started
+/// there stops at once, without a step.
+TEST(DistributionRun, ARunBehindTheEndOfALineStopsAtOnce)
+{
+    Model model = FodoWithBeam(1);
+    model.Survey.IsCircularMachine = false;
+    const int n = model.Lattice.UnitCount;
+    DistributionTracker tracker{model};
+    RandomGenerator random;
+    const DistributionSettings line{.WallsOn = false, .LineMode = true};
+    DistributionProgress progress{.CurrentUnit = n, .Running = true};
+    tracker.Step(progress, line, random);
+    ASSERT_FALSE(progress.Running);
+    ASSERT_EQ(progress.CurrentUnit, n + 1);
+    const ParticleStore before = model.Particles;
+    for (const long steps : {0L, 1L, 5L}) {
+        progress.Running = true;
+        if (steps == 0) {
+            tracker.Step(progress, line, random);
+        } else {
+            tracker.Advance(progress, line, steps, random);
+        }
+        EXPECT_FALSE(progress.Running) << steps;
+        EXPECT_EQ(progress.CurrentUnit, n + 1);
+        EXPECT_EQ(progress.StepCount, 1);
+    }
+    EXPECT_EQ(model.Particles.ParticlesH[1].Position, before.ParticlesH[1].Position);
+    EXPECT_EQ(model.Particles.LiveCount, before.LiveCount);
+}
+
 /// A momentum ramped to −1 would turn every magnet round: such a particle is lost, the others go on.
 TEST(DistributionRun, AParticleRampedToMinusOneIsLost)
 {
