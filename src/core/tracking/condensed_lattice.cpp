@@ -146,11 +146,11 @@ bool BuildCondensedLattice(Model& model, int observationUnit)
     const int last = rows.CondensedLastSlot;
     Matrix6 uncoupled;
     Matrix6 full = Matrix6::Identity();
+    // The uncoupled product, in which a skew quadrupole or solenoid on its own counts as a drift.
     for (const Plane plane : BothPlanes) {
-        PlaneMatrix product;
-        for (int s = rows.CondensedFirstSlot; s <= last; ++s)
-            product = GetPlaneMatrix(model.UnitMatrix[s], plane) * product;
-        SetPlaneMatrix(uncoupled, plane, product);
+        SetPlaneMatrix(
+            uncoupled, plane,
+            MultiplyUnitPlaneMatrices(model.Lattice, model.UnitMatrix, rows.CondensedFirstSlot, last, plane));
     }
     const std::vector<int> sources = CondensedSourceUnits(model.Lattice, observationUnit);
     for (int s = rows.CondensedFirstSlot; s <= last; ++s) {

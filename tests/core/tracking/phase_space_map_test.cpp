@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "core/optics/lattice_matrices.h"
+#include "core/optics/matrix_products.h"
 #include "core/tracking/aperture.h"
 #include "core/tracking/condensed_lattice.h"
 #include "core/tracking/trajectory.h"
@@ -74,6 +75,30 @@ TEST(CondensedLattice, RotatesTheObservationUnitToTheFrontAndRefusesWhenFull)
     const AuxiliaryRows before = big.Condensed;
     EXPECT_FALSE(BuildCondensedLattice(big, 1));
     EXPECT_EQ(big.Condensed.CondensedUnitCount, before.CondensedUnitCount);
+}
+
+/// The uncoupled product of the condensed lattice counts a solenoid on its own as a drift, as the uncoupled one-turn
+/// matrix of the lattice does.
+TEST(CondensedLattice, TheUncoupledProductTakesASolenoidAsADrift)
+{
+    Unit solenoid = Drift("SOL", 0.8);
+    solenoid.UnitType = UnitKind::Solenoid;
+    solenoid.SolenoidStrength = 0.6;
+    Model model = test::ModelOf({Drift("D1", 1), Quadrupole("Q", 0.5, 1), solenoid, Quadrupole("Q2", 0.5, -1)});
+    BuildAllUnitMatrices(model);
+    ASSERT_NE(model.UnitMatrix[3](1, 3), 0);  // the solenoid couples the planes
+    ASSERT_TRUE(BuildCondensedLattice(model, 3));
+    const Matrix6& product = model.UnitMatrix[model.Condensed.CondensedLastSlot + 1];
+    for (const Plane plane : BothPlanes) {
+        const PlaneMatrix expected = MultiplyUnitPlaneMatrices(model.Lattice, model.UnitMatrix, 3, 2, plane);
+        const PlaneMatrix got = GetPlaneMatrix(product, plane);
+        EXPECT_NEAR(got.R11, expected.R11, 1e-14);
+        EXPECT_NEAR(got.R12, expected.R12, 1e-14);
+        EXPECT_NEAR(got.R21, expected.R21, 1e-14);
+        EXPECT_NEAR(got.R22, expected.R22, 1e-14);
+        EXPECT_NEAR(got.R13, expected.R13, 1e-14);
+        EXPECT_NEAR(got.R23, expected.R23, 1e-14);
+    }
 }
 
 /// The room is tested before each unit of the lattice: a sextupole at the end, behind a run, takes the slot behind
