@@ -6,6 +6,7 @@
 
 #include "base/numbers.h"
 #include "core/optics/materials.h"
+#include "core/studies/relativistic_data.h"
 #include "support/aids.h"
 
 namespace kesta {
@@ -30,6 +31,35 @@ TEST(ScattererDesign, DefaultsKeepTheMainDriftAndTheSumOfTheNozzle)
     const BeamParticle& beam = model.Beam.Particle;
     EXPECT_GE(EnergyLossInMaterial(lead, t10, beam), 0.1 * beam.KineticEnergy);
     EXPECT_LT(EnergyLossInMaterial(lead, t10 - 0.001, beam), 0.1 * beam.KineticEnergy);
+}
+
+// Scatterers that would take more than the allowed energy are thinned: first the equaliser goes to the main drift,
+// then the shaped foil keeps 0.8 of the thickness that takes a tenth of the energy and gives the rest to the flat foil.
+TEST(ScattererDesign, ScatterersThatTakeTooMuchEnergyAreThinned)
+{
+    struct Case {
+        double Energy, Equaliser, WantedEqualiser, WantedShaped;  // [GeV], [m]
+    };
+    // At 20 MeV a millimetre of lead takes more than a tenth; at 250 MeV 5 mm of lead and 1 cm of aluminium are within
+    // the allowed tenth, and 10 cm of aluminium is not.
+    for (const Case c : {Case{0.02, 0.01, 0, 0.0008}, Case{0.25, 0.01, 0.01, 0.005}, Case{0.25, 0.1, 0, 0.005}}) {
+        Model model;
+        SetMode(model.State, Mode::ScattererDesign);
+        SetDefaultScattererSystem(model);
+        Lattice& l = model.Lattice;
+        model.Beam.Particle.KineticEnergy = c.Energy;
+        ComputeRelativisticData(model);
+        l.UnitLength[Equaliser] = c.Equaliser;
+        FitMainDrift(l);
+        const double flatAndShaped = l.UnitLength[FlatFoil] + l.UnitLength[ShapedFoil];
+        ComputeScattererDesign(model);
+        EXPECT_NEAR(l.UnitLength[Equaliser], c.WantedEqualiser, 1e-15) << c.Energy << " " << c.Equaliser;
+        EXPECT_NEAR(l.UnitLength[ShapedFoil], c.WantedShaped, 1e-15) << c.Energy << " " << c.Equaliser;
+        EXPECT_NEAR(l.UnitLength[FlatFoil] + l.UnitLength[ShapedFoil], flatAndShaped, 1e-15);
+        double sum = 0;
+        for (int k = 1; k <= NozzleUnitCount; ++k) sum += l.UnitLength[k];
+        EXPECT_NEAR(sum, l.UnitLength[NozzleUnitCount + 1], 1e-12);
+    }
 }
 
 // With the same scattering everywhere, and a collimator that holds all of the beam, each source point's scattered
