@@ -1,8 +1,13 @@
 #include "core/aids/shape_fit.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "core/aids/scatterer_design.h"
+#include "core/optics/materials.h"
 #include "support/aids.h"
 
 namespace kesta {
@@ -29,6 +34,59 @@ TEST(ShapeFit, VariablesKeepTheirSumsAndLimits)
     EXPECT_FALSE(ApplyShapeVariableStep(model, settings, 6, 0.001));
     EXPECT_NEAR(model.Lattice.UnitLength[InterDrift] + model.Lattice.UnitLength[MainDrift], overall, 1e-12);
     EXPECT_FALSE(ApplyShapeVariableStep(model, settings, 7, 1));
+}
+
+// The merit asks the intensity two cells inside the field radius (point 11) to equal the centre's on each axis, and
+// the outermost intensity to vanish; no other point counts.
+TEST(ShapeFit, MeritReadsTheCentrePointElevenAndTheEdge)
+{
+    ScattererDesign d;
+    for (int l = 1; l <= ScattererGridPoints; ++l) {
+        d.FieldDistributionH[l] = 100.0 + l;
+        d.FieldDistributionV[l] = 50.0 - l;
+    }
+    ShapeFitSettings settings;
+    settings.WeightH = 2, settings.WeightV = 3, settings.WeightEfficiency = 5;
+    const double merit = 2 * 10.0 * 10.0 + 3 * 10.0 * 10.0 + 5 * (120.0 * 120.0 + 30.0 * 30.0);
+    EXPECT_EQ(ShapeMismatchFactor(d, settings), merit);
+    for (const int l : {2, 10, 12, 19}) {
+        ScattererDesign changed = d;
+        changed.FieldDistributionH[l] += 7;
+        changed.FieldDistributionV[l] -= 7;
+        EXPECT_EQ(ShapeMismatchFactor(changed, settings), merit) << l;
+    }
+}
+
+// A thicker shaped foil asks for the scattering of its own thickness on the axis.
+TEST(ShapeFit, ShapedFoilSetsTheAxisScattering)
+{
+    Model model = test::DefaultScattererDesign();
+    const ShapeFitSettings settings = ShapeFitSettingsOf(model.Scatterer);
+    ASSERT_TRUE(ApplyShapeVariableStep(model, settings, 1, 0.001));
+    const double angle = MultipleScatteringAngle(model.Tables.ScattererTable[2], model.Lattice.UnitLength[ShapedFoil],
+                                                 BeamAtShapedFoil(model));
+    EXPECT_EQ(model.Scatterer.ScatterPolynomial[0], angle * angle);
+    EXPECT_EQ(model.Scatterer.ScatterAngleMap[1][1], angle * angle);  // a1 to a4 are 0
+}
+
+// With the least and the largest spacing of the foils equal, the drift cannot move: the simplex cannot be built, and
+// the design is back where it was.
+TEST(ShapeFit, SimplexRefusesADriftThatCannotMove)
+{
+    Model model = test::DefaultScattererDesign();
+    ShapeFitSettings settings = ShapeFitSettingsOf(model.Scatterer);
+    settings.MinScattererSpacing = settings.MaxScattererSpacing = ShapeVariable(model, 6);
+    PrepareShapeFit(model, settings);
+    std::array<double, ShapeFitVariableCount + 1> start{};
+    for (int j = 1; j <= ShapeFitVariableCount; ++j) start[j] = ShapeVariable(model, j);
+    const double overall = model.Lattice.UnitLength[NozzleUnitCount + 1];
+    const SearchOutcome outcome = RunSimplexSearch(ShapeFitProblem(model, settings));
+    EXPECT_EQ(outcome.End, SearchEnd::LimitsTooTight);
+    EXPECT_EQ(outcome.BlockedVariable, 6);
+    for (int j = 1; j <= ShapeFitVariableCount; ++j) {
+        EXPECT_NEAR(ShapeVariable(model, j), start[j], 1e-12 * std::max(1.0, std::abs(start[j]))) << j;
+    }
+    EXPECT_EQ(model.Lattice.UnitLength[NozzleUnitCount + 1], overall);
 }
 
 // Both searches leave the design at a point no worse than where they began, with the field and merit of that point,
