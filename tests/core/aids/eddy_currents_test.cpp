@@ -1,6 +1,7 @@
 #include "core/aids/eddy_currents.h"
 
 #include <cmath>
+#include <numbers>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +85,36 @@ TEST(EddyFieldError, ContinuousAtTheEndOfTheRampAndNoneBeforeIt)
         for (const double before : {0.0, -1.0}) {
             for (const double error : ProfileAt(m, before, true, dipole).FieldErrors) EXPECT_EQ(error, 0);
         }
+    }
+}
+
+// A laminated yoke has only the (1,1) mode, of the laminations' and the end plates' time constants weighted by their
+// shares of the length: the dipole's error is −K·cos(πx/W)·τ(1 − e^(−t/τ)), K = 32·L·ΔB/(π³·T). Its switch, or a solid
+// yoke, which has no time constants here, leave no error.
+TEST(EddyFieldError, LaminatedYokeHasOneModeOfTheWeightedTimeConstant)
+{
+    Magnet m = LongMagnet(true);
+    EddyCurrentRecord& e = m.Entry;
+    e.PipeTimeConstants = {};
+    e.PipeDataValid = false;
+    e.YokeDataValid = true;
+    e.LaminationTimeConstant = 0.02, e.EndPlateTimeConstant = 0.5, e.EndPlateThickness = 1;  // two plates of 1 m
+    const double tau = 0.02 * (Length - 2) / Length + 0.5 * 2 / Length;
+    const double k = 32 * Length * (FieldMax - FieldMin) / (std::numbers::pi * std::numbers::pi * std::numbers::pi);
+    for (const double t : {0.01, 0.05, 0.9}) {  // the last past 5τ: the mode has reached τ
+        const EddyFieldProfile profile =
+            ComputeEddyFieldError(m.Lattice.Lattice, 1, e, {.Time = t, .ChamberOn = false}, true);
+        const double amplitude = t / tau <= 5 ? tau * (1 - std::exp(-t / tau)) : tau;
+        for (int i = 0; i < EddyFieldProfileSize; ++i) {
+            const double wanted = -k * std::cos(std::numbers::pi * profile.Positions[i] / Aperture) * amplitude;
+            EXPECT_NEAR(profile.FieldErrors[i], wanted, 1e-12 * k * tau) << t << " " << i;
+        }
+    }
+    for (const auto& [solid, yokeOn] : {std::pair{false, false}, std::pair{true, true}}) {
+        e.SolidYoke = solid;
+        const EddyFieldProfile profile =
+            ComputeEddyFieldError(m.Lattice.Lattice, 1, e, {.Time = 0.2, .ChamberOn = true, .YokeOn = yokeOn}, true);
+        for (const double error : profile.FieldErrors) EXPECT_EQ(error, 0) << solid;
     }
 }
 
