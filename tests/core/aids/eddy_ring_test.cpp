@@ -37,6 +37,40 @@ TEST(EddyRing, RampWeakensTheMagnetsAndRampDownStrengthensThem)
     EXPECT_NEAR(model.Beam.Particle.Momentum, 3 - 2 * 0.02 / 0.05, 1e-12);
 }
 
+// Each magnet of an entry stands between two pairs of thin multipoles named by the entry: decapole and sextupole
+// around a dipole, octupole and quadrupole around a quadrupole, the outer ones outside; every other unit is as it was.
+TEST(EddyRing, PseudoUnitsStandAroundEachMagnetOfAnEntry)
+{
+    Model model = test::FodoWithEddyData();
+    const std::vector<Unit> before = GetUnits(model.Lattice);
+    ASSERT_EQ(SwitchEddyCurrentsOn(model, Ramp), EddyOutcome::On);
+    const Lattice& l = model.Lattice;
+    int p = 1;
+    for (const Unit& unit : before) {
+        int entry = 0;  // MB, QF and QD have entries 1, 2 and 3
+        for (int k = 1; k <= 3; ++k) {
+            if (model.Tables.EddyCurrentTable[k].UnitName == unit.UnitName) entry = k;
+        }
+        if (entry > 0) {
+            const bool dipole = IsBend(unit.Kind());
+            const std::pair<std::string_view, int> outer = dipole ? std::pair{"ecDE", 5} : std::pair{"ecOC", 4};
+            const std::pair<std::string_view, int> inner = dipole ? std::pair{"ecSX", 3} : std::pair{"ecQU", 2};
+            for (const auto& [at, side] :
+                 {std::pair{p, outer}, std::pair{p + 1, inner}, std::pair{p + 3, inner}, std::pair{p + 4, outer}}) {
+                EXPECT_EQ(l.UnitName[at], EddyPseudoUnitName(entry, side.first)) << at;
+                EXPECT_EQ(l.Kind(at), UnitKind::Multipole) << at;
+                EXPECT_EQ(l.MultipoleOrder[at], side.second) << at;
+                EXPECT_EQ(l.UnitLength[at], 0) << at;
+            }
+            p += 2;
+        }
+        EXPECT_EQ(l.UnitName[p], unit.UnitName) << p;
+        EXPECT_EQ(l.UnitLength[p], unit.UnitLength) << p;
+        p += entry > 0 ? 3 : 1;
+    }
+    EXPECT_EQ(p, l.UnitCount + 1);
+}
+
 // A ramp from injection at 1 to extraction at 3 GeV/c, and one down from "injection" at 3 to "extraction" at 1, are the
 // same ramp: at each time the same level and the same rising field, so the same ring. The table keeps each end's field.
 TEST(EddyRing, ARampToldFromEitherEndIsTheSameRamp)
