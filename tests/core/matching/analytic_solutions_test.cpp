@@ -204,6 +204,46 @@ TEST(AnalyticSolutions, EveryValidCellOfTheExactDefaultPagesBuildsAModuleThatRea
     }
 }
 
+/// Quadruplet B's example values hold modules only where the vertical exit slope takes its second root and the
+/// horizontal one its first: with the slopes that the dialogs preset its page is empty. The lengths are those of the
+/// modules that a Newton search on the six matrix conditions finds for g1 = 0, 0.02, 0.04 and 0.06 1/m.
+TEST(AnalyticSolutions, TheQuadrupletBExamplesHoldModulesOnlyWithTheSecondVerticalSlope)
+{
+    struct Case {
+        bool secondX, secondZ;
+        std::vector<std::pair<int, double>> modules;  // slot, length [m]
+    };
+    const Case cases[] = {
+        {false, false, {}},
+        {false, true, {{211, 50.694932425766}, {213, 66.612536289766}, {215, 68.125516333125}, {217, 64.534663144970}}},
+        {true, false, {}},
+        {true, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.secondX << c.secondZ);
+        AnalyticBoundaryConditions conditions = DefaultAnalyticBoundaryConditions(K::QuadrupletB);
+        for (const auto& [plane, second] : {std::pair{Plane::Horizontal, c.secondX}, {Plane::Vertical, c.secondZ}}) {
+            const ExitSlopeChoice choice = ExitDispersionSlopes(conditions, plane);
+            ASSERT_FALSE(choice.DispersionTooLarge);
+            SetExitDispersion(conditions, plane, choice.Dispersion, second ? choice.SecondRoot : choice.FirstRoot);
+        }
+        Model model;
+        PutAnalyticBoundaryConditions(model, conditions);
+        ComputeAnalyticSolutions(model, K::QuadrupletB);
+        std::vector<std::pair<int, double>> found;
+        for (int slot = 201; slot <= SolutionTableOf(K::QuadrupletB).LastSlot(); ++slot) {
+            EXPECT_NE(SolutionMarkAt(model, slot), SolutionMark::None) << slot;
+            const AnalyticSolution cell = GetAnalyticSolution(model, K::QuadrupletB, slot);
+            if (cell.Mark == SolutionMark::Valid) found.emplace_back(slot, cell.Length);
+        }
+        ASSERT_EQ(found.size(), c.modules.size());
+        for (std::size_t n = 0; n < found.size(); ++n) {
+            EXPECT_EQ(found[n].first, c.modules[n].first);
+            EXPECT_NEAR(found[n].second, c.modules[n].second, 1e-8) << found[n].first;
+        }
+    }
+}
+
 TEST(AnalyticSolutions, TheDoubletDefaultPageHasTenModulesAndPointsAtTheBest)
 {
     Model model;
