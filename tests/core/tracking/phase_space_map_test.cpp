@@ -164,6 +164,39 @@ TEST(PhaseSpaceMap, TurnEqualsUnitByUnitTracking)
     }
 }
 
+/// About the off-momentum closed orbit, a particle of that momentum on the orbit comes back to it every turn, and
+/// the map's orbit is closed, to the search's tolerance, by a turn through the full lattice at that momentum.
+TEST(PhaseSpaceMap, AParticleOnTheOffMomentumOrbitComesBackToIt)
+{
+    Model model = Fodo();
+    const double dpp = 2e-3;
+    ASSERT_TRUE(BuildCondensedLattice(model, 1));
+    PhaseSpaceMap map{model, 1, true};
+    int retries = 0;
+    const MapQuestions ask{.ImproveClosure = [&](const TurnClosure&) { return ++retries < 20; }};
+    ASSERT_EQ(map.SelectMomentum(dpp, ask), MapBuild::Built);
+    const Coordinate x = map.ClosedOrbitX(), z = map.ClosedOrbitZ();
+    ASSERT_GT(std::abs(x.Position), 1e-4);  // the dispersion moves it
+    Particle p{.X = x.Position, .Xp = x.Angle, .Z = z.Position, .Zp = z.Angle, .Delta = dpp};
+    for (int turn = 1; turn <= 3; ++turn) {
+        ASSERT_TRUE(map.Turn(p));
+        EXPECT_NEAR(p.X, x.Position, 1e-9) << turn;
+        EXPECT_NEAR(p.Xp, x.Angle, 1e-9) << turn;
+        EXPECT_NEAR(p.Z, z.Position, 1e-9) << turn;
+        EXPECT_NEAR(p.Zp, z.Angle, 1e-9) << turn;
+        EXPECT_EQ(p.Delta, dpp);
+    }
+    map.RestoreNominal();
+    Model full = Fodo();
+    const NominalStrengths nominal = KeepNominalStrengths(full.Lattice);
+    ScaleLatticeToMomentum(full, nominal, dpp);
+    Particle q{.X = x.Position, .Xp = x.Angle, .Z = z.Position, .Zp = z.Angle, .Delta = dpp};
+    q = UnitByUnit(full, 1, q);
+    const auto square = [](double v) { return v * v; };
+    EXPECT_LT(square(q.X - x.Position) + square(q.Xp - x.Angle), ClosureTolerance);
+    EXPECT_LT(square(q.Z - z.Position) + square(q.Zp - z.Angle), ClosureTolerance);
+}
+
 /// Without sextupoles the map is linear and uncoupled: the Courant-Snyder invariants of both planes hold.
 TEST(PhaseSpaceMap, InvariantsHoldInALinearRing)
 {
