@@ -246,6 +246,10 @@ void DistributionTracker::Step(DistributionProgress& progress, const Distributio
     }
     const bool scatterer = lattice.Kind(unit) == UnitKind::Scatterer;
     const double beamDeviation = model_.Beam.MomentumDeviation;
+    // A scatterer's particles go through the orbit arrays, whose trajectory or closed orbit they leave as it was.
+    Orbit& orbit = model_.Orbit;
+    const Coordinate keptX[] = {orbit.OrbitX[unit], orbit.OrbitX[unit + 1]};
+    const Coordinate keptZ[] = {orbit.OrbitZ[unit], orbit.OrbitZ[unit + 1]};
     auto& losses = store.LossRecord;
     for (int p = 1; p <= store.ParticleCount; ++p) {
         ParticleState& state = store.ParticleStates[p];
@@ -268,8 +272,8 @@ void DistributionTracker::Step(DistributionProgress& progress, const Distributio
         }
         const TrackingLattice& resolved = LatticeAt(state.MomentumDeviation);
         if (scatterer) {
-            model_.Orbit.OrbitX[unit] = {q.X, q.Xp};
-            model_.Orbit.OrbitZ[unit] = {q.Z, q.Zp};
+            orbit.OrbitX[unit] = {q.X, q.Xp};
+            orbit.OrbitZ[unit] = {q.Z, q.Zp};
             model_.Beam.MomentumDeviation = q.Delta;
             const TrackOutcome outcome = TrackTrajectory(model_, resolved, unit, unit + 1, random);
             if (outcome.Lost) {
@@ -281,9 +285,8 @@ void DistributionTracker::Step(DistributionProgress& progress, const Distributio
                 --store.LiveCount;
                 continue;
             }
-            q = {model_.Orbit.OrbitX[unit + 1].Position, model_.Orbit.OrbitX[unit + 1].Angle,
-                 model_.Orbit.OrbitZ[unit + 1].Position, model_.Orbit.OrbitZ[unit + 1].Angle,
-                 model_.Beam.MomentumDeviation};
+            q = {orbit.OrbitX[unit + 1].Position, orbit.OrbitX[unit + 1].Angle, orbit.OrbitZ[unit + 1].Position,
+                 orbit.OrbitZ[unit + 1].Angle, model_.Beam.MomentumDeviation};
         } else if (!TrackUnit(resolved[unit], q)) {
             lose(unit, KernelLossSide(q), 1);
             continue;
@@ -303,6 +306,10 @@ void DistributionTracker::Step(DistributionProgress& progress, const Distributio
         }
     }
     model_.Beam.MomentumDeviation = beamDeviation;
+    if (scatterer) {
+        orbit.OrbitX[unit] = keptX[0], orbit.OrbitX[unit + 1] = keptX[1];
+        orbit.OrbitZ[unit] = keptZ[0], orbit.OrbitZ[unit + 1] = keptZ[1];
+    }
     MoveOn(model_, settings, progress);
     if (store.LiveCount <= 0) progress.Running = false;
 }

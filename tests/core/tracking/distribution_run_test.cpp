@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/optics/materials.h"
 #include "core/tracking/beam_generation.h"
 #include "core/tracking/trajectory.h"
 #include "support/lattices.h"
@@ -161,6 +162,44 @@ TEST(DistributionRun, ARunBehindTheEndOfALineStopsAtOnce)
     }
     EXPECT_EQ(model.Particles.ParticlesH[1].Position, before.ParticlesH[1].Position);
     EXPECT_EQ(model.Particles.LiveCount, before.LiveCount);
+}
+
+/// The particles that a scatterer slows go through the orbit arrays, but leave the trajectory there as it was.
+TEST(DistributionRun, AScattererLeavesTheTrajectoryInMemoryAsItWas)
+{
+    Unit foil = test::Drift("FOIL", 0.01);
+    foil.UnitType = UnitKind::Scatterer;
+    Model model = test::ModelOf({test::Drift("D", 1), foil, test::Quadrupole("Q", 0.3, 1.5), test::Drift("D", 1)});
+    model.Beam.Particle = AtKineticEnergy({}, 0.2);
+    model.Start.TwissStartValues = {.BetaX = 4, .AlphaX = 1, .BetaZ = 9, .AlphaZ = -0.5};
+    test::ComputeLineOptics(model);
+    model.Tables.ScattererTable[1] = {.UnitIndex = 2,
+                                      .UnitName = "FOIL",
+                                      .MaterialName = "Water",
+                                      .AtomicNumber = 3,
+                                      .AtomicMass = 5.68,
+                                      .Density = 1,
+                                      .RadiationLength = 36.08,
+                                      .CollisionLength = 61.1,
+                                      .InelasticLength = 84.9,
+                                      .RadiationLengthMetres = 0.3608};
+    for (int k = 1; k <= 5; ++k) {
+        model.Orbit.OrbitX[k] = {1e-3 * k, 2e-4};
+        model.Orbit.OrbitZ[k] = {-1e-3 * k, 3e-4};
+    }
+    const Orbit orbit = model.Orbit;
+    for (int i = 0; i < 20; ++i) model.Particles.Append({1e-3, 1e-4 * i}, {-5e-4, 0}, {0.001, YellowParticle});
+    DistributionTracker tracker{model};
+    DistributionProgress progress{.CurrentUnit = 2, .Running = true};
+    RandomGenerator random{3};
+    tracker.Step(progress, {.WallsOn = false, .LineMode = true}, random);
+    ASSERT_EQ(progress.CurrentUnit, 3);
+    ASSERT_EQ(model.Particles.LiveCount, 20);
+    EXPECT_LT(model.Particles.ParticleStates[1].MomentumDeviation, 0.001);  // slowed by the water
+    for (int k = 1; k <= 5; ++k) {
+        EXPECT_EQ(model.Orbit.OrbitX[k], orbit.OrbitX[k]) << k;
+        EXPECT_EQ(model.Orbit.OrbitZ[k], orbit.OrbitZ[k]) << k;
+    }
 }
 
 /// A momentum ramped to −1 would turn every magnet round: such a particle is lost, the others go on.
