@@ -103,6 +103,11 @@ void TDistributionWindow::Setup()
     StartEllipses(true);
 }
 
+ActionText TDistributionWindow::ViewCode() const
+{
+    return DistanceView ? "D1" : Normalised ? "D3" : "D2";
+}
+
 int TDistributionWindow::ViewSlot() const
 {
     return std::clamp(progress_.CurrentUnit, 1, std::max(1, model_.Lattice.UnitCount));
@@ -170,14 +175,8 @@ void TDistributionWindow::Respond(GraphButton button)
         case B::B10: return FitEllipses();
         case B::B10L: return EllipseStatistics();
         case B::B11: return ToggleWalls();
-        case B::B12:
-            SwitchView();
-            SetCode(DistanceView ? "D1" : Normalised ? "D3" : "D2");
-            return;
-        case B::B12L:
-            ToggleNormalised();
-            SetCode(DistanceView ? "D1" : Normalised ? "D3" : "D2");
-            return;
+        case B::B12: return SwitchView();
+        case B::B12L: return ToggleNormalised();
         case B::B13: return Reset();
         case B::B13L: return GoTo();
         case B::B14: return SaveParticles();

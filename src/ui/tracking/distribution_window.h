@@ -26,6 +26,7 @@ public:
 
 protected:
     int ViewSlot() const override;
+    ActionText ViewCode() const override;
     int PreviousSlot() const override;
     std::string PositionText() const override;
     long Turns() const override;

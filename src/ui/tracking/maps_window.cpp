@@ -67,6 +67,11 @@ void TMapsGraphWindow::Setup()
     Lower = PlotRecord{0, hz, hz * std::sqrt(1 + t.AlphaZ[f] * t.AlphaZ[f]) / t.BetaZ[f]};
 }
 
+ActionText TMapsGraphWindow::ViewCode() const
+{
+    return DistanceView ? "PO" : Normalised ? "PN" : "PM";
+}
+
 int TMapsGraphWindow::ViewSlot() const
 {
     return model_.Condensed.CondensedFirstSlot;
@@ -146,15 +151,8 @@ void TMapsGraphWindow::Respond(GraphButton button)
         case B::B10: return FitEllipses();
         case B::B10L: return EllipseStatistics();
         case B::B11: return ToggleWalls();
-        case B::B12:
-            SwitchView();
-            SetCaption(B::B12, DistanceView ? "Ph.Sp." : "Re.Sp.");
-            SetCode(DistanceView ? "PO" : "PM");
-            return;
-        case B::B12L:
-            ToggleNormalised();
-            SetCode(Normalised ? "PN" : "PM");
-            return;
+        case B::B12: return SwitchView();
+        case B::B12L: return ToggleNormalised();
         case B::B13: return Reset();
         case B::B13L: return Trace();
         case B::B14: return Save();

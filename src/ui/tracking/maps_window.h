@@ -26,6 +26,7 @@ public:
 
 protected:
     int ViewSlot() const override;
+    ActionText ViewCode() const override;
     std::string PositionText() const override;
     long Turns() const override { return turnCount_; }
     int TrackPoints() const override { return static_cast<int>(std::min<long>(turnCount_, MaxTrackPoints - 1)); }

@@ -547,6 +547,7 @@ void TParticleWindow::SwitchView()
     if (running_) return;
     if (!DistanceView && Normalised) ToggleNormalised();
     DistanceView = !DistanceView;
+    SetCode(ViewCode());
     SetCaption(GraphButton::B12, DistanceView ? "Ph.Sp." : "Re.Sp.");
     SetCaption(GraphButton::B12L, DistanceView ? "" : "Norm");
     if (DistanceView) {
@@ -572,6 +573,7 @@ void TParticleWindow::ToggleNormalised()
         r.Scale = toNormalised ? r.Scale * root / spread : r.Scale * spread / root;
     };
     Normalised = !Normalised;
+    SetCode(ViewCode());
     convert(Upper, t.BetaX[slot], t.AlphaX[slot], Normalised);
     convert(Lower, t.BetaZ[slot], t.AlphaZ[slot], Normalised);
     SetCaption(GraphButton::B12L, Normalised ? "Unnor" : "Norm");

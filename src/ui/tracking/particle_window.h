@@ -38,6 +38,9 @@ protected:
     /// lattice's beam.
     virtual bool ScatteredBeam() const { return false; }
 
+    /// The window's code for the view on show, which the EPS file follows: real space, phase space or normalised.
+    virtual ActionText ViewCode() const = 0;
+
     /// The points of a single particle's track that the printout and EPS file draw.
     virtual int TrackPoints() const { return 0; }
 

@@ -172,6 +172,36 @@ TEST_F(DistributionWindowTest, ShowInTheLossesViewChoosesTheUnitsDrawn)
     EXPECT_FALSE(model.Display.ShowCurveFlags.Sextupoles);
 }
 
+// The window's code, which the EPS file follows, names the view on show also when a command has changed the view:
+// the sigma matrix leaves the normalised view, and the ellipses the real-space view.
+TEST_F(DistributionWindowTest, TheCodeFollowsTheViewWhicheverCommandChangesIt)
+{
+    using B = GraphButton;
+    model.Particles.Append({1e-3, 0}, {1e-3, 0}, {0, YellowParticle});
+    model.Particles.Append({-1e-3, 1e-4}, {0, -1e-4}, {0, YellowParticle});
+    EXPECT_EQ(window->Code(), "D1");
+    window->Respond(B::B12);
+    EXPECT_EQ(window->Code(), "D2");
+    window->Respond(B::B12L);
+    EXPECT_EQ(window->Code(), "D3");
+    {
+        const testing::Answers answers{{Pressing("OK")}};
+        window->Respond(B::B9);
+        EXPECT_EQ(answers.Captions(), std::vector<std::string>{"SIGMA MATRIX CALCULATED FROM DISTRIBUTION"});
+    }
+    EXPECT_FALSE(window->Normalised);
+    EXPECT_EQ(window->Code(), "D2");
+    window->Respond(B::B12);
+    EXPECT_EQ(window->Code(), "D1");
+    {
+        const testing::Answers answers{{Pressing("Cancel")}};
+        window->Respond(B::B10);
+        EXPECT_EQ(answers.Captions(), std::vector<std::string>{"FITTING ELLIPSES"});
+    }
+    EXPECT_FALSE(window->DistanceView);
+    EXPECT_EQ(window->Code(), "D2");
+}
+
 /// The text of a one-page printout, as Ghostscript extracts it, with every run of blanks, tabs and line ends as one
 /// blank.
 std::string PrintedText(const std::filesystem::path& pdf)
