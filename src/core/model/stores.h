@@ -81,6 +81,9 @@ struct UnitInterior {
     InteriorCoupling Coupling = InteriorCoupling::None;
     double SolenoidStrength = 0;                    ///< Bs/Bρ [1/m]
     int SolenoidEntryEnd = 0, SolenoidExitEnd = 0;  ///< the ends' fields, as the unit gives them
+    /// [rad] the rotation planes at the entry, which turn the coordinates before the unit; the values at the entry
+    /// are those before the turn, but for the dispersion, which is kept turned.
+    double EntryRotation = 0;
 };
 
 /// The normal-mode coupling at a point of a Teng-Edwards graph.

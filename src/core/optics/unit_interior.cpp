@@ -4,6 +4,7 @@
 
 #include "core/optics/lattice_matrices.h"
 #include "core/optics/matrix_algebra.h"
+#include "core/optics/matrix_products.h"
 #include "core/optics/unit_matrix.h"
 
 namespace kesta {
@@ -76,7 +77,9 @@ std::vector<UnitInterior> UnitInteriors(const Model& model, double dpp)
         if (!matches) continue;
         // Off momentum the matrices are built afresh from the scaled strengths, without the kicks.
         if (dpp != 0) u = DescribeUnitInterior(AtMomentum(unit, dpp), conditions);
-        if (u) interiors[k - 1] = *u;
+        if (!u) continue;
+        u->EntryRotation = RotationAtEntry(model, k);
+        interiors[k - 1] = *u;
     }
     return interiors;
 }
@@ -119,6 +122,11 @@ InteriorTransfer CoupledUnitMatrix(const UnitInterior& interior)
     if (interior.Coupling == InteriorCoupling::SkewQuadrupole) return CoupledInteriorMatrix(interior, length);
     return UncoupledTransfer(ThinLensMatrix(interior.ExitKickX) * InteriorMatrix(interior, Plane::Horizontal, length),
                              ThinLensMatrix(interior.ExitKickZ) * InteriorMatrix(interior, Plane::Vertical, length));
+}
+
+Matrix4 EntryRotationMatrix(const UnitInterior& interior)
+{
+    return Block<4>(BuildRotationMatrix(interior.EntryRotation));
 }
 
 PlaneFunctions TransportFunctions(const PlaneMatrix& m, const PlaneFunctions& e)

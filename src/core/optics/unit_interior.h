@@ -36,6 +36,9 @@ Matrix4 CanonicalInteriorMatrix(const UnitInterior& interior, double s);
 /// Through the whole unit, its exit face included.
 InteriorTransfer CoupledUnitMatrix(const UnitInterior& interior);
 
+/// The turn of the coordinates by the rotation planes at the unit's entry, before its matrix; the identity without.
+Matrix4 EntryRotationMatrix(const UnitInterior& interior);
+
 /// The lattice functions of a plane carried through a matrix of determinant 1 (the dispersion through its third
 /// column).
 struct PlaneFunctions {

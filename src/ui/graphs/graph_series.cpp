@@ -291,8 +291,11 @@ std::optional<double> BetatronWidthInside(const StoredGraph& graph, Plane plane,
     const int k = plane == Plane::Horizontal ? 1 : 3;
     const Matrix4& sigma = graph.Sigma[slot0 - 1];
     if (!(sigma(k, k) > 0)) return std::nullopt;
-    // Σ = M·Σ₀·Mᵀ; its diagonal element is the square of the width.
-    const auto element = [&](const Matrix4& m) {
+    // Σ = M·R·Σ₀·Rᵀ·Mᵀ, with R the turn of the rotation planes at the entry, whose Σ₀ is before it; its diagonal
+    // element is the square of the width.
+    const Matrix4 rotation = EntryRotationMatrix(*interior);
+    const auto element = [&](const Matrix4& unit) {
+        const Matrix4 m = unit * rotation;
         double sum = 0;
         for (int a = 1; a <= 4; ++a) {
             for (int b = 1; b <= 4; ++b) sum += m(k, a) * sigma(a, b) * m(k, b);
@@ -512,7 +515,8 @@ Series OrbitPositions(const StoredGraph& graph, Plane plane)
     s.Values.reserve(orbit.size());
     for (const Coordinate& c : orbit) s.Values.push_back(c.Position);
     // Through the unit's matrix from its entry, with the dispersion of the momentum that the orbit carries: the
-    // coupled matrix, or for a track that took no coupling the planes' own, whichever leads to the exit.
+    // coupled matrix, or for a track that took no coupling the planes' own, whichever leads to the exit. A track's
+    // entry is already turned by the rotation planes there.
     const auto position = [&graph, plane](int i, double s, View view) {
         const Coordinate x = graph.OrbitX[i - 1], z = graph.OrbitZ[i - 1];
         const std::array<double, 4> entry{x.Position, x.Angle, z.Position, z.Angle};

@@ -428,12 +428,23 @@ std::vector<Segment> CurveAbove(const std::string& eps, int base, int above, int
     return curve;
 }
 
-/// A round beam from a waist through a unit that couples the planes: the envelope in the file against the closed form
-/// of its width, each point and each step's middle within half a point. In a solenoid the beam turns about the axis at
+constexpr double Tilt = 0.5, FlatX = 6, FlatZ = 1.5;  // [rad], the βs of a flat beam's waist [m]
+
+/// cos²θ βx + sin²θ βz for θ the tilt.
+double Tilted(double betaX, double betaZ)
+{
+    const double c = std::cos(Tilt), s = std::sin(Tilt);
+    return c * c * betaX + s * s * betaZ;
+}
+
+/// A beam from a waist through a unit that couples the planes: the envelope in the file against the closed form of
+/// its width, each point and each step's middle within half a point. In a solenoid the beam turns about the axis at
 /// half the rate of the helix and is focused by (Bs/2Bρ)² in that turning frame, where a round beam stays round: its
 /// width squared is ε times β in that frame. A skew quadrupole focuses one diagonal and defocuses the other: the width
-/// squared is ε times the mean of the two βs.
-TEST(EnvelopeEps, ARoundBeamThroughACouplingUnitFollowsTheClosedForm)
+/// squared is ε times the mean of the two βs. A rotation plane by θ at the entry of an upright unit mixes the planes of
+/// a flat beam before it: the width squared is ε (cos²θ β(βx0) + sin²θ β(βz0)), each β carried through the unit's
+/// horizontal focusing.
+TEST(EnvelopeEps, ABeamThroughACouplingUnitFollowsTheClosedForm)
 {
     constexpr double Field = 1.2, Skew = 0.3;  // Bs/Bρ [1/m], [1/m²]
     Unit solenoid = kesta::test::Drift("S", 4);
@@ -445,18 +456,31 @@ TEST(EnvelopeEps, ARoundBeamThroughACouplingUnitFollowsTheClosedForm)
     const struct {
         const char* What;
         Unit Element;
-        double Beta0, Scale;              ///< [m] at the waist, of the upper plot
+        double Beta0X, Beta0Z, Scale;     ///< [m] at the waist, of the upper plot
         double (*BetaSquared)(double s);  ///< the width squared over ε [m]
+        double Rotation = 0;              ///< [rad] at the unit's entry
     } forms[] = {
-        {"solenoid", solenoid, 6, 2.5e-3, [](double s) { return FocusedBeta(Field * Field / 4, s, 6); }},
-        {"skew quadrupole", skew, 1, 3.5e-3,
+        {"solenoid", solenoid, 6, 6, 2.5e-3, [](double s) { return FocusedBeta(Field * Field / 4, s, 6); }},
+        {"skew quadrupole", skew, 1, 1, 3.5e-3,
          [](double s) { return (FocusedBeta(Skew, s, 1) + FocusedBeta(-Skew, s, 1)) / 2; }},
+        {"drift behind a rotation plane", kesta::test::Drift("D", 8), FlatX, FlatZ, 6e-3,
+         [](double s) { return Tilted(FlatX + s * s / FlatX, FlatZ + s * s / FlatZ); }, Tilt},
+        {"quadrupole behind a rotation plane", kesta::test::Quadrupole("Q", QuadLength, QuadGradient), FlatX, FlatZ,
+         5e-3,
+         [](double s) { return Tilted(FocusedBeta(-QuadGradient, s, FlatX), FocusedBeta(-QuadGradient, s, FlatZ)); },
+         Tilt},
     };
     for (const auto& form : forms) {
         Model model = kesta::test::ModelOf({form.Element});
-        model.Start.TwissStartValues = TwissPoint{.BetaX = form.Beta0, .AlphaX = 0, .BetaZ = form.Beta0, .AlphaZ = 0};
+        model.Start.TwissStartValues = TwissPoint{.BetaX = form.Beta0X, .AlphaX = 0, .BetaZ = form.Beta0Z, .AlphaZ = 0};
         kesta::test::ComputeLineOptics(model);
-        model.Options.CoupledOpticsOn = true;
+        if (form.Rotation != 0) {
+            model.Tables.RotationPlaneTable[1] = {.UnitIndex = 1, .TiltAngle = form.Rotation};
+            model.Options.RotationPlanesOn = true;
+            PropagateCoupledDispersion(model, 1, model.Lattice.UnitCount);
+        } else {
+            model.Options.CoupledOpticsOn = true;
+        }
         model.Beam.EmittanceH = model.Beam.EmittanceV = 1;  // [π mm mrad]
         model.Beam.EnvelopeSigmasH = model.Beam.EnvelopeSigmasV = 1;
         model.Beam.MomentumSpread = 0;
@@ -478,9 +502,15 @@ TEST(EnvelopeEps, ARoundBeamThroughACouplingUnitFollowsTheClosedForm)
         const std::vector<Segment> curve =
             CurveAbove(ComposeGraphEps(graph).value(), static_cast<int>(frame.Base), 15, 400);
         for (const Segment& s : curve) {
-            EXPECT_NEAR(s.Y1, height(s.X1), 0.5) << form.What << " at x " << s.X1;
+            if (s.X1 == 0 && form.Rotation != 0) {
+                // The unit's entry shows the width before the rotation plane, as the table does; the curve steps
+                // from it to the turned beam.
+                EXPECT_NEAR(s.Y1, frame.Map(0, 1e-3 * std::sqrt(form.Beta0X))->Y, 0.5) << form.What << " at the entry";
+            } else {
+                EXPECT_NEAR(s.Y1, height(s.X1), 0.5) << form.What << " at x " << s.X1;
+                EXPECT_NEAR((s.Y1 + s.Y2) / 2.0, height((s.X1 + s.X2) / 2.0), 0.5) << form.What << " at x " << s.X1;
+            }
             EXPECT_NEAR(s.Y2, height(s.X2), 0.5) << form.What << " at x " << s.X2;
-            EXPECT_NEAR((s.Y1 + s.Y2) / 2.0, height((s.X1 + s.X2) / 2.0), 0.5) << form.What << " at x " << s.X1;
         }
         EXPECT_GE(std::ssize(curve), 300) << form.What << ": a step about every point across";
     }

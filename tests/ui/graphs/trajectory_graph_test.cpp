@@ -101,6 +101,36 @@ TEST(TrajectorySeries, AnOffMomentumTrackFollowsTheClosedFormsInside)
     }
 }
 
+/// A rotation plane at the entry of a drift turns the track's coordinates there, x ← x cos θ + z sin θ and
+/// z ← z cos θ − x sin θ, before it runs straight on: the track's point at the entry is the turned one, as the table
+/// has it, and inside the unit the track runs along the turned line to its exit.
+TEST(TrajectorySeries, ATrackBehindARotationPlaneFollowsTheTurnedLine)
+{
+    constexpr double Tilt = 0.4, Length = 3;
+    constexpr Coordinate X0{1e-3, 2e-4}, Z0{-2e-3, 1e-4};
+    Model model = kesta::test::ModelOf({kesta::test::Drift("D", Length)});
+    model.Start.TwissStartValues = TwissPoint{.BetaX = 5, .AlphaX = 0, .BetaZ = 5, .AlphaZ = 0};
+    kesta::test::ComputeLineOptics(model);
+    model.Tables.RotationPlaneTable[1] = {.UnitIndex = 1, .TiltAngle = Tilt};
+    model.Options.RotationPlanesOn = true;
+    model.Orbit.TrajectoryStartUnit = 1;
+    model.Orbit.OrbitX[1] = X0;
+    model.Orbit.OrbitZ[1] = Z0;
+    ASSERT_EQ(RunTracking(model).Refusal, TrackingRefusal::None);
+    StoredGraph graph = CaptureTrajectory(model, model.Lattice.EndSlot());
+    KeepUnitInteriors(graph, model, GraphFamily::Trajectories);
+    const Series x = OrbitPositions(graph, Plane::Horizontal), z = OrbitPositions(graph, Plane::Vertical);
+    const double c = std::cos(Tilt), sn = std::sin(Tilt);
+    for (const double t : {0.0, 0.1, 0.5, 0.9}) {
+        const double s = t * Length;
+        const double x1 = X0.Position + s * X0.Angle, z1 = Z0.Position + s * Z0.Angle;
+        EXPECT_NEAR(x.Inside(1, t).value(), c * x1 + sn * z1, 1e-15) << t;
+        EXPECT_NEAR(z.Inside(1, t).value(), c * z1 - sn * x1, 1e-15) << t;
+    }
+    EXPECT_NEAR(x.At(1), x.Inside(1, 0).value(), 1e-15);
+    EXPECT_NEAR(z.At(2), z.Inside(1, 1).value(), 1e-15);
+}
+
 TEST(TrajectoryGraph, ItsButtonsLeaveTheLatticeAndItsOpticsAsTheyWere)
 {
     Model model = TrackedRing(4, true);
