@@ -297,6 +297,85 @@ TEST(EpsBodies, RunThroughGhostscriptWithTheirInkInsideTheBox)
     }
 }
 
+/// Particles spread past the plots' ranges, of each colour and some lost; the same as a single particle's track; and
+/// separatrices, over a chamber wider than the real-space square.
+void FillParticleViews(Model& model, int unit)
+{
+    ParticleStore& store = model.Particles;
+    store.Reset();
+    const std::uint32_t colours[] = {YellowParticle,         ParticleRgb(255, 0, 0),   ParticleRgb(0, 255, 255),
+                                     ParticleRgb(0, 255, 0), ParticleRgb(255, 0, 255), ParticleRgb(255, 255, 255),
+                                     LostParticleColour,     ParticleRgb(10, 20, 30)};
+    for (int i = 1; i <= 64; ++i) {
+        // Out to 1.5 times the real ranges below, and further normalised.
+        const double a = 0.1 * i, r = i / 64.0 * 1.5;
+        const Coordinate h{0.02 * r * std::cos(a), 0.002 * r * std::sin(a)};
+        const Coordinate v{0.01 * r * std::sin(1.3 * a), 0.001 * r * std::cos(1.3 * a)};
+        store.Append(h, v, {.Colour = colours[i % std::size(colours)]});
+        store.BeamParticles[i] = {h, v};
+    }
+    model.Lattice.ChamberWallsH[unit] = {-0.03, 0.025};
+    model.Lattice.ChamberWallsV[unit] = {-0.015, 0.012};
+    for (int i = 1; i <= 40; ++i) {
+        const double a = 0.15 * i;
+        model.Separatrices.SeparatrixPoints1[i] = {0.015 * std::cos(a), 0.0015 * std::sin(a)};
+        model.Separatrices.SeparatrixPoints2[i] = {0.01 * std::sin(a), 0.001 * std::cos(a)};
+        model.Separatrices.SeparatrixPoints3[i] = {0.005 * std::cos(a), 0.0005 * std::sin(a)};
+    }
+}
+
+/// The particle views of the tracking windows, real and normalised, of a beam, of one particle's track and of the
+/// separatrices, in colour and in black and white: all ink inside the declared box, the texts written after every dot,
+/// and each text inside a plot on a cleared background.
+TEST(EpsBodies, ParticleViewsKeepTheirInkInsideTheBoxAndTheirTextsOverTheDots)
+{
+    Model model = test::SolvedRing("fodo");
+    constexpr int Unit = 3;
+    FillParticleViews(model, Unit);
+    const struct {
+        const char* Code;
+        int PointCount;
+        bool Separatrices = false;
+        int Titles = 2;  ///< the texts above the plots, on no background
+    } views[] = {{"D1", 64, false, 1}, {"PO", 1, false, 1}, {"D2", 64}, {"D3", 64}, {"PM", 64, true}, {"PN", 1}};
+    const kesta::test::ScratchFolder folder;
+    for (const auto& view : views) {
+        for (const bool monochrome : {true, false}) {
+            model.Settings.GraphMonochrome = monochrome;
+            EpsGraph graph{.Code = view.Code, .Model = &model};
+            graph.NeedsGraphs = false;
+            graph.LastGraph = Unit;
+            graph.PointCount = view.PointCount;
+            graph.LastUnit = 64;
+            graph.WallsShown = true;
+            graph.SeparatrixShown = view.Separatrices;
+            graph.SeparatrixCount1 = graph.SeparatrixCount2 = 40;
+            const bool normalised = view.Code[1] == '3' || view.Code[1] == 'N';
+            graph.UpperRangeHigh = normalised ? 0.004 : 0.02;
+            graph.UpperScale = normalised ? 0.004 : 0.002;
+            graph.LowerRangeHigh = normalised ? 0.004 : 0.01;
+            graph.LowerScale = normalised ? 0.004 : 0.001;
+            const std::string what = std::string(view.Code) + (monochrome ? " b/w" : " colour");
+            const auto path = folder / "particles.eps";
+            ASSERT_EQ(WriteGraphEps(graph, path).Outcome, EpsOutcome::Written) << what;
+            const std::string text = ReadWholeFile(path).Bytes;
+            EXPECT_TRUE(test::InkWithinDeclaredBox(path, text)) << what;
+            const std::size_t lastDot = text.rfind("closepath fill");
+            ASSERT_NE(lastDot, std::string::npos) << what;
+            EXPECT_GT(text.find(") show"), lastDot) << what;
+            int shown = 0, cleared = 0;
+            for (std::size_t at = text.find(") show"); at != std::string::npos; at = text.find(") show", at + 1)) {
+                ++shown;
+            }
+            for (std::size_t at = text.find("rectfill"); at != std::string::npos; at = text.find("rectfill", at + 1)) {
+                ++cleared;
+            }
+            EXPECT_EQ(cleared, shown - view.Titles) << what;
+            EXPECT_GE(shown, view.Titles + 6) << what;
+        }
+    }
+}
+
 /// The steps of the file's paths, from each point to the next.
 struct Segment {
     int X1, Y1, X2, Y2;

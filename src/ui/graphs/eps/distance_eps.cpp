@@ -503,32 +503,18 @@ void WritePairedPlotsEps(const EpsGraph& graph, EpsDocument& eps)
     if (right) eps.LabelReal(form->RightTitleX, 220, form->RightTitle);
     eps.Line("/Helvetica findfont 8 scalefont setfont");
     const bool tunes = form->Series == nullptr;
-    // The numbers and names of the axes, written last on a cleared background in black; both axes of a plot show
-    // their numbers with the same decimals, as many of 6 as all of them fit in 8 characters.
+    // The numbers and names of the axes, written last in black.
     const auto labels = [&] {
         if (!graph.Monochrome()) eps.Line("0 0 0 setrgbcolor");
-        const auto put = [&](double x, double y, std::string_view text) {
-            eps.ClearBehind(x, y, text, 8);
-            eps.LabelReal(x, y, text);
-        };
-        const auto plot = [&](double high, double top, double bottom, double x0, std::string_view across, double nameX,
-                              std::string_view up) {
-            int d = 6;
-            for (const double v : {-high, high, top, bottom}) d = std::min(d, ChooseDecimalPlaces(v, 8, 6));
-            put(x0, 93, Fixed(-high, 8, d));
-            put(x0 + 178, 93, Fixed(high, 8, d));
-            put(nameX, 110, across);
-            put(x0 + 73, 198, Fixed(top, 8, d));
-            put(x0 + 73, 9, Fixed(bottom, 8, d));
-            put(x0 + 110, 198, up);
-        };
         if (left) {
-            plot(graph.UpperRangeHigh, graph.UpperScale, tunes ? graph.UpperScaleLow : -graph.UpperScale, 0,
-                 form->LeftAcross, form->NameLeftX, form->LeftUp);
+            WriteSquareAxisLabelsEps(
+                eps, {0, graph.UpperRangeHigh, graph.UpperScale, tunes ? graph.UpperScaleLow : -graph.UpperScale,
+                      form->LeftAcross, form->NameLeftX, form->LeftUp});
         }
         if (right) {
-            plot(graph.LowerRangeHigh, graph.LowerScale, tunes ? graph.LowerScaleLow : -graph.LowerScale, 231,
-                 form->RightAcross, form->NameRightX, form->RightUp);
+            WriteSquareAxisLabelsEps(
+                eps, {231, graph.LowerRangeHigh, graph.LowerScale, tunes ? graph.LowerScaleLow : -graph.LowerScale,
+                      form->RightAcross, form->NameRightX, form->RightUp});
         }
     };
 
@@ -565,6 +551,23 @@ void WritePairedPlotsEps(const EpsGraph& graph, EpsDocument& eps)
         eps.Line("grestore");
     }
     labels();
+}
+
+void WriteSquareAxisLabelsEps(EpsDocument& eps, const SquareAxisLabels& labels)
+{
+    const auto put = [&](double x, double y, std::string_view text) {
+        eps.ClearBehind(x, y, text, 8);
+        eps.LabelReal(x, y, text);
+    };
+    const double x0 = labels.Left, high = labels.RangeHigh;
+    int d = 6;
+    for (const double v : {-high, high, labels.Top, labels.Bottom}) d = std::min(d, ChooseDecimalPlaces(v, 8, 6));
+    put(x0, 93, Fixed(-high, 8, d));
+    put(x0 + 178, 93, Fixed(high, 8, d));
+    put(labels.AcrossX, 110, labels.Across);
+    put(x0 + 73, 198, Fixed(labels.Top, 8, d));
+    put(x0 + 73, 9, Fixed(labels.Bottom, 8, d));
+    put(x0 + 110, 198, labels.Up);
 }
 
 void WritePhaseSpaceGridEps(EpsDocument& eps, bool leftShown, bool rightShown)

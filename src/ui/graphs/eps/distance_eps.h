@@ -19,6 +19,20 @@ void WriteGridEps(EpsDocument& eps, int upperAxisRow, int lowerAxisRow, int uppe
 /// The grids of a pair of square plots, 210 points a side, the left one from x 0 and the right one from x 231.
 void WritePhaseSpaceGridEps(EpsDocument& eps, bool leftShown, bool rightShown);
 
+/// The numbers and names of the axes of one square plot of a pair, whose frame starts at `Left` (0 or 231): the ends
+/// of the range across and its name above the horizontal axis, the top and bottom of the scale and its name beside the
+/// vertical one. All numbers show the same decimals, as many of 6 as all of them fit in 8 characters.
+struct SquareAxisLabels {
+    double Left, RangeHigh, Top, Bottom;
+    std::string_view Across;
+    int AcrossX;  ///< where the name across begins
+    std::string_view Up;
+};
+
+/// Those labels in the colour and the 8-point font that are set, each on a cleared background, so that written after
+/// the plot's contents they stand over them.
+void WriteSquareAxisLabelsEps(EpsDocument& eps, const SquareAxisLabels& labels);
+
 /// The symbol of one unit between x1 and x2 about the height y; `shade` odd draws it in grey.
 void WriteLatticeBarEps(EpsDocument& eps, const Lattice& lattice, int x1, int x2, int y, int unit, int shade,
                         const ShownUnitKinds& shown);

@@ -139,20 +139,29 @@ void WriteDistributionEps(const EpsGraph& g, EpsDocument& eps)
     }
     eps.Line("1 setlinewidth");
     const double r = g.UpperRangeHigh;
-    eps.Label(132, 450, "Beam Distribution in Real Space");
-    eps.Label(4, 208, Fixed(-r, 8, 4));
-    eps.Label(396, 208, Fixed(r, 8, 4));
-    eps.Label(180, 4, Fixed(-r, 8, 4));
-    eps.Label(176, 428, Fixed(r, 8, 4));
-    eps.Label(400, 224, "x [m]");
-    eps.Label(224, 428, "z [m]");
     const double f = 220 / r;
+    // The chamber and the particles inside the square, where a wide chamber or a particle far out stays.
+    eps.BeginClip(0, 0, 440, 440);
     if (g.WallsShown) WriteApertureOutline(eps, model.Lattice, g.LastGraph, f);
     eps.Line("gsave");
     const auto dot = [&](double x, double z) { Dot(eps, Rounded(f * x) + 219, Rounded(f * z) + 219, Whole); };
     WriteParticlePoints(eps, g, store, g.PointCount == 1 && g.Code.View() == "PO",
                         [&](const Coordinate& x, const Coordinate& z) { dot(x.Position, z.Position); });
     eps.Line("grestore");
+    eps.EndClip();
+    // The texts last, in black: the title above the square, and over the particles those on its axes, each on a
+    // cleared background.
+    eps.Label(132, 450, "Beam Distribution in Real Space");
+    const auto put = [&](int x, int y, std::string_view text) {
+        eps.ClearBehind(x, y, text);
+        eps.Label(x, y, text);
+    };
+    put(4, 208, Fixed(-r, 8, 4));
+    put(396, 208, Fixed(r, 8, 4));
+    put(180, 4, Fixed(-r, 8, 4));
+    put(176, 428, Fixed(r, 8, 4));
+    put(400, 224, "x [m]");
+    put(224, 428, "z [m]");
 }
 
 void WritePhaseSpaceEps(const EpsGraph& g, EpsDocument& eps)
@@ -164,30 +173,13 @@ void WritePhaseSpaceEps(const EpsGraph& g, EpsDocument& eps)
     const bool left = g.PlotFlag(1), right = g.PlotFlag(2);
     WritePhaseSpaceGridEps(eps, left, right);
     eps.Line("1 setlinewidth");
-    if (left)
-        eps.LabelReal(normalised ? 25 : 47, 220,
-                      normalised ? "Horizontal normalised phase space" : "Horizontal phase space");
-    if (right)
-        eps.LabelReal(normalised ? 262 : 283, 220,
-                      normalised ? "Vertical normalised phase space" : "Vertical phase space");
-    eps.Line("/Helvetica findfont 8 scalefont setfont");
-    const auto axisPair = [&](double value, double x1, double x2) {
-        const int decimals = ChooseDecimalPlaces(value, 8, 6);
-        eps.LabelReal(x1, 93, Fixed(-value, 8, decimals));
-        eps.LabelReal(x2, 93, Fixed(value, 8, decimals));
-    };
-    axisPair(g.UpperRangeHigh, 0, 178);
-    axisPair(g.LowerRangeHigh, 231, 409);
-    eps.LabelReal(normalised ? 168 : 189, 110, normalised ? "xn [m1/2]" : "x [m]");
-    eps.LabelReal(normalised ? 399 : 420, 110, normalised ? "zn [m1/2]" : "z [m]");
-    eps.LabelReal(73, 198, Fixed(g.UpperScale, 8, 4));
-    eps.LabelReal(304, 198, Fixed(g.LowerScale, 8, 4));
-    eps.LabelReal(73, 9, Fixed(-g.UpperScale, 8, 4));
-    eps.LabelReal(304, 9, Fixed(-g.LowerScale, 8, 4));
-    eps.LabelReal(110, 198, normalised ? "xn` [m1/2]" : "dx/ds");
-    eps.LabelReal(341, 198, normalised ? "zn` [m1/2]" : "dz/ds");
     const double fx1 = 105 / g.UpperRangeHigh, fy1 = 105 / g.UpperScale;
     const double fx2 = 105 / g.LowerRangeHigh, fy2 = 105 / g.LowerScale;
+    // The walls and the points inside the squares on show, where a particle far out stays.
+    eps.Line("gsave newpath");
+    if (left) eps.Line("0 0 moveto 210 0 lineto 210 210 lineto 0 210 lineto closepath");
+    if (right) eps.Line("231 0 moveto 441 0 lineto 441 210 lineto 231 210 lineto closepath");
+    eps.Line("clip newpath");
     if (g.WallsShown) WritePhaseAperture(eps, g, fx1, fx2, normalised);
     eps.Line("gsave");
     const auto point = [&](Coordinate x, Coordinate z) {
@@ -233,6 +225,26 @@ void WritePhaseSpaceEps(const EpsGraph& g, EpsDocument& eps)
         WriteParticlePoints(eps, g, store, g.PointCount == 1, point);
     }
     eps.Line("grestore");
+    eps.EndClip();
+
+    // The texts last, in black: the titles above the squares, and over the points those of the axes.
+    if (left)
+        eps.LabelReal(normalised ? 25 : 47, 220,
+                      normalised ? "Horizontal normalised phase space" : "Horizontal phase space");
+    if (right)
+        eps.LabelReal(normalised ? 262 : 283, 220,
+                      normalised ? "Vertical normalised phase space" : "Vertical phase space");
+    eps.Line("/Helvetica findfont 8 scalefont setfont");
+    if (left) {
+        WriteSquareAxisLabelsEps(eps,
+                                 {0, g.UpperRangeHigh, g.UpperScale, -g.UpperScale, normalised ? "xn [m1/2]" : "x [m]",
+                                  normalised ? 168 : 189, normalised ? "xn` [m1/2]" : "dx/ds"});
+    }
+    if (right) {
+        WriteSquareAxisLabelsEps(
+            eps, {231, g.LowerRangeHigh, g.LowerScale, -g.LowerScale, normalised ? "zn [m1/2]" : "z [m]",
+                  normalised ? 399 : 420, normalised ? "zn` [m1/2]" : "dz/ds"});
+    }
 }
 
 }  // namespace kesta::ui
