@@ -372,9 +372,9 @@ void TMapsGraphWindow::ForEachSeparatrixDot(const PlotFrame& left, const PlotFra
     for (int i = 1001; i <= 1251; ++i) pair(i);
 }
 
-void TMapsGraphWindow::DrawGraph(platform::Canvas& page, const PrinterMetrics& m)
+void TMapsGraphWindow::PrintOverParticles(platform::Canvas& page, const PrinterMetrics& m)
 {
-    TParticleWindow::DrawGraph(page, m);
+    // The single particle's track, or the separatrices, under the texts of the axes.
     const ParticleStore& store = model_.Particles;
     const bool mono = model_.Settings.GraphMonochrome;
     const auto square = [&](const PlotFrame& frame, const Coordinate& c, platform::Color colour) {

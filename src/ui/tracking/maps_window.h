@@ -51,7 +51,7 @@ private:
                               const std::function<void(const Coordinate&, Plane, bool)>& dot) const;
     void Paint(platform::Canvas& canvas) override;
     void DrawOverParticles(platform::Canvas& canvas) override;
-    void DrawGraph(platform::Canvas& page, const PrinterMetrics& metrics) override;
+    void PrintOverParticles(platform::Canvas& page, const PrinterMetrics& metrics) override;
     EpsGraph MakeEpsGraph() override;
     MapQuestions Questions();
 

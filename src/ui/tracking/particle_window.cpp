@@ -293,6 +293,7 @@ void TParticleWindow::DrawGraph(Canvas& page, const PrinterMetrics& m)
             DrawApertureCrossSection(page, model_.Lattice, ViewSlot(), frame);
         }
         DrawParticles(page, frame, nullptr, 6);
+        PrintOverParticles(page, m);
         DrawSquareAxisTexts(page, l, cx, cy, h, PlotRecord{0, Upper.RangeHigh, Lower.RangeHigh},
                             {"Horiz. [m]", "Vert. [m]"});
         return;
@@ -314,6 +315,7 @@ void TParticleWindow::DrawGraph(Canvas& page, const PrinterMetrics& m)
     DrawParticles(page, left, &right, 6);
     const bool mono = model_.Settings.GraphMonochrome;
     DrawEllipses(page, left, right, {m.GraphPens[mono ? 0 : 4], m.GraphPens[mono ? 0 : 7], m.GraphPens[mono ? 0 : 8]});
+    PrintOverParticles(page, m);
     DrawSquareAxisTexts(page, l, l.LeftX, cy, h, Upper, PhaseAxisNames(Plane::Horizontal));
     DrawSquareAxisTexts(page, l, l.RightX, cy, h, Lower, PhaseAxisNames(Plane::Vertical));
 }

@@ -45,8 +45,10 @@ protected:
     virtual int TrackPoints() const { return 0; }
 
     void Paint(platform::Canvas& canvas) override;
-    /// What a window draws over the particles in its plots, before the texts of the axes go over everything.
+    /// What a window draws over the particles in its plots, before the texts of the axes go over everything: on the
+    /// screen, and on the printed page.
     virtual void DrawOverParticles(platform::Canvas&) {}
+    virtual void PrintOverParticles(platform::Canvas&, const PrinterMetrics&) {}
     EpsGraph MakeEpsGraph() override;
     void DrawGraph(platform::Canvas& page, const PrinterMetrics& metrics) override;
 

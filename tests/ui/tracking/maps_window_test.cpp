@@ -4,6 +4,9 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QWidget>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,7 @@
 #include "support/lattices.h"
 #include "support/optics.h"
 #include "ui/graphs/graph_fixtures.h"
+#include "ui/graphs/graph_window.h"
 
 namespace kesta::ui {
 namespace {
@@ -101,6 +105,70 @@ TEST(MapsWindow, CommandsWithoutABeamSayNoBeam)
         EXPECT_EQ(answers.Captions(), std::vector<std::string>{std::string(caption)}) << static_cast<int>(button);
         EXPECT_EQ(answers.Texts(), std::vector<std::string>{"No beam"}) << static_cast<int>(button);
     }
+}
+
+/// The printed page holds the texts of the axes over the separatrices: in the scales of a view into the middle of the
+/// plots, where the arms cross the axes, no red or blue dot lies inside a word that pdftotext finds on the page,
+/// which Ghostscript renders independently of Qt.
+TEST(MapsWindow, PrintsTheTextsOfTheAxesOverTheSeparatrices)
+{
+    Model model = kesta::test::LoadLattice(kesta::test::SourcePath("tests/scenarios/fixtures/fodo_sptrx.lat"));
+    kesta::test::ComputeRingOptics(model);
+    ComputeChromaticity(model);
+    model.State.ModeName = Mode::Ring;
+    model.Settings.GraphMonochrome = false;
+    ASSERT_TRUE(BuildCondensedLattice(model, 1));
+    test::OwnerWindow owner;
+    TMapsGraphWindow window{owner, model, "Phase-space & Real-space Maps", "PM", std::nullopt, 1, false};
+    window.Setup();
+    {
+        testing::Answers answers{{testing::Do({Typing(104, "0.09"), Pressing("OK")}), Pressing("OK")}};
+        window.Respond(GraphButton::B8);
+        ASSERT_EQ(answers.Unexpected(), 0);
+    }
+    window.Upper.RangeHigh /= 2;
+    window.Upper.Scale /= 2;
+    window.Lower.RangeHigh /= 2;
+    window.Lower.Scale /= 2;
+    const kesta::test::ScratchFolder folder;
+    const std::string pdf = (folder / "maps.pdf").string(), words = (folder / "words.html").string();
+    platform::detail::RedirectPrinting(pdf);
+    window.Respond(GraphButton::B15);
+    platform::detail::RedirectPrinting("");
+    ASSERT_EQ(std::system(("pdftotext -bbox '" + pdf + "' '" + words + "'").c_str()), 0);
+    constexpr int Dpi = 144;
+    const std::string picture = (folder / "maps.png").string();
+    ASSERT_EQ(std::system(("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r" + std::to_string(Dpi) +
+                           " -sOutputFile='" + picture + "' '" + pdf + "'")
+                              .c_str()),
+              0);
+    const QImage page(QString::fromStdString(picture));
+    ASSERT_FALSE(page.isNull());
+    const auto dotted = [&](int x, int y) {
+        const QRgb c = page.pixel(x, y);
+        return (qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80) || (qBlue(c) > 200 && qRed(c) < 80 && qGreen(c) < 80);
+    };
+    int dots = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) dots += dotted(x, y);
+    }
+    EXPECT_GT(dots, 500) << "the separatrices are printed in colour";
+
+    std::ifstream in(words);
+    const std::string html((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    static const std::regex word(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re");
+    int checked = 0;
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), word); it != std::sregex_iterator(); ++it) {
+        const auto at = [&](int k) { return std::stod((*it)[k].str()) * Dpi / 72; };
+        int under = 0;
+        for (int y = static_cast<int>(at(2)) + 1; y < static_cast<int>(at(4)); ++y) {
+            for (int x = static_cast<int>(at(1)) + 1; x < static_cast<int>(at(3)); ++x) under += dotted(x, y);
+        }
+        EXPECT_EQ(under, 0) << "dots over \"" << (*it)[5] << "\"";
+        ++checked;
+    }
+    EXPECT_GE(checked, 14) << "the names and ends of four axes";
 }
 
 }  // namespace
