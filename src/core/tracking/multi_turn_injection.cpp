@@ -12,22 +12,26 @@ BeamletRequest Shifted(const BeamletRequest& central, const TwissPoint& d, doubl
     return r;
 }
 
+/// How a run of whole turns ended: with all its steps made (a beam lost in the last of them too), stopped by the
+/// user before, or ended by the loss of the beam before.
 enum class TurnsRun { Completed, Stopped, Lost };
 
-/// Runs `turns` whole turns.
 TurnsRun RunTurns(Model& model, DistributionTracker& tracker, DistributionProgress& progress,
                   const DistributionSettings& settings, long turns, RandomGenerator& random,
                   const InjectionHooks& hooks)
 {
     const long steps = turns * model.Lattice.UnitCount;
     progress.Running = true;
-    for (long done = 0; done < steps && progress.Running;) {
+    long done = 0;
+    bool stopped = false;
+    while (done < steps && progress.Running && !stopped) {
         if (hooks.BeforeStep) hooks.BeforeStep(progress);
         done += tracker.Advance(progress, settings, steps - done, random);
         if (hooks.Shown) hooks.Shown();
-        if (hooks.StopRequested && hooks.StopRequested()) return TurnsRun::Stopped;
+        stopped = hooks.StopRequested && hooks.StopRequested();
     }
-    return model.Particles.LiveCount > 0 ? TurnsRun::Completed : TurnsRun::Lost;
+    if (done >= steps) return TurnsRun::Completed;
+    return stopped ? TurnsRun::Stopped : TurnsRun::Lost;
 }
 
 }  // namespace

@@ -19,6 +19,41 @@ double LensArea(double r, double R, double d)
     return a + b - 0.5 * std::sqrt((-d + r + R) * (d + r - R) * (d - r + R) * (d + r + R));
 }
 
+/// A turn whose last step loses the beam has come round to the septum: the next turn is injected, and the injection
+/// goes on to its end.
+TEST(MultiTurnInjection, ABeamLostInTheLastStepOfATurnDoesNotStopTheInjection)
+{
+    Model model = test::LoadExample("fodo");
+    test::ComputeRingOptics(model);
+    constexpr int Septum = 11;
+    model.Lattice.ChamberWallsH[Septum - 1] = {-1e-9, 1e-9};  // the turn's last unit takes every particle
+    InjectionPlan plan{.SeptumUnit = Septum, .Turns = 3, .ExtraTurns = 1};
+    plan.Beam = {.Beamlets = 1,
+                 .Kind = BeamDistributionKind::GaussianUncorrelated,
+                 .Colour = YellowParticle,
+                 .EmittanceH = 2,
+                 .EmittanceV = 1,
+                 .CentreX = {2e-3, 0},
+                 .BetaX = model.Twiss.BetaX[Septum],
+                 .AlphaX = model.Twiss.AlphaX[Septum],
+                 .BetaZ = model.Twiss.BetaZ[Septum],
+                 .AlphaZ = model.Twiss.AlphaZ[Septum]};
+    RandomGenerator random{11};
+    BeamletRequest first = plan.Beam;
+    ASSERT_TRUE(GenerateBeamlets(model.Particles, first, random));
+    InjectionSlices slices = SlicesOf(plan, 0);
+    DistributionTracker tracker{model};
+    DistributionProgress progress{.CurrentUnit = Septum};
+    EXPECT_EQ(InjectLaterTurns(model, tracker, progress, {.WallsOn = true}, plan, slices, random, {}),
+              InjectionOutcome::Done);
+    EXPECT_EQ(model.Particles.ParticleCount, 3 * BeamletSize);
+    EXPECT_EQ(model.Particles.LiveCount, 0);
+    EXPECT_EQ(-model.Particles.LossRecord[Septum - 1].Inner + model.Particles.LossRecord[Septum - 1].Outer,
+              3 * BeamletSize);
+    // The beam of the last turn is lost in the first turn of the final run, which then ends.
+    EXPECT_EQ(progress.StepCount, 3L * model.Lattice.UnitCount);
+}
+
 /// Uniform beamlets of normalised radius r, d from the closed orbit, injected for t turns into a linear ring whose
 /// only near wall is the septum, R from the orbit: the particles that survive are those of the lens in which the
 /// beamlet's disc and the septum's circle overlap, and every other one is lost at the septum.
