@@ -30,6 +30,7 @@ TurnsRun RunTurns(Model& model, DistributionTracker& tracker, DistributionProgre
         if (hooks.Shown) hooks.Shown();
         stopped = hooks.StopRequested && hooks.StopRequested();
     }
+    if (model.Particles.LiveCount <= 0 && hooks.NoBeam) hooks.NoBeam();
     if (done >= steps) return TurnsRun::Completed;
     return stopped ? TurnsRun::Stopped : TurnsRun::Lost;
 }

@@ -44,7 +44,8 @@ enum class InjectionOutcome { Done, Stopped };
 struct InjectionHooks {
     std::function<void(DistributionProgress&)> BeforeStep;  ///< the bumper ramp
     std::function<bool()> StopRequested;
-    std::function<void()> Shown;  ///< after a batch of steps
+    std::function<void()> Shown;   ///< after a batch of steps
+    std::function<void()> NoBeam;  ///< a run of turns has ended with no particle alive
 };
 
 /// Turns 2 to t and the final run, from the first turn in the store at the septum. Stopped when a turn does not

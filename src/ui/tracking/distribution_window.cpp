@@ -501,13 +501,15 @@ void TDistributionWindow::Inject()
     InjectionOutcome outcome;
     {
         platform::LongRun run{*this};
-        const InjectionHooks hooks{.BeforeStep = [this](DistributionProgress&) { RampBumpers(); },
-                                   .StopRequested = [&run] { return run.StopRequested(); },
-                                   .Shown =
-                                       [this] {
-                                           CurrentUnit = progress_.CurrentUnit;
-                                           Invalidate();
-                                       }};
+        const InjectionHooks hooks{
+            .BeforeStep = [this](DistributionProgress&) { RampBumpers(); },
+            .StopRequested = [&run] { return run.StopRequested(); },
+            .Shown =
+                [this] {
+                    CurrentUnit = progress_.CurrentUnit;
+                    Invalidate();
+                },
+            .NoBeam = [this] { platform::ShowMessage(*this, "NO  ACTION", "No beam", platform::Icon::Stop); }};
         outcome = InjectLaterTurns(model_, *tracker_, progress_, Settings(), plan, slices, random, hooks);
     }
     running_ = false;

@@ -44,8 +44,11 @@ TEST(MultiTurnInjection, ABeamLostInTheLastStepOfATurnDoesNotStopTheInjection)
     InjectionSlices slices = SlicesOf(plan, 0);
     DistributionTracker tracker{model};
     DistributionProgress progress{.CurrentUnit = Septum};
-    EXPECT_EQ(InjectLaterTurns(model, tracker, progress, {.WallsOn = true}, plan, slices, random, {}),
+    int noBeam = 0;
+    const InjectionHooks hooks{.NoBeam = [&] { ++noBeam; }};
+    EXPECT_EQ(InjectLaterTurns(model, tracker, progress, {.WallsOn = true}, plan, slices, random, hooks),
               InjectionOutcome::Done);
+    EXPECT_EQ(noBeam, 3);  // at the end of each turn, and of the final run
     EXPECT_EQ(model.Particles.ParticleCount, 3 * BeamletSize);
     EXPECT_EQ(model.Particles.LiveCount, 0);
     EXPECT_EQ(-model.Particles.LossRecord[Septum - 1].Inner + model.Particles.LossRecord[Septum - 1].Outer,
