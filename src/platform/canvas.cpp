@@ -348,6 +348,24 @@ void Canvas::Polygon(std::span<const Point> points)
     Touch(s, polygon.boundingRect());
 }
 
+void Canvas::Boxes(std::span<const Box> boxes)
+{
+    CanvasState& s = *state_;
+    if (boxes.empty() || s.SelectedBrush.Style == BrushStyle::Hollow) return;
+    std::vector<QRectF> rects;
+    rects.reserve(boxes.size());
+    QRectF bounds;
+    for (const Box& b : boxes) {
+        rects.push_back(QRectF(ToDevice(s, Point{b.Left, b.Top}), ToDevice(s, Point{b.Right, b.Bottom})).normalized());
+        bounds |= rects.back();
+    }
+    QPainter& painter = Prepare(s, true);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(ToQBrush(s.SelectedBrush));
+    painter.drawRects(rects.data(), static_cast<int>(rects.size()));
+    Touch(s, bounds);
+}
+
 void Canvas::Fill(const Rect& rect, const Brush& brush)
 {
     CanvasState& s = *state_;

@@ -52,6 +52,8 @@ public:
     void Rectangle(const Rect& rect);
     void Ellipse(const Rect& rect);
     void Polygon(std::span<const Point> points);
+    /// Each filled with the brush, without an outline, in one call: far quicker than a polygon for each.
+    void Boxes(std::span<const Box> boxes);
     /// Filled with the brush given, without an outline.
     void Fill(const Rect& rect, const Brush& brush);
 

@@ -27,6 +27,12 @@ struct Rect {
     bool operator==(const Rect&) const = default;
 };
 
+/// An upright box whose edges may fall between pixels.
+struct Box {
+    double Left = 0, Top = 0, Right = 0, Bottom = 0;
+    bool operator==(const Box&) const = default;
+};
+
 /// A rectangle from its top-left corner and its size.
 constexpr Rect PlaceAt(int x, int y, int width, int height)
 {

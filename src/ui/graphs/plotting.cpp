@@ -219,9 +219,15 @@ std::vector<SymbolPart> UnitSymbol(const Lattice& lattice, int unit, const Shown
     const auto line = [](double x1, double y1, double x2, double y2) {
         return SymbolPart{K::Line, {{x1, y1}, {x2, y2}}};
     };
-    const std::vector<SymbolPart> monitor{line(0, 0.5, 1, 0.5), line(0, -0.5, 1, -0.5), line(0.5, 0.5, 0.5, 1),
-                                          line(0.5, -0.5, 0.5, -1)};
-    const SymbolPart corrector = box(-0.5, 0.5);
+    // Made only for the units that show them: a long lattice asks for thousands of symbols.
+    const auto monitor = [&](bool shownHere) {
+        if (!shownHere) return std::vector<SymbolPart>{};
+        return std::vector{line(0, 0.5, 1, 0.5), line(0, -0.5, 1, -0.5), line(0.5, 0.5, 0.5, 1),
+                           line(0.5, -0.5, 0.5, -1)};
+    };
+    const auto corrector = [&](bool shownHere) {
+        return shownHere ? std::vector{box(-0.5, 0.5)} : std::vector<SymbolPart>{};
+    };
     switch (lattice.Kind(unit)) {
         case UnitKind::Quadrupole: return {lattice.QuadGradient[unit] > 0 ? box(-1, 0) : box(0, 1)};
         case UnitKind::SectorBend:
@@ -241,13 +247,12 @@ std::vector<SymbolPart> UnitSymbol(const Lattice& lattice, int unit, const Shown
         case UnitKind::Solenoid:
             if (!shown.Solenoids) return {};
             return {box(0.5, 1), box(-1, -0.5)};
-        case UnitKind::HPickup: return shown.HMonitors ? monitor : std::vector<SymbolPart>{};
-        case UnitKind::VPickup: return shown.VMonitors ? monitor : std::vector<SymbolPart>{};
-        case UnitKind::HVPickup: return shown.HMonitors || shown.VMonitors ? monitor : std::vector<SymbolPart>{};
-        case UnitKind::HCorrector: return shown.HCorrectors ? std::vector{corrector} : std::vector<SymbolPart>{};
-        case UnitKind::VCorrector: return shown.VCorrectors ? std::vector{corrector} : std::vector<SymbolPart>{};
-        case UnitKind::HVCorrector:
-            return shown.HCorrectors || shown.VCorrectors ? std::vector{corrector} : std::vector<SymbolPart>{};
+        case UnitKind::HPickup: return monitor(shown.HMonitors);
+        case UnitKind::VPickup: return monitor(shown.VMonitors);
+        case UnitKind::HVPickup: return monitor(shown.HMonitors || shown.VMonitors);
+        case UnitKind::HCorrector: return corrector(shown.HCorrectors);
+        case UnitKind::VCorrector: return corrector(shown.VCorrectors);
+        case UnitKind::HVCorrector: return corrector(shown.HCorrectors || shown.VCorrectors);
         case UnitKind::Scatterer: return {box(-1, 1, K::Patterned)};
         case UnitKind::Unknown:
             // No calculation knows cavities, yet the sketch shows them: two brackets open towards the axis.
@@ -279,8 +284,38 @@ void DrawLatticeBar(Canvas& canvas, const Lattice& lattice, const DistanceAxis& 
 {
     std::vector<Point> points;
     int styled = -1;  // the parity of the turn whose pen and brush are selected
+    // Upright boxes gather per brush, and the canvas fills them at once: a long lattice is thousands of boxes, and
+    // each drawn alone costs far more than its pixels. One brush covers them all, so their order does not show: a box
+    // that overlaps one of the last few at its height joins it, and one inside another is left out.
+    std::vector<platform::Box> boxes;
+    platform::Brush boxBrush;
+    const auto drawBoxes = [&] {
+        if (boxes.empty()) return;
+        const platform::Pen pen = canvas.SelectedPen();
+        const platform::Brush brush = canvas.SelectedBrush();
+        canvas.Select(boxBrush);
+        canvas.Boxes(boxes);
+        canvas.Select(pen);
+        canvas.Select(brush);
+        boxes.clear();
+    };
+    const auto addBox = [&](const platform::Box& box, const platform::Brush& brush) {
+        if (!boxes.empty() && brush != boxBrush) drawBoxes();
+        boxBrush = brush;
+        constexpr std::ptrdiff_t LookBack = 8;
+        for (auto b = boxes.rbegin(); b != boxes.rend() && b - boxes.rbegin() < LookBack; ++b) {
+            const bool across = box.Left <= b->Right && box.Right >= b->Left;
+            if (across && box.Top == b->Top && box.Bottom == b->Bottom) {
+                b->Left = std::min(b->Left, box.Left);
+                b->Right = std::max(b->Right, box.Right);
+                return;
+            }
+            if (box.Left >= b->Left && box.Right <= b->Right && box.Top >= b->Top && box.Bottom <= b->Bottom) return;
+        }
+        boxes.push_back(box);
+    };
     // Filled symbols narrower than a pixel merge, column by column, into the box that holds them all: it covers
-    // what they would, and a long lattice is sketched with a few hundred boxes in place of thousands.
+    // what they would.
     struct Merged {
         double Column = NAN, Left = 0, Right = 0, Top = 0, Bottom = 0;
     } merged;
@@ -289,18 +324,18 @@ void DrawLatticeBar(Canvas& canvas, const Lattice& lattice, const DistanceAxis& 
         // The outline and the inside as one filled box, which is far quicker than a stroke of a wide pen; a box
         // this narrow shows only its outline's colour.
         const platform::Pen pen = canvas.SelectedPen();
-        const platform::Brush brush = canvas.SelectedBrush();
-        const double half = std::max(pen.Width, 1) / 2.0;
-        const Point box[] = {{merged.Left - half, merged.Bottom + half},
-                             {merged.Right + half, merged.Bottom + half},
-                             {merged.Right + half, merged.Top - half},
-                             {merged.Left - half, merged.Top - half}};
-        canvas.Select(platform::NullPen);
-        canvas.Select(pen.Style == platform::LineStyle::None ? brush : platform::Brush{pen.Colour});
-        canvas.Polygon(box);
-        canvas.Select(pen);
-        canvas.Select(brush);
+        const double half = canvas.SelectedPenWidth() / 2;
+        addBox({merged.Left - half, merged.Top - half, merged.Right + half, merged.Bottom + half},
+               pen.Style == platform::LineStyle::None ? canvas.SelectedBrush() : platform::Brush{pen.Colour});
         merged.Column = NAN;
+    };
+    // Whether a part may be drawn before the boxes gathered so far: the boxes and the part are of one solid colour,
+    // and where they overlap either order shows the same.
+    const auto mixes = [&](PartKind kind) {
+        const platform::Pen pen = canvas.SelectedPen();
+        const bool sameInk = boxBrush.Style == platform::BrushStyle::Solid &&
+                             (pen.Style == platform::LineStyle::None || pen.Colour == boxBrush.Colour);
+        return sameInk && (kind == PartKind::Line || (kind == PartKind::Filled && canvas.SelectedBrush() == boxBrush));
     };
     for (int i = axis.First; i <= axis.Last; ++i) {
         const std::vector<SymbolPart> parts = UnitSymbol(lattice, axis.UnitOf(i), shown);
@@ -308,6 +343,7 @@ void DrawLatticeBar(Canvas& canvas, const Lattice& lattice, const DistanceAxis& 
         const int odd = style.OddTurns ? axis.TurnOf(i) % 2 : 0;
         if (odd != styled) {
             flush();
+            drawBoxes();
             canvas.Select(odd == 1 ? style.OddTurns->first : style.Pen);
             canvas.Select(odd == 1 ? style.OddTurns->second : style.Brush);
             styled = odd;
@@ -335,22 +371,18 @@ void DrawLatticeBar(Canvas& canvas, const Lattice& lattice, const DistanceAxis& 
                 continue;
             }
             flush();
-            if (part.Kind == PartKind::Line) {
-                canvas.Polyline(points);
-            } else if (part.Kind == PartKind::Filled && FillsAsOneBox(canvas, points)) {
+            if (part.Kind == PartKind::Filled && FillsAsOneBox(canvas, points)) {
                 // A box whose outline has its inside's colour covers the box widened by half the pen, as the mitred
                 // stroke does, and filling that is far quicker than stroking.
-                const platform::Pen pen = canvas.SelectedPen();
                 const double half = canvas.SelectedPenWidth() / 2;
                 const auto [left, right] = std::minmax(points[0].X, points[1].X);
                 const auto [top, bottom] = std::minmax(points[1].Y, points[2].Y);
-                const Point box[] = {{left - half, bottom + half},
-                                     {right + half, bottom + half},
-                                     {right + half, top - half},
-                                     {left - half, top - half}};
-                canvas.Select(platform::NullPen);
-                canvas.Polygon(box);
-                canvas.Select(pen);
+                addBox({left - half, top - half, right + half, bottom + half}, canvas.SelectedBrush());
+                continue;
+            }
+            if (!mixes(part.Kind)) drawBoxes();
+            if (part.Kind == PartKind::Line) {
+                canvas.Polyline(points);
             } else if (part.Kind == PartKind::Filled) {
                 canvas.Polygon(points);
             } else {
@@ -362,6 +394,7 @@ void DrawLatticeBar(Canvas& canvas, const Lattice& lattice, const DistanceAxis& 
         }
     }
     flush();
+    drawBoxes();
 }
 
 void DrawButtonFace(Canvas& canvas, bool released, std::string_view caption, int height)

@@ -1,9 +1,17 @@
 #include "ui/graphs/plotting.h"
 
+#include <QCoreApplication>
+#include <QImage>
+#include <QWidget>
 #include <cmath>
 #include <numbers>
 
 #include <gtest/gtest.h>
+
+#include "platform/detail/native.h"
+#include "platform/window.h"
+#include "support/lattices.h"
+#include "ui/common/drawing_objects.h"
 
 namespace kesta::ui {
 namespace {
@@ -92,6 +100,82 @@ TEST(CurveRuns, SampleInsideTheUnitsThatTheSeriesFollows)
     EXPECT_EQ(run.back(), (platform::Point{100, 200}));
     // A point outside the clip breaks the curve.
     EXPECT_EQ(CurveRuns(axis, series, Clip{2, 2}, frame, 1).front().size(), 2u);
+}
+
+/// A long lattice sketched at once shows what its units sketched one by one show: the boxes gathered and joined cover
+/// what each would, and what is drawn in other ink, a scatterer's pattern or the second turn's grey, stays where it
+/// falls in the order of the units. Units of half a pixel come in pairs of one kind that share a column, and all other
+/// edges fall on whole pixels, so that no blend of edges differs.
+TEST(LatticeBar, SketchedAtOnceAsUnitByUnit)
+{
+    const auto typed = [](Unit unit, UnitKind kind) {
+        unit.UnitType = TypeKeyword{kind};
+        return unit;
+    };
+    using test::Drift, test::Quadrupole, test::SectorBend;
+    constexpr double Half = 1.0 / 16;  // [m]: half a pixel at 8 pixels a metre
+    const std::vector<Unit> cell{Quadrupole("QF", 1, 0.1),
+                                 Drift("D", 0.5),
+                                 typed(Drift("PU", 0.5), UnitKind::HPickup),
+                                 SectorBend("B", Half, 0.01),
+                                 SectorBend("B", Half, 0.01),
+                                 Quadrupole("QD", Half, -0.1),
+                                 Quadrupole("QD", Half, -0.1),
+                                 typed(Drift("SC", 1), UnitKind::Scatterer),
+                                 Quadrupole("QF", Half, 0.1),
+                                 Quadrupole("QF", Half, 0.1),
+                                 typed(Drift("SX", 1), UnitKind::Sextupole),
+                                 typed(Drift("CH", 0.5), UnitKind::HCorrector),
+                                 SectorBend("B", 2, 0.01),
+                                 Quadrupole("QD", 0.5, -0.1),
+                                 Drift("D", 0.5)};
+    const Model model = test::ModelOf(test::Repeat(cell, 5));
+    const Lattice& lattice = model.Lattice;
+    const int units = lattice.UnitCount;
+
+    platform::Window window("SKETCH", 300);
+    QWidget* widget = platform::detail::NativeWidget(&window);
+    widget->setGeometry(0, 0, 1024, 300);
+    widget->show();
+    QCoreApplication::processEvents();
+    // Two turns, the second in grey, at 8 pixels a metre.
+    const DistanceAxis axis = MakeDistanceAxis(lattice, 1, 2 * units, 0);
+    const PlotFrame frame{16, 8 * axis.S.back(), 150, 100, 0, axis.S.back(), 1};
+    ASSERT_LT(frame.Width, 1000);
+    ShownUnitKinds shown;
+    shown.HMonitors = shown.HCorrectors = true;
+    const BarStyle style{WidePens.White, WhiteBrush, std::pair{WidePens.Silver, SilverBrush}};
+    const auto picture = [&](bool unitByUnit) {
+        {
+            platform::Canvas canvas = window.Draw();
+            canvas.Fill(window.Bounds(), NavyBrush);
+            if (!unitByUnit) {
+                DrawLatticeBar(canvas, lattice, axis, frame, 150, 20, shown, style);
+            } else {
+                for (int i = axis.First; i <= axis.Last; ++i) {
+                    const DistanceAxis one{i, i, units, {axis.At(i), axis.At(i + 1)}};
+                    DrawLatticeBar(canvas, lattice, one, frame, 150, 20, shown, style);
+                }
+            }
+        }
+        QCoreApplication::processEvents();
+        return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage atOnce = picture(false), byUnit = picture(true);
+    ASSERT_EQ(atOnce.size(), byUnit.size());
+    int differing = 0, inked = 0;
+    for (int y = 0; y < atOnce.height(); ++y) {
+        for (int x = 0; x < atOnce.width(); ++x) {
+            const QRgb a = atOnce.pixel(x, y), b = byUnit.pixel(x, y);
+            // Where a slanted edge is blended in another order, the last bit may differ.
+            const int most =
+                std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            differing += most > 2;
+            inked += b != qRgb(0, 0, 0x80);
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(inked, 10 * 40 * 20) << "the sketch is drawn";
 }
 
 /// A line is cut where it leaves the box and taken up where it comes back; what lies inside, edges included, stays
