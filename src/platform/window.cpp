@@ -64,6 +64,9 @@ struct Registry {
     std::function<void()> StartHook;
     std::function<bool(Window&, int)> LookHook;
     std::string PrintingRedirection;
+    /// The pixels of the last surface that went, kept for the next surface of that size: a new image of a large
+    /// screen costs more in the system's first touch of its memory than a whole figure takes to draw.
+    QImage SpareSurface;
 };
 
 Registry& Windows()
@@ -326,6 +329,7 @@ SurfaceWidget::SurfaceWidget(Window& window, int height, QWidget* parent)
 SurfaceWidget::~SurfaceWidget()
 {
     if (painter_.isActive()) painter_.end();
+    if (!image_.isNull()) Windows().SpareSurface = std::move(image_);
 }
 
 double SurfaceWidget::PixelRatio() const
@@ -340,7 +344,13 @@ void SurfaceWidget::Relayout()
     const int deviceHeight = std::max(1, static_cast<int>(std::lround(height() * ratio)));
     if (painters_ > 0) return;  // a canvas is drawing; the next paint comes back here
     if (image_.width() == deviceWidth && image_.height() == deviceHeight) return;
-    image_ = QImage(deviceWidth, deviceHeight, QImage::Format_RGB32);
+    QImage& spare = Windows().SpareSurface;
+    if (spare.width() == deviceWidth && spare.height() == deviceHeight) {
+        image_ = std::move(spare);
+        spare = QImage();
+    } else {
+        image_ = QImage(deviceWidth, deviceHeight, QImage::Format_RGB32);
+    }
     image_.fill(ToQColor(background_.Colour));
     Rescale();
     PlaceScrollBars();
