@@ -73,6 +73,9 @@ MatchParameters::MatchParameters(Model& model)
             const bool scatterer = lattice_.Kind(u) == UnitKind::Scatterer;
             v.First = scatterer ? u : u - 1;
             v.Second = u + 1;
+        } else {
+            v.Value = MatchParameterOf(lattice_, v.Cell);
+            if (v.Link.Unit != 0) v.Linked = MatchParameterOf(lattice_, v.Link);
         }
     }
     const int count = lattice_.UnitCount;
@@ -96,26 +99,28 @@ double MatchParameters::StepOf(int j) const
 
 double MatchParameters::Value(int j) const
 {
-    return MatchCoordinate(lattice_, variables_[j].Cell);
+    const Variable& v = variables_[j];
+    return v.Value ? *v.Value : lattice_.UnitLength[v.First];  // as MatchCoordinate gives it
 }
 
 bool MatchParameters::Step(int j, double d)
 {
     if (j < 1 || j > Count()) return false;
-    if (variables_[j].Cell.Parameter == MatchParameter::Position) return Move(j, d);
-    return ChangeTo(j, *MatchParameterOf(lattice_, variables_[j].Cell) + d, true);
+    const Variable& v = variables_[j];
+    if (!v.Value) return Move(j, d);
+    return ChangeTo(j, *v.Value + d, true);
 }
 
 bool MatchParameters::Set(int j, double x)
 {
     if (j < 1 || j > Count()) return false;
-    if (variables_[j].Cell.Parameter == MatchParameter::Position) return Move(j, x - Value(j));
+    if (!variables_[j].Value) return Move(j, x - Value(j));
     return ChangeTo(j, x, true);
 }
 
 void MatchParameters::Place(int j, double x)
 {
-    if (j >= 1 && j <= Count() && variables_[j].Cell.Parameter != MatchParameter::Position) ChangeTo(j, x, false);
+    if (j >= 1 && j <= Count() && variables_[j].Value) ChangeTo(j, x, false);
 }
 
 bool MatchParameters::Move(int j, double d)
@@ -134,18 +139,18 @@ bool MatchParameters::ChangeTo(int j, double x, bool limited)
 {
     const Variable& v = variables_[j];
     if (limited && !(x >= v.Lower && x <= v.Upper)) return false;
-    *MatchParameterOf(lattice_, v.Cell) = x;
+    *v.Value = x;
     AfterChange(v);
     return true;
 }
 
 void MatchParameters::AfterChange(const Variable& v)
 {
-    const double value = *MatchParameterOf(lattice_, v.Cell);
-    const bool linked = v.Link.Unit != 0;
+    const double value = *v.Value;
+    const bool linked = v.Linked != nullptr;
     if (linked) {
         // The linked unit's own parameter of the link's kind, whatever array the variable's unit uses.
-        *MatchParameterOf(lattice_, v.Link) = v.Ratio * value;
+        *v.Linked = v.Ratio * value;
     }
     const MatchCell cells[] = {v.Cell, v.Link};
     for (const MatchCell& cell : std::span{cells, linked ? 2u : 1u}) {
@@ -171,8 +176,10 @@ void MatchParameters::CopyToFamily(int unit, MatchParameter parameter)
 {
     Touch(unit);
     if (unit < 1 || unit > lattice_.UnitCount) return;
+    const std::vector<int>& family = families_[firstOfFamily_[unit]];
+    if (family.size() == 1) return;  // the unit alone
     const double value = *MatchParameterOf(lattice_, {unit, parameter});
-    for (const int member : families_[firstOfFamily_[unit]]) {
+    for (const int member : family) {
         if (member == unit) continue;
         *MatchParameterOf(lattice_, {member, parameter}) = value;
         Touch(member);

@@ -19,7 +19,7 @@ const double* MatchParameterOf(const Lattice& lattice, const MatchCell& cell);
 double MatchCoordinate(const Lattice& lattice, const MatchCell& cell);
 
 /// The variables of `model.Matching` with what each change touches, worked out once; the lattice must keep its
-/// names while this lives.
+/// units and their names while this lives.
 class MatchParameters {
 public:
     explicit MatchParameters(Model& model);
@@ -46,6 +46,9 @@ private:
         MatchCell Link;  // unit 0: none
         double Ratio = 0;
         int First = 0, Second = 0;  // the two lengths that a position moves
+        // Where the cell's and the linked cell's values stand in the lattice; none for a position, or without link.
+        double* Value = nullptr;
+        double* Linked = nullptr;
     };
 
     bool Move(int j, double d);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <new>
 #include <utility>
 
 #include "core/matching/mismatch.h"
@@ -53,10 +54,8 @@ Status MatchedOptics::Bring()
     if (first == 0) return status_;
     ++propagations_;
     if (!incremental_) return status_ = RecomputeMatchedOptics(model_);
-    const Lattice& lattice = model_.Lattice;
     for (const int u : changed_) {
-        if (u <= lattice.UnitCount)
-            model_.UnitMatrix[u] = BuildUnitMatrix(GetUnit(lattice, u), ConditionsAtUnit(model_, u));
+        if (u <= model_.Lattice.UnitCount) RebuildMatrix(u);
     }
     if (!MeritWeighsPhases(model_)) {
         stalePhasesFrom_ = stalePhasesFrom_ == 0 ? first : std::min(stalePhasesFrom_, first);
@@ -64,6 +63,29 @@ Status MatchedOptics::Bring()
     }
     if (stalePhasesFrom_ != 0) first = std::min(first, std::exchange(stalePhasesFrom_, 0));
     return status_ = ContinueTwiss(model_, first);
+}
+
+void MatchedOptics::RebuildMatrix(int unit)
+{
+    const Lattice& lattice = model_.Lattice;
+    if (builtIndex_.empty()) builtIndex_.assign(lattice.UnitCount + 1, 0);
+    int& index = builtIndex_[unit];
+    if (index == 0) {
+        built_.push_back({GetUnit(lattice, unit), ConditionsAtUnit(model_, unit)});
+        index = static_cast<int>(built_.size());
+    }
+    BuiltUnit& built = built_[index - 1];
+    // The values that a variable, its link or its family may have moved (positions move lengths).
+    Unit& u = built.Definition;
+    u.UnitLength = lattice.UnitLength[unit];
+    u.BendAngleH = lattice.BendAngleH[unit];
+    u.BendAngleV = lattice.BendAngleV[unit];
+    u.EdgeAngle1 = lattice.EdgeAngle1[unit];
+    u.EdgeAngle2 = lattice.EdgeAngle2[unit];
+    u.QuadGradient = lattice.QuadGradient[unit];
+    u.ThinQuadStrength = lattice.ThinQuadStrength[unit];
+    // Built where it is kept: a copy of the 36 elements would cost about as much as building a thin lens.
+    ::new (&model_.UnitMatrix[unit]) Matrix6(BuildUnitMatrix(u, built.Conditions));
 }
 
 double MatchedOptics::Merit()

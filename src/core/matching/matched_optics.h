@@ -6,6 +6,7 @@
 
 #include "core/matching/match_parameters.h"
 #include "core/matching/searches.h"
+#include "core/optics/unit_matrix.h"
 
 namespace kesta {
 
@@ -38,12 +39,21 @@ public:
 
 private:
     Status Bring();
+    void RebuildMatrix(int unit);
 
     Model& model_;
     MatchParameters& parameters_;
     bool incremental_;
     Status status_ = Status::Ok;
     std::vector<int> changed_;
+    // A changed unit as its matrix is built from it: the unit copied once, with only the values that variables move
+    // renewed, and the conditions at the unit, which no variable changes.
+    struct BuiltUnit {
+        Unit Definition;
+        MatrixConditions Conditions;
+    };
+    std::vector<int> builtIndex_;  // by unit: 1 + its place in built_, 0 while it has none
+    std::vector<BuiltUnit> built_;
     int stalePhasesFrom_ = 0;  // the first unit whose phases were not carried on; 0: none
     int evaluations_ = 0, propagations_ = 0;
 };
