@@ -114,13 +114,20 @@ bool MatchParameters::Step(int j, double d)
 bool MatchParameters::Set(int j, double x)
 {
     if (j < 1 || j > Count()) return false;
-    if (!variables_[j].Value) return Move(j, x - Value(j));
+    if (!variables_[j].Value) return Move(j, Value(j) - x);  // a step takes from the first length
     return ChangeTo(j, x, true);
 }
 
 void MatchParameters::Place(int j, double x)
 {
     if (j >= 1 && j <= Count() && variables_[j].Value) ChangeTo(j, x, false);
+}
+
+void MatchParameters::ApplyLinks()
+{
+    for (int j = 1; j <= Count(); ++j) {
+        if (variables_[j].Value) AfterChange(variables_[j]);
+    }
 }
 
 bool MatchParameters::Move(int j, double d)

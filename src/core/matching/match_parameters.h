@@ -34,6 +34,9 @@ public:
     bool Set(int j, double x);
     /// Sets variable j to x whatever its limits, with its link and family; positions are not placed.
     void Place(int j, double x);
+    /// Gives every linked cell its ratio of its variable, and families and the edges of rectangular bends their
+    /// values, as a change of each variable would; until then a link made on a lattice holds the cell's own value.
+    void ApplyLinks();
 
     /// The lowest unit whose values changed since the last call, and marks it all unchanged; 0 when none did.
     /// `changed` then holds every changed unit.

@@ -28,6 +28,8 @@ MatchedOptics::MatchedOptics(Model& model, MatchParameters& parameters)
       parameters_(parameters),
       incremental_(!model.SpaceCharge.IncoherentSpaceChargeOn && !model.Options.ScatterersInBeam)
 {
+    // Every lattice that a search judges keeps the links, the first one too.
+    parameters_.ApplyLinks();
     status_ = RecomputeMatchedOptics(model_);
     parameters_.TakeChanges(changed_);
 }

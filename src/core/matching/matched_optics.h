@@ -19,7 +19,7 @@ Status RecomputeMatchedOptics(Model& model);
 /// carried on only while the merit weighs them; the others are renewed when this ends.
 class MatchedOptics {
 public:
-    /// Recomputes everything once.
+    /// Sets the linked cells to their ratios and recomputes everything once.
     MatchedOptics(Model& model, MatchParameters& parameters);
     /// Brings the phases and tunes up to date.
     ~MatchedOptics();

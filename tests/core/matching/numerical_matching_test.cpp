@@ -126,15 +126,16 @@ TEST(NumericalMatching, EveryEvaluatedLatticeKeepsLimitsLinksAndLengthAndAFreshM
     Matching& m = model.Matching;
     Lattice& lattice = model.Lattice;
     m.MatchVarCount = 0;
-    // Q3 with a lower limit that binds, Q4 linked to the thin lens TL1 at a ratio of -0.5, and TL2 moving between
-    // its two drifts, which are given names of their own so that no other drift follows them.
-    Choose(model, {{11, MatchParameter::Gradient}}, 0.75, 2);
+    // Q3 with an upper limit that binds, Q4 linked to the thin lens TL1 at a ratio of -0.5, and TL2 moving between
+    // its two drifts, which are given names of their own so that no other drift follows them. TL1 keeps its own
+    // strength, as a link made in the table leaves it: the first lattice judged must already keep the ratio.
+    Choose(model, {{11, MatchParameter::Gradient}}, 0.75, 0.9);
     Choose(model, {{13, MatchParameter::Gradient}});
     Choose(model, {{49, MatchParameter::Gradient}});
     m.MatchLinkedCells[2] = {47, MatchParameter::Gradient};
     m.MatchLinks[2] = -0.5;
     lattice.QuadGradient[11] = 0.76;
-    lattice.ThinQuadStrength[47] = -0.5 * lattice.QuadGradient[13];
+    ASSERT_NE(lattice.ThinQuadStrength[47], -0.5 * lattice.QuadGradient[13]);
     lattice.UnitName[48] = "D200A";
     lattice.UnitName[50] = "D200B";
     Choose(model, {{49, MatchParameter::Position}});
@@ -149,13 +150,20 @@ TEST(NumericalMatching, EveryEvaluatedLatticeKeepsLimitsLinksAndLengthAndAFreshM
     MatchParameters parameters(model);
     MatchedOptics optics(model, parameters);
     int checked = 0;
-    bool bound = false;
+    bool bound = false, moved = false;
+    const double before = lattice.UnitLength[48];
     SearchProblem problem = optics.Problem();
+    // Q3's limits are all that can refuse it.
+    const auto step = problem.Step;
+    const auto set = problem.Set;
+    problem.Step = [&](int j, double d) { return step(j, d) || (bound = bound || j == 1, false); };
+    problem.Set = [&](int j, double x) { return set(j, x) || (bound = bound || j == 1, false); };
     problem.Merit = [&] {
         const double merit = optics.Merit();
         ++checked;
         EXPECT_GE(lattice.QuadGradient[11], 0.75);
-        bound = bound || lattice.QuadGradient[11] == 0.75;
+        EXPECT_LE(lattice.QuadGradient[11], 0.9);
+        moved = moved || lattice.UnitLength[48] != before;
         EXPECT_NEAR(lattice.ThinQuadStrength[47], -0.5 * lattice.QuadGradient[13], 1e-15);
         EXPECT_NEAR(totalLength(), length, 1e-12);
         Model fresh = model;
@@ -163,11 +171,18 @@ TEST(NumericalMatching, EveryEvaluatedLatticeKeepsLimitsLinksAndLengthAndAFreshM
         EXPECT_EQ(MismatchFactor(fresh), merit);
         return merit;
     };
+    // Each search, stopped, leaves the lattice at a point no worse than where it began, with the merit it tells.
     int polls = 0;
-    RunSimplexSearch(problem, {.StopRequested = [&] { return ++polls > 60; }});
-    RunDirectSearch(problem, {.StopRequested = [&] { return ++polls > 120; }});
+    const double start = optics.Merit();
+    const SearchOutcome simplex = RunSimplexSearch(problem, {.StopRequested = [&] { return ++polls > 60; }});
+    EXPECT_LE(simplex.Merit, start);
+    const SearchOutcome direct = RunDirectSearch(problem, {.StopRequested = [&] { return ++polls > 120; }});
+    EXPECT_LE(direct.Merit, simplex.Merit);
+    EXPECT_EQ(direct.Merit, optics.Merit());
     EXPECT_GT(checked, 100);
     EXPECT_GT(optics.Propagations(), 50);
+    EXPECT_TRUE(bound);
+    EXPECT_TRUE(moved);
     EXPECT_FALSE(HasFailure());
 }
 
@@ -293,6 +308,11 @@ TEST(NumericalMatching, ChangesKeepLimitsFamiliesLinksAndRectangularEdges)
     EXPECT_EQ(p.Value(2), 0.75);   // lowered by a positive step
     EXPECT_FALSE(p.Step(2, 0.8));  // the drift before would be negative
     EXPECT_EQ(lattice.UnitLength[1], 0.75);
+    EXPECT_TRUE(p.Set(2, 0.5));  // a position is set to its coordinate, whichever way a step moves it
+    EXPECT_EQ(p.Value(2), 0.5);
+    EXPECT_EQ(lattice.UnitLength[3], 1.5);
+    EXPECT_FALSE(p.Set(2, 2.5));  // the drift behind would be negative
+    EXPECT_EQ(p.Value(2), 0.5);
     EXPECT_EQ(p.TakeChanges(changed), 1);
 
     EXPECT_TRUE(p.Set(3, 1.5));
