@@ -39,10 +39,11 @@ Model LineMatch()
 void LineMatchBySimplex(benchmark::State& state)
 {
     const Model start = LineMatch();
+    Model model = start;
     int evaluations = 0, runs = 0;
     for (auto _ : state) {
-        state.PauseTiming();  // the copy is the benchmark's, not the match's
-        Model model = start;
+        state.PauseTiming();  // the copy is the benchmark's, not the match's; into the same model, so none is freed
+        model = start;
         state.ResumeTiming();
         MatchParameters parameters(model);
         MatchedOptics optics(model, parameters);
