@@ -1,0 +1,193 @@
+// The ways out of numerical matching that change nothing: each Cancel of its dialogs, and the searches that refuse
+// to start. The lattice must come back to the last bit.
+#include "ui/modes/matching/matching_window.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "core/matching/match_cells.h"
+#include "core/matching/match_parameters.h"
+#include "core/matching/matched_optics.h"
+#include "core/matching/mismatch.h"
+#include "core/model/points.h"
+#include "platform/answers.h"
+#include "support/lattices.h"
+#include "support/optics.h"
+#include "ui/modes/matching/minimisation_window.h"
+
+namespace kesta::ui {
+namespace {
+
+using testing::Answers;
+using testing::Do;
+using testing::Pressing;
+using testing::Typing;
+
+/// The window with its double-click within reach, as the table's panes reach it.
+class Window : public TNumericalMatchingWindow {
+public:
+    using TNumericalMatchingWindow::DoubleClick;
+    using TNumericalMatchingWindow::TNumericalMatchingWindow;
+};
+
+/// line.lat as the line window hands it over, with Q3 and Q4 (k) chosen and the exit's betas wanted at 4 m.
+Model EnteredLine()
+{
+    Model model = kesta::test::LoadExample("line");
+    kesta::test::ComputeLineOptics(model);
+    SetMode(model.State, Mode::NumericalMatching);
+    PrepareMatchingTables(model.Matching, model.Lattice);
+    Matching& m = model.Matching;
+    for (const int unit : {11, 13}) ToggleMatchVariable(m, model.Lattice, {unit, MatchParameter::Gradient});
+    CollectMatchVariables(m, model.Lattice);
+    model.State.ResultValid[Result::MatchTargets] = true;
+    PutTwissPoint(model.Twiss, MatchTargetSlot(model.Lattice, MatchPoint::Out), {.BetaX = 4, .BetaZ = 4});
+    return model;
+}
+
+/// What a command of the mode may have written besides the lattice.
+struct Settings {
+    explicit Settings(const Matching& m)
+        : Steps{m.Steps},
+          Flags{m.Conditions.DispersionX, m.Conditions.DispersionZ, m.Conditions.PhaseAdvances, m.Conditions.Mid1Used,
+                m.Conditions.Mid2Used},
+          Relations{m.Conditions.MatchRelationFlags},
+          Mid1{m.MatchMid1Unit},
+          Count{m.MatchVarCount},
+          Q5{m.Cells[17]},
+          Ratio{m.MatchLinks[2]}
+    {
+    }
+    bool operator==(const Settings&) const = default;
+
+    MatchSteps Steps;
+    std::array<bool, 5> Flags;
+    std::array<bool, 4> Relations;
+    int Mid1;
+    int Count;
+    MatchCells Q5;
+    double Ratio;
+};
+
+class MatchingWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        lattice = model.Lattice;
+        settings = Settings{model.Matching};
+    }
+
+    void ExpectNothingChanged(const char* what)
+    {
+        EXPECT_TRUE(model.Lattice == lattice) << what;
+        EXPECT_EQ(Settings{model.Matching}, settings) << what;
+        for (const int command : {621, 622, 623, 624}) EXPECT_TRUE(window.IsCommandEnabled(command)) << what;
+    }
+
+    Model model = EnteredLine();
+    Session session{.Model = model};
+    Window window{session, "NUMERICAL MATCHING"};
+    Lattice lattice;
+    Settings settings{model.Matching};
+};
+
+TEST_F(MatchingWindow, EachCancelOfItsDialogsLeavesEverythingAsItWas)
+{
+    struct Case {
+        const char* Name;
+        std::vector<testing::Step> Steps;
+        std::function<void()> Command;
+        std::vector<std::string> Captions;
+    };
+    const auto linkQ5 = [this] {
+        model.State.DisplayKind = DisplayKind::MatchVariables;
+        model.View.TopRow = model.View.LeftColumn = 1;
+        model.View.CursorRow = model.View.AnchorRow = 17;  // Q5, linked to Q4 as the last variable
+        model.View.CursorColumn = model.View.AnchorColumn = 9;
+        window.DoubleClick(TablePane::Body, true);
+    };
+    const std::vector<Case> cases = {
+        {"boundary conditions",
+         {Do({testing::Clicking(113), Typing(108, "7"), testing::Clicking(110), Pressing("Cancel")})},
+         [this] { window.CMBoundaryConditions(); },
+         {"BOUNDARY  CONDITIONS"}},
+        {"boundary conditions after a fault",
+         {Do({Typing(108, "999"), Pressing("OK")}), Pressing("Cancel")},
+         [this] { window.CMBoundaryConditions(); },
+         {"BOUNDARY  CONDITIONS", "INPUT ERROR"}},
+        // The steps dialog has only "Continue"; Escape closes it.
+        {"steps",
+         {Do({Typing(104, "0.5"), testing::Keying(Qt::Key_Escape)})},
+         [this] { window.CMSteps(); },
+         {"STEPS FOR MATCHING VARIABLES"}},
+        {"steps over their bound",
+         {Do({Typing(101, "0.5"), Typing(104, "2"), Pressing("Continue")}), Pressing("Cancel")},
+         [this] { window.CMSteps(); },
+         {"STEPS FOR MATCHING VARIABLES", "LIMIT"}},
+        {"unreadable steps",
+         {Do({Typing(102, "x"), Pressing("Continue")}), Pressing("Cancel")},
+         [this] { window.CMSteps(); },
+         {"STEPS FOR MATCHING VARIABLES", "FAULT"}},
+        {"link ratio", {Pressing("Cancel")}, linkQ5, {"ENTER RATIO THAT LINKS VARIABLES"}},
+        {"link ratio of 0",
+         {Do({Typing(101, "0"), Pressing("OK")}), Pressing("Cancel")},
+         linkQ5,
+         {"ENTER RATIO THAT LINKS VARIABLES", "FAULT"}},
+    };
+    for (const Case& c : cases) {
+        Answers answers{c.Steps};
+        c.Command();
+        EXPECT_EQ(answers.Captions(), c.Captions) << c.Name;
+        EXPECT_TRUE(answers.AllTaken()) << c.Name;
+        ExpectNothingChanged(c.Name);
+    }
+}
+
+TEST_F(MatchingWindow, SearchesThatCannotStartGiveTheLatticeBack)
+{
+    // Q3 at 0.6 with a gradient step of 0.2: its vertex is built and stepped back to 0.6 + 0.2 - 0.2, which is not
+    // 0.6, before Q4, held at its value by its limits, stops the simplex. Only a lattice given back is unchanged.
+    ASSERT_NE(0.6 + 0.2 - 0.2, 0.6);
+    model.Lattice.QuadGradient[11] = 0.6;
+    model.Matching.Steps.Gradient = 0.2;
+    RecomputeMatchedOptics(model);
+    TMinimisationWindow minimisation{window, model, "MATCHING BY MINIMISATION", "MI", std::nullopt, window};
+    minimisation.Setup();
+    struct Case {
+        const char* Name;
+        bool Matched;
+        bool Simplex;
+        const char* Caption;
+        const char* Text;
+    };
+    const Case cases[] = {
+        {"too tight", false, true, "EDIT", "Limits are too tight for variable  2"},
+        {"matched, simplex", true, true, "NO ACTION!",
+         "Line is already matched.  You have probably forgotton to change the boundary conditions."},
+        {"matched, direct", true, false, "NO ACTION!",
+         "Line is already matched.  You have probably forgotton to change the boundary conditions."},
+    };
+    for (const Case& c : cases) {
+        MatchVariable& q4 = model.Matching.MatchVariables[2];
+        const double k4 = model.Lattice.QuadGradient[13];
+        q4.LowerLimit = c.Matched ? -99.9999 : k4;
+        q4.UpperLimit = c.Matched ? 99.9999 : k4;
+        if (c.Matched) {
+            const int out = MatchTargetSlot(model.Lattice, MatchPoint::Out);
+            PutTwissPoint(model.Twiss, out, GetTwissPoint(model.Twiss, model.Lattice.EndSlot()));
+        }
+        ASSERT_EQ(MismatchFactor(model) == 0, c.Matched) << c.Name;
+        lattice = model.Lattice;
+        Answers answers{{Pressing("OK")}};
+        c.Simplex ? minimisation.RunSimplex() : minimisation.RunDirect();
+        EXPECT_EQ(answers.Captions(), std::vector<std::string>{c.Caption}) << c.Name;
+        EXPECT_EQ(answers.Texts(), std::vector<std::string>{c.Text}) << c.Name;
+        EXPECT_TRUE(model.Lattice == lattice) << c.Name;
+        EXPECT_EQ(minimisation.StatusText(), "") << c.Name;
+    }
+}
+
+}  // namespace
+}  // namespace kesta::ui
