@@ -281,6 +281,62 @@ TEST(NumericalMatching, TheMismatchFactorOfADriftHasItsClosedForm)
     EXPECT_EQ(MismatchFactor(model), 0);
 }
 
+TEST(NumericalMatching, TheMismatchFactorOfTheBeamOnADriftHasItsClosedForm)
+{
+    // With scatterers in the beam and none in the line the emittances pass unchanged, and a width is the number of
+    // sigmas times √(β·ε) [mm] for β [m] and ε [π mm mrad]. The second inner point weighs its optics and the beam.
+    const double L = 2, bx0 = 1, bz0 = 4, ex = 3, ez = 0.5;
+    Model model = test::ModelOf({test::Drift("D", L)});
+    model.Start.TwissStartValues = {.BetaX = bx0, .BetaZ = bz0};
+    model.Options.ScatterersInBeam = true;
+    model.Beam.EmittanceH = ex;
+    model.Beam.EmittanceV = ez;
+    test::ComputeLineOptics(model);
+    const double bx = bx0 + L * L / bx0, ax = -L / bx0, bz = bz0 + L * L / bz0, az = -L / bz0;
+    const double sh = model.Beam.EnvelopeSigmasH, sv = model.Beam.EnvelopeSigmasV;
+    Want(model, MatchPoint::Out, {.BetaX = bx, .AlphaX = ax, .BetaZ = bz, .AlphaZ = az});
+    const int out = MatchTargetSlot(model.Lattice, MatchPoint::Out),
+              mid2 = MatchTargetSlot(model.Lattice, MatchPoint::Mid2);
+    Want(model, MatchPoint::Mid2, {.BetaX = 2, .AlphaX = 0, .BetaZ = bz0, .AlphaZ = 0});
+    model.Matching.MatchMid2Unit = 1;
+    MatchWeights& w = model.Matching.MatchWeights;
+    const auto sq = [](double x) { return x * x; };
+    BeamAlongLine& wanted = model.Scattered;  // the wanted emittances and widths
+    struct Case {
+        const char* name;
+        MatchConditionFlags flags;
+        double x, z;  ///< the wanted values of both planes, at the exit and at the inner point
+        double expected;
+    };
+    const double wx = sh * std::sqrt(bx * ex), wz = sv * std::sqrt(bz * ez);
+    const double mid2Betas = w(MatchPoint::Mid2, Q::BetaX) * sq(bx0 - 2);
+    const Case cases[] = {
+        {"emittances",
+         {.Emittances = true},
+         2.5,
+         1,
+         w(MatchPoint::Out, Q::EmittanceX) * sq(ex - 2.5) + w(MatchPoint::Out, Q::EmittanceZ) * sq(ez - 1)},
+        {"beam sizes",
+         {.BeamSizes = true},
+         4,
+         3,
+         w(MatchPoint::Out, Q::WidthX) * sq(wx - 4) + w(MatchPoint::Out, Q::WidthZ) * sq(wz - 3)},
+        {"second inner point with emittances", {.Emittances = true, .Mid2Used = true}, ex, ez, mid2Betas},
+        {"second inner point with beam sizes",
+         {.BeamSizes = true, .Mid2Used = true},
+         wx,
+         wz,
+         mid2Betas + w(MatchPoint::Mid2, Q::WidthX) * sq(sh * std::sqrt(bx0 * ex) - wx) +
+             w(MatchPoint::Mid2, Q::WidthZ) * sq(sv * std::sqrt(bz0 * ez) - wz)},
+    };
+    for (const Case& c : cases) {
+        model.Matching.Conditions = c.flags;
+        wanted.ScatteredEmittanceX[out] = wanted.ScatteredEmittanceX[mid2] = c.x;
+        wanted.ScatteredEmittanceZ[out] = wanted.ScatteredEmittanceZ[mid2] = c.z;
+        EXPECT_NEAR(MismatchFactor(model), c.expected, 1e-12 * c.expected) << c.name;
+    }
+}
+
 TEST(NumericalMatching, ChangesKeepLimitsFamiliesLinksAndRectangularEdges)
 {
     Model model = test::ModelOf({test::Drift("D1", 1), test::ThinLens("T", 0.5), test::Drift("D2", 1),
