@@ -145,6 +145,37 @@ TEST_F(MatchingWindow, EachCancelOfItsDialogsLeavesEverythingAsItWas)
     }
 }
 
+TEST_F(MatchingWindow, ALinkRatioMustBeReadableNonZeroAndForLengthsPositive)
+{
+    const auto link = [this](int unit, int column, std::vector<testing::Step> steps) {
+        model.State.DisplayKind = DisplayKind::MatchVariables;
+        model.View.TopRow = model.View.LeftColumn = 1;
+        model.View.CursorRow = model.View.AnchorRow = unit;
+        model.View.CursorColumn = model.View.AnchorColumn = column;
+        Answers answers{steps};
+        window.DoubleClick(TablePane::Body, true);
+        EXPECT_TRUE(answers.AllTaken());
+        return answers.Texts();
+    };
+    const auto refused = [](const char* typed) {
+        return std::vector<testing::Step>{Do({Typing(101, typed), Pressing("OK")}), Pressing("Retry"),
+                                          Do({Typing(101, "-1"), Pressing("OK")})};
+    };
+    Matching& m = model.Matching;
+    // Q5's gradient to Q4's: a negative ratio is accepted once a readable, non-zero one is typed.
+    EXPECT_EQ(link(17, 9, refused("abc"))[1], "Cannot decipher Link Ratio value(s)");
+    EXPECT_EQ(m.MatchLinks[2], -1);
+    ASSERT_EQ(ToggleMatchVariable(m, model.Lattice, {17, MatchParameter::Gradient}), CellRefusal::None);
+    EXPECT_EQ(link(17, 9, refused("0"))[1], "Link Ratio value(s) must be non-zero");
+    // D160's length to D030's, the latest variable: -1 is refused, and Cancel then leaves no link.
+    ASSERT_EQ(ToggleMatchVariable(m, model.Lattice, {14, MatchParameter::Length}), CellRefusal::None);
+    const std::vector<std::string> told = link(16, 4, {Do({Typing(101, "-1"), Pressing("OK")}), Pressing("Cancel")});
+    EXPECT_EQ(told[1], "For lgths, Link Ratio value(s) must be >0");
+    EXPECT_EQ(m.Cells[16].MatchVarNumbers[static_cast<int>(MatchParameter::Length)], 0);
+    EXPECT_EQ(m.MatchLinks[3], 0);
+    EXPECT_TRUE(model.Lattice == lattice);
+}
+
 TEST_F(MatchingWindow, SearchesThatCannotStartGiveTheLatticeBack)
 {
     // Q3 at 0.6 with a gradient step of 0.2: its vertex is built and stepped back to 0.6 + 0.2 - 0.2, which is not
