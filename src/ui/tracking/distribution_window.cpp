@@ -777,7 +777,8 @@ void TDistributionWindow::Paint(platform::Canvas& canvas)
                                    LayoutStep800 + LayoutStep200, LayoutStep700 - LayoutStep40},
                     "Space charge ON", platform::Align::Centre);
     }
-    if (!IsRingWindow(model_)) return;
+    // The ramp and bumper panels belong to the ring window, whether its lattice closes or not.
+    if (model_.State.ModeName != Mode::Ring) return;
     const GraphLayout& g = Layout;
     const int cy = g.UpperBaseY;
     if (DistanceView) {

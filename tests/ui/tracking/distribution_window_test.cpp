@@ -202,6 +202,30 @@ TEST_F(DistributionWindowTest, TheCodeFollowsTheViewWhicheverCommandChangesIt)
     EXPECT_EQ(window->Code(), "D2");
 }
 
+// The ramp and bumper panels stand in the ring window, also on a lattice that is no circular machine, and not in the
+// line window.
+TEST_F(DistributionWindowTest, TheRampPanelsStandInTheRingWindow)
+{
+    const auto panelShown = [this] {
+        window->Invalidate();
+        QApplication::processEvents();
+        bool ramp = false, bumpers = false;
+        for (const auto& painted : platform::detail::PaintedTexts(*window)) {
+            const std::string text = platform::detail::ToWindows1252(painted.Text);
+            ramp = ramp || text == "dp/p /turn";
+            bumpers = bumpers || text == "No kick";
+        }
+        EXPECT_EQ(ramp, bumpers);
+        return ramp;
+    };
+    for (const auto& [mode, circular, shown] : {std::tuple{Mode::Ring, true, true}, std::tuple{Mode::Ring, false, true},
+                                                std::tuple{Mode::Line, false, false}}) {
+        model.State.ModeName = mode;
+        model.Survey.IsCircularMachine = circular;
+        EXPECT_EQ(panelShown(), shown) << circular;
+    }
+}
+
 /// The text of a one-page printout, as Ghostscript extracts it, with every run of blanks, tabs and line ends as one
 /// blank.
 std::string PrintedText(const std::filesystem::path& pdf)
