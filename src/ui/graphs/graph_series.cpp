@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 #include "core/model/beam_sizes.h"
 #include "core/model/plot_limits.h"
@@ -142,6 +143,23 @@ double BoundInUnit(const StoredGraph& graph, Plane plane, int i, bool beta)
     return std::hypot(e.D, slope / std::sqrt(k)) + 2 * std::abs(p.Source) / k;
 }
 
+/// Whether β stays convex inside a unit of weak uniform focusing k > 0, so that it peaks at an end. From β′ = −2α and
+/// α′ = kβ − γ, β″ = 2γ − 2kβ ≥ 2(1 − kβ²)/β, since γβ = 1 + α²: convex wherever kβ² < 1. While √k·s ≤ π/2, C lies in
+/// [0, 1] and S in [0, s], so β = β0·C² − 2α0·C·S + γ0·S² stays below β0 + 2|α0|·L + γ0·L², with α0 and γ0 behind
+/// the entry face.
+bool BetaConvexInUnit(const StoredGraph& graph, Plane plane, int i)
+{
+    const auto ends = EndsOf(graph, i);
+    if (!ends || ends->Interior->Coupling != InteriorCoupling::None) return false;
+    const InteriorPlane& p = InPlane(plane, ends->Interior->X, ends->Interior->Z);
+    const double k = p.Strength, length = ends->Interior->Length;
+    const PlaneFunctions e = FunctionsAt(*ends->Entry, plane);
+    if (!(k > 0) || !(e.Beta > 0) || !(std::sqrt(k) * length <= std::numbers::pi / 2)) return false;
+    const double alpha = e.Alpha - p.EntryKick * e.Beta, gamma = (1 + alpha * alpha) / e.Beta;
+    const double highest = e.Beta + 2 * std::abs(alpha) * length + gamma * length * length;
+    return k * highest * highest < 1;
+}
+
 /// The functions at t of a unit in the views given; what a view does not follow is not a number.
 PlaneFunctions FunctionsAtFraction(const StoredGraph& graph, Plane plane, int i, double t, Views views)
 {
@@ -221,15 +239,16 @@ Series TwissSeries(const StoredGraph& graph, Plane plane, double PlaneFunctions:
     } else {
         series.Inside = FollowFunctions(graph, plane, Needs::Dispersion, [](const PlaneFunctions& f) { return f.DD; });
     }
-    // Without focusing β is convex, and without a source as well the dispersion is; a unit that couples the planes
-    // may move either anywhere.
+    // Without focusing β is convex, and under focusing too weak to bend it back; without a source as well the
+    // dispersion is convex. A unit that couples the planes may move either anywhere.
     const bool beta = value == &PlaneFunctions::Beta;
     series.MayPeakInside = [&graph, plane, beta](int i) {
         const UnitInterior* interior = InteriorOf(graph, i);
         if (interior == nullptr) return false;
         if (interior->Coupling != InteriorCoupling::None) return true;
         const InteriorPlane& p = InPlane(plane, interior->X, interior->Z);
-        return p.Strength > 0 || (!beta && p.Source != 0);
+        if (beta) return p.Strength > 0 && !BetaConvexInUnit(graph, plane, i);
+        return p.Strength > 0 || p.Source != 0;
     };
     if (beta || value == &PlaneFunctions::D) {
         series.BoundInside = [&graph, plane, beta](int i) { return BoundInUnit(graph, plane, i, beta); };
