@@ -311,7 +311,7 @@ void DrawFigure(Canvas& canvas, const DistanceLayout& l, const DistanceFigure& f
 void PaintDistanceFigure(Canvas& canvas, TGraphWindow& window, const Model& model, const DistanceFigure& figure,
                          const DistanceCurves& curves)
 {
-    canvas.Fill(canvas.Bounds(), NavyBrush);
+    // The window's surface comes filled with its navy background.
     DrawFigure(canvas, ScreenDistanceLayout(figure.TwissLayout, window.Width()), figure, window, model, curves);
 }
 
