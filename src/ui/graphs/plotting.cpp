@@ -78,12 +78,13 @@ void JoinedRuns::Stroke()
 
 namespace {
 
-/// The points of segment i appended to `points`, its entry only if asked for; false if it is not drawn.
+/// The points of segment i appended to `points`, its entry only if asked for; false if it is not drawn. Without its
+/// entry the segment continues the last point, which is the entry mapped.
 bool AppendSegmentPoints(const DistanceAxis& axis, const Series& series, int i, const PlotFrame& frame, double column,
                          std::vector<Point>& points, bool withEntry)
 {
     const double s0 = axis.At(i), s1 = axis.At(i + 1);
-    const auto from = frame.Map(s0, series.At(i));
+    const auto from = withEntry || points.empty() ? frame.Map(s0, series.At(i)) : std::optional{points.back()};
     const auto to = frame.Map(s1, series.At(i + 1));
     if (!from || !to) return false;
     if (withEntry) points.push_back(*from);
@@ -141,6 +142,7 @@ std::vector<std::vector<Point>> CurveRuns(const DistanceAxis& axis, const Series
 {
     std::vector<std::vector<Point>> runs;
     std::vector<Point> run;
+    run.reserve(std::max(0, axis.Last - axis.First + 2));
     const auto end = [&] {
         if (run.size() >= 2) runs.push_back(ThinToColumns(run, column));
         run.clear();
