@@ -44,6 +44,13 @@ bool IsRingWindow(const Model& model)
     return model.State.ModeName == Mode::Ring && model.Survey.IsCircularMachine;
 }
 
+/// The ramps and the bumper kicks belong to ring mode, whether the lattice closes or not: there "Ramp" may stand
+/// blank, yet it still works.
+bool InRingMode(const Model& model)
+{
+    return model.State.ModeName == Mode::Ring;
+}
+
 }  // namespace
 
 void TDistributionWindow::Setup()
@@ -164,7 +171,7 @@ void TDistributionWindow::Respond(GraphButton button)
         case B::B4: AddPoints(manual_); return;
         case B::B5: return Beam();
         case B::B6:
-            if (!running_ && IsRingWindow(model_)) Ramp();
+            if (!running_ && InRingMode(model_)) Ramp();
             return;
         case B::B7: return SpaceCharge();
         case B::B11L:
@@ -309,7 +316,7 @@ void TDistributionWindow::ClearBumperKicks()
 void TDistributionWindow::RampBumpers()
 {
     const int n = model_.Lattice.UnitCount;
-    if (!IsRingWindow(model_) || n < 1) return;
+    if (!InRingMode(model_) || n < 1) return;
     const long turn = (progress_.StepCount - 1) / n;
     if (turn <= 0) return;
     bool changed = false;

@@ -21,6 +21,7 @@ using testing::Clicking;
 using testing::Do;
 using testing::Pressing;
 using testing::Step;
+using testing::Typing;
 
 constexpr std::string_view InjectionTitle = "Multi-turn injection with bump in plane of injection";
 
@@ -224,6 +225,42 @@ TEST_F(DistributionWindowTest, TheRampPanelsStandInTheRingWindow)
         model.Survey.IsCircularMachine = circular;
         EXPECT_EQ(panelShown(), shown) << circular;
     }
+}
+
+// "Ramp" works in ring mode, also on a lattice that is no circular machine, where its button stands blank, and the
+// bumper kick it sets is ramped turn by turn; in line mode it does nothing.
+TEST_F(DistributionWindowTest, RampWorksInRingModeWhetherTheLatticeClosesOrNot)
+{
+    const int n = model.Lattice.UnitCount;
+    for (const auto& [mode, circular] : {std::pair{Mode::Ring, true}, std::pair{Mode::Ring, false}}) {
+        model.State.ModeName = mode;
+        model.Survey.IsCircularMachine = circular;
+        model.Orbit.KickArray[5] = {};
+        window = std::make_unique<TDistributionWindow>(owner, model, "Distribution Tracking", "D1", std::nullopt);
+        window->Setup();
+        {
+            testing::Answers answers{
+                {Do({Typing(102, "5"), Typing(106, "0"), Typing(110, "0.002"), Typing(114, "2"), Pressing("OK")})}};
+            window->Respond(GraphButton::B6);
+            EXPECT_EQ(answers.Captions(), std::vector<std::string>{"RAMPING"}) << circular;
+        }
+        {
+            testing::Answers answers{{Do({Clicking(137), Pressing("Continue")}), Pressing("OK")}};
+            window->Respond(GraphButton::B5);
+        }
+        // The kick is ramped before each step once a whole turn lies behind the step before: half way in the
+        // second turn, whole in the third.
+        for (int step = 0; step < n + 2; ++step) window->Respond(GraphButton::B2);
+        EXPECT_DOUBLE_EQ(model.Orbit.KickArray[5].H, 0.001) << circular;
+        for (int step = 0; step < n; ++step) window->Respond(GraphButton::B2);
+        EXPECT_DOUBLE_EQ(model.Orbit.KickArray[5].H, 0.002) << circular;
+    }
+    model.State.ModeName = Mode::Line;
+    window = std::make_unique<TDistributionWindow>(owner, model, "Distribution Tracking", "D1", std::nullopt);
+    window->Setup();
+    const testing::Answers answers{{}};
+    window->Respond(GraphButton::B6);
+    EXPECT_TRUE(answers.Captions().empty());
 }
 
 /// The text of a one-page printout, as Ghostscript extracts it, with every run of blanks, tabs and line ends as one
