@@ -726,6 +726,26 @@ TEST(EpsWriter, FramesEveryFileAlikeAndEscapesItsTexts)
     EXPECT_EQ(document.Text(), "1 2 moveto\r\n(a \\(b\\) c\\\\) show\r\n");
 }
 
+/// The two ends of the distance axis show the same decimals, as many as the longer distance leaves in 6 characters,
+/// in the Twiss plot and in the plots of two planes.
+TEST(EpsWriter, WritesBothEndsOfTheDistanceAxisInOneFormat)
+{
+    const struct {
+        Model (*Lattice)();
+        const char *First, *Last;
+    } cases[] = {{[] { return test::SolvedRing("fodo"); }, "(  0.00) show", "(160.00) show"},
+                 {[] { return test::DriftFromWaist(5, 5, 2); }, "( 0.000) show", "( 5.000) show"}};
+    for (const auto& c : cases) {
+        Model model = c.Lattice();
+        StoreTwiss(model);
+        for (const char* code : {"GT", "DC"}) {
+            const std::string eps = *ComposeGraphEps(AllStored(model, code, GraphFamily::Twiss));
+            EXPECT_NE(eps.find(c.First), std::string::npos) << code << " " << c.First;
+            EXPECT_NE(eps.find(c.Last), std::string::npos) << code << " " << c.Last;
+        }
+    }
+}
+
 /// The outline of a ring in its plan view ends where it began, in the file's own whole points.
 /// A free betatron oscillation, normalised, runs round a circle of its amplitude: every end of every segment of
 /// The resonance lines of the tune diagram grow heavier towards the low orders: 0 from order 9, 1 from order 4 and

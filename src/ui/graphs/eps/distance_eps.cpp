@@ -1,6 +1,8 @@
 #include "ui/graphs/eps/distance_eps.h"
 
 #include <algorithm>
+#include <array>
+#include <string>
 
 #include "base/number_text.h"
 #include "ui/graphs/distance_graphs.h"
@@ -48,6 +50,14 @@ void WriteLatticeBarsEps(EpsDocument& eps, const EpsGraph& graph, const Distance
         WriteLatticeBarEps(eps, graph.Model->Lattice, *NearestPoint(x1->X), *NearestPoint(x2->X), y, axis.UnitOf(i),
                            shadeTurns ? axis.TurnOf(i) : 0, shown);
     }
+}
+
+/// The distances at the two ends of the axis, with the same decimals, as many of 3 as both fit in 6 characters.
+std::array<std::string, 2> DistanceEndTexts(const DistanceAxis& axis)
+{
+    const double first = axis.S.front(), last = axis.S.back();
+    const int decimals = std::min(ChooseDecimalPlaces(first, 6, 3), ChooseDecimalPlaces(last, 6, 3));
+    return {EpsNumber(first, 6, decimals), EpsNumber(last, 6, decimals)};
 }
 
 }  // namespace
@@ -131,16 +141,17 @@ void WriteLatticeBarEps(EpsDocument& eps, const Lattice& lattice, int x1, int x2
 
 void WriteDistanceLabelsEps(EpsDocument& eps, const DistanceAxis& axis, bool upperShown, bool lowerShown)
 {
-    const auto label = [&](double x, double s) {
-        const std::string text = EpsNumber(s, 6, 3).substr(0, 6);
+    const auto label = [&](double x, std::string text) {
+        text = text.substr(0, 6);
         for (const auto& [shown, y] : {std::pair{upperShown, 287}, std::pair{lowerShown, 67}}) {
             if (!shown) continue;
             eps.ClearBehind(x, y, text);
             eps.LabelReal(x, y, text);
         }
     };
-    label(5, axis.S.front());
-    label(406, axis.S.back());
+    const auto [first, last] = DistanceEndTexts(axis);
+    label(5, first);
+    label(406, last);
 }
 
 void WriteScaleLabelsEps(EpsDocument& eps, double upperTop, double upperBottom, double lowerTop, double lowerBottom,
@@ -229,11 +240,11 @@ void WriteTwissEps(const EpsGraph& graph, EpsDocument& eps)
         if (inside) eps.ClearBehind(x, y, text);
         eps.Label(x, y, text);
     };
-    const auto distance = [](double s) { return EpsNumber(s, 6, 3).substr(0, 23); };
-    label(5, 199, distance(axis.S.front()), false);
-    if (dispersion) label(5, 67, distance(axis.S.front()), true);
-    label(406, 199, distance(axis.S.back()), false);
-    if (dispersion) label(406, 67, distance(axis.S.back()), true);
+    const auto [start, end] = DistanceEndTexts(axis);
+    label(5, 199, start, false);
+    if (dispersion) label(5, 67, start, true);
+    label(406, 199, end, false);
+    if (dispersion) label(406, 67, end, true);
     label(0, 428, EpsNumber(graph.UpperScale, 8, 4), true);
     if (dispersion) {
         label(0, 164, EpsNumber(graph.LowerScale, 9, 4), true);

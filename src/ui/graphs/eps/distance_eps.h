@@ -37,7 +37,7 @@ void WriteSquareAxisLabelsEps(EpsDocument& eps, const SquareAxisLabels& labels);
 void WriteLatticeBarEps(EpsDocument& eps, const Lattice& lattice, int x1, int x2, int y, int unit, int shade,
                         const ShownUnitKinds& shown);
 
-/// The distances at both ends of the axis, below the upper and the lower plot.
+/// The distances at both ends of the axis, below the upper and the lower plot, in one number format.
 void WriteDistanceLabelsEps(EpsDocument& eps, const DistanceAxis& axis, bool upperShown, bool lowerShown);
 
 /// The values at the top and bottom of both vertical axes.
