@@ -65,6 +65,12 @@ std::unique_ptr<PrintJob> PrintJob::Begin(std::string_view title, std::string& e
         error = "The printer cannot be opened.";
         return nullptr;
     }
+    // The printer's engine outlives the job and keeps the pen and brush of the last one, which a new painter takes
+    // for its own defaults: each is changed once, so that the engine takes the painter's anew.
+    impl->Painter.setPen(Qt::NoPen);
+    impl->Painter.setPen(QPen());
+    impl->Painter.setBrush(Qt::SolidPattern);
+    impl->Painter.setBrush(QBrush());
     return std::unique_ptr<PrintJob>(new PrintJob(std::move(impl)));
 }
 

@@ -1,5 +1,6 @@
 // The run's temporary folder, the printer sent to a PDF file, and the clipboard.
 #include <QApplication>
+#include <QImage>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -96,6 +97,54 @@ TEST(Printer, SendsItsPagesToThePdfFileNamed)
     EXPECT_NE(content.find("TWISS PARAMETERS"), std::string::npos);
     EXPECT_NE(content.find("SECOND PAGE"), std::string::npos);
     EXPECT_NE(content.find('\f'), std::string::npos) << "two pages";
+}
+
+/// A job draws in the colours that it chooses, whatever the job before it drew in: black text after a job that ended
+/// with a blue line is black, which Ghostscript, rendering the file independently of Qt, confirms.
+TEST(Printer, StartsEachJobFromBlackWhateverTheLastOneDrewIn)
+{
+    std::string error;
+    auto folder = TemporaryFolder::Create(error);
+    ASSERT_TRUE(folder) << error;
+    const auto print = [&](const std::filesystem::path& pdf, const auto& draw) {
+        detail::RedirectPrinting(pdf.string());
+        auto job = PrintJob::Begin("KESTA", error);
+        ASSERT_TRUE(job) << error;
+        {
+            Canvas canvas = job->Page();
+            draw(canvas);
+        }
+        EXPECT_TRUE(job->End());
+        detail::RedirectPrinting("");
+    };
+    print(folder->Path() / "blue.pdf", [](Canvas& canvas) {
+        canvas.Fill(Rect{100, 200, 2000, 400}, Brush{Rgb(0x0000ff)});
+        canvas.Select(Pen{Rgb(0x0000ff), 6});
+        canvas.Line(Point{100, 100}, Point{2000, 100});
+    });
+    const std::filesystem::path pdf = folder->Path() / "black.pdf";
+    print(pdf, [](Canvas& canvas) {
+        canvas.Select(Font{Typeface::Arial, 120});
+        canvas.SetTextColor(Rgb(0x000000));
+        canvas.Text(Rect{100, 100, 2000, 300}, "TITLE IN BLACK", Align::Left);
+    });
+    const std::filesystem::path png = folder->Path() / "black.png";
+    ASSERT_EQ(std::system(("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 -sOutputFile='" + png.string() +
+                           "' '" + pdf.string() + "'")
+                              .c_str()),
+              0);
+    const QImage page(QString::fromStdString(png.string()));
+    ASSERT_FALSE(page.isNull());
+    int dark = 0, blue = 0;
+    for (int y = 0; y < page.height(); ++y) {
+        for (int x = 0; x < page.width(); ++x) {
+            const QRgb c = page.pixel(x, y);
+            dark += qRed(c) + qGreen(c) + qBlue(c) < 300;
+            blue += qBlue(c) > qRed(c) + 60;
+        }
+    }
+    EXPECT_GT(dark, 100) << "the title is printed";
+    EXPECT_EQ(blue, 0);
 }
 
 TEST(Clipboard, KeepsWindows1252Text)
