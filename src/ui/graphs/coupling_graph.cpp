@@ -362,23 +362,23 @@ void WriteCouplingEps(const EpsGraph& graph, EpsDocument& eps)
     eps.LabelReal(63, 220, summedC ? "CA-real v CA-imag" : "C-real v C-imag");
     eps.LabelReal(294, 220, summedK ? "KA-real v KA-imag" : "K-real v K-imag");
     eps.Line("/Helvetica findfont 8 scalefont setfont");
-    // The numbers and names of the axes, written last over the vectors on a cleared background.
+    // The numbers and names of the axes, written last over the vectors on a cleared background; both axes of a plot
+    // show their numbers with the same decimals, as many of 6 as all of them fit in 8 characters.
     const auto labels = [&] {
         const auto put = [&](double x, double y, const std::string& text) {
             eps.ClearBehind(x, y, text, 8);
             eps.LabelReal(x, y, text);
         };
-        const auto ranges = [&](double high, double x1, double x2) {
-            const int d = ChooseDecimalPlaces(high, 8, 6);
-            put(x1, 93, Fixed(-high, 8, d));
-            put(x2, 93, Fixed(high, 8, d));
+        const auto numbers = [&](double high, double scale, double x0) {
+            int d = 6;
+            for (const double v : {-high, -scale}) d = std::min(d, ChooseDecimalPlaces(v, 8, 6));
+            put(x0, 93, Fixed(-high, 8, d));
+            put(x0 + 178, 93, Fixed(high, 8, d));
+            put(x0 + 73, 198, Fixed(scale, 8, d));
+            put(x0 + 73, 2, Fixed(-scale, 8, d));
         };
-        ranges(graph.UpperRangeHigh, 0, 178);
-        ranges(graph.LowerRangeHigh, 231, 409);
-        put(73, 198, Fixed(graph.UpperScale, 8, 4));
-        put(304, 198, Fixed(graph.LowerScale, 8, 4));
-        put(73, 2, Fixed(-graph.UpperScale, 8, 4));
-        put(304, 2, Fixed(-graph.LowerScale, 8, 4));
+        numbers(graph.UpperRangeHigh, graph.UpperScale, 0);
+        numbers(graph.LowerRangeHigh, graph.LowerScale, 231);
         put(168, 110, summedC ? "Re. CA" : "Re. C");
         put(399, 110, summedK ? "Re. KA" : "Re. K");
         put(110, 198, summedC ? "Im. CA" : "Im. C");

@@ -273,6 +273,17 @@ TEST(CouplingEps, ASmallScaleClipsTheVectorsAtTheirFrames)
     const auto [x, y] = ends[1];
     EXPECT_NEAR(std::max(std::abs(x - 105), std::abs(y - 105)), 105, 1e-9);
     EXPECT_NEAR(std::atan2(y - 105, x - 105), std::arg(fit.C), 0.02);
+    // Both axes of a plot show their numbers alike, none of the small scale as a zero.
+    const std::regex number(R"re(\((-? *[0-9]+\.([0-9]+))\) show)re");
+    int numbers = 0;
+    std::size_t decimals = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), number); it != std::sregex_iterator(); ++it) {
+        if (numbers == 0) decimals = (*it)[2].length();
+        EXPECT_EQ((*it)[2].length(), decimals) << (*it)[1];
+        EXPECT_NE(std::stod((*it)[1]), 0) << (*it)[1];
+        ++numbers;
+    }
+    EXPECT_EQ(numbers, 8);
 
     // Summed coefficients are named CA and KA.
     model.Coupling.SummedCoupling = model.Coupling.SummedSumCoupling = true;
