@@ -86,7 +86,9 @@ void MatchedOptics::RebuildMatrix(int unit)
     u.EdgeAngle2 = lattice.EdgeAngle2[unit];
     u.QuadGradient = lattice.QuadGradient[unit];
     u.ThinQuadStrength = lattice.ThinQuadStrength[unit];
-    // Built where it is kept: a copy of the 36 elements would cost about as much as building a thin lens.
+    // A thin lens's matrix, built whole when the search began, changes only in its strength.
+    if (u.Kind() == UnitKind::ThinQuadrupole) return SetThinQuadStrength(model_.UnitMatrix[unit], u.ThinQuadStrength);
+    // Built where it is kept: a copy of the 36 elements would cost about as much as building it.
     ::new (&model_.UnitMatrix[unit]) Matrix6(BuildUnitMatrix(u, built.Conditions));
 }
 

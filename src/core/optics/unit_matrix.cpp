@@ -28,8 +28,7 @@ Matrix6 BuildSkewQuadMatrix(double length, double gradient, const MatrixConditio
 Matrix6 BuildThinQuadMatrix(double strength)
 {
     Matrix6 r = Matrix6::Identity();
-    r(2, 1) = strength;
-    r(4, 3) = -strength;
+    SetThinQuadStrength(r, strength);
     return r;
 }
 
@@ -222,6 +221,12 @@ Matrix6 BuildRotationMatrix(double angle)
     r(1, 3) = r(2, 4) = std::sin(angle);
     r(3, 1) = r(4, 2) = -std::sin(angle);
     return r;
+}
+
+void SetThinQuadStrength(Matrix6& r, double strength)
+{
+    r(2, 1) = strength;
+    r(4, 3) = -strength;
 }
 
 Matrix6 BuildUnitMatrix(const Unit& unit, const MatrixConditions& conditions)

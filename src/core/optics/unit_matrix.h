@@ -24,6 +24,9 @@ Matrix6 BuildUnitMatrix(const Unit& unit, const MatrixConditions& conditions);
 
 Matrix6 BuildDriftMatrix(double length, double relativisticGamma);
 
+/// Gives the matrix of a thin quadrupole, which holds nothing else, the strength [1/m] in place of its own.
+void SetThinQuadStrength(Matrix6& r, double strength);
+
 /// A positive gradient [1/m²] defocuses horizontally and focuses vertically.
 Matrix6 BuildQuadrupoleMatrix(double length, double gradient, const MatrixConditions& conditions);
 
