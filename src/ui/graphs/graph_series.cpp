@@ -160,6 +160,66 @@ bool BetaConvexInUnit(const StoredGraph& graph, Plane plane, int i)
     return k * highest * highest < 1;
 }
 
+/// Adds to `turns` the s in (0, L) at which a·sin ωs + b·cos ωs vanishes, as fractions of L; unknown if there are more
+/// than it holds.
+void ZerosOfWave(double a, double b, double omega, double length, UnitTurns& turns)
+{
+    if (a == 0 && b == 0) return;  // no wave: the curve is level throughout
+    double x = std::fmod(std::atan2(-b, a), std::numbers::pi);
+    if (x <= 0) x += std::numbers::pi;
+    for (; x < omega * length; x += std::numbers::pi) {
+        if (turns.Count == std::ssize(turns.At)) {
+            turns.Known = false;
+            return;
+        }
+        turns.At[turns.Count++] = x / omega / length;
+    }
+}
+
+/// Where β, or the dispersion, of a plane turns inside a unit of uniform focusing k, from its values behind the entry
+/// face. β turns where α = 0 and the dispersion where D′ = 0. With C and S the cosine-like and sine-like solutions,
+/// α(s) = −C·C′·β0 + (C·S′ + S·C′)·α0 − S·S′·γ0, which for k = ω² > 0 is ½(ωβ0 − γ0/ω)·sin 2ωs + α0·cos 2ωs, for
+/// k = −ω² is α0·cosh 2ωs − ½(ωβ0 + γ0/ω)·sinh 2ωs and in a drift α0 − γ0·s; D′(s) = D0·C′ + D0′·S′ + h·S, which for
+/// k = ω² is (h/ω − ωD0)·sin ωs + D0′·cos ωs, for k = −ω² is (ωD0 + h/ω)·sinh ωs + D0′·cosh ωs and without focusing
+/// D0′ + h·s. Not known in a unit that couples the planes, nor for β where the graph keeps the normal modes, which
+/// an upright unit carries with the coupling that they hold.
+UnitTurns TurnsInUnit(const StoredGraph& graph, Plane plane, int i, bool beta)
+{
+    const auto ends = EndsOf(graph, i);
+    if (!ends || ends->Interior->Coupling != InteriorCoupling::None) return {};
+    if (beta && !graph.Coupling.empty()) return {};
+    const InteriorPlane& p = InPlane(plane, ends->Interior->X, ends->Interior->Z);
+    const PlaneFunctions e = FunctionsAt(*ends->Entry, plane);
+    const double k = p.Strength, length = ends->Interior->Length, omega = std::sqrt(std::abs(k));
+    UnitTurns turns{.Known = true};
+    const auto once = [&](double s) {
+        if (s > 0 && s < length) turns.At[turns.Count++] = s / length;
+    };
+    if (beta) {
+        if (!(e.Beta > 0)) return {};
+        const double alpha = e.Alpha - p.EntryKick * e.Beta, gamma = (1 + alpha * alpha) / e.Beta;
+        if (k > 0) {
+            ZerosOfWave((omega * e.Beta - gamma / omega) / 2, alpha, 2 * omega, length, turns);
+        } else if (k < 0) {
+            const double q = 2 * alpha / (omega * e.Beta + gamma / omega);  // tanh 2ωs
+            if (q > 0 && q < 1) once(std::atanh(q) / (2 * omega));
+        } else {
+            once(alpha / gamma);
+        }
+    } else {
+        const double slope = e.DD + p.EntryKick * e.D, h = p.Source;
+        if (k > 0) {
+            ZerosOfWave(h / omega - omega * e.D, slope, omega, length, turns);
+        } else if (k < 0) {
+            const double q = -slope / (omega * e.D + h / omega);  // tanh ωs
+            if (q > 0 && q < 1) once(std::atanh(q) / omega);
+        } else if (h != 0) {
+            once(-slope / h);
+        }
+    }
+    return turns;
+}
+
 /// The functions at t of a unit in the views given; what a view does not follow is not a number.
 PlaneFunctions FunctionsAtFraction(const StoredGraph& graph, Plane plane, int i, double t, Views views)
 {
@@ -252,6 +312,7 @@ Series TwissSeries(const StoredGraph& graph, Plane plane, double PlaneFunctions:
     };
     if (beta || value == &PlaneFunctions::D) {
         series.BoundInside = [&graph, plane, beta](int i) { return BoundInUnit(graph, plane, i, beta); };
+        series.TurnsInside = [&graph, plane, beta](int i) { return TurnsInUnit(graph, plane, i, beta); };
     }
     return series;
 }
@@ -407,11 +468,15 @@ double LargestMagnitude(const Series& series)
     };
     for (const double v : series.Values) take(v);
     if (!series.Inside) return largest;
-    // A curve may peak inside a unit, as β does in a quadrupole: a look at its middle and quarters comes within a
-    // few per cent of the peak, which the scale's rounding up covers.
+    // A curve may peak inside a unit, as β does in a quadrupole: at a turn, where the turns are known, and else a
+    // look at its middle and quarters comes within a few per cent of the peak, which the scale's rounding up covers.
     for (int i = 1; i < std::ssize(series.Values); ++i) {
         if (series.MayPeakInside && !series.MayPeakInside(i)) continue;
         if (series.BoundInside && series.BoundInside(i) <= largest) continue;
+        if (const UnitTurns turns = series.TurnsInside ? series.TurnsInside(i) : UnitTurns{}; turns.Known) {
+            for (int k = 0; k < turns.Count; ++k) take(series.Inside(i, turns.At[k]).value_or(NAN));
+            continue;
+        }
         const auto middle = series.Inside(i, 0.5);
         if (!middle) continue;
         take(*middle);

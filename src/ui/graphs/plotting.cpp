@@ -89,15 +89,24 @@ bool AppendSegmentPoints(const DistanceAxis& axis, const Series& series, int i, 
     if (!from || !to) return false;
     if (withEntry) points.push_back(*from);
     const double across = std::abs(to->X - from->X);
-    if (series.Inside && column > 0 && across > column) {
-        // A point a column apart; a unit wider than the largest page is still drawn with a bounded number.
-        const int steps = static_cast<int>(std::min(std::ceil(across / column), 4096.0));
-        for (int j = 1; j < steps; ++j) {
-            const double t = double(j) / steps;
-            const auto value = series.Inside(i, t);
-            if (!value) break;  // the series does not follow this unit inside: its curve runs straight
-            if (const auto p = frame.Map(s0 + t * (s1 - s0), *value)) points.push_back(*p);
-        }
+    // A point a column apart; a unit wider than the largest page is still drawn with a bounded number. Where the
+    // curve turns inside, a point there as well, which is all that a unit narrower than a column needs.
+    const int steps = series.Inside && column > 0 && across > column
+                          ? static_cast<int>(std::min(std::ceil(across / column), 4096.0))
+                          : 1;
+    const UnitTurns turns = series.Inside && series.TurnsInside ? series.TurnsInside(i) : UnitTurns{};
+    int turn = 0;  // the next turn to take
+    const auto add = [&](double t) {
+        const auto value = series.Inside(i, t);
+        if (!value) return false;  // the series does not follow this unit inside: its curve runs straight
+        if (const auto p = frame.Map(s0 + t * (s1 - s0), *value)) points.push_back(*p);
+        return true;
+    };
+    bool followed = true;
+    for (int j = 1; followed && (j < steps || turn < turns.Count); ++j) {
+        const double t = j < steps ? double(j) / steps : 1;
+        while (followed && turn < turns.Count && turns.At[turn] < t) followed = add(turns.At[turn++]);
+        if (followed && j < steps) followed = add(t);
     }
     points.push_back(*to);
     return true;

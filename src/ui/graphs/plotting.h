@@ -3,6 +3,7 @@
 // faces of the bar buttons. The geometry here is also what the EPS writer draws from.
 #pragma once
 
+#include <array>
 #include <functional>
 #include <optional>
 #include <span>
@@ -51,6 +52,13 @@ struct Clip {
     bool Holds(int i) const { return i >= First && i <= Last; }
 };
 
+/// The fractions 0 < t < 1 of the way through a unit at which a curve turns, in order, if they are known.
+struct UnitTurns {
+    bool Known = false;
+    int Count = 0;
+    std::array<double, 4> At{};
+};
+
 /// One curve of a graph at points 1 to n, element 0 being point 1.
 struct Series {
     std::vector<double> Values;
@@ -63,15 +71,18 @@ struct Series {
     /// A bound on the curve's magnitude inside that unit, which spares a look inside where it lies below what is
     /// known; infinite where there is none. Empty: none anywhere.
     std::function<double(int i)> BoundInside;
+    /// Where the curve turns inside that unit, where that is known: a unit narrower than a column shows its highest
+    /// and lowest points there, and the curve's largest magnitude in the unit is at a turn or an end. Empty: nowhere.
+    std::function<UnitTurns(int i)> TurnsInside;
 
     double At(int point) const { return point >= 1 && point <= std::ssize(Values) ? Values[point - 1] : NAN; }
 };
 
 /// The mapped points of a curve along the distance, as runs of joined points: the unit ends inside the clip where
-/// both ends of a segment are finite, and inside a unit that the series follows a point about every `column` across,
-/// so that the curve is true between the unit ends. Where a run crosses more than two points in one column of that
-/// width, only its first and last point and the column's lowest and highest are kept, in their order: no device shows
-/// more, and the drawing of a long lattice stays fast.
+/// both ends of a segment are finite, and inside a unit that the series follows a point about every `column` across
+/// and one where it turns, so that the curve is true between the unit ends. Where a run crosses more than two points in
+/// one column of that width, only its first and last point and the column's lowest and highest are kept, in their
+/// order: no device shows more, and the drawing of a long lattice stays fast.
 std::vector<std::vector<platform::Point>> CurveRuns(const DistanceAxis& axis, const Series& series, const Clip& clip,
                                                     const PlotFrame& frame, double column = 1);
 
