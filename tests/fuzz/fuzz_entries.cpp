@@ -1,5 +1,6 @@
 #include "fuzz_entries.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -9,6 +10,7 @@
 
 #include <fmt/format.h>
 
+#include "base/number_text.h"
 #include "base/text_file.h"
 #include "core/files/kick_file.h"
 #include "core/files/lattice_file.h"
@@ -76,6 +78,24 @@ Model& MonitorModel()
     return *model;
 }
 
+/// A real as a file holds it: ten decimals, and zero below the smallest magnitude that two exponent digits hold. A
+/// file may give more digits than that, and a save keeps only these.
+double AsFiled(double value)
+{
+    return ParseReal(FileReal(value)).value_or(value);
+}
+
+Unit AsFiled(Unit unit)
+{
+    for (double* value : {&unit.UnitLength, &unit.BendAngleH, &unit.BendAngleV, &unit.EdgeAngle1, &unit.EdgeAngle2,
+                          &unit.QuadGradient, &unit.SextupoleStrength, &unit.SkewQuadStrength, &unit.ThinQuadStrength,
+                          &unit.MultipoleStrength, &unit.SolenoidStrength, &unit.MagnetGap, &unit.ChamberWallsH.Low,
+                          &unit.ChamberWallsH.High, &unit.ChamberWallsV.Low, &unit.ChamberWallsV.High}) {
+        *value = AsFiled(*value);
+    }
+    return unit;
+}
+
 /// A private folder for the files of the checks, under the temporary directory, removed when the run ends.
 const std::filesystem::path& Scratch()
 {
@@ -94,7 +114,7 @@ const std::filesystem::path& Scratch()
 }
 
 /// The file level: the input as a file is read into a model as Open does, written as Save does, and that file
-/// reads back to the same lattice and writes to the same bytes.
+/// reads back to the same lattice, to the digits that the file keeps, and writes to the same bytes.
 void CheckLatticeFiles(std::string_view bytes)
 {
     const std::filesystem::path input = Scratch() / "input.lat", saved = Scratch() / "saved.lat",
@@ -109,7 +129,9 @@ void CheckLatticeFiles(std::string_view bytes)
     if (ReadLatticeFile(*back, saved).Result != IoResult::Ok) Fail("a saved lattice does not open");
     LatticeHeader header = back->Header;
     header.LoadedFileVersion = read->Header.LoadedFileVersion;  // the version of the file read, which may be older
-    if (!(header == read->Header) || !(GetUnits(back->Lattice) == GetUnits(read->Lattice)) ||
+    std::vector<Unit> filed = GetUnits(read->Lattice);
+    std::ranges::transform(filed, filed.begin(), [](const Unit& unit) { return AsFiled(unit); });
+    if (!(header == read->Header) || !(GetUnits(back->Lattice) == filed) ||
         back->State.LatticeCheckedOk != read->State.LatticeCheckedOk) {
         Fail("a saved lattice opens as another");
     }
@@ -117,7 +139,8 @@ void CheckLatticeFiles(std::string_view bytes)
     if (ReadWholeFile(again).Bytes != ReadWholeFile(saved).Bytes) Fail("a reopened lattice saves other bytes");
 }
 
-/// The same for kicks: an accepted file is written, and that file is accepted with the same kicks and header.
+/// The same for kicks: an accepted file is written, and that file is accepted with the same header and the same
+/// kicks, to the digits that the file keeps.
 void CheckKickFiles(std::string_view bytes)
 {
     const std::filesystem::path input = Scratch() / "input.kck", saved = Scratch() / "saved.kck";
@@ -129,7 +152,9 @@ void CheckKickFiles(std::string_view bytes)
     if (WriteKickFile(*model, saved) != IoResult::Ok) return;
     other->Orbit.KickArray = {};
     if (!ReadKickFile(*other, saved).Accepted()) Fail("a saved kick file is refused");
-    if (!(other->Header == model->Header) || !(other->Orbit.KickArray == model->Orbit.KickArray)) {
+    UnitArray<Kick> filed = model->Orbit.KickArray;
+    for (Kick& kick : filed) kick = {AsFiled(kick.H), AsFiled(kick.V)};
+    if (!(other->Header == model->Header) || !(other->Orbit.KickArray == filed)) {
         Fail("a saved kick file reads as other kicks");
     }
 }
