@@ -893,6 +893,21 @@ QString MonkeyText(std::mt19937& random)
     return texts[Below(random, static_cast<int>(texts.size()))];
 }
 
+/// Whether a point of the window lies on a painted Quit button: within its caption's box, widened by the margin that
+/// the button leaves around the caption.
+bool OnQuitButton(const Window& window, double x, double y)
+{
+    constexpr double Margin = 24;
+    for (const auto& painted : detail::PaintedTexts(window)) {
+        if (Normalised(painted.Text) != QLatin1String("Quit")) continue;
+        const platform::Rect& box = painted.Box;
+        if (x >= box.Left - Margin && x <= box.Right + Margin && y >= box.Top - Margin && y <= box.Bottom + Margin) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void CollectCommands(const QList<QAction*>& actions, std::vector<QAction*>& commands)
 {
     for (QAction* action : actions) {
@@ -979,6 +994,8 @@ void Runner::MonkeyStep(std::mt19937& random)
     const double x = Below(random, platform::ScreenWidth), y = Below(random, window->Bounds().Bottom);
     if (choice < 8) {
         const Qt::MouseButton button = Below(random, 4) == 0 ? Qt::RightButton : Qt::LeftButton;
+        // Nor does a click quit: one on or about the caption of a painted Quit button is left out.
+        if (OnQuitButton(*window, x, y)) return;
         SendMouse(*window, QEvent::MouseButtonPress, x, y, button, button);
         SendMouse(*window, QEvent::MouseButtonRelease, x, y, button, Qt::NoButton);
         return;
