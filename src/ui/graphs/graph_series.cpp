@@ -31,12 +31,18 @@ PlaneFunctions FunctionsAt(const TwissPoint& t, Plane plane)
                                       : PlaneFunctions{t.BetaZ, t.AlphaZ, t.Dz, t.DDz};
 }
 
+/// The unit of the segment from point i of a graph of that many units, from 1: later turns repeat the first.
+int UnitOfSegment(int i, int units)
+{
+    return i <= units ? i : (i - 1) % units + 1;  // the division only for later turns: curves ask at every unit
+}
+
 /// The interior of the unit of the segment from point i, if the graph keeps one of any length.
 const UnitInterior* InteriorOf(const StoredGraph& graph, int i)
 {
     const int units = static_cast<int>(graph.Interiors.size());
     if (units == 0 || i < 1) return nullptr;
-    const UnitInterior& interior = graph.Interiors[(i - 1) % units];
+    const UnitInterior& interior = graph.Interiors[UnitOfSegment(i, units) - 1];
     return interior.Length > 0 ? &interior : nullptr;
 }
 
@@ -54,7 +60,7 @@ std::optional<SegmentEnds> EndsOf(const StoredGraph& graph, int i)
 {
     const UnitInterior* interior = InteriorOf(graph, i);
     if (interior == nullptr) return std::nullopt;
-    const int unit = (i - 1) % static_cast<int>(graph.Interiors.size()) + 1;
+    const int unit = UnitOfSegment(i, static_cast<int>(graph.Interiors.size()));
     if (unit >= std::ssize(graph.Twiss)) return std::nullopt;
     return SegmentEnds{interior, unit, &graph.Twiss[unit - 1], &graph.Twiss[unit]};
 }
@@ -165,9 +171,12 @@ bool BetaConvexInUnit(const StoredGraph& graph, Plane plane, int i)
 void ZerosOfWave(double a, double b, double omega, double length, UnitTurns& turns)
 {
     if (a == 0 && b == 0) return;  // no wave: the curve is level throughout
-    double x = std::fmod(std::atan2(-b, a), std::numbers::pi);
+    const double reach = omega * length;
+    // Zeros lie π apart: a reach shorter than that holds one exactly where the wave changes sign over it.
+    if (reach < std::numbers::pi && (b > 0) == (a * std::sin(reach) + b * std::cos(reach) > 0)) return;
+    double x = std::atan2(-b, a);  // in (−π, π]
     if (x <= 0) x += std::numbers::pi;
-    for (; x < omega * length; x += std::numbers::pi) {
+    for (; x < reach; x += std::numbers::pi) {
         if (turns.Count == std::ssize(turns.At)) {
             turns.Known = false;
             return;

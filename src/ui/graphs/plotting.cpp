@@ -94,7 +94,11 @@ bool AppendSegmentPoints(const DistanceAxis& axis, const Series& series, int i, 
     const int steps = series.Inside && column > 0 && across > column
                           ? static_cast<int>(std::min(std::ceil(across / column), 4096.0))
                           : 1;
-    const UnitTurns turns = series.Inside && series.TurnsInside ? series.TurnsInside(i) : UnitTurns{};
+    if (!series.Inside || (steps == 1 && !series.TurnsInside)) {
+        points.push_back(*to);
+        return true;
+    }
+    const UnitTurns turns = series.TurnsInside ? series.TurnsInside(i) : UnitTurns{};
     int turn = 0;  // the next turn to take
     const auto add = [&](double t) {
         const auto value = series.Inside(i, t);
@@ -128,20 +132,27 @@ std::vector<Point> ThinToColumns(std::span<const Point> run, double column)
     std::vector<Point> kept;
     kept.reserve(std::min(run.size(), std::size_t(1024)));
     kept.push_back(run.front());
-    // The points between the first and the last, column by column.
-    std::size_t k = 1;
+    // The points between the first and the last, column by column: each stretch of points in one column leaves its
+    // lowest and highest.
     const std::size_t last = run.size() - 1;
-    while (k < last) {
-        const double c = std::floor(run[k].X / column);
-        std::size_t low = k, high = k, j = k;
-        for (; j < last && std::floor(run[j].X / column) == c; ++j) {
-            if (run[j].Y < run[low].Y) low = j;
-            if (run[j].Y > run[high].Y) high = j;
-        }
+    std::size_t low = 1, high = 1;
+    double c = std::floor(run[1].X / column);
+    const auto keep = [&] {
         kept.push_back(run[std::min(low, high)]);
         if (high != low) kept.push_back(run[std::max(low, high)]);
-        k = j;
+    };
+    for (std::size_t j = 2; j < last; ++j) {
+        const double cj = std::floor(run[j].X / column);
+        if (cj != c) {
+            keep();
+            c = cj;
+            low = high = j;
+            continue;
+        }
+        if (run[j].Y < run[low].Y) low = j;
+        if (run[j].Y > run[high].Y) high = j;
     }
+    keep();
     kept.push_back(run.back());
     return kept;
 }
