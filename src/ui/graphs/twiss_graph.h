@@ -16,6 +16,7 @@ public:
     void Respond(GraphButton button) override;
 
 protected:
+    void Paint(platform::Canvas& canvas) override;
     DistanceFigure Describe() const override;
     void DrawCurves(platform::Canvas& canvas, const DistanceLayout& layout, const DistanceAxis& axis,
                     const ShownGraph& graph) override;
