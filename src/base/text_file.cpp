@@ -94,11 +94,22 @@ void RemoveOldDrafts(const fs::path& target)
     }
 }
 
-/// Writes the file itself, for a folder where no draft can be made: an interruption may leave it cut short.
+/// Writes the file itself, for a folder where no draft can be made. The room for the new contents is taken before
+/// a byte of the old ones changes, so a full disk leaves them whole; an interruption may still leave the file cut
+/// short.
 IoResult WriteInPlace(const fs::path& target, std::string_view bytes)
 {
-    const int file = open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, NewFilePermissions());
+    const int file = open(target.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, NewFilePermissions());
     if (file < 0) return Cause(errno, target, IoResult::WriteError);
+    const off_t size = static_cast<off_t>(bytes.size());
+    // A file system that cannot set room aside is written as it comes.
+    const int reserved = size > 0 ? posix_fallocate(file, 0, size) : 0;
+    int error = reserved == EOPNOTSUPP || reserved == EINVAL ? 0 : reserved;
+    if (error == 0 && ftruncate(file, size) != 0) error = errno;
+    if (error != 0) {
+        close(file);
+        return Cause(error, target, IoResult::WriteError);
+    }
     return WriteAndClose(file, bytes, true, target);
 }
 

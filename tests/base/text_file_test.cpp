@@ -91,6 +91,26 @@ TEST(TextFile, ANameWithNoRoomForADraftIsWrittenInPlace)
     EXPECT_EQ(std::distance(fs::directory_iterator{folder.Path()}, {}), 1);
 }
 
+TEST(TextFile, AWriteInPlaceThatRunsOutOfRoomLeavesTheOldFile)
+{
+    const test::ScratchFolder folder;
+    std::string name(252, 'r');  // no room for a draft's mark
+    name.replace(248, 4, ".lat");
+    const fs::path target = folder / name;
+    ASSERT_EQ(WriteWholeFile(target, "old"), IoResult::Ok);
+
+    rlimit usual{};
+    getrlimit(RLIMIT_FSIZE, &usual);
+    const rlimit small{100, usual.rlim_max};
+    std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &small);
+    const IoResult result = WriteWholeFile(target, std::string(1000, 'x'));
+    setrlimit(RLIMIT_FSIZE, &usual);
+
+    EXPECT_EQ(result, IoResult::WriteError);
+    EXPECT_EQ(ReadWholeFile(target).Bytes, "old");
+}
+
 TEST(TextFile, ASaveRemovesTheDraftsThatAnEndedRunLeftOfItsTarget)
 {
     const test::ScratchFolder folder;
