@@ -285,6 +285,100 @@ std::function<std::optional<double>(int, double)> FollowFunctions(const StoredGr
         };
 }
 
+/// The betatron phase advance [rad] of a plane from the entry of a unit to s [m] inside it, through the plane's own
+/// matrix from the lattice functions at the entry. It grows with s: below π without focusing, and where the unit
+/// focuses with √k·s between nπ and (n + 1)π, between nπ and (n + 1)π, since at each nπ the matrix is ±1 but for the
+/// entry face's lens, which adds no phase.
+double PhaseInside(const UnitInterior& interior, Plane plane, const PlaneFunctions& entry, double s)
+{
+    constexpr double pi = std::numbers::pi;
+    const PlaneMatrix m = InteriorMatrix(interior, plane, s);
+    const double wrapped = std::atan2(m.R12, entry.Beta * m.R11 - entry.Alpha * m.R12);
+    const double k = interior.Coupling == InteriorCoupling::None ? InPlane(plane, interior.X, interior.Z).Strength : 0;
+    const double base = k > 0 ? std::floor(std::sqrt(k) * s / pi) * pi : 0;
+    double above = std::remainder(wrapped - base, 2 * pi);
+    if (above < -pi / 2) above += 2 * pi;  // not what rounding leaves just below the least value
+    return base + above;
+}
+
+/// How fast the motion of a plane turns inside a unit [rad/m]: the root of the strength with which it focuses or
+/// defocuses; in a unit that couples the planes, the strongest of both planes and the solenoid's (Bs/2Bρ).
+double TurnRate(const UnitInterior& interior, Plane plane)
+{
+    if (interior.Coupling == InteriorCoupling::None) {
+        return std::sqrt(std::abs(InPlane(plane, interior.X, interior.Z).Strength));
+    }
+    const double solenoid = interior.SolenoidStrength / 2;
+    return std::sqrt(std::max({std::abs(interior.X.Strength), std::abs(interior.Z.Strength), solenoid * solenoid}));
+}
+
+/// How far the normalised motion of a plane has turned at t inside the unit of segment i: its phase advance where the
+/// beta function follows the plane's own matrix, and else as fast as the unit focuses.
+double NormalisedTurn(const StoredGraph& graph, Plane plane, int i, double t, View beta)
+{
+    const SegmentEnds ends = *EndsOf(graph, i);
+    const double s = t * ends.Interior->Length;
+    if (beta == View::Uncoupled) return PhaseInside(*ends.Interior, plane, FunctionsAt(*ends.Entry, plane), s);
+    return TurnRate(*ends.Interior, plane) * s;
+}
+
+/// (y/√β, (αy + βy′)/√β) of a pair (y, y′) with the lattice functions there; none where it is not finite.
+std::optional<platform::Point> Normalised(double y, double slope, double beta, double alpha)
+{
+    const double root = std::sqrt(beta);
+    const platform::Point p{y / root, (alpha * y + beta * slope) / root};
+    if (!(beta > 0) || !std::isfinite(p.X) || !std::isfinite(p.Y)) return std::nullopt;
+    return p;
+}
+
+/// The bulge of normalised motion inside the unit of segment i that its own matrix carries (`XYSeries::Bulge`): the
+/// motion turns about the origin on a circle, by the phase advance, and an arc of a circle that turns by Δ leaves its
+/// chord by tan(Δ/4)/2 of its length, at most 1/2 while Δ ≤ π, as in a unit without focusing or one that focuses
+/// with √k·L ≤ π. A source of dispersion, or a momentum that a track carries, moves the centre; infinite then.
+double NormalisedBulge(const StoredGraph& graph, Plane plane, int i, bool source)
+{
+    const UnitInterior* interior = InteriorOf(graph, i);
+    if (interior == nullptr || interior->Coupling != InteriorCoupling::None) return INFINITY;
+    const InteriorPlane& p = InPlane(plane, interior->X, interior->Z);
+    if (source && p.Source != 0) return INFINITY;
+    if (p.Strength > 0 && !(std::sqrt(p.Strength) * interior->Length <= std::numbers::pi)) return INFINITY;
+    return 0.5;
+}
+
+/// The position and angle of a plane of an orbit or a track at s [m] inside the unit of segment i, from those at its
+/// entry through the unit's matrix in that view, with the dispersion of the momentum that the orbit carries. A
+/// track's entry is already turned by the rotation planes there.
+Coordinate OrbitInside(const StoredGraph& graph, Plane plane, int i, double s, View view)
+{
+    const Coordinate x = graph.OrbitX[i - 1], z = graph.OrbitZ[i - 1];
+    const UnitInterior& interior = *InteriorOf(graph, i);
+    const double dpp = graph.OrbitMomentumDeviation;
+    if (view == View::Uncoupled) {
+        const PlaneMatrix m = InteriorMatrix(interior, plane, s);
+        const Coordinate c = plane == Plane::Horizontal ? x : z;
+        return {m.R11 * c.Position + m.R12 * c.Angle + m.R13 * dpp, m.R21 * c.Position + m.R22 * c.Angle + m.R23 * dpp};
+    }
+    const std::array<double, 4> entry{x.Position, x.Angle, z.Position, z.Angle};
+    const InteriorTransfer m = s < interior.Length ? CoupledInteriorMatrix(interior, s) : CoupledUnitMatrix(interior);
+    const std::array<double, 4> v = Transported(m, entry, dpp);
+    const int row = plane == Plane::Horizontal ? 0 : 2;
+    return {v[row], v[row + 1]};
+}
+
+/// How an orbit or a track follows the unit of segment i inside: through the coupled matrix, or for a track that took
+/// no coupling the plane's own, whichever leads to its position at the exit; straight where neither does.
+View OrbitView(const StoredGraph& graph, Plane plane, int i)
+{
+    const UnitInterior* interior = InteriorOf(graph, i);
+    const bool both = i < std::ssize(graph.OrbitX) && i < std::ssize(graph.OrbitZ);
+    if (interior == nullptr || !both) return View::Straight;
+    const double exit = (plane == Plane::Horizontal ? graph.OrbitX : graph.OrbitZ)[i].Position;
+    for (const View v : {View::Coupled, View::Uncoupled}) {
+        if (Agree(OrbitInside(graph, plane, i, interior->Length, v).Position, exit)) return v;
+    }
+    return View::Straight;
+}
+
 }  // namespace
 
 std::optional<PlaneFunctions> FunctionsInside(const StoredGraph& graph, Plane plane, int i, double t)
@@ -539,6 +633,18 @@ XYSeries NormalisedDispersionPhase(const StoredGraph& graph, Plane plane)
         const platform::Point p{d / root, (alpha * d + beta * slope) / root};
         s.Values.push_back(beta > 0 && std::isfinite(p.X) && std::isfinite(p.Y) ? std::optional{p} : std::nullopt);
     }
+    s.Inside = [&graph, plane, checked = 0, views = Views{}](int i, double t) mutable -> std::optional<XYInside> {
+        if (i != checked) {
+            checked = i;
+            views = ViewsOf(graph, plane, i, Needs::Both);
+        }
+        if (!Follows(views, Needs::Both)) return std::nullopt;
+        const PlaneFunctions f = FunctionsAtFraction(graph, plane, i, t, views);
+        const auto p = Normalised(f.D, f.DD, f.Beta, f.Alpha);
+        if (!p) return std::nullopt;
+        return XYInside{*p, NormalisedTurn(graph, plane, i, t, views.Beta)};
+    };
+    s.Bulge = [&graph, plane](int i) { return NormalisedBulge(graph, plane, i, true); };
     return s;
 }
 
@@ -551,6 +657,24 @@ XYSeries OrbitPhase(const StoredGraph& graph, Plane plane)
         const bool finite = std::isfinite(c.Position) && std::isfinite(c.Angle);
         s.Values.push_back(finite ? std::optional{platform::Point{c.Position, c.Angle}} : std::nullopt);
     }
+    s.Inside = [&graph, plane, checked = 0, view = View::Straight](int i, double t) mutable -> std::optional<XYInside> {
+        if (i != checked) {
+            checked = i;
+            view = OrbitView(graph, plane, i);
+        }
+        if (view == View::Straight) return std::nullopt;
+        const double at = t * InteriorOf(graph, i)->Length;
+        const Coordinate c = OrbitInside(graph, plane, i, at, view);
+        return XYInside{{c.Position, c.Angle}, TurnRate(*InteriorOf(graph, i), plane) * at};
+    };
+    // Without focusing or face lenses the angle stays as it is: a straight line.
+    s.Bulge = [&graph, plane](int i) -> double {
+        const UnitInterior* interior = InteriorOf(graph, i);
+        if (interior == nullptr || interior->Coupling != InteriorCoupling::None) return INFINITY;
+        const InteriorPlane& p = InPlane(plane, interior->X, interior->Z);
+        const double exitKick = plane == Plane::Horizontal ? interior->ExitKickX : interior->ExitKickZ;
+        return p.Strength == 0 && p.Source == 0 && p.EntryKick == 0 && exitKick == 0 ? 0.0 : INFINITY;
+    };
     return s;
 }
 
@@ -575,12 +699,39 @@ XYSeries NormalisedOrbitPhase(const StoredGraph& graph, Plane plane)
         const platform::Point p{value->X / root, (alpha * value->X + beta * value->Y) / root};
         value = beta > 0 && std::isfinite(p.X) && std::isfinite(p.Y) ? std::optional{p} : std::nullopt;
     }
+    if (units < 1) {
+        s.Inside = nullptr;
+        s.Bulge = nullptr;
+        return s;
+    }
+    // The track through the unit, normalised with the lattice functions there.
+    s.Inside = [&graph, plane, checked = 0, view = View::Straight, views = Views{}](
+                   int i, double t) mutable -> std::optional<XYInside> {
+        if (i != checked) {
+            checked = i;
+            view = OrbitView(graph, plane, i);
+            views = ViewsOf(graph, plane, i, Needs::Beta);
+        }
+        if (view == View::Straight || !Follows(views, Needs::Beta)) return std::nullopt;
+        const Coordinate c = OrbitInside(graph, plane, i, t * InteriorOf(graph, i)->Length, view);
+        const PlaneFunctions f = FunctionsAtFraction(graph, plane, i, t, views);
+        const auto p = Normalised(c.Position, c.Angle, f.Beta, f.Alpha);
+        if (!p) return std::nullopt;
+        return XYInside{*p, NormalisedTurn(graph, plane, i, t, views.Beta)};
+    };
+    s.Bulge = [&graph, plane](int i) -> double {
+        return graph.OrbitMomentumDeviation == 0 ? NormalisedBulge(graph, plane, i, false) : INFINITY;
+    };
     return s;
 }
 
 XYSeries WVectorSeries(const StoredGraph& graph, Plane plane)
 {
-    return OrbitPhase(graph, plane);  // the W-vector graphs keep b and a as the orbit's position and angle
+    // The W-vector graphs keep b and a as the orbit's position and angle, which no unit's matrix carries.
+    XYSeries s = OrbitPhase(graph, plane);
+    s.Inside = nullptr;
+    s.Bulge = nullptr;
+    return s;
 }
 
 std::array<std::vector<platform::Point>, 4> WallSteps(const Lattice& lattice, const DistanceAxis& axis)
@@ -607,42 +758,13 @@ Series OrbitPositions(const StoredGraph& graph, Plane plane)
     Series s;
     s.Values.reserve(orbit.size());
     for (const Coordinate& c : orbit) s.Values.push_back(c.Position);
-    // Through the unit's matrix from its entry, with the dispersion of the momentum that the orbit carries: the
-    // coupled matrix, or for a track that took no coupling the planes' own, whichever leads to the exit. A track's
-    // entry is already turned by the rotation planes there.
-    const auto position = [&graph, plane](int i, double s, View view) {
-        const Coordinate x = graph.OrbitX[i - 1], z = graph.OrbitZ[i - 1];
-        const std::array<double, 4> entry{x.Position, x.Angle, z.Position, z.Angle};
-        const UnitInterior& interior = *InteriorOf(graph, i);
-        const double dpp = graph.OrbitMomentumDeviation;
-        if (view == View::Uncoupled) {
-            const PlaneMatrix m = InteriorMatrix(interior, plane, s);
-            const int row = plane == Plane::Horizontal ? 0 : 2;
-            return m.R11 * entry[row] + m.R12 * entry[row + 1] + m.R13 * dpp;
-        }
-        const InteriorTransfer m =
-            s < interior.Length ? CoupledInteriorMatrix(interior, s) : CoupledUnitMatrix(interior);
-        return Transported(m, entry, dpp)[plane == Plane::Horizontal ? 0 : 2];
-    };
-    s.Inside = [&graph, &orbit, plane, position, checked = 0, view = View::Straight](
-                   int i, double t) mutable -> std::optional<double> {
+    s.Inside = [&graph, plane, checked = 0, view = View::Straight](int i, double t) mutable -> std::optional<double> {
         if (i != checked) {
             checked = i;
-            view = View::Straight;
-            const UnitInterior* interior = InteriorOf(graph, i);
-            const bool both = i < std::ssize(graph.OrbitX) && i < std::ssize(graph.OrbitZ);
-            if (interior != nullptr && both) {
-                const double exit = orbit[i].Position;
-                for (const View v : {View::Coupled, View::Uncoupled}) {
-                    if (Agree(position(i, interior->Length, v), exit)) {
-                        view = v;
-                        break;
-                    }
-                }
-            }
+            view = OrbitView(graph, plane, i);
         }
         if (view == View::Straight) return std::nullopt;
-        return position(i, t * InteriorOf(graph, i)->Length, view);
+        return OrbitInside(graph, plane, i, t * InteriorOf(graph, i)->Length, view).Position;
     };
     // Without focusing an orbit's distance from the axis is largest at an end.
     s.MayPeakInside = [&graph, plane](int i) {

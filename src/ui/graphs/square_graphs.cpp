@@ -1,6 +1,8 @@
 #include "ui/graphs/square_graphs.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numbers>
 
 #include "platform/dialog.h"
 #include "ui/common/drawing_objects.h"
@@ -11,6 +13,7 @@ namespace kesta::ui {
 
 using platform::Align;
 using platform::Canvas;
+using platform::Point;
 using platform::Rect;
 
 PlotFrame SquareLayout::LeftFrame(const PlotRecord& r) const
@@ -68,12 +71,114 @@ platform::Pen GraphCurvePen(const SquareLayout& layout, int number)
     return layout.PrinterPens[printed[std::clamp(number, 1, 8) - 1]];
 }
 
-void DrawXYCurve(Canvas& canvas, const XYSeries& series, int first, int last, const Clip& clip, const PlotFrame& frame)
+namespace {
+
+/// The distance of p from the chord from a to b.
+double FromChord(Point p, Point a, Point b)
 {
-    JoinedRuns runs{canvas};
-    ForEachXYSegment(series, first, last, clip, frame,
-                     [&](int i, platform::Point from, platform::Point to) { runs.Add(i, from, to); });
-    runs.Stroke();
+    const double dx = b.X - a.X, dy = b.Y - a.Y, length2 = dx * dx + dy * dy;
+    const double t = length2 > 0 ? std::clamp(((p.X - a.X) * dx + (p.Y - a.Y) * dy) / length2, 0.0, 1.0) : 0;
+    return std::hypot(p.X - a.X - t * dx, p.Y - a.Y - t * dy);
+}
+
+/// The points inside a unit between two of its points, each with its fraction, mapped point and turn.
+struct InsideSampler {
+    const XYSeries& Series;
+    int I;
+    const PlotFrame& Frame;
+    double Tolerance;
+    double Stretch;  ///< the frame's units per unit of value, the larger of its two axes
+    std::vector<Point>& Points;
+
+    struct Sample {
+        double T;
+        Point At;
+        XYInside Inside;
+    };
+
+    std::optional<Sample> At(double t) const
+    {
+        const auto inside = Series.Inside(I, t);
+        if (!inside) return std::nullopt;
+        const auto p = Frame.Map(inside->Value.X, inside->Value.Y);
+        if (!p) return std::nullopt;
+        return Sample{t, *p, *inside};
+    }
+
+    /// Whether the piece from a to b, whose middle is m, may be drawn as a chord. A curve that turns by Δ about a
+    /// centre at the distance r leaves its chord by r(1 − cos(Δ/2)), which the motion about the origin of normalised
+    /// coordinates bounds; a piece that turns by no more than π/8 bulges once, where its middle shows how far. The
+    /// middle alone could miss a turn that runs within a small part of the piece, as near a narrow waist.
+    bool Straight(const Sample& a, const Sample& m, const Sample& b) const
+    {
+        const double turn = std::abs(b.Inside.Turn - a.Inside.Turn);
+        if (!(turn <= std::numbers::pi / 8)) return false;
+        const double radius = Stretch * std::max(std::hypot(a.Inside.Value.X, a.Inside.Value.Y),
+                                                 std::hypot(b.Inside.Value.X, b.Inside.Value.Y));
+        if (radius * (1 - std::cos(turn / 2)) > Tolerance) return false;
+        return FromChord(m.At, a.At, b.At) <= Tolerance;
+    }
+
+    /// The points after a up to b, b included.
+    void Refine(const Sample& a, const Sample& b, int depth)
+    {
+        // 2¹² pieces at most: a unit that turns round many times is still drawn with a bounded number.
+        const auto m = depth < 12 ? At((a.T + b.T) / 2) : std::nullopt;
+        if (m && !Straight(a, *m, b)) {
+            Refine(a, *m, depth + 1);
+            Refine(*m, b, depth + 1);
+            return;
+        }
+        Points.push_back(b.At);
+    }
+};
+
+}  // namespace
+
+std::vector<Point> XYSegmentPoints(const XYSeries& series, int i, const PlotFrame& frame, double tolerance)
+{
+    const auto a = series.At(i), b = series.At(i + 1);
+    if (!a || !b) return {};
+    const auto from = frame.Map(a->X, a->Y), to = frame.Map(b->X, b->Y);
+    if (!from || !to) return {};
+    std::vector<Point> points{*from};
+    const double across = std::abs(frame.Width / (frame.RangeHigh - frame.RangeLow)),
+                 up = std::abs(frame.Height / frame.Scale);
+    // The frame stretches a bulge in values by no more than the ratio of its two scales.
+    const double chord = std::hypot(to->X - from->X, to->Y - from->Y) * std::max(across / up, up / across);
+    const bool straight = series.Bulge && series.Bulge(i) * chord <= tolerance;
+    if (series.Inside && !straight) {
+        const double stretch = std::max(across, up);
+        InsideSampler sampler{series, i, frame, tolerance, std::isfinite(stretch) ? stretch : 0, points};
+        const auto entry = sampler.At(0), exit = sampler.At(1);
+        if (entry && exit) {
+            // Behind the entry face's lens and before the exit face's, which move the angle at once.
+            if (entry->At != *from) points.push_back(entry->At);
+            sampler.Refine(*entry, *exit, 0);
+        }
+    }
+    if (points.back() != *to || points.size() == 1) points.push_back(*to);
+    return points;
+}
+
+void DrawXYCurve(Canvas& canvas, const XYSeries& series, int first, int last, const Clip& clip, const PlotFrame& frame,
+                 double tolerance)
+{
+    std::vector<Point> run;
+    int next = -1;
+    for (int i = first; i <= last; ++i) {
+        if (!clip.Holds(i)) continue;
+        const std::vector<Point> points = XYSegmentPoints(series, i, frame, tolerance);
+        if (points.empty()) continue;
+        if (i != next) {
+            if (run.size() >= 2) canvas.Polyline(run);
+            run.clear();
+            run.push_back(points.front());
+        }
+        run.insert(run.end(), points.begin() + 1, points.end());
+        next = i + 1;
+    }
+    if (run.size() >= 2) canvas.Polyline(run);
 }
 
 bool AskParticleViewScales(platform::Window& owner, bool realSpace, PlotRecord& upper, PlotRecord& lower)
@@ -215,14 +320,17 @@ void DrawPlaneCurves(platform::Canvas& canvas, const SquareLayout& layout, const
                      const ShownGraph& graph, PlaneSeries series)
 {
     const Clip clip{graph.Graph->ClipFirst, graph.Graph->ClipLast};
+    // Half a device pixel: the page's pixels are its units, and the screen's window may be drawn up to twice the
+    // size of its units.
+    const double tolerance = layout.Printed ? 0.5 : 0.25;
     canvas.Select(GraphCurvePen(layout, graph.Number));
     if (window.PlotFlag(1) && window.PlotFlag(6)) {
         DrawXYCurve(canvas, series(*graph.Graph, Plane::Horizontal), window.FirstUnit, window.LastUnit, clip,
-                    layout.LeftFrame(window.Upper));
+                    layout.LeftFrame(window.Upper), tolerance);
     }
     if (window.PlotFlag(2) && window.PlotFlag(7)) {
         DrawXYCurve(canvas, series(*graph.Graph, Plane::Vertical), window.FirstUnit, window.LastUnit, clip,
-                    layout.RightFrame(window.Lower));
+                    layout.RightFrame(window.Lower), tolerance);
     }
 }
 

@@ -56,31 +56,40 @@ struct SquareFigure {
     std::string Note;           ///< under the right plot, if any
 };
 
+/// A point of a curve inside a unit: its value pair, and the angle [rad] by which the motion has turned since the
+/// unit's entry, which grows through the unit.
+struct XYInside {
+    platform::Point Value;
+    double Turn = 0;
+};
+
 /// One curve per plane: the (horizontal, vertical) value pair at points 1 to n, none where it is not finite.
 struct XYSeries {
     std::vector<std::optional<platform::Point>> Values;
+    /// The value pair at the fraction `t` (0 ≤ t ≤ 1) of the way through the unit from point i to point i + 1, behind
+    /// its entry face and before its exit face; none where only its ends are known, and the curve runs straight
+    /// between them. Empty for a curve of straight pieces.
+    std::function<std::optional<XYInside>(int i, double t)> Inside;
+    /// How far the curve inside that unit may leave the chord between the unit's ends, at most, as a multiple of the
+    /// chord's length in values: which spares a look inside where the chord is short; infinite where there is no such
+    /// bound. Empty: none anywhere.
+    std::function<double(int i)> Bulge;
     std::optional<platform::Point> At(int point) const
     {
         return point >= 1 && point <= std::ssize(Values) ? Values[point - 1] : std::nullopt;
     }
 };
 
-/// Calls `segment(i, from, to)` for the segments i = first .. last whose ends both exist and lie in the clip.
-template <class F>
-void ForEachXYSegment(const XYSeries& series, int first, int last, const Clip& clip, const PlotFrame& frame,
-                      F&& segment)
-{
-    for (int i = first; i <= last; ++i) {
-        if (!clip.Holds(i)) continue;
-        const auto a = series.At(i), b = series.At(i + 1);
-        if (!a || !b) continue;
-        const auto from = frame.Map(a->X, a->Y), to = frame.Map(b->X, b->Y);
-        if (from && to) segment(i, *from, *to);
-    }
-}
+/// The mapped points of segment i from its entry to its exit, with as many points inside its unit as keep each chord
+/// between them within `tolerance` of the curve (in the frame's units): more where the motion turns fast or the curve
+/// is drawn large, none where it runs straight. Empty if the segment is not drawn.
+std::vector<platform::Point> XYSegmentPoints(const XYSeries& series, int i, const PlotFrame& frame,
+                                             double tolerance = 0.5);
 
+/// The segments i = first .. last in the clip whose ends both exist, as `XYSegmentPoints` gives them, those that
+/// follow one another joined into one line.
 void DrawXYCurve(platform::Canvas& canvas, const XYSeries& series, int first, int last, const Clip& clip,
-                 const PlotFrame& frame);
+                 const PlotFrame& frame, double tolerance = 0.5);
 
 using SquareCurves = std::function<void(const ShownGraph& graph)>;
 

@@ -11,6 +11,7 @@
 #include "core/optics/lattice_matrices.h"
 #include "core/optics/sigma_matrix.h"
 #include "core/optics/twiss.h"
+#include "core/orbits/tracking_run.h"
 #include "graph_fixtures.h"
 #include "support/files.h"
 #include "support/lattices.h"
@@ -398,17 +399,38 @@ std::vector<Segment> Segments(const std::string& eps)
     return segments;
 }
 
-/// The same with the numbers in the form of reals, as the curves of stored graphs are written.
+/// The paths of the file with the numbers in the form of reals, as the curves of stored graphs are written: the points
+/// of each "moveto", any "lineto", then "lineto stroke".
+std::vector<std::vector<Point>> RealPaths(const std::string& eps)
+{
+    std::vector<std::vector<Point>> paths;
+    static const std::regex point(R"(^ *(\S+) +(\S+) (moveto|lineto|lineto stroke)$)");
+    std::istringstream lines(eps);
+    bool open = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::smatch m;
+        if (!std::regex_match(line, m, point)) continue;
+        const auto x = ParseReal(m[1].str()), y = ParseReal(m[2].str());
+        if (!x || !y) continue;
+        if (m[3] == "moveto" || !open) paths.emplace_back();
+        paths.back().push_back({*x, *y});
+        open = m[3] != "lineto stroke";
+    }
+    return paths;
+}
+
+/// The same as steps from point to point.
 struct RealSegment {
     double X1, Y1, X2, Y2;
 };
 std::vector<RealSegment> RealSegments(const std::string& eps)
 {
     std::vector<RealSegment> segments;
-    static const std::regex pair(R"( *(\S+) +(\S+) moveto\r\n *(\S+) +(\S+) lineto stroke\r\n)");
-    for (auto it = std::sregex_iterator(eps.begin(), eps.end(), pair); it != std::sregex_iterator(); ++it) {
-        const auto at = [&](int k) { return ParseReal((*it)[k].str()).value_or(NAN); };
-        segments.push_back({at(1), at(2), at(3), at(4)});
+    for (const std::vector<Point>& path : RealPaths(eps)) {
+        for (std::size_t k = 1; k < path.size(); ++k) {
+            segments.push_back({path[k - 1].X, path[k - 1].Y, path[k].X, path[k].Y});
+        }
     }
     return segments;
 }
@@ -797,6 +819,113 @@ TEST(PairedEps, ANormalisedBetatronOscillationIsACircle)
             }
         }
         EXPECT_GE(checked, 2 * model.Lattice.UnitCount) << ring;
+    }
+}
+
+/// y'' + k y = 0 through s [m]: the matrix from (y, y') at the entry.
+PlaneMatrix UniformFocusing(double k, double s)
+{
+    const double r = std::sqrt(std::abs(k)), phase = r * s;
+    if (k == 0) return {.R12 = s};
+    if (k > 0)
+        return {
+            .R11 = std::cos(phase), .R12 = std::sin(phase) / r, .R21 = -r * std::sin(phase), .R22 = std::cos(phase)};
+    return {.R11 = std::cosh(phase), .R12 = std::sinh(phase) / r, .R21 = r * std::sinh(phase), .R22 = std::cosh(phase)};
+}
+
+/// A unit from a waist of β0, its phase-space curve in the horizontal plot of the file against the closed form: each
+/// point within half a point of it each way (the rounding to whole points), and each step's middle within a point
+/// (that rounding, and the half point by which a chord may leave the arc). In real coordinates (y, y') moves through
+/// the unit's matrix, on an ellipse in a quadrupole; normalised, (y/√β, (αy + βy′)/√β) takes the lattice functions
+/// that the same matrix carries from the waist, and turns on a circle, in a drift from a narrow waist by almost a
+/// quarter turn within its first metre. The dispersion without a source moves as a track does.
+TEST(PairedEps, APhaseSpaceCurveThroughAUnitFollowsTheClosedForm)
+{
+    constexpr double Focusing = 0.5, Length = 3;  // [1/m²] horizontally, [m]
+    const Unit drift = kesta::test::Drift("D", 10), quadrupole = kesta::test::Quadrupole("Q", Length, -Focusing);
+    const struct {
+        const char* What;
+        ActionText Code;
+        Unit Element;
+        double K;          ///< the horizontal focusing [1/m²]
+        double Beta0;      ///< [m] at the waist
+        Coordinate Start;  ///< the track's, or the dispersion's, at the entry
+    } forms[] = {
+        {"normalised track through a drift from a narrow waist", "GJ", drift, 0, 0.05, {1e-3, 0}},
+        {"normalised track through a quadrupole", "GJ", quadrupole, Focusing, 2, {1e-3, 3e-4}},
+        {"track through a quadrupole", "GI", quadrupole, Focusing, 2, {1e-3, 3e-4}},
+        {"normalised dispersion through a drift from a narrow waist", "DP", drift, 0, 0.05, {0.3, 0.02}},
+        {"normalised dispersion through a quadrupole", "DP", quadrupole, Focusing, 2, {0.3, 0.02}},
+    };
+    for (const auto& form : forms) {
+        Model model = kesta::test::ModelOf({form.Element});
+        const bool dispersion = form.Code == ActionText{"DP"};
+        model.Start.TwissStartValues = TwissPoint{.BetaX = form.Beta0, .AlphaX = 0, .BetaZ = form.Beta0, .AlphaZ = 0};
+        if (dispersion) {
+            model.Start.TwissStartValues.Dx = form.Start.Position;
+            model.Start.TwissStartValues.DDx = form.Start.Angle;
+        }
+        kesta::test::ComputeLineOptics(model);
+        const GraphFamily family = dispersion ? GraphFamily::Twiss : GraphFamily::Trajectories;
+        if (dispersion) {
+            StoreTwiss(model);
+        } else {
+            model.Orbit.TrajectoryStartUnit = 1;
+            model.Orbit.OrbitX[1] = form.Start;
+            model.Orbit.OrbitZ[1] = {1e-3, 0};
+            ASSERT_EQ(RunTracking(model).Refusal, TrackingRefusal::None) << form.What;
+            StoredGraph track = CaptureTrajectory(model, model.Lattice.EndSlot());
+            KeepUnitInteriors(track, model, family);
+            StoreGraph(model.Graphs, family, 1, std::move(track));
+        }
+        // The closed form, finely along the unit, most finely near the waist at its entry.
+        const bool normalised = form.Code != ActionText{"GI"};
+        std::vector<Point> closed;
+        double across = 0, up = 0;
+        for (int j = 0; j <= 20000; ++j) {
+            const PlaneMatrix m = UniformFocusing(form.K, form.Element.UnitLength * std::pow(j / 20000.0, 3));
+            const double y = m.R11 * form.Start.Position + m.R12 * form.Start.Angle;
+            const double slope = m.R21 * form.Start.Position + m.R22 * form.Start.Angle;
+            const double beta = form.Beta0 * m.R11 * m.R11 + m.R12 * m.R12 / form.Beta0;
+            const double alpha = -(form.Beta0 * m.R11 * m.R21 + m.R12 * m.R22 / form.Beta0);
+            const Point p =
+                normalised ? Point{y / std::sqrt(beta), (alpha * y + beta * slope) / std::sqrt(beta)} : Point{y, slope};
+            closed.push_back(p);
+            across = std::max(across, std::abs(p.X));
+            up = std::max(up, std::abs(p.Y));
+        }
+        EpsGraph graph = AllStored(model, form.Code, family);
+        graph.UpperRangeHigh = graph.LowerRangeHigh = 1.25 * across;
+        graph.UpperScale = graph.LowerScale = 1.25 * up;
+        for (Point& p : closed) p = {105 + 105 * p.X / graph.UpperRangeHigh, 105 + 105 * p.Y / graph.UpperScale};
+        // How far a point of the page lies from the closed form, each way and straight.
+        const auto apart = [&](Point q, bool eachWay) {
+            double nearest = INFINITY;
+            for (const Point& p : closed) {
+                const double dx = std::abs(p.X - q.X), dy = std::abs(p.Y - q.Y);
+                nearest = std::min(nearest, eachWay ? std::max(dx, dy) : std::hypot(dx, dy));
+            }
+            return nearest;
+        };
+        const std::string eps = *ComposeGraphEps(graph);
+        // The curves, inside the squares' clip; the grid comes before them and the labels after.
+        const std::size_t curves = eps.find("clip newpath"), end = eps.find("grestore", curves);
+        ASSERT_NE(end, std::string::npos);
+        int points = 0;
+        for (const std::vector<Point>& path : RealPaths(eps.substr(curves, end - curves))) {
+            if (path.front().X > 220) continue;  // the vertical plot
+            for (std::size_t k = 0; k < path.size(); ++k) {
+                // A small step of the closed form on the page, beyond the rounding of the file.
+                EXPECT_LE(apart(path[k], true), 0.52) << form.What << " at " << path[k].X << " " << path[k].Y;
+                if (k > 0) {
+                    const Point middle{(path[k - 1].X + path[k].X) / 2, (path[k - 1].Y + path[k].Y) / 2};
+                    EXPECT_LE(apart(middle, false), 1) << form.What << " at " << middle.X << " " << middle.Y;
+                }
+                ++points;
+            }
+        }
+        // Far more than the chord's two ends, where the curve bends.
+        EXPECT_GE(points, 12) << form.What;
     }
 }
 

@@ -541,23 +541,35 @@ void WritePairedPlotsEps(const EpsGraph& graph, EpsDocument& eps)
         eps.Line("gsave");
         eps.Line(graph.Monochrome() ? " 0 setgray" : EpsColourLine(graph.Numbers[k]));
         const XYSeries x = form->Series(stored, Plane::Horizontal), z = form->Series(stored, Plane::Vertical);
-        // Over the graph's own points, the two planes' segments in turn, each inside its square.
+        // Over the graph's own points, each plane's curve inside its square: the segments that follow one another
+        // as one path, through the units' insides to within half a point, with the points that differ once rounded
+        // to whole points.
         eps.Line("gsave newpath");
         if (left) eps.Line("0 0 moveto 210 0 lineto 210 210 lineto 0 210 lineto closepath");
         if (right) eps.Line("231 0 moveto 441 0 lineto 441 210 lineto 231 210 lineto closepath");
         eps.Line("clip newpath");
-        for (int i = stored.ClipFirst; i <= stored.ClipLast; ++i) {
-            const auto segment = [&](const XYSeries& s, const PlotFrame& frame) {
-                const auto a = s.At(i), b = s.At(i + 1);
-                if (!a || !b) return;
-                const auto from = frame.Map(a->X, a->Y), to = frame.Map(b->X, b->Y);
-                if (!from || !to) return;
-                eps.MReal(*NearestPoint(from->X), *NearestPoint(from->Y));
-                eps.SReal(*NearestPoint(to->X), *NearestPoint(to->Y));
+        std::vector<std::pair<int, int>> path;
+        const auto curve = [&](const XYSeries& s, const PlotFrame& frame) {
+            const auto stroke = [&] {
+                if (path.empty()) return;
+                eps.MReal(path.front().first, path.front().second);
+                for (std::size_t k = 1; k + 1 < path.size(); ++k) eps.LReal(path[k].first, path[k].second);
+                eps.SReal(path.back().first, path.back().second);
+                path.clear();
             };
-            if (left) segment(x, leftFrame);
-            if (right) segment(z, rightFrame);
-        }
+            for (int i = stored.ClipFirst; i <= stored.ClipLast; ++i) {
+                const std::vector<platform::Point> points = XYSegmentPoints(s, i, frame, 0.5);
+                if (points.empty()) stroke();
+                // A segment's entry is the exit of the one before, where that is drawn.
+                for (const platform::Point& p : points) {
+                    const std::pair<int, int> point{*NearestPoint(p.X), *NearestPoint(p.Y)};
+                    if (path.empty() || path.back() != point) path.push_back(point);
+                }
+            }
+            stroke();
+        };
+        if (left) curve(x, leftFrame);
+        if (right) curve(z, rightFrame);
         eps.Line("grestore");  // the squares' clip
         eps.Line("grestore");
     }

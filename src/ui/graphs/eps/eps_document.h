@@ -22,8 +22,9 @@ public:
     void M(int x, int y) { Point(x, y, " moveto"); }
     void L(int x, int y) { Point(x, y, " lineto"); }
     void S(int x, int y) { Point(x, y, " lineto stroke"); }
-    /// "moveto" and "lineto stroke" with both numbers in the 17-character form of reals.
+    /// "moveto", "lineto" and "lineto stroke" with both numbers in the 17-character form of reals.
     void MReal(double x, double y) { RealPoint(x, y, " moveto"); }
+    void LReal(double x, double y) { RealPoint(x, y, " lineto"); }
     void SReal(double x, double y) { RealPoint(x, y, " lineto stroke"); }
 
     /// A line from one point to the next; nothing if either is missing.
