@@ -653,14 +653,21 @@ TEST(TwissEps, AStoredGraphDrawsTheSameInsideItsUnitsWhenTheModelHasMovedOn)
     Model model = test::SolvedRing("fodo");
     StoreTwiss(model);
     const EpsGraph graph = AllStored(model, "GT", GraphFamily::Twiss);
-    const std::string before = *ComposeGraphEps(graph);
+    EpsGraph phase = AllStored(model, "DP", GraphFamily::Twiss);
+    phase.UpperRangeHigh = phase.UpperScale = phase.LowerRangeHigh = phase.LowerScale = 0.8;  // [√m]
+    const std::string before = *ComposeGraphEps(graph), phaseBefore = *ComposeGraphEps(phase);
     for (int k = 1; k <= model.Lattice.EndSlot(); ++k) {
         model.UnitMatrix[k] = Matrix6::Identity();
         model.Twiss.BetaX[k] = model.Twiss.BetaZ[k] = 1;
+        model.Twiss.Dx[k] = 0;
     }
     EXPECT_EQ(*ComposeGraphEps(graph), before);
+    EXPECT_EQ(*ComposeGraphEps(phase), phaseBefore);
     // And it was drawn inside its units, not from point to point.
     EXPECT_GT(Segments(before).size(), 4u * model.Lattice.UnitCount);
+    const std::size_t curves = phaseBefore.find("clip newpath"), end = phaseBefore.find("grestore", curves);
+    // A chord for each unit, in the one plane with a dispersion, would be no more steps than units.
+    EXPECT_GT(RealSegments(phaseBefore.substr(curves, end - curves)).size(), 1u * model.Lattice.UnitCount);
 }
 
 /// Values that are not finite, or absurdly large, never reach the interpreter: the points are left out or brought
