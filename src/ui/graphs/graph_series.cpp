@@ -286,13 +286,13 @@ std::function<std::optional<double>(int, double)> FollowFunctions(const StoredGr
 }
 
 /// The betatron phase advance [rad] of a plane from the entry of a unit to s [m] inside it, through the plane's own
-/// matrix from the lattice functions at the entry. It grows with s: below π without focusing, and where the unit
-/// focuses with √k·s between nπ and (n + 1)π, between nπ and (n + 1)π, since at each nπ the matrix is ±1 but for the
-/// entry face's lens, which adds no phase.
-double PhaseInside(const UnitInterior& interior, Plane plane, const PlaneFunctions& entry, double s)
+/// matrix `m` to there from the lattice functions at the entry. It grows with s: below π without focusing, and where
+/// the unit focuses with √k·s between nπ and (n + 1)π, between nπ and (n + 1)π, since at each nπ the matrix is ±1 but
+/// for the entry face's lens, which adds no phase.
+double PhaseInside(const PlaneMatrix& m, const UnitInterior& interior, Plane plane, const PlaneFunctions& entry,
+                   double s)
 {
     constexpr double pi = std::numbers::pi;
-    const PlaneMatrix m = InteriorMatrix(interior, plane, s);
     const double wrapped = std::atan2(m.R12, entry.Beta * m.R11 - entry.Alpha * m.R12);
     const double k = interior.Coupling == InteriorCoupling::None ? InPlane(plane, interior.X, interior.Z).Strength : 0;
     const double base = k > 0 ? std::floor(std::sqrt(k) * s / pi) * pi : 0;
@@ -318,7 +318,10 @@ double NormalisedTurn(const StoredGraph& graph, Plane plane, int i, double t, Vi
 {
     const SegmentEnds ends = *EndsOf(graph, i);
     const double s = t * ends.Interior->Length;
-    if (beta == View::Uncoupled) return PhaseInside(*ends.Interior, plane, FunctionsAt(*ends.Entry, plane), s);
+    if (beta == View::Uncoupled) {
+        return PhaseInside(InteriorMatrix(*ends.Interior, plane, s), *ends.Interior, plane,
+                           FunctionsAt(*ends.Entry, plane), s);
+    }
     return TurnRate(*ends.Interior, plane) * s;
 }
 
@@ -331,24 +334,29 @@ std::optional<platform::Point> Normalised(double y, double slope, double beta, d
     return p;
 }
 
-/// The bulge of normalised motion inside the unit of segment i that its own matrix carries (`XYSeries::Bulge`): the
-/// motion turns about the origin on a circle, by the phase advance, and an arc of a circle that turns by Δ leaves its
-/// chord by tan(Δ/4)/2 of its length, at most 1/2 while Δ ≤ π, as in a unit without focusing or one that focuses
-/// with √k·L ≤ π. A source of dispersion, or a momentum that a track carries, moves the centre; infinite then.
-double NormalisedBulge(const StoredGraph& graph, Plane plane, int i, bool source)
+/// The course of normalised motion inside the unit of segment i, where the plane's own matrix carries the lattice
+/// functions (and with `source` the dispersion) from its entry to its exit: on a circle about the origin, turning by
+/// the phase advance, which stays within π in a unit without focusing or one that focuses with √k·L ≤ π. A source of
+/// dispersion, or a momentum that a track carries, moves the centre.
+InsideCourse NormalisedCourse(const StoredGraph& graph, Plane plane, int i, bool source)
 {
     const UnitInterior* interior = InteriorOf(graph, i);
-    if (interior == nullptr || interior->Coupling != InteriorCoupling::None) return INFINITY;
+    if (interior == nullptr || interior->Coupling != InteriorCoupling::None) return InsideCourse::Unknown;
+    const Views views = ViewsOf(graph, plane, i, source ? Needs::Both : Needs::Beta);
+    if (views.Beta != View::Uncoupled || (source && views.Dispersion != View::Uncoupled)) return InsideCourse::Unknown;
     const InteriorPlane& p = InPlane(plane, interior->X, interior->Z);
-    if (source && p.Source != 0) return INFINITY;
-    if (p.Strength > 0 && !(std::sqrt(p.Strength) * interior->Length <= std::numbers::pi)) return INFINITY;
-    return 0.5;
+    if (source && p.Source != 0) return InsideCourse::Unknown;
+    if (p.Strength > 0 && !(std::sqrt(p.Strength) * interior->Length <= std::numbers::pi)) {
+        return InsideCourse::Unknown;
+    }
+    return InsideCourse::ArcAboutOrigin;
 }
 
 /// The position and angle of a plane of an orbit or a track at s [m] inside the unit of segment i, from those at its
 /// entry through the unit's matrix in that view, with the dispersion of the momentum that the orbit carries. A
-/// track's entry is already turned by the rotation planes there.
-Coordinate OrbitInside(const StoredGraph& graph, Plane plane, int i, double s, View view)
+/// track's entry is already turned by the rotation planes there. At the exit the coupled matrix takes in the exit face
+/// if asked for, which moves the angles alone.
+Coordinate OrbitInside(const StoredGraph& graph, Plane plane, int i, double s, View view, bool exitFace = true)
 {
     const Coordinate x = graph.OrbitX[i - 1], z = graph.OrbitZ[i - 1];
     const UnitInterior& interior = *InteriorOf(graph, i);
@@ -359,7 +367,8 @@ Coordinate OrbitInside(const StoredGraph& graph, Plane plane, int i, double s, V
         return {m.R11 * c.Position + m.R12 * c.Angle + m.R13 * dpp, m.R21 * c.Position + m.R22 * c.Angle + m.R23 * dpp};
     }
     const std::array<double, 4> entry{x.Position, x.Angle, z.Position, z.Angle};
-    const InteriorTransfer m = s < interior.Length ? CoupledInteriorMatrix(interior, s) : CoupledUnitMatrix(interior);
+    const InteriorTransfer m =
+        s < interior.Length || !exitFace ? CoupledInteriorMatrix(interior, s) : CoupledUnitMatrix(interior);
     const std::array<double, 4> v = Transported(m, entry, dpp);
     const int row = plane == Plane::Horizontal ? 0 : 2;
     return {v[row], v[row + 1]};
@@ -639,12 +648,23 @@ XYSeries NormalisedDispersionPhase(const StoredGraph& graph, Plane plane)
             views = ViewsOf(graph, plane, i, Needs::Both);
         }
         if (!Follows(views, Needs::Both)) return std::nullopt;
+        if (views.Beta == View::Uncoupled && views.Dispersion == View::Uncoupled) {
+            // Both through the plane's own matrix, worked out once for the functions and the phase.
+            const SegmentEnds ends = *EndsOf(graph, i);
+            const double s = t * ends.Interior->Length;
+            const PlaneFunctions entry = FunctionsAt(*ends.Entry, plane);
+            const PlaneMatrix m = InteriorMatrix(*ends.Interior, plane, s);
+            const PlaneFunctions f = TransportFunctions(m, entry);
+            const auto p = Normalised(f.D, f.DD, f.Beta, f.Alpha);
+            if (!p) return std::nullopt;
+            return XYInside{*p, PhaseInside(m, *ends.Interior, plane, entry, s)};
+        }
         const PlaneFunctions f = FunctionsAtFraction(graph, plane, i, t, views);
         const auto p = Normalised(f.D, f.DD, f.Beta, f.Alpha);
         if (!p) return std::nullopt;
         return XYInside{*p, NormalisedTurn(graph, plane, i, t, views.Beta)};
     };
-    s.Bulge = [&graph, plane](int i) { return NormalisedBulge(graph, plane, i, true); };
+    s.Course = [&graph, plane](int i) { return NormalisedCourse(graph, plane, i, true); };
     return s;
 }
 
@@ -664,16 +684,17 @@ XYSeries OrbitPhase(const StoredGraph& graph, Plane plane)
         }
         if (view == View::Straight) return std::nullopt;
         const double at = t * InteriorOf(graph, i)->Length;
-        const Coordinate c = OrbitInside(graph, plane, i, at, view);
+        const Coordinate c = OrbitInside(graph, plane, i, at, view, false);
         return XYInside{{c.Position, c.Angle}, TurnRate(*InteriorOf(graph, i), plane) * at};
     };
     // Without focusing or face lenses the angle stays as it is: a straight line.
-    s.Bulge = [&graph, plane](int i) -> double {
+    s.Course = [&graph, plane](int i) {
         const UnitInterior* interior = InteriorOf(graph, i);
-        if (interior == nullptr || interior->Coupling != InteriorCoupling::None) return INFINITY;
+        if (interior == nullptr || interior->Coupling != InteriorCoupling::None) return InsideCourse::Unknown;
         const InteriorPlane& p = InPlane(plane, interior->X, interior->Z);
         const double exitKick = plane == Plane::Horizontal ? interior->ExitKickX : interior->ExitKickZ;
-        return p.Strength == 0 && p.Source == 0 && p.EntryKick == 0 && exitKick == 0 ? 0.0 : INFINITY;
+        const bool drift = p.Strength == 0 && p.Source == 0 && p.EntryKick == 0 && exitKick == 0;
+        return drift ? InsideCourse::Straight : InsideCourse::Unknown;
     };
     return s;
 }
@@ -701,7 +722,7 @@ XYSeries NormalisedOrbitPhase(const StoredGraph& graph, Plane plane)
     }
     if (units < 1) {
         s.Inside = nullptr;
-        s.Bulge = nullptr;
+        s.Course = nullptr;
         return s;
     }
     // The track through the unit, normalised with the lattice functions there.
@@ -713,14 +734,15 @@ XYSeries NormalisedOrbitPhase(const StoredGraph& graph, Plane plane)
             views = ViewsOf(graph, plane, i, Needs::Beta);
         }
         if (view == View::Straight || !Follows(views, Needs::Beta)) return std::nullopt;
-        const Coordinate c = OrbitInside(graph, plane, i, t * InteriorOf(graph, i)->Length, view);
+        const Coordinate c = OrbitInside(graph, plane, i, t * InteriorOf(graph, i)->Length, view, false);
         const PlaneFunctions f = FunctionsAtFraction(graph, plane, i, t, views);
         const auto p = Normalised(c.Position, c.Angle, f.Beta, f.Alpha);
         if (!p) return std::nullopt;
         return XYInside{*p, NormalisedTurn(graph, plane, i, t, views.Beta)};
     };
-    s.Bulge = [&graph, plane](int i) -> double {
-        return graph.OrbitMomentumDeviation == 0 ? NormalisedBulge(graph, plane, i, false) : INFINITY;
+    s.Course = [&graph, plane](int i) {
+        const bool onCircle = graph.OrbitMomentumDeviation == 0 && OrbitView(graph, plane, i) != View::Straight;
+        return onCircle ? NormalisedCourse(graph, plane, i, false) : InsideCourse::Unknown;
     };
     return s;
 }
@@ -730,7 +752,7 @@ XYSeries WVectorSeries(const StoredGraph& graph, Plane plane)
     // The W-vector graphs keep b and a as the orbit's position and angle, which no unit's matrix carries.
     XYSeries s = OrbitPhase(graph, plane);
     s.Inside = nullptr;
-    s.Bulge = nullptr;
+    s.Course = nullptr;
     return s;
 }
 

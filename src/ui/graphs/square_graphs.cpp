@@ -142,13 +142,19 @@ std::vector<Point> XYSegmentPoints(const XYSeries& series, int i, const PlotFram
     const auto from = frame.Map(a->X, a->Y), to = frame.Map(b->X, b->Y);
     if (!from || !to) return {};
     std::vector<Point> points{*from};
-    const double across = std::abs(frame.Width / (frame.RangeHigh - frame.RangeLow)),
-                 up = std::abs(frame.Height / frame.Scale);
-    // The frame stretches a bulge in values by no more than the ratio of its two scales.
-    const double chord = std::hypot(to->X - from->X, to->Y - from->Y) * std::max(across / up, up / across);
-    const bool straight = series.Bulge && series.Bulge(i) * chord <= tolerance;
+    const double stretch =
+        std::max(std::abs(frame.Width / (frame.RangeHigh - frame.RangeLow)), std::abs(frame.Height / frame.Scale));
+    const InsideCourse course = series.Course ? series.Course(i) : InsideCourse::Unknown;
+    bool straight = course == InsideCourse::Straight;
+    if (course == InsideCourse::ArcAboutOrigin) {
+        // An arc of radius r over a chord c leaves it by r − √(r² − c²/4), which the frame stretches no more than
+        // its larger scale does.
+        const double r = std::max(std::hypot(a->X, a->Y), std::hypot(b->X, b->Y)),
+                     c = std::hypot(b->X - a->X, b->Y - a->Y);
+        const double bulge = c >= 2 * r ? r : r - std::sqrt(r * r - c * c / 4);
+        straight = stretch * bulge <= tolerance;
+    }
     if (series.Inside && !straight) {
-        const double stretch = std::max(across, up);
         InsideSampler sampler{series, i, frame, tolerance, std::isfinite(stretch) ? stretch : 0, points};
         const auto entry = sampler.At(0), exit = sampler.At(1);
         if (entry && exit) {

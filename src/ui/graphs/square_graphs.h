@@ -63,6 +63,10 @@ struct XYInside {
     double Turn = 0;
 };
 
+/// What is known of a curve's course inside a unit: nothing, that it runs straight, or that it runs on an arc of a
+/// circle about the origin that turns by no more than π.
+enum class InsideCourse { Unknown, Straight, ArcAboutOrigin };
+
 /// One curve per plane: the (horizontal, vertical) value pair at points 1 to n, none where it is not finite.
 struct XYSeries {
     std::vector<std::optional<platform::Point>> Values;
@@ -70,10 +74,9 @@ struct XYSeries {
     /// its entry face and before its exit face; none where only its ends are known, and the curve runs straight
     /// between them. Empty for a curve of straight pieces.
     std::function<std::optional<XYInside>(int i, double t)> Inside;
-    /// How far the curve inside that unit may leave the chord between the unit's ends, at most, as a multiple of the
-    /// chord's length in values: which spares a look inside where the chord is short; infinite where there is no such
-    /// bound. Empty: none anywhere.
-    std::function<double(int i)> Bulge;
+    /// The course inside that unit, which spares a look inside where the chord cannot be visibly wrong. Empty: unknown
+    /// everywhere.
+    std::function<InsideCourse(int i)> Course;
     std::optional<platform::Point> At(int point) const
     {
         return point >= 1 && point <= std::ssize(Values) ? Values[point - 1] : std::nullopt;

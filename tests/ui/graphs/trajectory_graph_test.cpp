@@ -24,9 +24,9 @@ using B = GraphButton;
 using test::OwnerWindow;
 
 /// The example ring tracked over `turns` turns from a point off the axis, with or without its sextupoles.
-Model TrackedRing(int turns, bool sextupoles)
+Model TrackedRing(int turns, bool sextupoles, const char* ring = "fodo")
 {
-    Model model = test::SolvedRing("fodo");
+    Model model = test::SolvedRing(ring);
     if (!sextupoles) {
         for (int k = 1; k <= model.Lattice.UnitCount; ++k) model.Lattice.SextupoleStrength[k] = 0;
     }
@@ -49,21 +49,37 @@ std::unique_ptr<W> Open(platform::Window& owner, Model& model, ActionText code)
 }
 
 /// Linear motion keeps the Courant-Snyder invariant: in normalised coordinates every point of a plane lies on one
-/// circle, over several turns, when each point takes the lattice functions of its own unit.
+/// circle, over several turns, when each point takes the lattice functions of its own unit; and so does every point
+/// inside the units, up to their exit faces, whose lenses (the bends' edges) turn the angle and the lattice functions
+/// alike.
 TEST(TrajectorySeries, NormalisedPointsOfALinearRingLieOnACircle)
 {
-    Model model = TrackedRing(3, false);
-    const int n = model.Lattice.UnitCount;
-    const StoredGraph graph = CaptureTrajectory(model, 3 * n + 1);
-    ASSERT_EQ(graph.Twiss.size(), std::size_t(n + 1));
-    for (const Plane plane : BothPlanes) {
-        const XYSeries points = NormalisedOrbitPhase(graph, plane);
-        ASSERT_EQ(points.Values.size(), std::size_t(3 * n + 1));
-        const auto radius2 = [&](int k) { return std::pow(points.At(k)->X, 2) + std::pow(points.At(k)->Y, 2); };
-        const double first = radius2(1);
-        for (int k = 1; k <= 3 * n + 1; ++k) {
-            // The tracking kernel and the Twiss propagation agree to the rounding of a few hundred matrix products.
-            ASSERT_NEAR(radius2(k), first, 1e-9 * first) << (plane == Plane::Horizontal ? "x " : "z ") << k;
+    for (const char* ring : {"fodo", "dba"}) {
+        Model model = TrackedRing(3, false, ring);
+        const int n = model.Lattice.UnitCount;
+        StoredGraph graph = CaptureTrajectory(model, 3 * n + 1);
+        ASSERT_EQ(graph.Twiss.size(), std::size_t(n + 1));
+        KeepUnitInteriors(graph, model, GraphFamily::Trajectories);
+        for (const Plane plane : BothPlanes) {
+            const char* what = plane == Plane::Horizontal ? " x " : " z ";
+            const XYSeries points = NormalisedOrbitPhase(graph, plane);
+            ASSERT_EQ(points.Values.size(), std::size_t(3 * n + 1));
+            const auto radius2 = [](platform::Point p) { return p.X * p.X + p.Y * p.Y; };
+            const double first = radius2(*points.At(1));
+            int inside = 0;
+            for (int k = 1; k <= 3 * n + 1; ++k) {
+                // The tracking kernel and the Twiss propagation agree to the rounding of a few hundred matrix
+                // products.
+                ASSERT_NEAR(radius2(*points.At(k)), first, 1e-9 * first) << ring << what << k;
+                if (k > 3 * n) continue;
+                for (const double t : {0.0, 0.3, 0.7, 1.0}) {
+                    const auto p = points.Inside(k, t);
+                    if (!p) continue;
+                    EXPECT_NEAR(radius2(p->Value), first, 1e-9 * first) << ring << what << k << " at " << t;
+                    ++inside;
+                }
+            }
+            EXPECT_GT(inside, 3 * n) << ring << what;
         }
     }
 }
