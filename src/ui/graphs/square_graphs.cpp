@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/parallel.h"
 #include "platform/dialog.h"
 #include "ui/common/drawing_objects.h"
 #include "ui/common/drawing_routines.h"
@@ -167,9 +168,10 @@ std::vector<Point> XYSegmentPoints(const XYSeries& series, int i, const PlotFram
     return points;
 }
 
-void DrawXYCurve(Canvas& canvas, const XYSeries& series, int first, int last, const Clip& clip, const PlotFrame& frame,
-                 double tolerance)
+CurveLines XYCurveLines(const XYSeries& series, int first, int last, const Clip& clip, const PlotFrame& frame,
+                        double tolerance)
 {
+    CurveLines lines;
     std::vector<Point> run;
     int next = -1;
     for (int i = first; i <= last; ++i) {
@@ -177,14 +179,21 @@ void DrawXYCurve(Canvas& canvas, const XYSeries& series, int first, int last, co
         const std::vector<Point> points = XYSegmentPoints(series, i, frame, tolerance);
         if (points.empty()) continue;
         if (i != next) {
-            if (run.size() >= 2) canvas.Polyline(run);
+            if (run.size() >= 2) lines.push_back(std::move(run));
             run.clear();
             run.push_back(points.front());
         }
         run.insert(run.end(), points.begin() + 1, points.end());
         next = i + 1;
     }
-    if (run.size() >= 2) canvas.Polyline(run);
+    if (run.size() >= 2) lines.push_back(std::move(run));
+    return lines;
+}
+
+void DrawXYCurve(Canvas& canvas, const XYSeries& series, int first, int last, const Clip& clip, const PlotFrame& frame,
+                 double tolerance)
+{
+    for (const auto& line : XYCurveLines(series, first, last, clip, frame, tolerance)) canvas.Polyline(line);
 }
 
 bool AskParticleViewScales(platform::Window& owner, bool realSpace, PlotRecord& upper, PlotRecord& lower)
@@ -322,22 +331,43 @@ void PrintSquareFigure(Canvas& page, const PrinterMetrics& metrics, TGraphWindow
     DrawFigure(page, l, figure, window, curves, over);
 }
 
-void DrawPlaneCurves(platform::Canvas& canvas, const SquareLayout& layout, const TGraphWindow& window,
-                     const ShownGraph& graph, PlaneSeries series)
+std::vector<std::array<CurveLines, 2>> PlaneCurveLines(const SquareLayout& layout, const TGraphWindow& window,
+                                                       const std::vector<ShownGraph>& graphs, PlaneSeries series)
 {
-    const Clip clip{graph.Graph->ClipFirst, graph.Graph->ClipLast};
     // Half a device pixel: the page's pixels are its units, and the screen's window may be drawn up to twice the
     // size of its units.
     const double tolerance = layout.Printed ? 0.5 : 0.25;
+    const bool shown[] = {window.PlotFlag(1) && window.PlotFlag(6), window.PlotFlag(2) && window.PlotFlag(7)};
+    const PlotFrame frames[] = {layout.LeftFrame(window.Upper), layout.RightFrame(window.Lower)};
+    std::vector<std::array<CurveLines, 2>> lines(graphs.size());
+    // Each curve on a thread of its own: one graph's two curves stay on the calling thread.
+    constexpr int CurvesPerThread = 2;
+    ParallelRanges(0, 2 * static_cast<int>(graphs.size()) - 1, CurvesPerThread, [&](int first, int last) {
+        for (int k = first; k <= last; ++k) {
+            const int plane = k % 2;
+            if (!shown[plane]) continue;
+            const StoredGraph& g = *graphs[k / 2].Graph;
+            lines[k / 2][plane] =
+                XYCurveLines(series(g, plane == 0 ? Plane::Horizontal : Plane::Vertical), window.FirstUnit,
+                             window.LastUnit, Clip{g.ClipFirst, g.ClipLast}, frames[plane], tolerance);
+        }
+    });
+    return lines;
+}
+
+void StrokePlaneCurves(platform::Canvas& canvas, const SquareLayout& layout, const ShownGraph& graph,
+                       const std::array<CurveLines, 2>& lines)
+{
     canvas.Select(GraphCurvePen(layout, graph.Number));
-    if (window.PlotFlag(1) && window.PlotFlag(6)) {
-        DrawXYCurve(canvas, series(*graph.Graph, Plane::Horizontal), window.FirstUnit, window.LastUnit, clip,
-                    layout.LeftFrame(window.Upper), tolerance);
+    for (const CurveLines& plane : lines) {
+        for (const auto& line : plane) canvas.Polyline(line);
     }
-    if (window.PlotFlag(2) && window.PlotFlag(7)) {
-        DrawXYCurve(canvas, series(*graph.Graph, Plane::Vertical), window.FirstUnit, window.LastUnit, clip,
-                    layout.RightFrame(window.Lower), tolerance);
-    }
+}
+
+void DrawPlaneCurves(platform::Canvas& canvas, const SquareLayout& layout, const TGraphWindow& window,
+                     const ShownGraph& graph, PlaneSeries series)
+{
+    StrokePlaneCurves(canvas, layout, graph, PlaneCurveLines(layout, window, {graph}, series).front());
 }
 
 }  // namespace kesta::ui

@@ -89,8 +89,14 @@ struct XYSeries {
 std::vector<platform::Point> XYSegmentPoints(const XYSeries& series, int i, const PlotFrame& frame,
                                              double tolerance = 0.5);
 
+/// The lines of a curve, each a run of joined points.
+using CurveLines = std::vector<std::vector<platform::Point>>;
+
 /// The segments i = first .. last in the clip whose ends both exist, as `XYSegmentPoints` gives them, those that
 /// follow one another joined into one line.
+CurveLines XYCurveLines(const XYSeries& series, int first, int last, const Clip& clip, const PlotFrame& frame,
+                        double tolerance = 0.5);
+/// Strokes the lines of `XYCurveLines`.
 void DrawXYCurve(platform::Canvas& canvas, const XYSeries& series, int first, int last, const Clip& clip,
                  const PlotFrame& frame, double tolerance = 0.5);
 
@@ -113,5 +119,14 @@ using PlaneSeries = XYSeries (*)(const StoredGraph& graph, Plane plane);
 /// right, each where the window shows its plane (plot flags 1 and 6, 2 and 7), over the window's units.
 void DrawPlaneCurves(platform::Canvas& canvas, const SquareLayout& layout, const TGraphWindow& window,
                      const ShownGraph& graph, PlaneSeries series);
+
+/// The lines of the curves that `DrawPlaneCurves` draws, the horizontal plane's and the vertical plane's, for each of
+/// `graphs`: worked out on the machine's cores when there are several graphs, each curve alone, so that they are what
+/// one thread finds.
+std::vector<std::array<CurveLines, 2>> PlaneCurveLines(const SquareLayout& layout, const TGraphWindow& window,
+                                                       const std::vector<ShownGraph>& graphs, PlaneSeries series);
+/// Strokes one stored graph's curves, as `PlaneCurveLines` found them, in its pen.
+void StrokePlaneCurves(platform::Canvas& canvas, const SquareLayout& layout, const ShownGraph& graph,
+                       const std::array<CurveLines, 2>& lines);
 
 }  // namespace kesta::ui

@@ -13,9 +13,11 @@ void TTwoViewGraphWindow::Paint(platform::Canvas& canvas)
                             });
     } else {
         const SquareLayout layout = ScreenSquareLayout();
-        const PlaneSeries series = PhaseSeries();
-        PaintSquareFigure(canvas, *this, DescribePhaseSpace(),
-                          [&](const ShownGraph& g) { DrawPlaneCurves(canvas, layout, *this, g, series); });
+        const auto lines = PlaneCurveLines(layout, *this, ShownGraphs(), PhaseSeries());
+        std::size_t next = 0;
+        PaintSquareFigure(canvas, *this, DescribePhaseSpace(), [&](const ShownGraph& g) {
+            if (next < lines.size()) StrokePlaneCurves(canvas, layout, g, lines[next++]);
+        });
     }
 }
 
