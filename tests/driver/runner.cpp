@@ -277,8 +277,9 @@ void Runner::Next()
     // The next step waits while a step lets the program catch up; it comes at once when a box opened by the step
     // waits for its answer.
     if (settling) return Schedule();
-    // Nor while a long run shows its progress: the step that started it has not ended.
-    if (detail::LongRunActive()) return Schedule();
+    // Nor while a long run shows its progress: the step that started it has not ended. A box that the run has opened
+    // waits for its answer, though, and the run goes on only once it has one.
+    if (detail::LongRunActive() && TopBox() == nullptr) return Schedule();
     // A box that the last step closed still has its event loop on the stack, and input sent from inside it would
     // arrive only after it has gone: the next step waits for the loop to end.
     int boxes = 0;
