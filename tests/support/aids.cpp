@@ -12,6 +12,20 @@
 
 namespace kesta::test {
 
+ScattererRecord WaterScatterer(int unit, std::string_view name)
+{
+    return {.UnitIndex = unit,
+            .UnitName = NameText{name},
+            .MaterialName = "Water",
+            .AtomicNumber = 3,
+            .AtomicMass = 5.68,
+            .Density = 1,
+            .RadiationLength = 36.08,
+            .CollisionLength = 61.1,
+            .InelasticLength = 84.9,
+            .RadiationLengthMetres = 0.3608};
+}
+
 Model DefaultScattererDesign()
 {
     Model model;

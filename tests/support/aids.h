@@ -1,9 +1,15 @@
-// Models for the design aids' tests: the default scatterer design, and fodo with chamber data for eddy currents.
+// Data for the scatterer and design aids' tests: a water scatterer, the default scatterer design, and fodo with
+// chamber data for eddy currents.
 #pragma once
+
+#include <string_view>
 
 #include "core/model/model.h"
 
 namespace kesta::test {
+
+/// A scatterer of water in the scatterer table's form, for the foil at `unit` named `name`.
+ScattererRecord WaterScatterer(int unit, std::string_view name);
 
 /// The scatterer-design mode with its default nozzle, designed.
 Model DefaultScattererDesign();

@@ -9,22 +9,14 @@
 #include "core/optics/scatterer_tracking.h"
 #include "core/optics/sigma_matrix.h"
 #include "core/optics/twiss.h"
+#include "support/aids.h"
 #include "support/lattices.h"
 #include "support/optics.h"
 
 namespace kesta {
 namespace {
 
-const ScattererRecord Water{.UnitIndex = 2,
-                            .UnitName = "FOIL",
-                            .MaterialName = "Water",
-                            .AtomicNumber = 3,
-                            .AtomicMass = 5.68,
-                            .Density = 1,
-                            .RadiationLength = 36.08,
-                            .CollisionLength = 61.1,
-                            .InelasticLength = 84.9,
-                            .RadiationLengthMetres = 0.3608};
+const ScattererRecord Water = test::WaterScatterer(2, "FOIL");
 
 const ScattererRecord Lead{.MaterialName = "Lead",
                            .AtomicNumber = 82,

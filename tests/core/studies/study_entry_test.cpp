@@ -9,6 +9,7 @@
 #include "core/optics/matrix_algebra.h"
 #include "core/optics/matrix_products.h"
 #include "core/studies/line_studies.h"
+#include "support/aids.h"
 #include "support/lattices.h"
 #include "support/reference.h"
 #include "support/scripted_dialogs.h"
@@ -248,17 +249,8 @@ Model LineWithScatterer(std::string_view name)
     const Lattice& lattice = model.Lattice;
     int unit = 1;
     while (lattice.UnitName[unit] != NameText{name}) ++unit;
-    model.Tables.ScattererTable[1] = {.UnitIndex = unit,
-                                      .UnitName = lattice.UnitName[unit],
-                                      .UnitType = UnitKind::Drift,
-                                      .MaterialName = "Water",
-                                      .AtomicNumber = 3,
-                                      .AtomicMass = 5.68,
-                                      .Density = 1,
-                                      .RadiationLength = 36.08,
-                                      .CollisionLength = 61.1,
-                                      .InelasticLength = 84.9,
-                                      .RadiationLengthMetres = 0.3608};
+    model.Tables.ScattererTable[1] = test::WaterScatterer(unit, lattice.UnitName[unit].View());
+    model.Tables.ScattererTable[1].UnitType = UnitKind::Drift;
     return model;
 }
 

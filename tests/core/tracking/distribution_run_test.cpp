@@ -7,6 +7,7 @@
 #include "core/optics/materials.h"
 #include "core/tracking/beam_generation.h"
 #include "core/tracking/trajectory.h"
+#include "support/aids.h"
 #include "support/lattices.h"
 #include "support/optics.h"
 
@@ -173,16 +174,7 @@ TEST(DistributionRun, AScattererLeavesTheTrajectoryInMemoryAsItWas)
     model.Beam.Particle = AtKineticEnergy({}, 0.2);
     model.Start.TwissStartValues = {.BetaX = 4, .AlphaX = 1, .BetaZ = 9, .AlphaZ = -0.5};
     test::ComputeLineOptics(model);
-    model.Tables.ScattererTable[1] = {.UnitIndex = 2,
-                                      .UnitName = "FOIL",
-                                      .MaterialName = "Water",
-                                      .AtomicNumber = 3,
-                                      .AtomicMass = 5.68,
-                                      .Density = 1,
-                                      .RadiationLength = 36.08,
-                                      .CollisionLength = 61.1,
-                                      .InelasticLength = 84.9,
-                                      .RadiationLengthMetres = 0.3608};
+    model.Tables.ScattererTable[1] = test::WaterScatterer(2, "FOIL");
     for (int k = 1; k <= 5; ++k) {
         model.Orbit.OrbitX[k] = {1e-3 * k, 2e-4};
         model.Orbit.OrbitZ[k] = {-1e-3 * k, 3e-4};
