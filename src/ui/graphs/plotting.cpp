@@ -157,10 +157,10 @@ std::vector<Point> ThinToColumns(std::span<const Point> run, double column)
     return kept;
 }
 
-std::vector<std::vector<Point>> CurveRuns(const DistanceAxis& axis, const Series& series, const Clip& clip,
-                                          const PlotFrame& frame, double column)
+CurveLines CurveRuns(const DistanceAxis& axis, const Series& series, const Clip& clip, const PlotFrame& frame,
+                     double column)
 {
-    std::vector<std::vector<Point>> runs;
+    CurveLines runs;
     std::vector<Point> run;
     run.reserve(std::max(0, axis.Last - axis.First + 2));
     const auto end = [&] {

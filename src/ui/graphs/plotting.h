@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/parallel.h"
 #include "core/model/model.h"
 #include "platform/canvas.h"
 
@@ -78,13 +79,28 @@ struct Series {
     double At(int point) const { return point >= 1 && point <= std::ssize(Values) ? Values[point - 1] : NAN; }
 };
 
+/// The lines of a curve, each a run of joined points.
+using CurveLines = std::vector<std::vector<platform::Point>>;
+
+/// For each of the shown `graphs`, its `N` curves as `curve(graph, k)` finds them for k = 0 .. N − 1: on the machine's
+/// cores when there are more than `perThread` curves, each curve alone, so that they are what one thread finds.
+template <int N, class Graphs, class Curve>
+std::vector<std::array<CurveLines, N>> FindGraphCurves(const Graphs& graphs, int perThread, Curve curve)
+{
+    std::vector<std::array<CurveLines, N>> lines(graphs.size());
+    ParallelRanges(0, N * static_cast<int>(graphs.size()) - 1, perThread, [&](int first, int last) {
+        for (int k = first; k <= last; ++k) lines[k / N][k % N] = curve(*graphs[k / N].Graph, k % N);
+    });
+    return lines;
+}
+
 /// The mapped points of a curve along the distance, as runs of joined points: the unit ends inside the clip where
 /// both ends of a segment are finite, and inside a unit that the series follows a point about every `column` across
 /// and one where it turns, so that the curve is true between the unit ends. Where a run crosses more than two points in
 /// one column of that width, only its first and last point and the column's lowest and highest are kept, in their
 /// order: no device shows more, and the drawing of a long lattice stays fast.
-std::vector<std::vector<platform::Point>> CurveRuns(const DistanceAxis& axis, const Series& series, const Clip& clip,
-                                                    const PlotFrame& frame, double column = 1);
+CurveLines CurveRuns(const DistanceAxis& axis, const Series& series, const Clip& clip, const PlotFrame& frame,
+                     double column = 1);
 
 /// The points of one segment, from its entry to its exit, with its inside sampled as `CurveRuns` does; empty if the
 /// segment is not drawn.

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "base/parallel.h"
 #include "platform/dialog.h"
 #include "ui/common/drawing_objects.h"
 #include "ui/common/drawing_routines.h"
@@ -339,20 +338,13 @@ std::vector<std::array<CurveLines, 2>> PlaneCurveLines(const SquareLayout& layou
     const double tolerance = layout.Printed ? 0.5 : 0.25;
     const bool shown[] = {window.PlotFlag(1) && window.PlotFlag(6), window.PlotFlag(2) && window.PlotFlag(7)};
     const PlotFrame frames[] = {layout.LeftFrame(window.Upper), layout.RightFrame(window.Lower)};
-    std::vector<std::array<CurveLines, 2>> lines(graphs.size());
     // Each curve on a thread of its own: one graph's two curves stay on the calling thread.
     constexpr int CurvesPerThread = 2;
-    ParallelRanges(0, 2 * static_cast<int>(graphs.size()) - 1, CurvesPerThread, [&](int first, int last) {
-        for (int k = first; k <= last; ++k) {
-            const int plane = k % 2;
-            if (!shown[plane]) continue;
-            const StoredGraph& g = *graphs[k / 2].Graph;
-            lines[k / 2][plane] =
-                XYCurveLines(series(g, plane == 0 ? Plane::Horizontal : Plane::Vertical), window.FirstUnit,
-                             window.LastUnit, Clip{g.ClipFirst, g.ClipLast}, frames[plane], tolerance);
-        }
+    return FindGraphCurves<2>(graphs, CurvesPerThread, [&](const StoredGraph& g, int plane) {
+        if (!shown[plane]) return CurveLines{};
+        return XYCurveLines(series(g, plane == 0 ? Plane::Horizontal : Plane::Vertical), window.FirstUnit,
+                            window.LastUnit, Clip{g.ClipFirst, g.ClipLast}, frames[plane], tolerance);
     });
-    return lines;
 }
 
 void StrokePlaneCurves(platform::Canvas& canvas, const SquareLayout& layout, const ShownGraph& graph,

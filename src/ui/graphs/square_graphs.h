@@ -89,9 +89,6 @@ struct XYSeries {
 std::vector<platform::Point> XYSegmentPoints(const XYSeries& series, int i, const PlotFrame& frame,
                                              double tolerance = 0.5);
 
-/// The lines of a curve, each a run of joined points.
-using CurveLines = std::vector<std::vector<platform::Point>>;
-
 /// The segments i = first .. last in the clip whose ends both exist, as `XYSegmentPoints` gives them, those that
 /// follow one another joined into one line.
 CurveLines XYCurveLines(const XYSeries& series, int first, int last, const Clip& clip, const PlotFrame& frame,

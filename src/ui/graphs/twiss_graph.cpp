@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 
-#include "base/parallel.h"
 #include "core/model/plot_limits.h"
 #include "ui/graphs/graph_series.h"
 
@@ -115,26 +114,19 @@ void TTwissGraphWindow::Paint(platform::Canvas& canvas)
     const DistanceAxis axis = MakeDistanceAxis(model_.Lattice, FirstUnit, LastUnit, Upper.RangeLow);
     const std::vector<ShownGraph> graphs = ShownGraphs();
     const PlotFrame upper = layout.UpperFrame(Upper), lower = layout.LowerFrame(Lower);
-    // The points of the curves, β and D of both planes for each graph, each worked out alone, on the machine's cores
-    // when there are many graphs, so that they are what one thread finds; the window strokes them in order. Starting
-    // threads would cost the curves of one graph more than it saves.
-    using Runs = std::vector<std::vector<platform::Point>>;
-    std::vector<std::array<Runs, 4>> runs(graphs.size());
+    // β and D of both planes for each graph, which the window then strokes in order; eight curves to a thread, as
+    // starting threads would cost the curves of one graph more than it saves.
     const bool wanted[] = {PlotFlag(1), PlotFlag(2), PlotFlag(1) && PlotFlag(3), PlotFlag(2) && PlotFlag(3)};
     constexpr int CurvesPerThread = 8;
-    ParallelRanges(0, 4 * static_cast<int>(graphs.size()) - 1, CurvesPerThread, [&](int first, int last) {
-        for (int k = first; k <= last; ++k) {
-            const int curve = k % 4;
-            if (!wanted[curve]) continue;
-            const StoredGraph& g = *graphs[k / 4].Graph;
-            const Plane plane = curve % 2 == 0 ? Plane::Horizontal : Plane::Vertical;
-            const Series series = TwissSeries(g, plane, curve < 2 ? &PlaneFunctions::Beta : &PlaneFunctions::D);
-            runs[k / 4][curve] = CurveRuns(axis, series, Clip{g.ClipFirst, g.ClipLast}, curve < 2 ? upper : lower);
-        }
+    const auto runs = FindGraphCurves<4>(graphs, CurvesPerThread, [&](const StoredGraph& g, int curve) {
+        if (!wanted[curve]) return CurveLines{};
+        const Plane plane = curve % 2 == 0 ? Plane::Horizontal : Plane::Vertical;
+        const Series series = TwissSeries(g, plane, curve < 2 ? &PlaneFunctions::Beta : &PlaneFunctions::D);
+        return CurveRuns(axis, series, Clip{g.ClipFirst, g.ClipLast}, curve < 2 ? upper : lower);
     });
     std::size_t next = 0;
     PaintDistanceFigure(canvas, *this, model_, figure, [&](const DistanceAxis&, const ShownGraph& graph) {
-        const std::array<Runs, 4>& mine = runs[next++];
+        const std::array<CurveLines, 4>& mine = runs[next++];
         const int n = std::clamp(graph.Number, 1, 4);
         for (int curve : {0, 2, 1, 3}) {
             canvas.Select(curve % 2 == 0 ? HorizontalCurvePen(n) : VerticalCurvePen(n));

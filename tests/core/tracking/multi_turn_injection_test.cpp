@@ -19,6 +19,19 @@ double LensArea(double r, double R, double d)
     return a + b - 0.5 * std::sqrt((-d + r + R) * (d + r - R) * (d - r + R) * (d + r + R));
 }
 
+/// Generates the plan's first beamlet with the generator seeded by `seed`, then injects the later turns from the septum
+/// with walls on, as the window does.
+InjectionOutcome InjectFromSeptum(Model& model, const InjectionPlan& plan, std::uint32_t seed,
+                                  DistributionProgress& progress, const InjectionHooks& hooks = {})
+{
+    RandomGenerator random{seed};
+    BeamletRequest first = plan.Beam;
+    EXPECT_TRUE(GenerateBeamlets(model.Particles, first, random));
+    InjectionSlices slices = SlicesOf(plan, 0);
+    DistributionTracker tracker{model};
+    return InjectLaterTurns(model, tracker, progress, {.WallsOn = true}, plan, slices, random, hooks);
+}
+
 /// A turn whose last step loses the beam has come round to the septum: the next turn is injected, and the injection
 /// goes on to its end.
 TEST(MultiTurnInjection, ABeamLostInTheLastStepOfATurnDoesNotStopTheInjection)
@@ -38,16 +51,9 @@ TEST(MultiTurnInjection, ABeamLostInTheLastStepOfATurnDoesNotStopTheInjection)
                  .AlphaX = model.Twiss.AlphaX[Septum],
                  .BetaZ = model.Twiss.BetaZ[Septum],
                  .AlphaZ = model.Twiss.AlphaZ[Septum]};
-    RandomGenerator random{11};
-    BeamletRequest first = plan.Beam;
-    ASSERT_TRUE(GenerateBeamlets(model.Particles, first, random));
-    InjectionSlices slices = SlicesOf(plan, 0);
-    DistributionTracker tracker{model};
     DistributionProgress progress{.CurrentUnit = Septum};
     int noBeam = 0;
-    const InjectionHooks hooks{.NoBeam = [&] { ++noBeam; }};
-    EXPECT_EQ(InjectLaterTurns(model, tracker, progress, {.WallsOn = true}, plan, slices, random, hooks),
-              InjectionOutcome::Done);
+    EXPECT_EQ(InjectFromSeptum(model, plan, 11, progress, {.NoBeam = [&] { ++noBeam; }}), InjectionOutcome::Done);
     EXPECT_EQ(noBeam, 3);  // at the end of each turn, and of the final run
     EXPECT_EQ(model.Particles.ParticleCount, 3 * BeamletSize);
     EXPECT_EQ(model.Particles.LiveCount, 0);
@@ -88,14 +94,8 @@ TEST(MultiTurnInjection, SurvivorsFillTheLensOfBeamAndSeptum)
                  .AlphaX = alpha,
                  .BetaZ = model.Twiss.BetaZ[Septum],
                  .AlphaZ = model.Twiss.AlphaZ[Septum]};
-    RandomGenerator random{2026};
-    BeamletRequest first = plan.Beam;
-    ASSERT_TRUE(GenerateBeamlets(model.Particles, first, random));
-    InjectionSlices slices = SlicesOf(plan, 0);
-    DistributionTracker tracker{model};
     DistributionProgress progress{.CurrentUnit = Septum};
-    ASSERT_EQ(InjectLaterTurns(model, tracker, progress, {.WallsOn = true}, plan, slices, random, {}),
-              InjectionOutcome::Done);
+    ASSERT_EQ(InjectFromSeptum(model, plan, 2026, progress), InjectionOutcome::Done);
 
     const ParticleStore& store = model.Particles;
     const int injected = plan.Turns * 1 * plan.Beam.Beamlets * BeamletSize;  // t · slices · n · 100

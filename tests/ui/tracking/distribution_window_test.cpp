@@ -185,20 +185,18 @@ TEST_F(DistributionWindowTest, TheCodeFollowsTheViewWhicheverCommandChangesIt)
     EXPECT_EQ(window->Code(), "D2");
     window->Respond(B::B12L);
     EXPECT_EQ(window->Code(), "D3");
-    {
-        const testing::Answers answers{{Pressing("OK")}};
-        window->Respond(B::B9);
-        EXPECT_EQ(answers.Captions(), std::vector<std::string>{"SIGMA MATRIX CALCULATED FROM DISTRIBUTION"});
-    }
+    // A command whose box is answered by pressing `press`.
+    const auto answering = [this](B button, std::string press, std::string caption) {
+        const testing::Answers answers{{Pressing(std::move(press))}};
+        window->Respond(button);
+        EXPECT_EQ(answers.Captions(), std::vector<std::string>{caption});
+    };
+    answering(B::B9, "OK", "SIGMA MATRIX CALCULATED FROM DISTRIBUTION");
     EXPECT_FALSE(window->Normalised);
     EXPECT_EQ(window->Code(), "D2");
     window->Respond(B::B12);
     EXPECT_EQ(window->Code(), "D1");
-    {
-        const testing::Answers answers{{Pressing("Cancel")}};
-        window->Respond(B::B10);
-        EXPECT_EQ(answers.Captions(), std::vector<std::string>{"FITTING ELLIPSES"});
-    }
+    answering(B::B10, "Cancel", "FITTING ELLIPSES");
     EXPECT_FALSE(window->DistanceView);
     EXPECT_EQ(window->Code(), "D2");
 }
