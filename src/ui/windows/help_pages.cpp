@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/model/matching_data.h"
 #include "ui/common/drawing_objects.h"
 #include "ui/common/layout_steps.h"
 
@@ -40,11 +41,13 @@ void PaintWelcomePage(platform::Canvas& canvas)
 
 void PaintMatchingHelpPage(platform::Canvas& canvas)
 {
+    // The page names the limits that the line window and the choice of variables enforce.
+    static_assert(MaxMatchUnits == 1000 && MaxMatchVars == 24);
     constexpr int y0 = S100 + S50;
     const auto row = [](int k) { return y0 + k * S20; };
     const std::array<PageLine, 12> lines{{
         {ScreenFont5, 0, S20, S50, "MATCHING BY MINIMISATION"},
-        {ScreenFont6, 0, S50 + S20, S50 + 2 * S20, "Max. 200 lattice units and 24 variables"},
+        {ScreenFont6, 0, S50 + S20, S50 + 2 * S20, "Max. 1000 lattice units and 24 variables"},
         {ScreenFont6, 0, S50 + 2 * S20, S50 + 3 * S20, "each with 1 linked variable and limits."},
         {ScreenFont6, 0, S50 + 3 * S20, S50 + 4 * S20, "Matching at 2 intermediate points and exit."},
         {ScreenFont6, 0, row(0), row(1), "In \"Minimisation\" Menu select :"},
