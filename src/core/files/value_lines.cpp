@@ -24,6 +24,25 @@ bool IsSeparator(char c)
     return static_cast<unsigned char>(c) <= ' ';
 }
 
+/// A byte that no text editor or writer of the program puts into a line: a sign of damage, such as a disk block of
+/// zeros in the middle of a file. Tabs and the carriage return of a line end are allowed.
+bool IsControlByte(char c)
+{
+    return static_cast<unsigned char>(c) < ' ' && c != '\t' && c != '\r' && c != '\n';
+}
+
+/// Whether a line that holds a number, together with the empty lines before it, is whole: no control byte anywhere
+/// and nothing but blanks after a carriage return, so that no digit of the value can hide behind a separator.
+bool IsWholeValueText(std::string_view text)
+{
+    if (std::ranges::any_of(text, IsControlByte)) return false;
+    for (std::size_t cr = text.find('\r'); cr != std::string_view::npos; cr = text.find('\r', cr + 1)) {
+        const std::size_t lineEnd = std::min(text.find('\n', cr), text.size());
+        if (!std::ranges::all_of(text.substr(cr, lineEnd - cr), IsSeparator)) return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 ValueReader::ValueReader(std::string_view bytes) : rest_{bytes.substr(0, bytes.find(EndOfFileMark))} {}
@@ -76,8 +95,11 @@ std::string_view ValueReader::NextLine()
 
 std::string_view ValueReader::NextToken()
 {
+    const std::string_view before = rest_;
     rest_ = {std::ranges::find_if_not(rest_, IsSeparator), rest_.end()};
     const std::string_view line = NextLine();
+    // What is passed over must be blanks: a control byte would end the number early, or hide a line of it.
+    Require(IsWholeValueText(before.substr(0, before.size() - rest_.size())));
     return {line.begin(), std::ranges::find_if(line, IsSeparator)};
 }
 

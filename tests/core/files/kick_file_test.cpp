@@ -8,6 +8,8 @@
 namespace kesta {
 namespace {
 
+using namespace std::string_literals;
+
 Model ThreeUnits(Result kind)
 {
     Model model = test::ModelOf({test::Drift("A", 1), test::Quadrupole("Q", 0.5, 1), test::Drift("B", 2)});
@@ -76,6 +78,12 @@ TEST(KickFile, ARefusedFileChangesNothing)
         {"ends in the header", "01/01/2027\r\nKICKS\r\n", {.Result = IoResult::ReadError}},
         {"malformed number",
          KickFileText(351, 3, " 1.0E-03\r\n-2.0F-03\r\n0\r\n0\r\n0\r\n0\r\n"),
+         {.Result = IoResult::InvalidNumber}},
+        {"zero bytes inside a kick",
+         KickFileText(351, 3, " 1.0\0\0\0\0E-03\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"s),
+         {.Result = IoResult::InvalidNumber}},
+        {"a line of zero bytes in place of a kick",
+         KickFileText(351, 3, " 1.0E-03\r\n\0\0\0\r\n0\r\n0\r\n0\r\n0\r\n0\r\n"s),
          {.Result = IoResult::InvalidNumber}},
         {"infinite kick",
          KickFileText(351, 3, " 1.0E-03\r\ninf\r\n0\r\n0\r\n0\r\n0\r\n"),

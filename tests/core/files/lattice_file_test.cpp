@@ -13,6 +13,7 @@ namespace kesta {
 namespace {
 
 using enum FileLayout;
+using namespace std::string_literals;
 
 std::string Fixture(std::string_view name)
 {
@@ -273,6 +274,15 @@ TEST(LatticeFile, LineEndsAndTheEndOfFileMark)
         EXPECT_EQ(read.Tables, expected.Tables);
         EXPECT_EQ(WithDerivedData(read.Beam), WithDerivedData(expected.Beam));
     }
+    // Tabs, blanks around a value, a text after it and a doubled carriage return are read as the layouts have
+    // always been read.
+    const int length = HeaderLines + 3, gradient = HeaderLines + 8;
+    std::string loose = ReplaceLine(written, length, "\t 1.2500000000E+00 \t");
+    loose = ReplaceLine(
+        loose, gradient,
+        std::string{FirstLines(written, gradient).substr(FirstLines(written, gradient - 1).size(), 17)} + " metres\r");
+    EXPECT_TRUE(GetUnits(Read(loose).Lattice) == GetUnits(expected.Lattice));
+
     // The mark ends the file even inside the records.
     const std::string cut = ReplaceLine(written, HeaderLines + RecordLines + 1, "\x1a");
     Model model;
@@ -297,6 +307,15 @@ TEST(LatticeFile, ADamagedFileIsRefusedAndChangesNothing)
         {"infinite length", ReplaceLine(good, HeaderLines + 3, "inf"), IoResult::InvalidNumber},
         {"length not a number", ReplaceLine(good, HeaderLines + 3, "nan"), IoResult::InvalidNumber},
         {"length beyond any real", ReplaceLine(good, HeaderLines + 3, "1e999"), IoResult::InvalidNumber},
+        // A block of zeros or other control bytes: the digits behind them would be lost, or a line shifted.
+        {"zero bytes inside a length", ReplaceLine(good, HeaderLines + 3, " 5.0\0\0\0000000000E-01"s),
+         IoResult::InvalidNumber},
+        {"zero bytes in place of a length", ReplaceLine(good, HeaderLines + 3, std::string(17, '\0')),
+         IoResult::InvalidNumber},
+        {"control byte after a count", ReplaceLine(good, HeaderLines, "33\x01"), IoResult::InvalidNumber},
+        {"form feed before a table count", ReplaceLine(good, tables + 1, "\f1"), IoResult::InvalidNumber},
+        {"carriage return inside a number", ReplaceLine(good, HeaderLines + 4, " 1.5\r000000000E-01"),
+         IoResult::InvalidNumber},
         {"too many units", ReplaceLine(good, HeaderLines, "5002"), IoResult::InvalidNumber},
         {"negative unit count", ReplaceLine(good, HeaderLines, "-1"), IoResult::InvalidNumber},
         {"solenoid end beyond an integer", ReplaceLine(good, HeaderLines + 6 * RecordLines + 6, "1e6"),
@@ -319,6 +338,9 @@ TEST(LatticeFile, ADamagedFileIsRefusedAndChangesNothing)
         EXPECT_EQ(model.Beam, before.Beam) << fault;
         EXPECT_EQ(model.Tables, before.Tables) << fault;
         EXPECT_EQ(model.State.ResultValid, before.State.ResultValid) << fault;
+        EXPECT_EQ(model.State.LatticeCheckedOk, before.State.LatticeCheckedOk) << fault;
+        EXPECT_EQ(model.Start, before.Start) << fault;
+        EXPECT_EQ(model.Settings.DefaultBeam, before.Settings.DefaultBeam) << fault;
     }
 }
 
