@@ -5,7 +5,7 @@
 #include "core/orbits/closed_orbit_search.h"
 #include "core/orbits/distorted_orbit_lattice.h"
 #include "core/orbits/orbit_correction.h"
-#include "core/tracking/trajectory.h"
+#include "core/particle/trajectory.h"
 #include "support/lattices.h"
 #include "support/optics.h"
 

@@ -5,7 +5,7 @@
 #include "core/model/kicks.h"
 #include "core/optics/matrix_products.h"
 #include "core/orbits/closed_orbit.h"
-#include "core/tracking/trajectory.h"
+#include "core/particle/trajectory.h"
 
 namespace kesta {
 namespace {

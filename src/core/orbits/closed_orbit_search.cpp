@@ -1,7 +1,7 @@
 #include "core/orbits/closed_orbit_search.h"
 
 #include "base/numbers.h"
-#include "core/tracking/trajectory.h"
+#include "core/particle/trajectory.h"
 
 namespace kesta {
 namespace {

@@ -14,8 +14,8 @@
 #include "core/orbits/distorted_orbit_lattice.h"
 #include "core/orbits/momentum_scaling.h"
 #include "core/orbits/off_momentum_orbit.h"
+#include "core/particle/trajectory.h"
 #include "core/studies/central_optics.h"
-#include "core/tracking/trajectory.h"
 
 namespace kesta {
 namespace {

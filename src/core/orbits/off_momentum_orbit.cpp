@@ -5,7 +5,7 @@
 
 #include "core/optics/lattice_matrices.h"
 #include "core/orbits/momentum_scaling.h"
-#include "core/tracking/trajectory.h"
+#include "core/particle/trajectory.h"
 
 namespace kesta {
 

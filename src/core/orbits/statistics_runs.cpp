@@ -9,7 +9,7 @@
 #include "core/orbits/betatron_modulation.h"
 #include "core/orbits/closed_orbit.h"
 #include "core/orbits/error_generators.h"
-#include "core/tracking/trajectory.h"
+#include "core/particle/trajectory.h"
 
 namespace kesta {
 namespace {

@@ -2,7 +2,7 @@
 // many turns, of which a stretch of consecutive ones stays in the orbit arrays.
 #pragma once
 
-#include "core/tracking/trajectory.h"
+#include "core/particle/trajectory.h"
 
 namespace kesta {
 

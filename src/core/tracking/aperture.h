@@ -2,7 +2,7 @@
 #pragma once
 
 #include "core/model/model.h"
-#include "core/tracking/lane_pairs.h"
+#include "core/particle/lane_pairs.h"
 
 namespace kesta {
 

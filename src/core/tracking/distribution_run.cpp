@@ -5,9 +5,9 @@
 #include <numbers>
 
 #include "base/parallel.h"
+#include "core/particle/lane_pairs.h"
+#include "core/particle/trajectory.h"
 #include "core/tracking/aperture.h"
-#include "core/tracking/lane_pairs.h"
-#include "core/tracking/trajectory.h"
 
 namespace kesta {
 namespace {

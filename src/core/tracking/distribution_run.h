@@ -7,7 +7,7 @@
 #include "base/parallel.h"
 #include "base/random.h"
 #include "core/orbits/momentum_scaling.h"
-#include "core/tracking/tracking_unit.h"
+#include "core/particle/tracking_unit.h"
 
 namespace kesta {
 

@@ -9,7 +9,7 @@
 #include "core/files/snapshots.h"
 #include "core/orbits/closed_orbit_search.h"
 #include "core/orbits/momentum_scaling.h"
-#include "core/tracking/tracking_unit.h"
+#include "core/particle/tracking_unit.h"
 
 namespace kesta {
 

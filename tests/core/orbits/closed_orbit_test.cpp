@@ -7,7 +7,7 @@
 #include "base/random.h"
 #include "core/model/range_statistics.h"
 #include "core/orbits/closed_orbit_search.h"
-#include "core/tracking/trajectory.h"
+#include "core/particle/trajectory.h"
 #include "support/lattices.h"
 #include "support/optics.h"
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/tracking/tracking_unit.h"
+#include "core/particle/tracking_unit.h"
 #include "support/lattices.h"
 
 namespace kesta {

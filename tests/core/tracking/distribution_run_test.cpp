@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "core/optics/materials.h"
+#include "core/particle/trajectory.h"
 #include "core/tracking/beam_generation.h"
-#include "core/tracking/trajectory.h"
 #include "support/aids.h"
 #include "support/lattices.h"
 #include "support/optics.h"

@@ -6,9 +6,9 @@
 
 #include "core/optics/lattice_matrices.h"
 #include "core/optics/matrix_products.h"
+#include "core/particle/trajectory.h"
 #include "core/tracking/aperture.h"
 #include "core/tracking/condensed_lattice.h"
-#include "core/tracking/trajectory.h"
 #include "support/lattices.h"
 #include "support/optics.h"
 

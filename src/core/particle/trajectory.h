@@ -3,7 +3,7 @@
 
 #include "base/random.h"
 #include "core/optics/scatterer_tracking.h"
-#include "core/tracking/tracking_unit.h"
+#include "core/particle/tracking_unit.h"
 
 namespace kesta {
 

@@ -1,4 +1,4 @@
-#include "core/tracking/trajectory.h"
+#include "core/particle/trajectory.h"
 
 namespace kesta {
 namespace {

@@ -3,7 +3,7 @@
 
 #include "base/numbers.h"
 #include "core/optics/lattice_matrices.h"
-#include "core/tracking/trajectory.h"
+#include "core/particle/trajectory.h"
 #include "support/lattices.h"
 #include "support/matrices.h"
 

@@ -1,7 +1,7 @@
-#include "core/tracking/tracking_unit.h"
+#include "core/particle/tracking_unit.h"
 
 #include "core/optics/matrix_products.h"
-#include "core/tracking/lane_pairs.h"
+#include "core/particle/lane_pairs.h"
 
 namespace kesta {
 namespace {
