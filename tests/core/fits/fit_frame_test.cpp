@@ -155,6 +155,11 @@ struct ResetCase {
     bool SameFamily;
 };
 
+void PrintTo(const ResetCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
 class FitReset : public testing::TestWithParam<ResetCase> {};
 
 TEST_P(FitReset, GivesBackTheLatticeBitForBit)

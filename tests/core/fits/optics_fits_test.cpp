@@ -7,6 +7,7 @@
 
 #include "base/text.h"
 #include "core/optics/chromaticity.h"
+#include "support/case_names.h"
 #include "support/files.h"
 #include "support/lattices.h"
 #include "support/optics.h"
@@ -65,6 +66,19 @@ struct TuneCase {
     int DispersionSlot = 0;
 };
 
+/// The lattice and the units fitted: "soleil_Q7_Q6".
+std::string TuneCaseName(const TuneCase& c)
+{
+    std::string name = c.Lattice;
+    for (const char* unit : c.Units) name += "_" + test::CaseName(unit);
+    return name;
+}
+
+void PrintTo(const TuneCase& c, std::ostream* os)
+{
+    *os << TuneCaseName(c);
+}
+
 class TuneFits : public testing::TestWithParam<TuneCase> {};
 
 TEST_P(TuneFits, MeetTheTargetsWithTheStrengthsOfAnIndependentCode)
@@ -110,7 +124,8 @@ INSTANTIATE_TEST_SUITE_P(Lattices, TuneFits,
                                                   {"Q4_2", "Q5_2", "Q6", "Q7"},
                                                   {18.17, 10.28, 0.12, -0.14},
                                                   {1.2304491, -1.5504247, 1.1613860, -2.0348468},
-                                                  62}));
+                                                  62}),
+                         [](const auto& info) { return TuneCaseName(info.param); });
 
 struct ChromaticityCase {
     const char* Lattice;
@@ -124,6 +139,11 @@ struct ChromaticityCase {
     /// its strengths 7e-6 from the exact ones.
     double Tolerance = 1e-6;
 };
+
+void PrintTo(const ChromaticityCase& c, std::ostream* os)
+{
+    *os << c.Lattice << '_' << c.First << '_' << c.Second;
+}
 
 class ChromaticityFits : public testing::TestWithParam<ChromaticityCase> {};
 
@@ -146,7 +166,8 @@ TEST_P(ChromaticityFits, ReachTheTargetsInOneStep)
 
 INSTANTIATE_TEST_SUITE_P(Lattices, ChromaticityFits,
                          testing::Values(ChromaticityCase{"fodo", "SF", "SD", 1, {-1.0234669, 1.5947620}},
-                                         ChromaticityCase{"aussync", "SFA", "SDA", 2, {-33.303588, 36.789793}, 1e-5}));
+                                         ChromaticityCase{"aussync", "SFA", "SDA", 2, {-33.303588, 36.789793}, 1e-5}),
+                         [](const auto& info) { return ::testing::PrintToString(info.param); });
 
 }  // namespace
 }  // namespace kesta

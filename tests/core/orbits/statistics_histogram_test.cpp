@@ -10,10 +10,16 @@ namespace kesta {
 namespace {
 
 struct BinCase {
+    const char* Name;
     std::vector<double> Values;
     std::array<int, HistogramBins> Counts;
     double Limit;
 };
+
+void PrintTo(const BinCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
 
 class HistogramTest : public ::testing::TestWithParam<BinCase> {};
 
@@ -26,14 +32,16 @@ TEST_P(HistogramTest, CountsEachValueInItsBin)
     EXPECT_EQ(h.MaxCount, *std::ranges::max_element(row.Counts));
 }
 
-INSTANTIATE_TEST_SUITE_P(Bins, HistogramTest,
-                         ::testing::Values(
-                             // A value on an edge counts in the upper bin; 9 and 10 share the last.
-                             BinCase{{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {0, 1, 1, 1, 1, 1, 1, 1, 1, 2}, 10},
-                             // Negative tune shifts fall into bin 1.
-                             BinCase{{-0.2, -0.01, 0.05, 0.29, 0.3}, {2, 1, 0, 0, 0, 0, 0, 0, 2, 0}, 0.35},
-                             // All below 1e-10: bin 1 holds every value.
-                             BinCase{{0, -1e-12, 0}, {3, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1}));
+INSTANTIATE_TEST_SUITE_P(
+    Bins, HistogramTest,
+    ::testing::Values(
+        // A value on an edge counts in the upper bin; 9 and 10 share the last.
+        BinCase{"ValuesOnEdges", {1, 2, 3, 4, 5, 6, 7, 8, 9, 10}, {0, 1, 1, 1, 1, 1, 1, 1, 1, 2}, 10},
+        // Negative tune shifts fall into bin 1.
+        BinCase{"NegativeShifts", {-0.2, -0.01, 0.05, 0.29, 0.3}, {2, 1, 0, 0, 0, 0, 0, 0, 2, 0}, 0.35},
+        // All below 1e-10: bin 1 holds every value.
+        BinCase{"AllNearZero", {0, -1e-12, 0}, {3, 0, 0, 0, 0, 0, 0, 0, 0, 0}, 1}),
+    [](const auto& info) { return std::string{info.param.Name}; });
 
 TEST(Histogram, CountsAddUpToTheSample)
 {

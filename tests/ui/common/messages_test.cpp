@@ -20,6 +20,11 @@ struct MessageCase {
     platform::Buttons Buttons;
 };
 
+void PrintTo(const MessageCase& c, std::ostream* os)
+{
+    *os << "code " << c.Code << " \"" << c.Detail << '"';
+}
+
 class MessageTest : public ::testing::TestWithParam<MessageCase> {};
 
 TEST_P(MessageTest, ShowsTheTextCaptionAndButtonsOfItsCode)
@@ -56,7 +61,8 @@ INSTANTIATE_TEST_SUITE_P(
         MessageCase{0, "", "", "Action NOT completed", Icon::Information, Buttons::Ok},
         MessageCase{2, "", "", "Action NOT completed", Icon::Information, Buttons::Ok},
         MessageCase{6, "", "", "Action NOT completed", Icon::Information, Buttons::Ok},
-        MessageCase{615, "x", "", "Action NOT completed", Icon::Information, Buttons::Ok}));
+        MessageCase{615, "x", "", "Action NOT completed", Icon::Information, Buttons::Ok}),
+    [](const auto& info) { return "Code" + std::to_string(info.param.Code) + "_" + std::to_string(info.index + 1); });
 
 // A failed file operation names its cause and its file, and always has a caption; the numbered codes keep their texts.
 TEST(FileErrorTest, NamesTheCauseAndTheFile)

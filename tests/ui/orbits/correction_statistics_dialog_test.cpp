@@ -43,6 +43,11 @@ struct OptionsCase {
     std::vector<std::string> Texts;  ///< of the message boxes, in order
 };
 
+void PrintTo(const OptionsCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
 class CorrectionStatisticsOptionsTest : public ::testing::TestWithParam<OptionsCase> {};
 
 // 20 monitors and 12 correctors.

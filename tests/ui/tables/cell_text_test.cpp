@@ -33,15 +33,32 @@ Model RingWithEverything()
     return test::TableModel();
 }
 
-class EveryKind : public testing::TestWithParam<DisplayKind> {};
+/// A kind of table as a test's case.
+struct KindCase {
+    DisplayKind Kind;
+};
 
-INSTANTIATE_TEST_SUITE_P(Tables, EveryKind, testing::ValuesIn(DescribedKinds()),
-                         [](const auto& info) { return "Kind" + std::to_string(static_cast<int>(info.param)); });
+void PrintTo(const KindCase& c, std::ostream* os)
+{
+    *os << "DisplayKind " << static_cast<int>(c.Kind);
+}
+
+std::vector<KindCase> KindCases()
+{
+    std::vector<KindCase> cases;
+    for (const DisplayKind kind : DescribedKinds()) cases.push_back({kind});
+    return cases;
+}
+
+class EveryKind : public testing::TestWithParam<KindCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Tables, EveryKind, testing::ValuesIn(KindCases()),
+                         [](const auto& info) { return "Kind" + std::to_string(static_cast<int>(info.param.Kind)); });
 
 TEST_P(EveryKind, CellTextsCarryTheValuesAndThePaintedTextsAgree)
 {
     const Model model = RingWithEverything();
-    const TableKind table = *DescribeTable(model, GetParam());
+    const TableKind table = *DescribeTable(model, GetParam().Kind);
     ASSERT_GT(table.LastLine, 1);
     int numbers = 0;
     for (int line = 1; line <= table.LastLine; ++line) {
@@ -71,7 +88,7 @@ TEST_P(EveryKind, CellTextsCarryTheValuesAndThePaintedTextsAgree)
         }
     }
     // The matching variables paint their numbers as texts of 8 characters; their own test looks at them.
-    if (GetParam() != DisplayKind::MatchVariables) {
+    if (GetParam().Kind != DisplayKind::MatchVariables) {
         EXPECT_GT(numbers, 0);
     }
 }
@@ -79,7 +96,7 @@ TEST_P(EveryKind, CellTextsCarryTheValuesAndThePaintedTextsAgree)
 TEST_P(EveryKind, LinesPastTheLastAreBlankUpToTheBottomOfTheScreen)
 {
     const Model model = RingWithEverything();
-    const TableKind table = *DescribeTable(model, GetParam());
+    const TableKind table = *DescribeTable(model, GetParam().Kind);
     // The screen reaches line 5017 when the table is scrolled to its end.
     for (const int line : {table.LastLine + 1, table.LastLine + 2, 5002, 5017}) {
         EXPECT_EQ(CellText(model, table, line, NumberColumn), PadLeft(std::to_string(line), 5));
@@ -96,17 +113,18 @@ TEST_P(EveryKind, LinesPastTheLastAreBlankUpToTheBottomOfTheScreen)
 TEST_P(EveryKind, EndColumnShowsDittoMarksAndGapsShowNothing)
 {
     const Model model = RingWithEverything();
-    const TableKind table = *DescribeTable(model, GetParam());
+    const TableKind table = *DescribeTable(model, GetParam().Kind);
     const Column& end = *table.ColumnAt(table.LastColumn());
     if (end.Role != ColumnRole::End) {
-        EXPECT_EQ(GetParam(), DisplayKind::LatticeElements);  // the one kind of these without an end column
+        EXPECT_EQ(GetParam().Kind, DisplayKind::LatticeElements);  // the one kind of these without an end column
         return;
     }
     EXPECT_EQ(end.Heading.Top, "End");
     for (int line = 1; line <= table.LastLine; ++line) {
         EXPECT_EQ(PaintedCellText(table, line, table.LastColumn(), true), DittoMark);
         // Their closing columns have no text.
-        const bool noText = GetParam() == DisplayKind::SigmaMatrices || GetParam() == DisplayKind::MatchVariables;
+        const bool noText =
+            GetParam().Kind == DisplayKind::SigmaMatrices || GetParam().Kind == DisplayKind::MatchVariables;
         const std::string_view text = noText ? NoDataText : EndMarkText;
         EXPECT_EQ(CellText(model, table, line, table.LastColumn()), text);
     }

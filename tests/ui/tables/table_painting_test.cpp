@@ -65,10 +65,27 @@ struct Panes {
 };
 
 /// The test program runs Qt offscreen, so windows may be made and painted without a display.
-class PaintedTables : public testing::TestWithParam<DisplayKind> {};
+/// A kind of table as a test's case.
+struct KindCase {
+    DisplayKind Kind;
+};
 
-INSTANTIATE_TEST_SUITE_P(Tables, PaintedTables, testing::ValuesIn(DescribedKinds()),
-                         [](const auto& info) { return "Kind" + std::to_string(static_cast<int>(info.param)); });
+void PrintTo(const KindCase& c, std::ostream* os)
+{
+    *os << "DisplayKind " << static_cast<int>(c.Kind);
+}
+
+std::vector<KindCase> KindCases()
+{
+    std::vector<KindCase> cases;
+    for (const DisplayKind kind : DescribedKinds()) cases.push_back({kind});
+    return cases;
+}
+
+class PaintedTables : public testing::TestWithParam<KindCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Tables, PaintedTables, testing::ValuesIn(KindCases()),
+                         [](const auto& info) { return "Kind" + std::to_string(static_cast<int>(info.param.Kind)); });
 
 int DecimalsOf(std::string_view text)
 {
@@ -96,7 +113,7 @@ std::vector<TableView> ViewsOf(const TableKind& table)
 TEST_P(PaintedTables, ShowTheCellTextsInTheirCells)
 {
     Model model = test::TableModel();
-    model.State.DisplayKind = GetParam();
+    model.State.DisplayKind = GetParam().Kind;
     const TableKind table = *DescribeTable(model);
     for (const TableView& view : ViewsOf(table)) {
         model.View = view;
@@ -143,7 +160,7 @@ TEST_P(PaintedTables, ShowTheCellTextsInTheirCells)
 TEST_P(PaintedTables, HeadingsNamesAndTitleAreThoseOfTheDescription)
 {
     Model model = test::TableModel();
-    model.State.DisplayKind = GetParam();
+    model.State.DisplayKind = GetParam().Kind;
     const TableKind table = *DescribeTable(model);
     for (const TableView& view : ViewsOf(table)) {
         model.View = view;
@@ -187,7 +204,7 @@ double Narrowing(platform::Canvas& canvas, const platform::Font& font, std::stri
 TEST_P(PaintedTables, NoTextIsNarrowedPastLegibilityNorOverlapsAnother)
 {
     Model model = test::TableModel();
-    model.State.DisplayKind = GetParam();
+    model.State.DisplayKind = GetParam().Kind;
     const TableKind table = *DescribeTable(model);
     Panes panes;
     auto canvas = panes.Body.Draw();

@@ -107,11 +107,22 @@ struct CentreCase {
     double Expected;
 };
 
+std::string CentreName(const CentreCase& c)
+{
+    return std::string{c.OnTrack ? "OnTrack" : "OffTrack"} + (c.OnMomentum ? "OnMomentum" : "OffMomentum");
+}
+
+void PrintTo(const CentreCase& c, std::ostream* os)
+{
+    *os << CentreName(c);
+}
+
 class EnvelopeCentreCase : public testing::TestWithParam<CentreCase> {};
 
 INSTANTIATE_TEST_SUITE_P(Envelopes, EnvelopeCentreCase,
                          testing::Values(CentreCase{true, true, 0.005}, CentreCase{true, false, 0.003},
-                                         CentreCase{false, true, 0.002}));
+                                         CentreCase{false, true, 0.002}),
+                         [](const auto& info) { return CentreName(info.param); });
 
 TEST_P(EnvelopeCentreCase, FollowsTheTrackAndTheDispersionOrbitAsTheEnvelopeWasMade)
 {

@@ -27,6 +27,11 @@ struct PositionCase {
     BeamletPosition Expected;
 };
 
+void PrintTo(const PositionCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
 class BeamletPositionTest : public ::testing::TestWithParam<PositionCase> {};
 
 // The three choices: the defaults as edited (untouched fields exact), the estimate as shown to six decimals, the
@@ -134,6 +139,11 @@ struct KindCase {
     std::vector<int> Shown;
     BeamDistributionEntry Expected;
 };
+
+void PrintTo(const KindCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
 
 class BeamDistributionTest : public ::testing::TestWithParam<KindCase> {};
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/answers.h"
+#include "support/case_names.h"
 
 namespace kesta::ui {
 namespace {
@@ -44,6 +45,11 @@ struct DeviationCase {
     bool Accepted;
 };
 
+void PrintTo(const DeviationCase& c, std::ostream* os)
+{
+    *os << '"' << c.Typed << '"';
+}
+
 class PointDeviationTest : public ::testing::TestWithParam<DeviationCase> {};
 
 // A momentum deviation within ±1 is taken; one beyond it, or text that is no number, is refused with its own text,
@@ -79,7 +85,8 @@ TEST_P(PointDeviationTest, IsWithinOneOrRefused)
 INSTANTIATE_TEST_SUITE_P(Edges, PointDeviationTest,
                          ::testing::Values(DeviationCase{"1", true}, DeviationCase{"-1", true},
                                            DeviationCase{"1.0001", false}, DeviationCase{"-1.0001", false},
-                                           DeviationCase{"0.0x1", false}));
+                                           DeviationCase{"0.0x1", false}),
+                         [](const auto& info) { return "Typed" + kesta::test::CaseName(info.param.Typed); });
 
 TEST(PointDialogTest, CancelChangesNothing)
 {

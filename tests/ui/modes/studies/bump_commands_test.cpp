@@ -31,6 +31,11 @@ struct BumpCase {
     int FirstKick, LastKick;  ///< the orbit vanishes before the first and behind the last (0: the steering goes on)
 };
 
+void PrintTo(const BumpCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
 int At(int unit, int n)
 {
     return unit > 0 ? unit : n + unit;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/answers.h"
+#include "support/case_names.h"
 
 namespace kesta::ui {
 namespace {
@@ -38,6 +39,11 @@ struct KickChoiceCase {
     bool KicksKept;
     const char* Notice;  ///< the text of the notice shown, if any
 };
+
+void PrintTo(const KickChoiceCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
 
 class KickChoiceTest : public ::testing::TestWithParam<KickChoiceCase> {};
 
@@ -87,6 +93,11 @@ struct CountCase {
     const char* Fault;  ///< none if accepted
 };
 
+void PrintTo(const CountCase& c, std::ostream* os)
+{
+    *os << '"' << c.Typed << '"';
+}
+
 class MachineCountTest : public ::testing::TestWithParam<CountCase> {};
 
 // The number of machines is 1 to 1000; a fault is shown with Retry, which brings back what was typed.
@@ -121,7 +132,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(CountCase{"1000", nullptr}, CountCase{"1", nullptr}, CountCase{"1001", TooMany},
                       CountCase{"0", TooFew}, CountCase{"-5", TooFew}, CountCase{"99999", TooMany},
                       CountCase{"-99999999999", TooFew},
-                      CountCase{"1O", "Cannot decipher the entry for the number of machines to be generated."}));
+                      CountCase{"1O", "Cannot decipher the entry for the number of machines to be generated."}),
+    [](const auto& info) { return "Typed" + kesta::test::CaseName(info.param.Typed); });
 
 TEST(StatisticsRunTest, LocalStatisticsReachTheEndOfTheLattice)
 {

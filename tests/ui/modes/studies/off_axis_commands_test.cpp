@@ -58,6 +58,11 @@ struct RunCase {
     Kick KickAt7 = {};  ///< dipole kicks in memory before the run
 };
 
+void PrintTo(const RunCase& c, std::ostream* os)
+{
+    *os << c.Name;
+}
+
 class OffAxisRunTest : public ::testing::TestWithParam<RunCase> {};
 
 // Whatever the outcome of a run, the central-orbit reset and then Back to Main Window leave the lattice and its
