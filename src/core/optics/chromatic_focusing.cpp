@@ -125,9 +125,12 @@ double ThickUnitTerms(const Model& model, int unit, Plane plane, Weight weight)
     double sum = strength * weightIntegral;
     for (const Plane ofDispersion : BothPlanes) {
         const bool bends = InPlane(ofDispersion, lattice.BendAngleH, lattice.BendAngleV)[unit] != 0;
-        if (!bends && sextupole == 0) continue;
+        // On the off-momentum orbit a normal sextupole gives a gradient where that orbit is displaced horizontally;
+        // a vertical displacement gives a skew gradient, which couples the planes and shifts no tune at first order.
+        const bool sextupoleGradient = sextupole != 0 && ofDispersion == Plane::Horizontal;
+        if (!bends && !sextupoleGradient) continue;
         const DispersionIntegrals integrals = integrate(model, unit, plane, ofDispersion);
-        sum += sextupole * integrals.D;
+        if (sextupoleGradient) sum += sextupole * integrals.D;
         if (bends) sum += BendTerms(model, unit, plane, ofDispersion, weight, weightIntegral, integrals);
     }
     return sum;
@@ -140,7 +143,7 @@ double ThinUnitStrength(const Model& model, int unit)
     if (lattice.Kind(unit) == UnitKind::ThinQuadrupole) return -lattice.ThinQuadStrength[unit];
     switch (lattice.MultipoleOrder[unit]) {
         case 2: return -lattice.MultipoleStrength[unit];
-        case 3: return lattice.MultipoleStrength[unit] * (model.Twiss.Dx[unit] + model.Twiss.Dz[unit]);
+        case 3: return lattice.MultipoleStrength[unit] * model.Twiss.Dx[unit];  // as a thick sextupole
         default: return 0;
     }
 }

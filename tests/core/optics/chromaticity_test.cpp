@@ -95,6 +95,8 @@ void Mirror(Unit& unit)
     if (unit.MultipoleOrder == 3) unit.MultipoleStrength *= -1;
 }
 
+/// A quarter turn about the axis. It would make a normal sextupole skew, which gives no chromaticity, so the lattices
+/// that swap their planes carry none.
 void SwapPlanes(Unit& unit)
 {
     unit.BendAngleV = -std::exchange(unit.BendAngleH, 0);
@@ -102,6 +104,12 @@ void SwapPlanes(Unit& unit)
          {&unit.QuadGradient, &unit.ThinQuadStrength, &unit.SextupoleStrength, &unit.MultipoleStrength}) {
         *strength *= -1;
     }
+}
+
+void WithoutSextupoles(Unit& unit)
+{
+    unit.SextupoleStrength = 0;
+    if (unit.MultipoleOrder == 3) unit.MultipoleStrength = 0;
 }
 
 Results WithPlanesSwapped(const Results& r)
@@ -199,13 +207,77 @@ TEST(RingChromaticity, DoesNotDependOnHowTheRingIsWrittenDown)
 TEST(RingChromaticity, SwapsWithThePlanes)
 {
     // One cell, so that neither survey closes and both results are in radians.
-    Units cell = BusyRing();
+    Units cell = Changed(BusyRing(), WithoutSextupoles);
     cell.resize(cell.size() / 8);
     for (const auto formula : {ThinLens, Kpw}) {
         const Results expected = WithPlanesSwapped(AsRing(cell, formula));
         const Units upright = Changed(cell, SwapPlanes);
         ExpectSame(AsRing(upright, formula), expected);
         ExpectSame(AsRing(Changed(upright, Mirror), formula), expected);
+    }
+}
+
+/// A cell with horizontal and vertical bends, so that both dispersions are non-zero at its two sextupoles: thin
+/// ones of integrated strength `strength` each, or thick ones of that strength per metre.
+Units CellWithBothDispersions(double strength, bool thick)
+{
+    const auto sextupole = [&](double sign) {
+        return thick ? Sextupole(0.3, sign * strength) : ThinMultipole(3, sign * strength);
+    };
+    Unit upwards = test::SectorBend("V", 2, 0);
+    upwards.BendAngleV = 0.2;
+    const Unit drift = test::Drift("D", 0.5);
+    return {test::Quadrupole("QF", 0.4, -0.9),
+            drift,
+            sextupole(1),
+            test::SectorBend("B", 2, 0.25),
+            drift,
+            test::Quadrupole("QD", 0.4, 0.9),
+            drift,
+            sextupole(-1.5),
+            upwards,
+            drift};
+}
+
+TEST(RingChromaticity, OfSextupolesIsTheTuneShiftOfTheirGradientOnTheOffMomentumOrbit)
+{
+    // Off momentum the closed orbit runs at Dx·dp/p, where a sextupole has the gradient of a thin lens m·Dx·dp/p;
+    // at Dz·dp/p it has a skew gradient, which shifts no tune at first order. The thick sextupole stands as thin
+    // lenses at the middles of its slices, where its body, a drift, carries Dx on linearly.
+    constexpr double Strength = 0.4, Dpp = 1e-6;
+    constexpr int Slices = 40;
+    for (const bool thick : {false, true}) {
+        SCOPED_TRACE(thick ? "thick" : "thin");
+        Model model = test::ModelOf(CellWithBothDispersions(Strength, thick));
+        test::ComputeRingOptics(model);
+        Units shifted;
+        for (int k = 1; k <= model.Lattice.UnitCount; ++k) {
+            const double m = thick ? model.Lattice.SextupoleStrength[k] : model.Lattice.MultipoleStrength[k];
+            const bool isSextupole = model.Lattice.Kind(k) == (thick ? UnitKind::Sextupole : UnitKind::Multipole);
+            if (!isSextupole) {
+                shifted.push_back(CellWithBothDispersions(Strength, thick)[k - 1]);
+                continue;
+            }
+            ASSERT_GT(std::abs(model.Twiss.Dz[k]), 0.05);  // what the sextupole must leave aside
+            if (!thick) {
+                shifted.push_back(test::ThinLens("S", m * model.Twiss.Dx[k] * Dpp));
+                continue;
+            }
+            const double length = model.Lattice.UnitLength[k], slice = length / Slices;
+            for (int i = 0; i < Slices; ++i) {
+                const double dx = model.Twiss.Dx[k] + model.Twiss.DDx[k] * (i + 0.5) * slice;
+                shifted.insert(shifted.end(), {test::Drift("", slice / 2), test::ThinLens("S", m * slice * dx * Dpp),
+                                               test::Drift("", slice / 2)});
+            }
+        }
+        const Results off = AsRing(shifted);
+        for (const auto formula : {ThinLens, Kpw}) {
+            const Results on = AsRing(CellWithBothDispersions(Strength, thick), formula);
+            const Results without = AsRing(CellWithBothDispersions(0, thick), formula);
+            // The lenses make a finite step of dp/p; the slices take a midpoint rule.
+            EXPECT_NEAR(on.ChromaticityX - without.ChromaticityX, (off.TuneX - without.TuneX) / Dpp, 1e-4);
+            EXPECT_NEAR(on.ChromaticityZ - without.ChromaticityZ, (off.TuneZ - without.TuneZ) / Dpp, 1e-4);
+        }
     }
 }
 
@@ -253,7 +325,9 @@ TEST(LineChromaticity, SurvivesMirroringScalingAndSwappingThePlanes)
         const Results expected = AsLine(line, start, formula);
         ExpectSame(AsLine(Changed(line, Mirror), start, formula), expected);
         ExpectSame(AsLine(Changed(line, TripleLengths), {18, -1, 12, 0.5}, formula), expected);
-        ExpectSame(AsLine(Changed(line, SwapPlanes), {4, 0.5, 6, -1}, formula), WithPlanesSwapped(expected));
+        const Units plain = Changed(line, WithoutSextupoles);
+        ExpectSame(AsLine(Changed(plain, SwapPlanes), {4, 0.5, 6, -1}, formula),
+                   WithPlanesSwapped(AsLine(plain, start, formula)));
     }
 }
 
