@@ -102,16 +102,15 @@ Matrix4 OuterProduct(const Vector4& v)
     return product;
 }
 
-/// The moments of one particle over many turns, which nearly repeat. None if it runs away.
-std::optional<Matrix4> EstimatePeriodicSigma(const Matrix4& turn)
+/// The moments of one particle over many turns, which nearly repeat. Of a map with two stable normal modes the
+/// particle stays on its invariant tori, however far a large alpha takes it from the start.
+Matrix4 EstimatePeriodicSigma(const Matrix4& turn)
 {
     constexpr int Turns = 250;
-    constexpr double RunAway = 100;  // times the starting offset
     Vector4 v{1, 0, 1, 0};
     Matrix4 sum = OuterProduct(v);
     for (int n = 1; n <= Turns; ++n) {
         v = Apply(turn, v);
-        if (!(std::abs(v[0]) <= RunAway && std::abs(v[2]) <= RunAway)) return std::nullopt;
         sum = sum + OuterProduct(v);
     }
     return 1.0 / Turns * sum;
@@ -180,9 +179,9 @@ Matrix4 ScaleToEmittances(const Matrix4& sigma, const Beam& beam)
 Status ComputeEquilibriumSigmaMatrix(Model& model)
 {
     const Matrix6& turn = model.UnitMatrix[FullProductSlot(model.Lattice)];
-    const std::optional<Matrix4> estimate = EstimatePeriodicSigma(Block<4>(turn));
-    if (!estimate) return Status::Unstable;
-    const std::optional<Matrix4> sigma = PeriodicPart(*estimate, Block<4>(turn));
+    // Stability is the one-turn map's: without two stable normal modes nothing repeats.
+    if (!ComputeTengEdwardsParameters(Block<4>(turn))) return Status::Unstable;
+    const std::optional<Matrix4> sigma = PeriodicPart(EstimatePeriodicSigma(Block<4>(turn)), Block<4>(turn));
     if (!sigma) return Status::Unstable;
     const std::optional<Vector4> dispersion = PeriodicDispersion(turn);
     if (!dispersion || !HasVolume(*sigma)) return Status::Unstable;

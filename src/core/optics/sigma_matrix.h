@@ -22,8 +22,8 @@ Matrix4 ScaleToEmittances(const Matrix4& sigma, const Beam& beam);
 
 /// Finds the sigma matrix that repeats after one turn, with the share of each normal mode that a particle tracked
 /// from (1, 0, 1, 0) [mm, mrad] gives it, scales it to the product of the emittances, and carries it and the periodic
-/// dispersion round the ring. Switches rotation planes off. Nothing is written with `Unstable`: diverging, without two
-/// stable normal modes, with a mode that the particle leaves empty, or on an integer tune.
+/// dispersion round the ring. Switches rotation planes off. Nothing is written with `Unstable`: a one-turn map without
+/// two stable normal modes, a mode that the particle leaves empty, or an integer tune.
 Status ComputeEquilibriumSigmaMatrix(Model& model);
 
 }  // namespace kesta

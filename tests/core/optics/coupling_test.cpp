@@ -301,6 +301,7 @@ TEST(SigmaMatrix, ClosesWhereverTheMotionIsStable)
         Matrix2 Horizontal, Vertical;
         Status Expected;
         double Skew = 0;
+        double Closure = 1e-12;  ///< for |α| ≤ 1: rounding grows with the size 1 + α² of the matrices
     } cases[] = {
         {"well apart", TurnOfMode(5, 1, 2), TurnOfMode(3, 0, 1), Status::Ok},
         {"on it, with a weak skew lens", TurnOfMode(5, 1, 1), TurnOfMode(3, 0, 1), Status::Ok, 1e-3},
@@ -309,6 +310,11 @@ TEST(SigmaMatrix, ClosesWhereverTheMotionIsStable)
         {"near the difference resonance", TurnOfMode(5, 1, 1.01), TurnOfMode(3, 0, 1), Status::Ok},
         {"on it", TurnOfMode(5, 1, 1), TurnOfMode(3, 0, 1), Status::Ok},
         {"near the sum resonance", TurnOfMode(5, 1, 2), TurnOfMode(3, 0, TwoPi - 2.001), Status::Ok},
+        // A particle from (1, 0) runs out to √(1 + α²) there, over a hundred times its start, on a stable orbit.
+        {"a large alpha at the start", TurnOfMode(5, 150, 2), TurnOfMode(3, 0, 1), Status::Ok, 0,
+         5e-13 * (1 + 150 * 150)},
+        {"a large alpha at the start, with a skew lens", TurnOfMode(5, 1, 2), TurnOfMode(0.4, -120, 1), Status::Ok,
+         1e-3, 5e-13 * (1 + 120 * 120)},
         {"integer tune", Matrix2::Identity(), TurnOfMode(3, 0, 1), Status::Unstable},
         {"diverging", {{-1.1, 0, 0, -1 / 1.1}}, TurnOfMode(3, 0, 1), Status::Unstable},
         {"not a number", TurnOfMode(5, 1, 2), {{nan, 0, 0, 1}}, Status::Unstable},
@@ -323,7 +329,7 @@ TEST(SigmaMatrix, ClosesWhereverTheMotionIsStable)
             EXPECT_EQ(model.Sigma[1], Matrix4{}) << c.Name;
             continue;
         }
-        EXPECT_LT(Unclosed(model.Sigma[1], Block<4>(turn)), 1e-12) << c.Name;
+        EXPECT_LT(Unclosed(model.Sigma[1], Block<4>(turn)), c.Closure) << c.Name;
         EXPECT_NEAR(std::sqrt(Determinant(model.Sigma[1])), model.Beam.EmittanceH * model.Beam.EmittanceV, 1e-9);
     }
 }
