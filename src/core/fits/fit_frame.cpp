@@ -102,6 +102,24 @@ double DefaultStep(double value, double factor, double floor)
     return step < floor ? floor : step;
 }
 
+bool SameFamily(const Lattice& lattice, int first, int second)
+{
+    if (first == second) return true;
+    const NameText& name = lattice.UnitName[first];
+    return !name.IsBlank() && name == lattice.UnitName[second];
+}
+
+std::optional<std::pair<int, int>> SharedFamilySlots(const Lattice& lattice, std::span<const FitSlot> slots)
+{
+    for (std::size_t j = 1; j < slots.size(); ++j) {
+        for (std::size_t i = 0; i < j; ++i) {
+            if (slots[i].Field == slots[j].Field && SameFamily(lattice, slots[i].Unit, slots[j].Unit))
+                return std::pair{static_cast<int>(i), static_cast<int>(j)};
+        }
+    }
+    return std::nullopt;
+}
+
 namespace {
 
 /// d = J⁻¹ r for N = 2, 3, 4 by cofactors; none if |det J| is below the limit.
@@ -157,6 +175,11 @@ NewtonStep MakeNewtonStep(Lattice& lattice, std::span<FitSlot> slots, std::span<
     for (const FitSlot& slot : slots) step.Start.push_back(FieldValue(lattice, slot.Unit, slot.Field));
     step.Derivative.assign(n, std::vector<double>(desired.size(), 0.0));
     step.Correction.assign(n, 0.0);
+    if (SharedFamilySlots(lattice, slots)) {
+        step.Outcome = StepOutcome::SharedFamily;
+        step.Result.Values.assign(base.begin(), base.end());
+        return step;
+    }
 
     bool measured = true;
     for (std::size_t j = 0; j < n && measured; ++j) {
@@ -228,6 +251,7 @@ IteratedFitReport RunIteratedFit(Lattice& lattice, std::span<FitSlot> slots, std
                 report.Failed = std::move(step.Failed);
                 return report;
             case StepOutcome::Degenerate: report.Stop = FitStop::Degenerate; return report;
+            case StepOutcome::SharedFamily: report.Stop = FitStop::SharedFamily; return report;
             case StepOutcome::BestFit: report.BestFitUsed = true; break;
             case StepOutcome::Applied: break;
         }

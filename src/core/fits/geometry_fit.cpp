@@ -186,6 +186,12 @@ GeometryStep ComputePositionStep(Model& model, std::array<int, 2> units, std::ar
                                  std::array<double, 2> desired, bool closeRing)
 {
     Lattice& lattice = model.Lattice;
+    if (SameFamily(lattice, units[0], units[1])) {
+        // The length set for the second would undo the fit of the first.
+        GeometryStep refused = PresentGeometry(model, GeometryStage::Position, desired, closeRing);
+        refused.Outcome = GeometryOutcome::SharedFamily;
+        return refused;
+    }
     const Survey& survey = model.Survey;
     const int end = EndSlot(model);
     const double x0 = survey.SurveyX[end].Position, y0 = survey.SurveyY[end].Position;

@@ -35,6 +35,7 @@ enum class GeometryOutcome {
     NegativeLength,  ///< the fit needs a negative length: nothing changed
     EdgeTooLarge,    ///< a rectangular bend's edge angle would pass 0.7 rad: nothing changed
     BestFit,         ///< two drift spaces of parallel effect: the first alone was fitted
+    SharedFamily,    ///< both drift spaces are one family: nothing changed
 };
 
 /// The quantities of a stage after a Compute: the desired, obtained and residual values, one per quantity (two for

@@ -155,7 +155,8 @@ void TellSixParameterStep(Owner owner, const NewtonStep& step)
             break;
         case StepOutcome::Degenerate: TellSingular(owner); break;
         case StepOutcome::Applied:
-        case StepOutcome::BestFit: break;
+        case StepOutcome::BestFit:
+        case StepOutcome::SharedFamily: break;
     }
 }
 

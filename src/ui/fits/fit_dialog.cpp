@@ -41,7 +41,8 @@ std::vector<Control> Layout(const FitDialogShape& shape)
         controls.push_back(
             Columns{{{Group{IndexGroup, shape.IndexCaption, indices}}, {Group{StepGroup, shape.StepCaption, steps}}}});
     }
-    controls.push_back(Button{ComputeButton, "(Re-) Compute"});
+    // Enter computes, from whichever field, as the user goes on pressing it until the residuals are small.
+    controls.push_back(Button{.Id = ComputeButton, .Text = "(Re-) Compute", .Default = true});
 
     // The results as a table: the row labels, then one column per quantity under its heading.
     std::vector<std::vector<Control>> table(1);
@@ -80,6 +81,12 @@ TFitDialog::TFitDialog(const FitDialogShape& shape)
     for (const List& list : shape.Inventories) lines_[list.Id] = list.Items;
 }
 
+void TFitDialog::End(int id)
+{
+    ended_ = true;
+    dialog_.End(id);
+}
+
 void TFitDialog::OnInventory(int listId, std::function<void(int unit)> pick)
 {
     dialog_.OnChange(listId, [this, listId, pick = std::move(pick)](Dialog& dialog) {
@@ -99,7 +106,11 @@ void TFitDialog::FillSlot(int slot, int unit, double step)
 
 void TFitDialog::OnCompute(std::function<void()> compute)
 {
-    dialog_.OnChange(ComputeButton, [compute = std::move(compute)](Dialog&) { compute(); });
+    dialog_.OnChange(ComputeButton, [this, compute = std::move(compute)](Dialog&) {
+        // A fault answered with Cancel as the button was pressed, such as one about the field just left, has ended
+        // the dialog: there is nothing left to compute for.
+        if (!ended_) compute();
+    });
 }
 
 bool TFitDialog::Fault(MessageCode code, std::string_view detail, int field)
@@ -107,7 +118,7 @@ bool TFitDialog::Fault(MessageCode code, std::string_view detail, int field)
     if (ShowMessageCode(dialog_, code, detail) == Answer::Retry) {
         dialog_.Focus(field);
     } else {
-        dialog_.End(IdCancel);
+        End(IdCancel);
     }
     return false;
 }
@@ -117,7 +128,7 @@ bool TFitDialog::Fault(std::string_view caption, std::string_view text, Icon ico
     if (ShowMessage(dialog_, caption, text, icon, Buttons::RetryCancel) == Answer::Retry) {
         dialog_.Focus(field);
     } else {
-        dialog_.End(IdCancel);
+        End(IdCancel);
     }
     return false;
 }
@@ -154,6 +165,13 @@ std::optional<std::vector<FitSlot>> TFitDialog::ReadSlots(const Lattice& lattice
         }
         slots[j].Field = *field;
     }
+    // Each value set for a unit goes to its whole family, so a family named twice would have the later slot undo
+    // the correction of the earlier one.
+    if (const auto shared = SharedFamilySlots(lattice, slots)) {
+        const auto [first, second] = *shared;
+        const std::string text = SharedFamilyText(Ordinal(first), Ordinal(second));
+        return Fault("FAULT", text, Icon::Stop, slots_[second].Index), std::nullopt;
+    }
     for (std::size_t j = 0; j < slots_.size(); ++j) {
         const std::optional<double> step = Real(slots_[j].Step, rules.StepName);
         if (!step) return std::nullopt;
@@ -181,6 +199,13 @@ void TFitDialog::EndCompute(int focus)
 {
     for (const auto& [list, lines] : lines_) dialog_.SetRow(list, -1);
     dialog_.Focus(focus);
+}
+
+std::string SharedFamilyText(std::string_view first, std::string_view second)
+{
+    return "The " + std::string{first} + " and the " + std::string{second} +
+           " unit are the same unit or of one family, which takes one value: the " + std::string{second} +
+           " would undo the correction of the " + std::string{first} + ".  Choose units of different families.";
 }
 
 double InventoryStep(double value)

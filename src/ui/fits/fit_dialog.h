@@ -83,6 +83,8 @@ public:
     void OnInventory(int listId, std::function<void(int unit)> pick);
     /// Writes a unit and its step into a slot's edits.
     void FillSlot(int slot, int unit, double step);
+    /// Ends the dialog as if button `id` was pressed; no Compute runs after it.
+    void End(int id);
     /// A Compute, called when the button is pressed.
     void OnCompute(std::function<void()> compute);
 
@@ -107,7 +109,11 @@ private:
     std::vector<FitColumn> columns_;
     std::map<int, std::vector<std::string>> lines_;  ///< of each inventory
     int fillDecimals_, resultDecimals_;
+    bool ended_ = false;
 };
+
+/// Why two slots that name one family are refused, the slots by their ordinals.
+std::string SharedFamilyText(std::string_view first, std::string_view second);
 
 /// The default step of a slot filled from an inventory: 0.001 of the unit's value, at least 0.001.
 double InventoryStep(double value);

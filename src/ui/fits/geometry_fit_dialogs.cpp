@@ -11,6 +11,7 @@
 #include "platform/window.h"
 #include "ui/common/input.h"
 #include "ui/common/messages.h"
+#include "ui/fits/fit_dialog.h"
 
 namespace kesta::ui {
 namespace {
@@ -202,7 +203,9 @@ TStageDialog::TStageDialog(Model& model, GeometryStage stage, const GeometryTarg
       dialog_{Position() ? "Dialog_54" : "Dialog_52",
               Position() ? "TWO-PARAMETER  FITTING" : "SINGLE-PARAMETER  FITTING",
               StageControls(stage, lines_, closeRing),
-              {Button{IdOk, "OK- accept new values", true}, Button{IdCancel, "Skip this routine", true},
+              // Enter skips the stage, which gives back what its Computes changed.
+              {Button{IdOk, "OK- accept new values", true},
+               Button{.Id = IdCancel, .Text = "Skip this routine", .Ends = true, .Default = true},
                Button{ResetButton, "Reset original values", true}}}
 {
     switch (stage) {
@@ -303,6 +306,14 @@ void TStageDialog::ComputeTwo()
     if (!first) return;
     const std::optional<int> second = ReadUnit(123);
     if (!second) return;
+    if (SameFamily(model_.Lattice, *first, *second)) {
+        // As with a unit that is no drift space, Cancel ends the stage as Skip does.
+        const Answer answer =
+            ShowMessage(dialog_, "FAULT", SharedFamilyText("1st", "2nd"), Icon::Stop, Buttons::RetryCancel);
+        if (answer == Answer::Retry) dialog_.Focus(123);
+        if (answer != Answer::Retry) dialog_.End(IdCancel);
+        return;
+    }
     if (Inclined(model_, *first) || Inclined(model_, *second)) {
         if (ShowMessage(dialog_, "WARNING", "Drift space(s) not horizontal and will affect the height.", Icon::Question,
                         Buttons::OkCancel) != Answer::Ok) {

@@ -133,7 +133,8 @@ void TellTuneFitReport(Owner owner, const IteratedFitReport& report, bool disper
                         Icon::Warning);
             break;
         case FitStop::Converged:
-        case FitStop::PassLimit: break;
+        case FitStop::PassLimit:
+        case FitStop::SharedFamily: break;
     }
 }
 

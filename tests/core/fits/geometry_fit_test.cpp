@@ -115,6 +115,21 @@ TEST(GeometryFit, RefusesWhatWouldBreakTheLatticeAndLeavesItAsItWas)
     EXPECT_EQ(model.Lattice, before);
 }
 
+TEST(GeometryFit, RefusesOneFamilyOfDriftsForBothLengths)
+{
+    Model model = OpenedRing();
+    const Lattice before = model.Lattice;
+    const int drift = FirstUnitNamed(model.Lattice, "D080");
+    int other = drift + 1;
+    while (model.Lattice.UnitName[other] != model.Lattice.UnitName[drift]) ++other;
+    const std::array<double, 2> start{model.Survey.SurveyX[1].Position, model.Survey.SurveyY[1].Position};
+    for (const std::array units : {std::array{drift, drift}, std::array{drift, other}}) {
+        const GeometryStep step = ComputePositionStep(model, units, {0.1, 0.1}, start, true);
+        EXPECT_EQ(step.Outcome, GeometryOutcome::SharedFamily);
+        EXPECT_EQ(model.Lattice, before);
+    }
+}
+
 TEST(GeometryFit, SnapshotGivesBackRectangularBendsWithTheirEdges)
 {
     Model model = test::LoadExample("rbend");

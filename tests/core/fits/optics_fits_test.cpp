@@ -328,5 +328,63 @@ TEST(Decoupling, WithTuneControlSetsTheEigenTunesToo)
     EXPECT_NEAR(obtained.Values[5], 3.25, 1e-9);
 }
 
+/// The first unit after `unit` of the same name.
+int NextOfFamily(const Lattice& lattice, int unit)
+{
+    for (int k = unit + 1; k <= lattice.UnitCount; ++k) {
+        if (lattice.UnitName[k] == lattice.UnitName[unit]) return k;
+    }
+    throw std::runtime_error{"a family of one"};
+}
+
+TEST(OpticsFits, RefuseTwoSlotsOfOneFamilyAndChangeNothing)
+{
+    // Whatever the first slot's correction, the value set for the second would take the whole family back.
+    Model fodo = RingOf(test::LoadExample("fodo"));
+    const int qf = FirstUnitNamed(fodo.Lattice, "QF"), sf = FirstUnitNamed(fodo.Lattice, "SF");
+    const struct {
+        const char* Name;
+        std::array<int, 2> Units;
+    } pairs[] = {{"the same QF twice", {qf, qf}},
+                 {"two QF", {qf, NextOfFamily(fodo.Lattice, qf)}},
+                 {"the same SF twice", {sf, sf}},
+                 {"two SF", {sf, NextOfFamily(fodo.Lattice, sf)}}};
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(pair.Name);
+        Model model = fodo;
+        const UnitField field =
+            *(pair.Units[0] == qf ? GradientField : SextupoleField)(model.Lattice.Kind(pair.Units[0]));
+        std::vector<FitSlot> slots{{pair.Units[0], field, 0.01}, {pair.Units[1], field, 0.01}};
+        ASSERT_EQ(SharedFamilySlots(model.Lattice, slots), (std::pair{0, 1}));
+        const Lattice before = model.Lattice;
+        if (field == UnitField::SextupoleStrength) {
+            const NewtonStep step = ComputeChromaticityStep(model, slots, std::array{1.0, 1.0});
+            EXPECT_EQ(step.Outcome, StepOutcome::SharedFamily);
+            EXPECT_EQ(step.Result.Values, (std::vector{fodo.Twiss.ChromaticityX, fodo.Twiss.ChromaticityZ}));
+        } else {
+            EXPECT_EQ(ComputeTuneFit(model, slots, std::array{4.3, 3.25}).Stop, FitStop::SharedFamily);
+        }
+        EXPECT_EQ(model.Lattice, before);
+        EXPECT_EQ(model.Twiss.TuneX, fodo.Twiss.TuneX);
+    }
+    // Two fields of one unit are two variables, and two families are, whatever their kinds.
+    const std::vector<FitSlot> apart{{qf, UnitField::QuadGradient, 0.01},
+                                     {qf, UnitField::SextupoleStrength, 0.01},
+                                     {FirstUnitNamed(fodo.Lattice, "QD"), UnitField::QuadGradient, 0.01}};
+    EXPECT_FALSE(SharedFamilySlots(fodo.Lattice, apart));
+}
+
+TEST(CouplingFits, RefuseOneCorrectorInTwoSlots)
+{
+    Model model = CoupledFodo();
+    const Lattice before = model.Lattice;
+    const FitPoint present = EvaluateCouplingCoefficients(model, AtUnitOne(), true);
+    std::vector<FitSlot> slots = CouplingSlots(std::array{17, 47, 97, 47}, 0.01);
+    const NewtonStep step =
+        ComputeCouplingStep(model, AtUnitOne(), slots, std::array{0.0, 0.0, 0.0, 0.0}, present.Values);
+    EXPECT_EQ(step.Outcome, StepOutcome::SharedFamily);
+    EXPECT_EQ(model.Lattice, before);
+}
+
 }  // namespace
 }  // namespace kesta

@@ -2,11 +2,13 @@
 // bit, and OK keeps what the last Compute left.
 #include "ui/fits/fit_dialogs.h"
 
+#include <functional>
 #include <tuple>
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "core/optics/chromaticity.h"
 #include "core/optics/survey.h"
 #include "platform/answers.h"
@@ -51,16 +53,17 @@ TEST(TuneFitDialog, ResetAfterComputesThatConvergedAndFailedGivesTheLatticeBack)
     Model model = FodoRing();
     const Lattice original = model.Lattice;
     const Twiss optics = model.Twiss;
-    // A converged Compute, then one whose targets lie beyond the stable range, then a degenerate one.
+    // A converged Compute, then one whose targets lie beyond the stable range, then one refused for naming one unit
+    // twice.
     testing::Answers answers{{Do({TypedTuneFit("4.30", "3.25"), Pressing("(Re-) Compute"), Typing(120, "9"),
                                   Typing(121, "9"), Pressing("(Re-) Compute"), Typing(120, "4.30"), Typing(121, "3.25"),
                                   Typing(123, "1"), Pressing("(Re-) Compute"), Pressing("Reset")}),
-                              Pressing("OK"), Pressing("OK")}};
+                              Pressing("OK"), Pressing("Retry")}};
     RunTuneFit(nullptr, model);
     EXPECT_TRUE(answers.AllTaken());
     ASSERT_EQ(answers.Captions().size(), 3u);
     EXPECT_EQ(answers.Captions()[1].rfind("UNSTABLE", 0), 0u) << answers.Captions()[1];
-    EXPECT_EQ(answers.Captions()[2], "DEGENERATE");
+    EXPECT_EQ(answers.Captions()[2], "FAULT");
     EXPECT_EQ(model.Lattice, original);
     EXPECT_EQ(model.Twiss.TuneX, optics.TuneX);
     EXPECT_EQ(model.Twiss.ChromaticityX, optics.ChromaticityX);
@@ -161,6 +164,87 @@ TEST(GeometryFitDialogs, SkipAndResetGiveBackRectangularBendsWithTheirEdges)
     RunEndPointFitting(nullptr, model, targets, false);
     EXPECT_NEAR(model.Survey.SurveyX[end].Angle, targets.HorizontalAngle, 1e-9);
     EXPECT_EQ(model.Lattice.EdgeAngle1[bend], 0.5 * std::abs(model.Lattice.BendAngleH[bend]));
+}
+
+TEST(FitDialogs, EnterComputesFromAField)
+{
+    // An unreadable index is refused by the Compute alone: OK would end the dialog without a word.
+    Model coupled = test::LoadExample("coupled");
+    test::ComputeRingOptics(coupled);
+    ComputeChromaticity(coupled);
+    const CouplingObservation where{.Observer = 1};
+    const struct {
+        const char* Name;
+        std::function<void(Model&)> Run;
+        int FirstIndex;
+    } fits[] = {
+        {"tunes", [](Model& m) { RunTuneFit(nullptr, m); }, 122},
+        {"tunes and Dx", [](Model& m) { RunTunesDispersionFit(nullptr, m, false); }, 124},
+        {"tunes, Dx and dDx/ds", [](Model& m) { RunTunesDispersionFit(nullptr, m, true); }, 124},
+        {"chromaticities", [](Model& m) { RunChromaticityFit(nullptr, m); }, 122},
+        {"C", [&](Model& m) { RunCouplingFit(nullptr, m, where, false); }, 122},
+        {"C and K", [&](Model& m) { RunCouplingFit(nullptr, m, where, true); }, 124},
+        {"C, K and tunes", [&](Model& m) { RunCouplingWithTunesFit(nullptr, m, where); }, 124},
+        {"decoupling", [](Model& m) { RunDecouplingFit(nullptr, m, 1); }, 124},
+        {"decoupling and tunes", [](Model& m) { RunDecouplingWithTunesFit(nullptr, m, 1); }, 124},
+    };
+    for (const auto& fit : fits) {
+        SCOPED_TRACE(fit.Name);
+        Model model = coupled;
+        testing::Answers answers{
+            {Do({Typing(fit.FirstIndex, "x"), testing::Keying(Qt::Key_Return), Pressing("Reset")}), Pressing("Retry")}};
+        fit.Run(model);
+        EXPECT_TRUE(answers.AllTaken());
+        EXPECT_EQ(answers.Texts().size(), 2u);  // the first fault that the Compute finds
+        EXPECT_EQ(model.Lattice, coupled.Lattice);
+    }
+}
+
+TEST(FitDialogs, RefuseOneFamilyInTwoSlotsBeforeAnyStep)
+{
+    Model model = FodoRing();
+    const Lattice original = model.Lattice;
+    const Lattice& lattice = model.Lattice;
+    int sf = 1;
+    while (Trim(lattice.UnitName[sf].View()) != "SF") ++sf;
+    int next = sf + 1;
+    while (lattice.UnitName[next] != lattice.UnitName[sf]) ++next;
+    for (const int second : {sf, next}) {
+        testing::Answers answers{{Do({Typing(120, "1"), Typing(121, "1"), Typing(122, std::to_string(sf)),
+                                      Typing(123, std::to_string(second)), Pressing("(Re-) Compute"), Pressing("OK")}),
+                                  Pressing("Retry")}};
+        RunChromaticityFit(nullptr, model);
+        EXPECT_TRUE(answers.AllTaken());
+        ASSERT_EQ(answers.Captions().size(), 2u);
+        EXPECT_EQ(answers.Captions()[1], "FAULT");
+        EXPECT_NE(answers.Texts()[1].find("one family"), std::string::npos) << answers.Texts()[1];
+        EXPECT_EQ(model.Lattice, original);
+    }
+}
+
+TEST(GeometryFitDialogs, EnterSkipsTheStage)
+{
+    Model model = test::LoadExample("rbend");
+    ComputeSurveyGeometry(model);
+    const Lattice original = model.Lattice;
+    int bend = 0;
+    for (int k = model.Lattice.UnitCount; k >= 1; --k) {
+        if (model.Lattice.Kind(k) == UnitKind::RectangularBend && model.Lattice.BendAngleV[k] == 0) bend = k;
+    }
+    ASSERT_NE(bend, 0);
+    const int end = model.Lattice.EndSlot();
+    const GeometryTargets targets{.X = model.Survey.SurveyX[end].Position,
+                                  .Y = model.Survey.SurveyY[end].Position,
+                                  .Z = model.Survey.SurveyZ[end].Position,
+                                  .HorizontalAngle = model.Survey.SurveyX[end].Angle + 0.05,
+                                  .Elevation = model.Survey.SurveyZ[end].Angle};
+    // A Compute changes the bend; Enter from the index field, which has the focus after it, gives it back.
+    const auto enter = testing::Keying(Qt::Key_Return);
+    testing::Answers answers{
+        {enter, Do({Typing(122, std::to_string(bend)), Pressing("(Re-) Compute"), enter}), enter, enter}};
+    RunEndPointFitting(nullptr, model, targets, false);
+    EXPECT_TRUE(answers.AllTaken());
+    EXPECT_EQ(model.Lattice, original);
 }
 
 }  // namespace
