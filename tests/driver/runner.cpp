@@ -274,6 +274,12 @@ void Runner::Next()
         QTimer::singleShot(waitEnds_.remainingTime(), this, [this] { Next(); });
         return;
     }
+    // The end of the script ends the program, whatever it still does: its second to end runs from here, and no
+    // wait below can hold it. A monkey's count comes first.
+    if (next_ >= steps_.size() && monkeyLeft_ == 0 && monkeyStepsDone_ == 0 && !endArmed_) {
+        endArmed_ = true;
+        ArmEndDeadline(0);
+    }
     // The next step waits while a step lets the program catch up; it comes at once when a box opened by the step
     // waits for its answer.
     if (settling) return Schedule();
@@ -281,12 +287,20 @@ void Runner::Next()
     // waits for its answer, though, and the run goes on only once it has one.
     if (detail::LongRunActive() && TopBox() == nullptr) return Schedule();
     // A box that the last step closed still has its event loop on the stack, and input sent from inside it would
-    // arrive only after it has gone: the next step waits for the loop to end.
+    // arrive only after it has gone: the next step waits for the loop to end. A loop that its handler keeps on the
+    // stack, because the handler waits in a box of its own, never ends by itself: that box then takes the step.
     int boxes = 0;
     for (QWidget* widget : QApplication::topLevelWidgets()) boxes += widget->isVisible() && widget->isModal();
     const int level = QThread::currentThread()->loopLevel();
     if (baseLevel_ < 0) baseLevel_ = level;
-    if (level > baseLevel_ + boxes) return Schedule();
+    if (level > baseLevel_ + boxes) {
+        if (!loopWait_.isValid()) loopWait_.start();
+        if (loopWait_.elapsed() < LoopUnwindMilliseconds) {
+            QTimer::singleShot(1, this, [this] { Next(); });
+            return;
+        }
+    }
+    loopWait_.invalidate();
     Settle();
     // Between two modes, and while the program ends, no window is on show: the steps wait for the next one.
     if (TopWidget() == nullptr && idle_.elapsed() < 5000) {

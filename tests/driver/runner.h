@@ -27,6 +27,9 @@ struct StepFailure {
 
 class Runner : public QObject {
 public:
+    /// How long a closed box's event loop may take to leave the stack before the next step goes on regardless.
+    static constexpr int LoopUnwindMilliseconds = 1000;
+
     /// Runs `steps` from `next` on, once the program's event loop runs.
     Runner(const std::vector<Step>& steps, std::size_t& next, bool times);
     ~Runner() override;
@@ -83,8 +86,10 @@ private:
     int monkeyStepsDone_ = 0;  ///< of the monkey run going on
     int monkeyChanges_ = 0;    ///< its steps after which something else was on show
     QString monkeySeen_;
-    QString startFile_;   ///< the lattice that the program was started with, if any
-    int baseLevel_ = -1;  ///< the depth of the mode windows' event loop
+    QString startFile_;       ///< the lattice that the program was started with, if any
+    int baseLevel_ = -1;      ///< the depth of the mode windows' event loop
+    QElapsedTimer loopWait_;  ///< since the steps began to wait for a closed box's loop to end
+    bool endArmed_ = false;   ///< the script is over and the program has its second to end
     const Step* timed_ = nullptr;
 };
 
