@@ -106,12 +106,12 @@ void AdvanceMode(TrackedMode& mode, const Matrix4& u, const TengEdwards& entry, 
     mode.Name = name;
 }
 
-/// Adds the phases gained in `unit`, whose ends have the decompositions `entry` and `exit`.
-void AdvanceModePhases(Model& model, int unit, std::array<TrackedMode, 2>& modes, const TengEdwards& entry,
-                       const TengEdwards& exit, const DecompositionLeads& entryLeads,
+/// Adds the phases gained in `unit`, whose ends have the decompositions `entry` and `exit`; `transfer` is the unit's
+/// matrix in the coordinates of the decompositions.
+void AdvanceModePhases(Model& model, int unit, const Matrix4& transfer, std::array<TrackedMode, 2>& modes,
+                       const TengEdwards& entry, const TengEdwards& exit, const DecompositionLeads& entryLeads,
                        const DecompositionLeads& exitLeads)
 {
-    const Matrix4 transfer = Block<4>(model.UnitMatrix[unit]);
     const Matrix4 u = exit.ToModes * transfer * entry.FromModes;
 
     // Under strong coupling the mainly horizontal mode may leave a unit as the mainly vertical one. Then U has its two
@@ -127,6 +127,32 @@ void AdvanceModePhases(Model& model, int unit, std::array<TrackedMode, 2>& modes
     for (const TrackedMode& mode : modes) {
         InPlane(mode.Name, twiss.MuX, twiss.MuZ)[unit + 1] = mode.Name == X ? mode.X : mode.Z;
     }
+}
+
+/// From x, x', z, z' to canonical coordinates at the entry of unit `slot`. They differ between two slices of a
+/// solenoid, where the slopes include the turn of the helix: px = x' − k·z/2, pz = z' + k·x/2. A map in slopes is
+/// not symplectic there, and its decomposition would fail or mislead; the field's ends, which give the slopes that
+/// turn, lie at the solenoid's ends.
+Matrix4 ToCanonical(const Lattice& lattice, int slot)
+{
+    Matrix4 gauge = Matrix4::Identity();
+    if (slot < 2 || slot > lattice.UnitCount) return gauge;
+    const int before = slot - 1;
+    const bool within = lattice.Kind(before) == UnitKind::Solenoid && lattice.Kind(slot) == UnitKind::Solenoid &&
+                        lattice.SolenoidExitEnd[before] == NoEndField && lattice.SolenoidEntryEnd[slot] == NoEndField;
+    if (!within) return gauge;
+    const double strength = lattice.SolenoidStrength[before];
+    gauge(2, 3) = -strength / 2;
+    gauge(4, 1) = strength / 2;
+    return gauge;
+}
+
+/// The inverse of such a change, which turns only the slopes.
+Matrix4 FromCanonical(Matrix4 gauge)
+{
+    gauge(2, 3) = -gauge(2, 3);
+    gauge(4, 1) = -gauge(4, 1);
+    return gauge;
 }
 
 void StoreDecomposition(Model& model, int slot, const TengEdwards& place)
@@ -187,14 +213,19 @@ Status PropagateTengEdwardsParameters(Model& model)
     std::array<TrackedMode, 2> modes{TrackedMode{.X = 0, .Z = entryLeads.X, .Name = X},
                                      TrackedMode{.X = -entryLeads.Z, .Z = 0, .Name = Z}};
 
+    Matrix4 entryGauge = Matrix4::Identity();
     for (int k = 1; k <= model.Lattice.UnitCount; ++k) {
         const Matrix4 transfer = Block<4>(model.UnitMatrix[k]);
         turn = transfer * turn * AdjugateMatrix(transfer);
-        const std::optional<TengEdwards> exit = ComputeTengEdwardsParameters(turn);
+        const Matrix4 exitGauge = ToCanonical(model.Lattice, k + 1);
+        const std::optional<TengEdwards> exit =
+            ComputeTengEdwardsParameters(exitGauge * turn * FromCanonical(exitGauge));
         if (!exit) return Status::Unstable;
         StoreDecomposition(model, k + 1, *exit);
         const DecompositionLeads exitLeads(*exit);
-        AdvanceModePhases(model, k, modes, *entry, *exit, entryLeads, exitLeads);
+        AdvanceModePhases(model, k, exitGauge * transfer * FromCanonical(entryGauge), modes, *entry, *exit, entryLeads,
+                          exitLeads);
+        entryGauge = exitGauge;
         entry = exit;
         entryLeads = exitLeads;
     }

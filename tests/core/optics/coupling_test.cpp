@@ -3,6 +3,7 @@
 
 #include "base/numbers.h"
 #include "base/random.h"
+#include "core/editor/subdivision.h"
 #include "core/optics/lattice_matrices.h"
 #include "core/optics/matrix_algebra.h"
 #include "core/optics/matrix_products.h"
@@ -267,6 +268,38 @@ TEST(TengEdwards, AClosedCouplingBumpLeavesTheTunesAlone)
     EXPECT_EQ(model.Coupling.CouplingMatrix[1], Matrix2{});
     EXPECT_NEAR(model.Twiss.NormalModeTune1, model.Twiss.TuneX, 1e-12);
     EXPECT_NEAR(model.Twiss.NormalModeTune2, model.Twiss.TuneZ, 1e-12);
+}
+
+TEST(TengEdwards, ASlicedSolenoidGivesTheOpticsOfTheWholeOne)
+{
+    // Between two slices the slopes hold the helix's turn, and only canonical momenta make a symplectic map there.
+    const Lattice lattice = test::LoadExample("coupled").Lattice;
+    int solenoid = 1;
+    while (lattice.Kind(solenoid) != UnitKind::Solenoid) ++solenoid;
+    constexpr int Slices = 4;
+    for (const int entryEnd : {0, 1, -1}) {
+        SCOPED_TRACE(entryEnd);
+        Model model = test::LoadExample("coupled");
+        model.Lattice.SolenoidEntryEnd[solenoid] = entryEnd;
+        Model reference = model;
+        test::ComputeRingOptics(reference);
+        ASSERT_EQ(PropagateTengEdwardsParameters(reference), Status::Ok);
+        ASSERT_EQ(SubdivideFamily(model, solenoid, Slices), SubdivisionResult::Ok);
+        test::ComputeRingOptics(model);
+        ASSERT_EQ(PropagateTengEdwardsParameters(model), Status::Ok);
+        ASSERT_EQ(ComputeEquilibriumSigmaMatrix(model), Status::Ok);
+        const Twiss& sliced = model.Twiss;
+        const Twiss& expected = reference.Twiss;
+        EXPECT_NEAR(sliced.NormalModeTune1, expected.NormalModeTune1, 1e-9);
+        EXPECT_NEAR(sliced.NormalModeTune2, expected.NormalModeTune2, 1e-9);
+        for (int k = 1; k <= reference.Lattice.EndSlot(); ++k) {
+            const int at = k <= solenoid ? k : k + Slices - 1;
+            EXPECT_NEAR(sliced.BetaX[at], expected.BetaX[k], 1e-9) << k;
+            EXPECT_NEAR(sliced.AlphaZ[at], expected.AlphaZ[k], 1e-9) << k;
+            EXPECT_NEAR(sliced.MuX[at], expected.MuX[k], 1e-9) << k;
+            EXPECT_NEAR(model.Coupling.CouplingAngle[at], reference.Coupling.CouplingAngle[k], 1e-9) << k;
+        }
+    }
 }
 
 TEST(SigmaMatrix, TheEquilibriumRepeatsAndHasTheProductOfTheEmittances)
