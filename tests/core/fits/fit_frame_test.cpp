@@ -67,13 +67,14 @@ TEST(NewtonStep, MovesWholeFamiliesAndReportsTheOutcome)
         EXPECT_EQ(model.Lattice.QuadGradient[k], model.Lattice.QuadGradient[1]);
     EXPECT_NEAR(model.Twiss.TuneX, desired[0], 1e-6);
 
-    // One family in both slots: the first alone is fitted by least squares, and the second stays.
+    // One family in both slots: the value set for the second would undo the first's correction, so nothing moves.
     slots = {{1, UnitField::QuadGradient, 0.001}, {5, UnitField::QuadGradient, 0.001}};
-    const double qd = model.Lattice.QuadGradient[3];
+    const Lattice fitted = model.Lattice;
     const std::array<double, 2> shifted{desired[0] + 0.005, desired[1] + 0.005};
-    const IteratedFitReport best = ComputeTuneFit(model, slots, shifted);
-    EXPECT_TRUE(best.BestFitUsed);
-    EXPECT_EQ(model.Lattice.QuadGradient[3], qd);
+    const IteratedFitReport refused = ComputeTuneFit(model, slots, shifted);
+    EXPECT_EQ(refused.Stop, FitStop::SharedFamily);
+    EXPECT_FALSE(refused.BestFitUsed);
+    EXPECT_EQ(model.Lattice, fitted);
 }
 
 TEST(NewtonStep, ReversesAProbeThatMakesTheRingUnstable)
