@@ -223,8 +223,7 @@ FitResult RunCouplingFit(Owner owner, Model& model, const CouplingObservation& w
             .InitialStep = 0.01,
             .RowLabels = {"Desired values =", "Obtained values =", "Residual errors ="},
             .Columns = {{labels[0], 132, 134, 136, 130}, {labels[1], 133, 135, 137, 131}},
-            .Notes = {"NOTE : To force a \"best fit\" with one variable only, enter the same index for both units.",
-                      "NOTE: The inventory box shows only named elements, but any element can be  used by "
+            .Notes = {"NOTE: The inventory box shows only named elements, but any element can be  used by "
                       "entering its index directly."}};
     }
     shape.Inventories = {Inventory(model.Lattice, InventoryList, CouplingField)};

@@ -15,8 +15,9 @@ using namespace platform;
 
 const char* const Hints[] = {"Either, click on unit in inventory", "or, enter directly below the ",
                              "indices and increments to be used."};
+// The dialog refuses one family in both slots, since the second would undo the first: the note that offered
+// it as a best fit with one variable is left out.
 const char* const TwoUnitNotes[] = {
-    "NOTE : To force a \"best fit\" with one variable only, enter the same index for both units.",
     "NOTE: The inventory box shows only named elements, but any element can be  used by entering its index directly."};
 
 bool OffersGradient(const Lattice& lattice, int unit)
