@@ -222,6 +222,24 @@ public:
         }
     }
 
+    /// Whether the simplex stands as it stood at an earlier turn. A turn follows from the vertices and their merits
+    /// alone (the merit of a point is always the same), so from then on the search would repeat the same turns for
+    /// ever: it can no longer move. That happens
+    /// once the vertices lie a few neighbouring doubles apart and their merits, above about 50, further apart than
+    /// MatchedMerit, where the rounding of the trial points and of the merit only moves the vertices among the
+    /// same few points. A repeat of any length is found within about twice its length after it began: the simplex of
+    /// turn 2^k is kept until turn 2^(k+1).
+    bool Repeats()
+    {
+        if (simplex_.F == kept_.F && simplex_.X == kept_.X) return true;
+        if (++sinceKept_ == keptSpan_) {
+            kept_ = simplex_;
+            keptSpan_ *= 2;
+            sinceKept_ = 0;
+        }
+        return false;
+    }
+
     double Finish(int lo)
     {
         std::vector<double> best = simplex_.X[lo];
@@ -235,6 +253,8 @@ private:
     Simplex simplex_;
     std::vector<double> sum_;
     std::vector<double> trial_;  // the point of the present trial, kept to spare an allocation each time
+    Simplex kept_;               // the simplex of an earlier turn, for `Repeats`
+    long long keptSpan_ = 1, sinceKept_ = 0;
 };
 
 }  // namespace
@@ -258,7 +278,7 @@ SearchOutcome RunSimplexSearch(const SearchProblem& problem, const SearchReports
         if (!ends && best < MatchedMerit) {
             end = SearchEnd::Matched;
             ends = true;
-        } else if (!ends && std::abs(f[hi] - best) < MatchedMerit) {
+        } else if (!ends && (std::abs(f[hi] - best) < MatchedMerit || run.Repeats())) {
             end = SearchEnd::LocalMinimum;
             ends = true;
         }

@@ -64,7 +64,7 @@ struct SearchReports {
 
 enum class SearchEnd {
     Matched,         // the merit fell below MatchedMerit
-    LocalMinimum,    // the simplex became flat
+    LocalMinimum,    // the simplex became flat, or stands as it stood at an earlier turn and can move no more
     Stopped,         // a stop request
     AlreadyMatched,  // the merit was zero at the start, and the caller asked to refuse that; nothing changed
     LimitsTooTight,  // a simplex vertex could not be built; nothing changed
@@ -90,7 +90,8 @@ SearchOutcome RunDirectSearch(const SearchProblem& problem, const SearchReports&
 
 /// Reflection -1, expansion 2, contraction 0.5 and shrink towards the lowest vertex by 0.5; the first vertex is the
 /// present point, vertex j + 1 the present point moved along variable j by its step (or back, or by a hundredth).
-/// A vertex holds the coordinates read back after the move, so that refused coordinates are never recorded.
+/// A vertex holds the coordinates read back after the move, so that refused coordinates are never recorded. Every run
+/// ends by itself: where the vertices only move among the same few neighbouring doubles, it ends at a local minimum.
 SearchOutcome RunSimplexSearch(const SearchProblem& problem, const SearchReports& reports = {},
                                SearchOptions options = {});
 

@@ -63,6 +63,9 @@ TEST(NumericalMatching, TheSimplexMatchesTheLineToAKnownSolution)
     do {
         outcome = RunSimplexSearch(optics.Problem(), {}, {.RefuseMatchedStart = true});
     } while (outcome.End == SearchEnd::LocalMinimum && ++runs < 40);
+    // Runs that end by themselves end as they always have: the same points after the same evaluations.
+    EXPECT_EQ(optics.Evaluations(), 23090);
+    EXPECT_EQ(runs + 1, 10);
     ASSERT_EQ(outcome.End, SearchEnd::Matched) << runs;
     // Solutions of an independent code, found by its simplex and by its least-squares search.
     const std::vector<std::vector<double>> solutions = {
@@ -117,6 +120,48 @@ TEST(NumericalMatching, DispersionAloneMatchesInOneSimplexRunAndByTheDirectSearc
         }
         EXPECT_EQ(end, SearchEnd::Matched);
         EXPECT_LE(runs, 6);
+    }
+}
+
+TEST(NumericalMatching, EverySimplexRunOnTheLineEndsByItself)
+{
+    // Wanted values that the variables cannot reach leave a merit of hundreds, whose vertices can never come within
+    // 1e-14 of each other. The wanted values are the line's own but for the one changed, as the table first offers.
+    struct Case {
+        const char* name;
+        std::vector<int> units;  ///< gradients chosen, in order
+        int linkedTo = 0;        ///< a thin lens linked to the first variable at half its strength
+        Q quantity;
+        double wanted;
+    };
+    const Case cases[] = {
+        {"Q3, exit beta-x 30", {11}, 0, Q::BetaX, 30},
+        {"Q3 and TL1 linked, exit alpha-x 5", {11}, 47, Q::AlphaX, 5},
+    };
+    for (const Case& c : cases) {
+        Model model = test::LoadExample("line");
+        test::ComputeLineOptics(model);
+        SetMode(model.State, Mode::NumericalMatching);
+        for (const int unit : c.units) Choose(model, {{unit, MatchParameter::Gradient}});
+        if (c.linkedTo != 0) {
+            model.Matching.MatchLinkedCells[1] = {c.linkedTo, MatchParameter::Gradient};
+            model.Matching.MatchLinks[1] = 0.5;
+        }
+        TwissPoint wanted = GetTwissPoint(model.Twiss, model.Lattice.EndSlot());
+        double* values[] = {&wanted.BetaX, &wanted.AlphaX, &wanted.BetaZ, &wanted.AlphaZ};
+        *values[static_cast<int>(c.quantity) - static_cast<int>(Q::BetaX)] = c.wanted;
+        Want(model, MatchPoint::Out, wanted);
+        MatchParameters parameters(model);
+        MatchedOptics optics(model, parameters);
+        const double start = optics.Merit();
+        int turns = 0;
+        const SearchOutcome outcome = RunSimplexSearch(
+            optics.Problem(),
+            {.StopRequested = [&] { return turns > 50000; }, .Turn = [&](const Simplex&, double) { ++turns; }});
+        EXPECT_EQ(outcome.End, SearchEnd::LocalMinimum) << c.name << " after " << turns << " turns";
+        EXPECT_GT(outcome.Merit, 1) << c.name;
+        EXPECT_LE(outcome.Merit, start) << c.name;
+        EXPECT_EQ(outcome.Merit, optics.Merit()) << c.name;
     }
 }
 

@@ -1,12 +1,19 @@
 #include "core/matching/searches.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include <gtest/gtest.h>
 
 namespace kesta {
 namespace {
+
+double Sq(double x)
+{
+    return x * x;
+}
 
 /// Variables on a box with a merit of their values alone, so that any recorded point can be judged afresh.
 struct Bowl {
@@ -198,6 +205,46 @@ TEST(Searches, PointsWithoutAMeritAreWorseThanAnyAndToldOnce)
         EXPECT_TRUE(std::isfinite(outcome.Merit)) << simplex;
         EXPECT_LE(bowl.X[1], 0.3) << simplex;
         EXPECT_NEAR(bowl.X[2], 0.5, 1e-3) << simplex;
+    }
+}
+
+TEST(Searches, EverySimplexEndsByItself)
+{
+    // A merit of hundreds whose last bits vary from one double of the variables to the next, as those of a long
+    // calculation do: however close the vertices come, their merits never lie within 1e-14 of each other, and the
+    // simplex ends up moving among the same few points for ever. It must end there as a local minimum, no higher
+    // than it began, at the point whose merit it tells. The seeds pick noises that kept the search running.
+    struct Case {
+        int variables;
+        std::uint64_t seed;
+    };
+    for (const Case c : {Case{1, 207}, Case{1, 232}, Case{2, 5}, Case{2, 11}}) {
+        constexpr double inf = std::numeric_limits<double>::infinity();
+        const std::size_t size = c.variables + 1;
+        Bowl bowl{.X = std::vector<double>(size, 0),
+                  .Lower = std::vector<double>(size, -inf),
+                  .Upper = std::vector<double>(size, inf),
+                  .Steps = std::vector<double>(size, 0.1)};
+        bowl.F = [seed = c.seed](const std::vector<double>& x) {
+            std::uint64_t h = seed;
+            double s = 517.76;
+            for (std::size_t j = 1; j < x.size(); ++j) {
+                h = (h ^ std::bit_cast<std::uint64_t>(x[j])) * 0x9E3779B97F4A7C15U;
+                s += Sq(x[j] - 0.3 * static_cast<double>(j));
+            }
+            return s + 1e-12 * static_cast<double>(h >> 54) / 1024;
+        };
+        const double start = bowl.F(bowl.X);
+        int turns = 0;
+        // A search that still runs after this many turns would never end.
+        const SearchReports reports{.StopRequested = [&] { return turns > 100000; },
+                                    .Turn = [&](const Simplex&, double) { ++turns; }};
+        const SearchOutcome outcome = RunSimplexSearch(bowl.Problem(), reports);
+        EXPECT_EQ(outcome.End, SearchEnd::LocalMinimum) << c.variables << " " << c.seed << " after " << turns;
+        EXPECT_EQ(outcome.Merit, bowl.F(bowl.X));
+        EXPECT_LE(outcome.Merit, start);
+        // Where the noise outweighs the bowl.
+        for (int j = 1; j <= c.variables; ++j) EXPECT_NEAR(bowl.X[j], 0.3 * j, 1e-5) << c.variables << " " << c.seed;
     }
 }
 
