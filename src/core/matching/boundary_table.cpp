@@ -153,7 +153,7 @@ void PrepareBoundaryLabels(Model& model)
     rows.CondensedFirstSlot = model.Lattice.UnitCount + 3;
     rows.CondensedLastSlot = rows.CondensedFirstSlot + MatchTargetRowCount - 1;
     ClearBoundaryLabels(model);
-    const MatchConditionFlags& flags = model.Matching.Conditions;
+    const MatchConditionFlags flags = MatchConditionsInForce(model);
     static constexpr const char* Labels[] = {"Beta-x [m]", "Alpa-x", "Beta-z [m]", "Alpa-z",
                                              "D-x [m]",    "DD-x",   "D-z [m]",    "DD-z"};
     static constexpr const char* Kinds[] = {"Exist", "Wantd", "Wght"};

@@ -117,10 +117,20 @@ double MatchBeamWidth(const Model& model, Plane plane, int slot)
            (plane == Plane::Horizontal ? beam.EnvelopeSigmasH : beam.EnvelopeSigmasV);
 }
 
+MatchConditionFlags MatchConditionsInForce(const Model& model)
+{
+    MatchConditionFlags flags = model.Matching.Conditions;
+    const bool scattering = model.Options.ScatterersInBeam;
+    flags.PhaseAdvances = flags.PhaseAdvances && !scattering;
+    flags.Emittances = flags.Emittances && scattering;
+    flags.BeamSizes = flags.BeamSizes && scattering;
+    return flags;
+}
+
 double MismatchFactor(const Model& model)
 {
     const Matching& matching = model.Matching;
-    const MatchConditionFlags& flags = matching.Conditions;
+    const MatchConditionFlags flags = MatchConditionsInForce(model);
     const PointTerms out(model, MatchPoint::Out, model.Lattice.EndSlot());
 
     double sum = ExitBetasAlphasAndDispersion(model, out);

@@ -12,6 +12,10 @@ int MatchTargetSlot(const Lattice& lattice, MatchPoint point);
 /// The beam width [mm] at a slot: the half size at the sigmas of the envelope.
 double MatchBeamWidth(const Model& model, Plane plane, int slot);
 
+/// The condition switches as they act under the present scattering switch: the emittances and beam sizes only with
+/// scatterers in the beam, the phase advances only without, as rows 25 to 30 of the table hold them.
+MatchConditionFlags MatchConditionsInForce(const Model& model);
+
 /// The weighted sum of squared differences from the wanted values, >= 0; below `MatchedMerit` the line is matched.
 /// Reads the optics as they stand: recompute them after every change. Not a finite number if the optics are not.
 double MismatchFactor(const Model& model);

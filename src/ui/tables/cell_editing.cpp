@@ -92,6 +92,9 @@ EditOutcome StoreCellText(Model& model, const CellEdit& edit, std::string_view t
     if (store->Input == CellInput::Name && !EditedUnitName(typed)) return {EditResult::NotAName};
     const auto value = ReadTyped(model, store->Input, typed);
     if (!value) return {EditResult::Unreadable, FieldNameOf(*table, edit.Column)};
+    if (store->Refusal) {
+        if (std::string why = store->Refusal(place, *value); !why.empty()) return {EditResult::Refused, {}, why};
+    }
     store->Write(model, place, *value);
     return {EditResult::Stored};
 }

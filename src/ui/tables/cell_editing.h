@@ -26,12 +26,14 @@ enum class EditResult {
     Unchanged,   ///< the text is that of the cell, so the value keeps the digits that its text did not show
     Unreadable,  ///< nothing stored; show message 500 with the field's name
     NotAName,    ///< nothing stored: a name with a reserved mark or more than 12 characters
+    Refused,     ///< nothing stored: a value that the cell may not hold, for the reason in `Message`
     NotEditable,
 };
 
 struct EditOutcome {
     EditResult Result = EditResult::Unchanged;
     std::string FieldName;  ///< for "Cannot decipher ... value(s)"
+    std::string Message;    ///< why the value was refused
 
     bool operator==(const EditOutcome&) const = default;
 };

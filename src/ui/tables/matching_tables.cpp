@@ -1,10 +1,12 @@
 #include "ui/tables/matching_tables.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "base/number_text.h"
 #include "base/text.h"
+#include "core/matching/mismatch.h"
 
 namespace kesta::ui {
 namespace {
@@ -52,6 +54,19 @@ const RelationMark* ExitRelation(const MatchConditionFlags& flags, int line)
     if (relation[2] && (line == 5 || line == 11)) mark = &oppositeAlpha;
     if (relation[3] && (line == 2 || line == 5 || line == 14 || line == 17)) mark = &collimation;
     return mark;
+}
+
+/// Why a value may not stand in a line of the boundary conditions; empty where it may.
+std::string BoundaryValueRefusal(int line, double value)
+{
+    // A negative weight makes the merit fall as the optics move away, and a beta of zero or below is no beam: the
+    // entry's would become the start of the line.
+    if (line % 3 == 0 && !(std::isfinite(value) && value >= 0)) {
+        return "A weight must be zero or positive.  Enter 0 to remove a boundary constraint.";
+    }
+    const bool beta = line == 1 || line == 2 || line == 7 || line == 8;
+    if (beta && !(std::isfinite(value) && value > 0)) return "A beta function must be greater than zero.";
+    return {};
 }
 
 }  // namespace
@@ -108,10 +123,13 @@ TableKind DescribeBoundaryConditions(const Model& model)
     table.LastLine = table.LastPaintedLine = table.LastNamedLine =
         std::clamp(rows.CondensedUnitCount, 0, MatchTargetRowCount);
     table.EndRows.clear();
-    table.LinePainted = [&flags](int line) {
+    table.LinePainted = [&flags, &model](int line) {
         if (line >= 13 && line <= 18) return flags.DispersionX;
         if (line >= 19 && line <= 24) return flags.DispersionZ;
-        if (line >= 25) return flags.PhaseAdvances || flags.Emittances || flags.BeamSizes;
+        if (line >= 25) {
+            const MatchConditionFlags inForce = MatchConditionsInForce(model);
+            return inForce.PhaseAdvances || inForce.Emittances || inForce.BeamSizes;
+        }
         return true;
     };
     const auto point = [&matching](int column, bool used) {
@@ -120,9 +138,14 @@ TableKind DescribeBoundaryConditions(const Model& model)
         };
     };
     const auto store = [](int column) {
-        return CellStore{.Write = [column](Model& m, const CellPlace& place, const TypedValue& value) {
-            m.Matching.MatchTargetRows[place.Line][column] = std::get<double>(value);
-        }};
+        return CellStore{.Write =
+                             [column](Model& m, const CellPlace& place, const TypedValue& value) {
+                                 m.Matching.MatchTargetRows[place.Line][column] = std::get<double>(value);
+                             },
+                         .Refusal =
+                             [](const CellPlace& place, const TypedValue& value) {
+                                 return BoundaryValueRefusal(place.Line, std::get<double>(value));
+                             }};
     };
     const auto unit = [](int index) { return PadLeft(std::to_string(index), 5); };
     table.Columns = {

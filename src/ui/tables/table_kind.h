@@ -45,6 +45,8 @@ using TypedValue = std::variant<double, int, char, std::string>;
 struct CellStore {
     CellInput Input = CellInput::Real;
     std::function<void(Model&, const CellPlace&, const TypedValue&)> Write;
+    /// Why a value read may not be stored in that cell; empty where it may. Empty function: every value may.
+    std::function<std::string(const CellPlace&, const TypedValue&)> Refusal;
 };
 
 enum class ColumnRole {

@@ -421,6 +421,13 @@ void TModeWindow::EditCell()
             }
             return;
         }
+        if (outcome.Result == EditResult::Refused) {
+            if (ShowMessage(*this, "INPUT ERROR", outcome.Message, platform::Icon::Stop,
+                            platform::Buttons::RetryCancel) == platform::Answer::Retry) {
+                continue;
+            }
+            return;
+        }
         if (outcome.Result == EditResult::Stored) RedrawPanes(true);
         return;
     }

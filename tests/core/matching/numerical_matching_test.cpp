@@ -296,6 +296,9 @@ TEST(NumericalMatching, TheMismatchFactorOfADriftHasItsClosedForm)
         {"horizontal dispersion", {.DispersionX = true}, betas + alphas + wdx * sq(dx - 1) + wddx * sq(dd0 - 0.3)},
         {"vertical dispersion", {.DispersionZ = true}, betas + alphas + wdz * sq(dz - 0.1) + wddz * sq(ddz0)},
         {"phases", {.PhaseAdvances = true}, betas + alphas + wmx * sq(mux - 1) + wmz * sq(muz - 0.2)},
+        // Without scatterers the table holds no emittances or widths to match: a switch left on weighs nothing.
+        {"emittances without scatterers", {.Emittances = true}, betas + alphas},
+        {"beam sizes without scatterers", {.BeamSizes = true}, betas + alphas},
         {"equal betas", {.MatchRelationFlags = {true, false, false, false}}, 0.5 * sq(bx - bz) * (wbx + wbz) + alphas},
         {"equal alphas", {.MatchRelationFlags = {false, true, false, false}}, betas + 0.5 * sq(ax - az) * (wax + waz)},
         {"both alpha relations",
@@ -367,6 +370,8 @@ TEST(NumericalMatching, TheMismatchFactorOfTheBeamOnADriftHasItsClosedForm)
          3,
          w(MatchPoint::Out, Q::WidthX) * sq(wx - 4) + w(MatchPoint::Out, Q::WidthZ) * sq(wz - 3)},
         {"second inner point with emittances", {.Emittances = true, .Mid2Used = true}, ex, ez, mid2Betas},
+        // With them the table holds no wanted phases.
+        {"phases with scatterers", {.PhaseAdvances = true}, ex, ez, 0},
         {"second inner point with beam sizes",
          {.BeamSizes = true, .Mid2Used = true},
          wx,

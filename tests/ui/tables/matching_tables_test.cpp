@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "base/number_text.h"
 #include "support/lattices.h"
+#include "ui/tables/cell_editing.h"
 #include "ui/tables/cell_text.h"
 
 namespace kesta::ui {
@@ -79,6 +81,40 @@ TEST(BoundaryConditionsTable, LeavesOutTheGroupsSwitchedOffAndMarksTheExitRelati
     EXPECT_EQ(PaintedCellText(table, 5, 7, true), ".D'/D= -alph/bet.");
     EXPECT_EQ(CellText(model, table, 5, 7), "D'/D= -alpha/beta");
     EXPECT_EQ(CellText(model, table, 17, 7), "D'/D= -alpha/beta");
+}
+
+TEST(BoundaryConditionsTable, RefusesNegativeWeightsAndBetasOfZeroOrBelow)
+{
+    // A negative weight let the merit fall below zero and call a line matched; a beta of zero or below became the
+    // start of the line. A refused value leaves the cell as it was.
+    struct Case {
+        int Line, Column;  ///< columns 4 entry, 7 exit
+        const char* Typed;
+        bool Stored;
+    };
+    const Case cases[] = {
+        {3, 7, "-1", false}, {3, 7, "0", true},     {3, 7, "2.5", true},  {30, 7, "-0.1", false}, {12, 5, "-8", false},
+        {2, 4, "-5", false}, {2, 4, "0", false},    {8, 7, "0", false},   {8, 4, "3", true},      {1, 7, "-2", false},
+        {5, 7, "-3", true},  {14, 7, "-0.5", true}, {2, 7, "1e-9", true},
+    };
+    for (const Case& c : cases) {
+        Model model = TwelveUnits();
+        const int n = model.Lattice.UnitCount;
+        model.Condensed = {.CondensedFirstSlot = n + 3, .CondensedLastSlot = n + 32, .CondensedUnitCount = 30};
+        model.State.ModeName = Mode::NumericalMatching;
+        model.State.DisplayKind = DisplayKind::BoundaryConditions;
+        model.Matching.Conditions = {.DispersionX = true, .PhaseAdvances = true, .Mid1Used = true};
+        for (int line = 1; line <= MatchTargetRowCount; ++line) model.Matching.MatchTargetRows[line] = {1, 1, 1, 1};
+        const EditOutcome outcome = StoreCellText(model, {.Line = c.Line, .Column = c.Column, .Text = "1"}, c.Typed);
+        EXPECT_EQ(outcome.Result, c.Stored ? EditResult::Stored : EditResult::Refused) << c.Line << " " << c.Typed;
+        EXPECT_EQ(outcome.Message.empty(), c.Stored) << c.Line << " " << c.Typed;
+        const double kept = model.Matching.MatchTargetRows[c.Line][c.Column - 4];
+        if (c.Stored) {
+            EXPECT_EQ(kept, *ParseReal(c.Typed)) << c.Line << " " << c.Typed;
+        } else {
+            EXPECT_EQ(kept, 1) << c.Line << " " << c.Typed;
+        }
+    }
 }
 
 }  // namespace

@@ -84,6 +84,14 @@ bool RunBoundaryConditionsDialog(platform::Owner owner, Model& model)
                 Check{115, "Not used."}, Check{116, "Not used."}}},
          Note{"The boundary conditions according to the above choices will be presented in the following table.  A "
               "boundary constraint can be removed by entering a zero weight."}}};
+    // Rows 25 to 30 hold the phases without scatterers and the emittances or widths with them: the other choices
+    // would be matched against values that the table never shows.
+    if (scattering) {
+        dialog.Disable(103);
+    } else {
+        dialog.Disable(106);
+        dialog.Disable(107);
+    }
     PairPoint(dialog, 104, 108, mid1);
     PairPoint(dialog, 105, 109, mid2);
     Exclude(dialog, 106, 107);
@@ -116,11 +124,11 @@ bool RunBoundaryConditionsDialog(platform::Owner owner, Model& model)
     if (on(105)) m.MatchMid2Unit = (*points)[1];
     flags.DispersionX = on(101);
     flags.DispersionZ = on(102);
-    flags.PhaseAdvances = on(103);
+    flags.PhaseAdvances = on(103) && !scattering;
     flags.Mid1Used = on(104);
     flags.Mid2Used = on(105);
-    flags.Emittances = on(106);
-    flags.BeamSizes = on(107) && !flags.Emittances;
+    flags.Emittances = on(106) && scattering;
+    flags.BeamSizes = on(107) && scattering && !flags.Emittances;
     flags.MatchRelationFlags = {on(110), on(111), on(112), on(113)};
     return true;
 }

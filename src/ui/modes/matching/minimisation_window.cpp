@@ -59,7 +59,7 @@ struct ValueColumn {
 
 std::vector<ValueColumn> ValueColumns(const Model& model)
 {
-    const MatchConditionFlags& f = model.Matching.Conditions;
+    const MatchConditionFlags f = MatchConditionsInForce(model);
     std::vector<ValueColumn> columns{
         {"bx", Q::BetaX, 3}, {"ax", Q::AlphaX, 4}, {"bz", Q::BetaZ, 3}, {"az", Q::AlphaZ, 4}};
     if (f.DispersionX) columns.insert(columns.end(), {{"Dx", Q::Dx, 3}, {"DDx", Q::DDx, 4}});
@@ -144,7 +144,7 @@ void TMinimisationWindow::Setup()
     SetCaption(GraphButton::B5, "+ 3");
     SetCaption(GraphButton::B6, "x 0.1");
     SetCaption(GraphButton::B7, "x 10");
-    const MatchConditionFlags& f = model_.Matching.Conditions;
+    const MatchConditionFlags f = MatchConditionsInForce(model_);
     SetCaption(GraphButton::B8, f.Emittances || f.BeamSizes ? "EWT" : "");
     SetCaption(GraphButton::B14, "Save");
     SetCaption(GraphButton::B16, "Back");
@@ -327,7 +327,7 @@ void TMinimisationWindow::MultiplySteps()
 
 void TMinimisationWindow::CycleGraphs()
 {
-    const MatchConditionFlags& f = model_.Matching.Conditions;
+    const MatchConditionFlags f = MatchConditionsInForce(model_);
     if (!f.Emittances && !f.BeamSizes) return;
     graphKind_ = graphKind_ % 3 + 1;
     Rescale();
@@ -425,7 +425,7 @@ void TMinimisationWindow::DrawValues(Canvas& canvas) const
 
 void TMinimisationWindow::DrawHelp(Canvas& canvas) const
 {
-    const MatchConditionFlags& f = model_.Matching.Conditions;
+    const MatchConditionFlags f = MatchConditionsInForce(model_);
     std::vector<std::string_view> lines{"Scale   =   To scale graph axes.",   "Run-1   =   Direct minimisation. ",
                                         "Run-2   =   Simplex minimisation.",  "+3      =   Extra cycles, to check",
                                         "    convergence with space charge.", "x  0.1   =   Divide steps by 10.",

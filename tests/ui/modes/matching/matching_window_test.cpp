@@ -220,5 +220,25 @@ TEST_F(MatchingWindow, SearchesThatCannotStartGiveTheLatticeBack)
     }
 }
 
+TEST_F(MatchingWindow, ChoicesThatTheTableCannotShowAreGreyed)
+{
+    // Rows 25 to 30 hold the phases without scatterers and the emittances or widths with them. The widths used to be
+    // matched against a hidden 0 under a label that showed the phases: the other kind's boxes cannot be checked.
+    struct Case {
+        bool Scattering;
+        int Box;
+    };
+    for (const Case c : {Case{false, 106}, Case{false, 107}, Case{true, 103}}) {
+        model.Options.ScatterersInBeam = c.Scattering;
+        model.Matching.Conditions = {};
+        Answers answers{{Do({testing::Clicking(c.Box), Pressing("OK")})}};
+        window.CMBoundaryConditions();
+        const MatchConditionFlags& f = model.Matching.Conditions;
+        EXPECT_FALSE(f.PhaseAdvances || f.Emittances || f.BeamSizes) << c.Box;
+        EXPECT_EQ(model.Lattice.UnitName[model.Condensed.CondensedFirstSlot + 24], BlankUnitName) << c.Box;
+        window.PromptFinished();
+    }
+}
+
 }  // namespace
 }  // namespace kesta::ui
