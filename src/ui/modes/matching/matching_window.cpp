@@ -27,11 +27,13 @@ using platform::Buttons;
 using platform::Icon;
 using platform::ShowMessage;
 
-/// The "Params" strip: one button that ends the choice of variables or the entry of boundary conditions.
+/// The "Params" strip: one button that ends the choice of variables or the entry of boundary conditions. It lies in the
+/// empty strip under the table, where it covers neither a status cell nor the table and its scroll bars.
 class TMatchPrompt : public platform::Pane {
 public:
-    static constexpr int Left = 3 * LayoutStep200 + LayoutStep50, Top = LayoutStep40;
-    static constexpr int Width = 2 * LayoutStep200 - LayoutStep25, Height = LayoutStep40 + LayoutStep10;
+    static constexpr int Width = 2 * LayoutStep200 - LayoutStep25, Height = LayoutStep20 + LayoutStep10;
+    static constexpr int Left = ScreenWidth - Width - LayoutStep10,
+                         Top = 3 * LayoutStep200 + LayoutStep50 + LayoutStep40;
 
     explicit TMatchPrompt(TNumericalMatchingWindow& window)
         : Pane(window, platform::PlaceAt(Left, Top, Width, Height), true), window_(window)
@@ -47,7 +49,7 @@ protected:
         canvas.Select(ScreenFont1);
         canvas.SetTextColor(Rgb(0x000000));
         canvas.SetTransparentText();
-        canvas.Text(platform::Rect{LayoutStep4, LayoutStep4, ButtonLeft - LayoutStep4, LayoutStep4 + ButtonHeight},
+        canvas.Text(platform::Rect{LayoutStep4, ButtonTop, ButtonLeft - LayoutStep4, ButtonTop + ButtonHeight},
                     "Params", platform::Align::Left);
         DrawFace(canvas, !pressed_);
     }
@@ -55,8 +57,8 @@ protected:
     void Mouse(const platform::MouseEvent& event) override
     {
         if (event.Button != platform::MouseButton::Left) return;
-        const bool inside = event.X >= ButtonLeft && event.X < ButtonLeft + ButtonWidth && event.Y >= LayoutStep4 &&
-                            event.Y < LayoutStep4 + ButtonHeight;
+        const bool inside = event.X >= ButtonLeft && event.X < ButtonLeft + ButtonWidth && event.Y >= ButtonTop &&
+                            event.Y < ButtonTop + ButtonHeight;
         if (event.Action == platform::MouseAction::Press && inside) {
             pressed_ = true;
             CaptureMouse();
@@ -71,11 +73,11 @@ protected:
 
 private:
     static constexpr int ButtonLeft = LayoutStep100 - LayoutStep20, ButtonWidth = LayoutStep200;
-    static constexpr int ButtonHeight = LayoutStep20 + LayoutStep10;
+    static constexpr int ButtonTop = LayoutStep2, ButtonHeight = Height - 2 * LayoutStep2;
 
     void DrawFace(platform::Canvas& canvas, bool released) const
     {
-        const platform::Rect face{ButtonLeft, LayoutStep4, ButtonLeft + ButtonWidth, LayoutStep4 + ButtonHeight};
+        const platform::Rect face{ButtonLeft, ButtonTop, ButtonLeft + ButtonWidth, ButtonTop + ButtonHeight};
         canvas.Fill(face, SilverBrush);
         DrawBevel(canvas, face.Left, face.Top, ButtonWidth, ButtonHeight, released);
         canvas.SetTextColor(Rgb(0x000000));

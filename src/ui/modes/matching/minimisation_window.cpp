@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/number_text.h"
+#include "core/files/graph_store.h"
 #include "core/files/snapshots.h"
 #include "core/matching/match_parameters.h"
 #include "core/matching/matched_optics.h"
@@ -17,6 +18,8 @@
 #include "platform/message_box.h"
 #include "ui/common/drawing_objects.h"
 #include "ui/common/drawing_routines.h"
+#include "ui/graphs/distance_graphs.h"
+#include "ui/graphs/graph_series.h"
 #include "ui/graphs/plotting.h"
 #include "ui/windows/mode_window.h"
 
@@ -42,7 +45,8 @@ constexpr int TraceTop = HeadTop + S40 - S10 + S2;
 constexpr int TraceLeft = PanelLeft + S10;
 constexpr int PanelFoot = LayoutStep500 + 5 * (S20 + S10);
 constexpr int ValuesRight = PanelLeft - S10;
-constexpr int PlotLeft = S60 + S20, PlotRight = ValuesRight - S20;
+/// The axis texts stand left of the plots, clear of the frame.
+constexpr int AxisTextLeft = ValuesLeft + S10, PlotLeft = S100, PlotRight = ValuesRight - S20;
 
 /// "Str(x:12)": a Real in exponent form, right-aligned in 12 characters.
 std::string Exponent12(double x)
@@ -106,6 +110,21 @@ std::string RelationText(const MatchConditionFlags& flags, Q q)
     if (collimation && (q == Q::AlphaX || q == Q::DDx)) text = " -ax/bx  ";
     return text;
 }
+
+/// The betas and dispersions of the line as they now stand, followed through each unit as the Twiss graph follows
+/// them, so that a peak inside a quadrupole shows as the curve it is.
+struct LineCurves {
+    explicit LineCurves(const Model& model)
+        : Graph(CaptureGraph(model, GraphFamily::Twiss, model.Lattice.EndSlot())),
+          Curves((KeepUnitInteriors(Graph, model, GraphFamily::Twiss), MakeTwissCurves(Graph)))
+    {
+    }
+    LineCurves(const LineCurves&) = delete;  // the curves follow the graph where it stands
+    LineCurves& operator=(const LineCurves&) = delete;
+
+    StoredGraph Graph;
+    TwissCurves Curves;
+};
 
 Series SeriesOf(int count, const std::function<double(int)>& value)
 {
@@ -182,10 +201,7 @@ void TMinimisationWindow::Rescale()
     double upper = 0, lower = 0;
     for (int k = 1; k <= n + 1; ++k) {
         switch (graphKind_) {
-            case 1:
-                upper = std::max({upper, t.BetaX[k], t.BetaZ[k]});
-                lower = std::max({lower, std::abs(t.Dx[k]), std::abs(t.Dz[k])});
-                break;
+            case 1: break;
             case 2:
                 upper = std::max({upper, m.Scattered.ScatteredEmittanceX[k], m.Scattered.ScatteredEmittanceZ[k]});
                 lower = upper;
@@ -198,6 +214,13 @@ void TMinimisationWindow::Rescale()
                 }
                 lower = upper;
         }
+    }
+    if (graphKind_ == 1) {
+        // The peaks inside the units too, which the curves show.
+        const LineCurves line(m);
+        const TwissCurves& c = line.Curves;
+        upper = std::max(LargestMagnitude(c.BetaX), LargestMagnitude(c.BetaZ));
+        lower = std::max(LargestMagnitude(c.Dx), LargestMagnitude(c.Dz));
     }
     Upper.Scale = NiceScaleLimit(upper);
     Lower.Scale = NiceScaleLimit(lower);
@@ -452,7 +475,8 @@ void TMinimisationWindow::DrawGraphs(Canvas& canvas) const
 {
     const Model& m = model_;
     const int n = m.Lattice.UnitCount;
-    const int top = ValuesBottom + S20, bottom = GraphButtonBarTop() - S20;
+    // The distance's label stands under the lower plot, inside the frame.
+    const int top = ValuesBottom + S20, bottom = GraphButtonBarTop() - S20 - S10 - S4;
     const int plotHeight = (bottom - top - S20) / 2;
     const PlotFrame upper{.Left = PlotLeft,
                           .Width = static_cast<double>(PlotRight - PlotLeft),
@@ -492,17 +516,18 @@ void TMinimisationWindow::DrawGraphs(Canvas& canvas) const
         {"Beta-x", "Beta-z", "Disp-x", "Disp-z"}, {"E-x", "E-z", "", ""}, {"Width-x", "Width-z", "Width-x", "Width-z"}};
     const auto* t = titles[graphKind_ - 1];
     const char* unit = graphKind_ == 2 ? "[Pi mm mrad]" : "[m]";
-    canvas.Text(Rect{S10, top, PlotLeft - S4, top + S20}, unit, Align::Left);
-    canvas.Text(Rect{S10, lowerTop, PlotLeft - S4, lowerTop + S20}, unit, Align::Left);
-    canvas.Text(Rect{S10, top + plotHeight - S20, PlotLeft - S4, top + plotHeight}, "0.0000", Align::Left);
-    canvas.Text(Rect{PlotRight - S100, bottom, PlotRight, bottom + S20}, "Dist. [m]", Align::Right);
+    canvas.Text(Rect{AxisTextLeft, top, PlotLeft - S4, top + S20}, unit, Align::Left);
+    canvas.Text(Rect{AxisTextLeft, lowerTop, PlotLeft - S4, lowerTop + S20}, unit, Align::Left);
+    canvas.Text(Rect{AxisTextLeft, top + plotHeight - S20, PlotLeft - S4, top + plotHeight}, "0.0000", Align::Left);
+    canvas.Text(Rect{PlotRight - S100, bottom + S2, PlotRight, bottom + S20 + S2}, "Dist. [m]", Align::Right);
     canvas.Text(Rect{PlotLeft + S10, top, PlotLeft + S200, top + S20}, std::string(t[0]) + ", " + t[1], Align::Left);
     if (graphKind_ != 2) {
         canvas.Text(Rect{PlotLeft + S10, lowerTop, PlotLeft + S200, lowerTop + S20}, std::string(t[2]) + ", " + t[3],
                     Align::Left);
     }
-    canvas.Text(Rect{S10, top + S20, PlotLeft - S4, top + 2 * S20}, AxisNumber(Upper.Scale), Align::Left);
-    canvas.Text(Rect{S10, lowerTop + S20, PlotLeft - S4, lowerTop + 2 * S20}, AxisNumber(Lower.Scale), Align::Left);
+    canvas.Text(Rect{AxisTextLeft, top + S20, PlotLeft - S4, top + 2 * S20}, AxisNumber(Upper.Scale), Align::Left);
+    canvas.Text(Rect{AxisTextLeft, lowerTop + S20, PlotLeft - S4, lowerTop + 2 * S20}, AxisNumber(Lower.Scale),
+                Align::Left);
 
     const DistanceAxis distance = MakeDistanceAxis(m.Lattice, 1, n, 0);
     const Clip clip{1, n};
@@ -513,12 +538,19 @@ void TMinimisationWindow::DrawGraphs(Canvas& canvas) const
     };
     static const platform::Pen h{Rgb(0xff0000), 2}, z{Rgb(0x0000ff), 2};
     switch (graphKind_) {
-        case 1:
-            curve(h, upper, [&](int k) { return tw.BetaX[k]; });
-            curve(z, upper, [&](int k) { return tw.BetaZ[k]; });
-            curve(h, lower, [&](int k) { return tw.Dx[k]; });
-            curve(z, lower, [&](int k) { return tw.Dz[k]; });
+        case 1: {
+            const LineCurves line(m);
+            const TwissCurves& c = line.Curves;
+            const auto through = [&](const platform::Pen& pen, const PlotFrame& frame, const Series& series) {
+                canvas.Select(pen);
+                DrawDistanceCurve(canvas, distance, series, clip, frame);
+            };
+            through(h, upper, c.BetaX);
+            through(z, upper, c.BetaZ);
+            through(h, lower, c.Dx);
+            through(z, lower, c.Dz);
             break;
+        }
         case 2:
             curve(h, upper, [&](int k) { return m.Scattered.ScatteredEmittanceX[k]; });
             curve(z, upper, [&](int k) { return m.Scattered.ScatteredEmittanceZ[k]; });

@@ -2,6 +2,8 @@
 // to start. The lattice must come back to the last bit.
 #include "ui/modes/matching/matching_window.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -11,6 +13,7 @@
 #include "core/matching/match_parameters.h"
 #include "core/matching/matched_optics.h"
 #include "core/matching/mismatch.h"
+#include "core/model/plot_limits.h"
 #include "core/model/points.h"
 #include "platform/answers.h"
 #include "support/lattices.h"
@@ -238,6 +241,35 @@ TEST_F(MatchingWindow, ChoicesThatTheTableCannotShowAreGreyed)
         EXPECT_EQ(model.Lattice.UnitName[model.Condensed.CondensedFirstSlot + 24], BlankUnitName) << c.Box;
         window.PromptFinished();
     }
+}
+
+TEST(MinimisationWindow, ItsScaleHoldsTheBetaPeakInsideAQuadrupole)
+{
+    // A beam that grows into a focusing quadrupole peaks inside it, above its values at every unit end: the curves
+    // follow the units, and the scale must hold what they show. Inside the quadrupole, with φ = √k·s,
+    // β(s) = C²β0 − 2CSα0 + S²γ0, C = cos φ, S = sin φ / √k.
+    const double k = 2, length = 1;
+    Model model = kesta::test::ModelOf(
+        {kesta::test::Drift("D1", 1), kesta::test::Quadrupole("Q", length, -k), kesta::test::Drift("D2", 0.2)});
+    model.Start.TwissStartValues = {.BetaX = 2, .AlphaX = -6, .BetaZ = 5, .AlphaZ = 2};
+    kesta::test::ComputeLineOptics(model);
+    SetMode(model.State, Mode::NumericalMatching);
+    PrepareMatchingTables(model.Matching, model.Lattice);
+    const double b0 = model.Twiss.BetaX[2], a0 = model.Twiss.AlphaX[2], g0 = (1 + a0 * a0) / b0;
+    double peak = 0, ends = 0;
+    for (int i = 1; i < 1000; ++i) {
+        const double phi = std::sqrt(k) * length * i / 1000, c = std::cos(phi), sn = std::sin(phi) / std::sqrt(k);
+        peak = std::max(peak, c * c * b0 - 2 * c * sn * a0 + sn * sn * g0);
+    }
+    for (int u = 1; u <= 4; ++u) ends = std::max({ends, model.Twiss.BetaX[u], model.Twiss.BetaZ[u]});
+    ASSERT_GT(peak, NiceScaleLimit(ends));  // a scale from the unit ends alone cuts the peak off
+
+    Session session{.Model = model};
+    Window window{session, "NUMERICAL MATCHING"};
+    TMinimisationWindow minimisation{window, model, "MATCHING BY MINIMISATION", "MI", std::nullopt, window};
+    minimisation.Setup();
+    EXPECT_GE(minimisation.Upper.Scale, peak);
+    EXPECT_LT(minimisation.Upper.Scale, 2 * peak);
 }
 
 }  // namespace
