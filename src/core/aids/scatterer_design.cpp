@@ -61,6 +61,9 @@ double PlaneFactor(double s, double fieldPoint, double inverseLength, double emi
     return e <= 20 ? std::exp(-e) : 0;
 }
 
+/// Steps 6 on of the design computation: the centre line, the grids, the reference angle, the map and the rows.
+void DeriveDesign(Model& model, double t10, const BeamParticle& atFoil);
+
 double SumOf(const GridLine& line, int last)
 {
     double sum = 0;
@@ -144,10 +147,17 @@ double TenPercentThickness(const Model& model)
     const ScattererRecord& foil = Entry(model, ShapedFoilEntry);
     const BeamParticle& particle = model.Beam.Particle;
     const double overall = model.Lattice.UnitLength[NozzleUnitCount + 1];
-    for (int i = 1; 0.001 * i <= overall; ++i) {
+    // The search ends at the longest nozzle, whatever length it is given, so that no length can hold it for long.
+    constexpr int LastStep = static_cast<int>(LongestNozzle * 1000);
+    for (int i = 1; i <= LastStep && 0.001 * i <= overall; ++i) {
         if (EnergyLossInMaterial(foil, 0.001 * i, particle) >= 0.1 * particle.KineticEnergy) return 0.001 * i;
     }
     return overall;
+}
+
+bool BeamStopsInNozzle(const Model& model)
+{
+    return HasBeamStopped(model, MainDrift) || !(model.Scattered.UnitKineticEnergy[ShapedFoil] > 0);
 }
 
 BeamParticle BeamAtShapedFoil(const Model& model)
@@ -180,6 +190,22 @@ void ComputeScattererDesign(Model& model)
     const BeamParticle atFoil = BeamAtShapedFoil(model);
     d.ScatterPolynomial[0] = Square(MultipleScatteringAngle(equaliser, lattice.UnitLength[Equaliser], atFoil)) +
                              Square(MultipleScatteringAngle(foil, lattice.UnitLength[ShapedFoil], atFoil));
+    DeriveDesign(model, t10, atFoil);
+}
+
+void DeriveScattererDesign(Model& model)
+{
+    Propagate(model);
+    DeriveDesign(model, TenPercentThickness(model), BeamAtShapedFoil(model));
+}
+
+namespace {
+
+void DeriveDesign(Model& model, double t10, const BeamParticle& atFoil)
+{
+    ScattererDesign& d = model.Scatterer;
+    const Lattice& lattice = model.Lattice;
+    const ScattererRecord& foil = Entry(model, ShapedFoilEntry);
     d.CentreLineThickness = lattice.UnitLength[FlatFoil] + ScatteringAngleRatio(foil, d.ScatterPolynomial[0], atFoil);
     d.FieldGridStep = d.FieldDiameter * 750 / N;  // [mm]: the field grid reaches 1.5 field radii
     const double sigma = std::max(std::sqrt(model.Beam.EmittanceH * model.Twiss.BetaX[1]),
@@ -196,6 +222,8 @@ void ComputeScattererDesign(Model& model)
     d.FieldDistributionH.Fill(0);
     d.FieldDistributionV.Fill(0);
 }
+
+}  // namespace
 
 void ComputeScatterAngleMap(Model& model)
 {

@@ -23,6 +23,13 @@ void FitMainDrift(Lattice& lattice);
 /// rows behind the units, and forgets the field distributions.
 void ComputeScattererDesign(Model& model);
 
+/// The same computation for a design read from its file, which keeps its thicknesses and scattering law as they
+/// were saved: the optics of the nozzle, the grids, the reference angle, the angle map and the parameter rows.
+void DeriveScattererDesign(Model& model);
+
+/// Whether the beam, as the last design computation carried it, stops in the scatterers before the main drift.
+bool BeamStopsInNozzle(const Model& model);
+
 /// The beam as it reaches the shaped foil.
 BeamParticle BeamAtShapedFoil(const Model& model);
 
@@ -48,8 +55,8 @@ void SetUniformScattererProfiles(Model& model);
 /// The parameter rows that the layout table shows behind the units.
 void FillDesignParameterRows(Model& model);
 
-/// The smallest thickness on the millimetre grid, up to the overall length, in which the shaped foil's material
-/// takes a tenth of the kinetic energy; the overall length if none does.
+/// The smallest thickness on the millimetre grid, up to the overall length and at most `LongestNozzle`, in which the
+/// shaped foil's material takes a tenth of the kinetic energy; the overall length if none does.
 double TenPercentThickness(const Model& model);
 
 }  // namespace kesta

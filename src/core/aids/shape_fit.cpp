@@ -1,10 +1,14 @@
 #include "core/aids/shape_fit.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "base/numbers.h"
 #include "core/aids/scatterer_design.h"
+#include "core/optics/lattice_matrices.h"
 #include "core/optics/materials.h"
+#include "core/optics/twiss.h"
 
 namespace kesta {
 
@@ -73,14 +77,38 @@ double ShapeMismatchFactor(const ScattererDesign& d, const ShapeFitSettings& set
            settings.WeightEfficiency * (Square(h[ScattererGridPoints]) + Square(v[ScattererGridPoints]));
 }
 
-void PrepareShapeFit(Model& model, const ShapeFitSettings& settings)
+bool FieldHasIntensity(const ScattererDesign& d)
 {
+    const auto finite = [](const GridLine& line) {
+        return std::ranges::all_of(line, [](double value) { return std::isfinite(value); });
+    };
+    return d.FieldDistributionH[1] > 0 && d.FieldDistributionV[1] > 0 && finite(d.FieldDistributionH) &&
+           finite(d.FieldDistributionV);
+}
+
+ShapeFitRefusal PrepareShapeFit(Model& model, const ShapeFitSettings& settings)
+{
+    if (BeamStopsInNozzle(model)) return ShapeFitRefusal::BeamStops;
+    Lattice& lattice = model.Lattice;
+    const ScattererDesign saved = model.Scatterer;
+    std::array<double, NozzleUnitCount> lengths{};
+    for (int k = 1; k <= NozzleUnitCount; ++k) lengths[k - 1] = lattice.UnitLength[k];
+
     model.Scatterer.PartitionFactor = 0;
     ComputeScattererProfiles(model, [] { return true; });
-    Lattice& lattice = model.Lattice;
     lattice.UnitLength[ShapedFoil] = settings.CentreLineThickness - lattice.UnitLength[FlatFoil];
     lattice.UnitLength[Equaliser] = 0;
     FitMainDrift(lattice);
+    ComputeFieldMaps(model);
+    if (!BeamStopsInNozzle(model) && FieldHasIntensity(model.Scatterer)) return ShapeFitRefusal::None;
+
+    // Back to the design as it was, with its optics.
+    const bool stops = BeamStopsInNozzle(model);
+    model.Scatterer = saved;
+    for (int k = 1; k <= NozzleUnitCount; ++k) lattice.UnitLength[k] = lengths[k - 1];
+    BuildAllUnitMatrices(model);
+    (void)PropagateTwiss(model, 1, NozzleUnitCount);
+    return stops ? ShapeFitRefusal::BeamStops : ShapeFitRefusal::NoField;
 }
 
 SearchProblem ShapeFitProblem(Model& model, const ShapeFitSettings& settings)
@@ -95,6 +123,7 @@ SearchProblem ShapeFitProblem(Model& model, const ShapeFitSettings& settings)
         .Merit =
             [&model, &settings] {
                 ComputeFieldMaps(model);
+                if (!FieldHasIntensity(model.Scatterer)) return std::numeric_limits<double>::quiet_NaN();
                 return ShapeMismatchFactor(model.Scatterer, settings);
             }};
 }

@@ -36,10 +36,24 @@ bool ApplyShapeVariableStep(Model& model, const ShapeFitSettings& settings, int 
 /// both axes, and the intensity at the outermost point, weighted.
 double ShapeMismatchFactor(const ScattererDesign& design, const ShapeFitSettings& settings);
 
-/// Before a run: no equaliser, the profiles of the foil alone, and the shaped foil the rest of the axis's thickness.
-void PrepareShapeFit(Model& model, const ShapeFitSettings& settings);
+/// Whether the field has intensity next to the axis on both axes, finite everywhere: a field that has none gives the
+/// merit nothing to compare.
+bool FieldHasIntensity(const ScattererDesign& design);
 
-/// The problem for the searches: each merit is taken from the field computed anew.
+/// Why a design cannot be fitted.
+enum class ShapeFitRefusal {
+    None,
+    BeamStops,  ///< the beam stops in the scatterers
+    NoField,    ///< the prepared design gives no field
+};
+
+/// Before a run: no equaliser, the profiles of the foil alone, the shaped foil the rest of the axis's thickness, and
+/// the field of that design. A beam that stops in the scatterers, or a prepared design without a field, is refused
+/// with the design left as it was.
+ShapeFitRefusal PrepareShapeFit(Model& model, const ShapeFitSettings& settings);
+
+/// The problem for the searches: each merit is taken from the field computed anew; a point without a field has no
+/// valid merit.
 SearchProblem ShapeFitProblem(Model& model, const ShapeFitSettings& settings);
 
 }  // namespace kesta

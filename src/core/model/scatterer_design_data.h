@@ -51,6 +51,51 @@ struct ScattererDesign {
 
     GridMap& Map(ScatteredMap map) { return ScatteredTwissMaps[static_cast<int>(map)]; }
     const GridMap& Map(ScatteredMap map) const { return ScatteredTwissMaps[static_cast<int>(map)]; }
+
+    bool operator==(const ScattererDesign&) const = default;
 };
+
+/// The overall length of a nozzle is a few metres; one beyond this is a typing error [m].
+inline constexpr double LongestNozzle = 100;
+
+/// A value of a design beyond the limits that the dialogs of the design mode set, each named for its message.
+enum class DesignLimit {
+    None,
+    Distances,   ///< a length, spacing or field diameter not above 0, or a foil thinner than nothing
+    Collimator,  ///< an aperture not above 0
+    TooShort,    ///< less than 1 m left for the main drift
+    TooLong,     ///< an overall length beyond `LongestNozzle`
+    Precision,   ///< a uniformity beyond ±10 %
+    MainDrift,   ///< a main drift that is not the overall length less the units in front of it
+    Beta,        ///< a β at the entry not above 0
+    Emittance,   ///< an emittance not above 0
+    Energy,      ///< a kinetic energy not above 0
+    Mass,        ///< a rest mass not above 0
+    Charge,      ///< a charge state of 0
+    Neutrons,    ///< fewer neutrons than none
+    Density,     ///< a scatterer's density not above 0, unless it is vacuum
+    Lengths,     ///< a scatterer's radiation or collision length below 0
+};
+
+/// The geometry that the nozzle dialog sets: lengths [m], the aperture in rms sizes, the uniformity [±%].
+struct NozzleGeometry {
+    double Overall = 0, MinSpacing = 0, MaxSpacing = 0, FlatFoil = 0, ShapedFoil = 0, CollimatorSigmas = 0,
+           FieldDiameter = 0, FieldUniformity = 0;
+};
+
+/// The first limit that the geometry breaks, in the order that the nozzle dialog checks them.
+constexpr DesignLimit CheckNozzleGeometry(const NozzleGeometry& g)
+{
+    // Written so that NaN fails every test.
+    if (!(g.Overall > 0 && g.MinSpacing > 0 && g.MaxSpacing > 0 && g.FieldDiameter > 0 && g.FlatFoil >= 0 &&
+          g.ShapedFoil >= 0)) {
+        return DesignLimit::Distances;
+    }
+    if (!(g.CollimatorSigmas > 0)) return DesignLimit::Collimator;
+    if (!(1 + g.FlatFoil + g.MaxSpacing + g.ShapedFoil < g.Overall)) return DesignLimit::TooShort;
+    if (!(g.Overall <= LongestNozzle)) return DesignLimit::TooLong;
+    if (!(g.FieldUniformity >= -10 && g.FieldUniformity <= 10)) return DesignLimit::Precision;
+    return DesignLimit::None;
+}
 
 }  // namespace kesta

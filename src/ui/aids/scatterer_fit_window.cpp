@@ -110,7 +110,14 @@ void TScattererFitWindow::Run(bool simplex)
 {
     Model& m = model_;
     if (shapeView_) ToggleView();
-    PrepareShapeFit(m, settings_);
+    const ShapeFitRefusal refusal = PrepareShapeFit(m, settings_);
+    if (refusal != ShapeFitRefusal::None) {
+        ShowShapeFitRefusal(*this, refusal);
+        status_.clear();
+        merit_ = ShapeMismatchFactor(m.Scatterer, settings_);
+        Invalidate();
+        return;
+    }
     status_.clear();
     spreads_.clear();
     trace_.Start();
@@ -398,8 +405,22 @@ void TScattererFitWindow::Paint(platform::Canvas& canvas)
     }
 }
 
+void ShowShapeFitRefusal(platform::Owner owner, ShapeFitRefusal refusal)
+{
+    platform::ShowMessage(owner, "NO ACTION",
+                          refusal == ShapeFitRefusal::BeamStops
+                              ? "The beam stops in the scatterers, so there is no field to fit.  Raise the energy or "
+                                "thin the foils."
+                              : "The design gives no field on the irradiated plane, so there is nothing to fit.",
+                          platform::Icon::Stop);
+}
+
 void OpenScattererFitWindow(platform::Window& owner, Model& model)
 {
+    if (BeamStopsInNozzle(model)) {
+        ShowShapeFitRefusal(owner, ShapeFitRefusal::BeamStops);
+        return;
+    }
     ScattererDesign& d = model.Scatterer;
     if (!(d.FieldDistributionH[1] > 0) || !(d.FieldDistributionV[1] > 0)) {
         const platform::BusyCursor busy;

@@ -51,7 +51,11 @@ private:
     int fieldScale_ = 1;
 };
 
-/// Opens the window over the design window, with the field computed first if there is none.
+/// Why a fit was not run.
+void ShowShapeFitRefusal(platform::Owner owner, ShapeFitRefusal refusal);
+
+/// Opens the window over the design window, with the field computed first if there is none; a beam that stops in the
+/// scatterers is told, and no window opens.
 void OpenScattererFitWindow(platform::Window& owner, Model& model);
 
 }  // namespace kesta::ui

@@ -33,6 +33,20 @@ TEST(ScattererDesign, DefaultsKeepTheMainDriftAndTheSumOfTheNozzle)
     EXPECT_LT(EnergyLossInMaterial(lead, t10 - 0.001, beam), 0.1 * beam.KineticEnergy);
 }
 
+// The search for the tenth-of-the-energy thickness ends at the longest nozzle: a shaped foil of vacuum never takes a
+// tenth, and an overall length of 1e7 m held the program for minutes, a millimetre at a time.
+TEST(ScattererDesign, TheTenPercentSearchEndsAtTheLongestNozzle)
+{
+    Model model = test::DefaultScattererDesign();
+    model.Lattice.UnitLength[NozzleUnitCount + 1] = 1e7;
+    const double lead = TenPercentThickness(model);
+    EXPECT_GT(lead, 0.001);
+    EXPECT_LT(lead, 0.05);
+    model.Tables.ScattererTable[2].MaterialName = "Vacuum";
+    model.Tables.ScattererTable[2].Density = 0;
+    EXPECT_EQ(TenPercentThickness(model), 1e7);
+}
+
 // Scatterers that would take more than the allowed energy are thinned: first the equaliser goes to the main drift,
 // then the shaped foil keeps 0.8 of the thickness that takes a tenth of the energy and gives the rest to the flat foil.
 TEST(ScattererDesign, ScatterersThatTakeTooMuchEnergyAreThinned)

@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
 #include "core/aids/scatterer_design.h"
+#include "core/model/points.h"
 #include "core/optics/materials.h"
+#include "core/studies/relativistic_data.h"
 #include "support/aids.h"
 
 namespace kesta {
@@ -57,6 +62,52 @@ TEST(ShapeFit, MeritReadsTheCentrePointElevenAndTheEdge)
     }
 }
 
+// A design that gives the merit nothing to compare is refused before any step, and left as it was: a beam that
+// stops in the scatterers (70 MeV protons in the default lead), a collimator that lets no source through, and a
+// beam of no width at the entry. Each once ran to "Matched" at a merit of 0, or set the shaped foil to 9999 m.
+TEST(ShapeFit, ADesignWithoutAFieldIsRefusedAndKept)
+{
+    const struct {
+        const char* Name;
+        std::function<void(Model&)> Change;
+        ShapeFitRefusal Refusal;
+    } cases[] = {
+        {"70 MeV", [](Model& m) { SetBeamEnergy(m, EnergyFrom::KineticEnergy, 0.07); }, ShapeFitRefusal::BeamStops},
+        {"collimator of 0", [](Model& m) { m.Scatterer.CollimatorRadiusSigmas = 0; }, ShapeFitRefusal::NoField},
+        {"beta-x of 0",
+         [](Model& m) {
+             m.Start.TwissStartValues.BetaX = 0;
+             PutTwissPoint(m.Twiss, 1, m.Start.TwissStartValues);
+         },
+         ShapeFitRefusal::NoField},
+    };
+    for (const auto& c : cases) {
+        Model model;
+        SetMode(model.State, Mode::ScattererDesign);
+        SetDefaultScattererSystem(model);
+        c.Change(model);
+        ComputeScattererDesign(model);
+        ComputeFieldMaps(model);
+        const Model before = model;
+        const ShapeFitSettings settings = ShapeFitSettingsOf(model.Scatterer);
+        EXPECT_EQ(PrepareShapeFit(model, settings), c.Refusal) << c.Name;
+        // Bit for bit: a beam of no width fills the maps with NaN, which no comparison of values would call equal.
+        static_assert(std::is_trivially_copyable_v<ScattererDesign>);
+        EXPECT_EQ(std::memcmp(&model.Scatterer, &before.Scatterer, sizeof(ScattererDesign)), 0) << c.Name;
+        EXPECT_EQ(model.Lattice, before.Lattice) << c.Name;
+        for (int k = 1; k <= NozzleUnitCount + 1; ++k) {
+            const TwissPoint a = GetTwissPoint(model.Twiss, k), b = GetTwissPoint(before.Twiss, k);
+            EXPECT_EQ(std::memcmp(&a, &b, sizeof(TwissPoint)), 0) << c.Name << " " << k;
+        }
+        // Nor is such a field a point that a search could call matched.
+        EXPECT_TRUE(std::isnan(ShapeFitProblem(model, settings).Merit())) << c.Name;
+    }
+    // The default design is fitted.
+    Model model = test::DefaultScattererDesign();
+    EXPECT_EQ(PrepareShapeFit(model, ShapeFitSettingsOf(model.Scatterer)), ShapeFitRefusal::None);
+    EXPECT_TRUE(FieldHasIntensity(model.Scatterer));
+}
+
 // A thicker shaped foil asks for the scattering of its own thickness on the axis.
 TEST(ShapeFit, ShapedFoilSetsTheAxisScattering)
 {
@@ -76,7 +127,7 @@ TEST(ShapeFit, SimplexRefusesADriftThatCannotMove)
     Model model = test::DefaultScattererDesign();
     ShapeFitSettings settings = ShapeFitSettingsOf(model.Scatterer);
     settings.MinScattererSpacing = settings.MaxScattererSpacing = ShapeVariable(model, 6);
-    PrepareShapeFit(model, settings);
+    ASSERT_EQ(PrepareShapeFit(model, settings), ShapeFitRefusal::None);
     std::array<double, ShapeFitVariableCount + 1> start{};
     for (int j = 1; j <= ShapeFitVariableCount; ++j) start[j] = ShapeVariable(model, j);
     const double overall = model.Lattice.UnitLength[NozzleUnitCount + 1];
@@ -96,7 +147,7 @@ TEST(ShapeFit, SearchesNeverRaiseTheMeritAndStopWhenAsked)
     for (const bool simplex : {false, true}) {
         Model model = test::DefaultScattererDesign();
         ShapeFitSettings settings = ShapeFitSettingsOf(model.Scatterer);
-        PrepareShapeFit(model, settings);
+        ASSERT_EQ(PrepareShapeFit(model, settings), ShapeFitRefusal::None);
         const SearchProblem problem = ShapeFitProblem(model, settings);
         const double start = problem.Merit();
         int looks = 0;
