@@ -1,8 +1,10 @@
 #include "core/files/scatterer_design_file.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
+#include "base/number_text.h"
 #include "core/files/lattice_format.h"
 #include "core/model/points.h"
 
@@ -51,6 +53,102 @@ void TransferEntry(auto& lines, ScattererRecord& e)
     lines(e.UnitIndex, e.UnitName, e.UnitType, e.MaterialName, e.AtomicNumber, e.AtomicMass, e.NuclearElasticSlope,
           e.Density, e.RadiationLength, e.CollisionLength, e.InelasticLength, e.Spare[0], e.Spare[1], e.Spare[2],
           e.RadiationLengthMetres, e.ShapeText);
+}
+
+/// Follows the lines of a file as the value reader takes them and finds a byte below the blank, other than a tab, on
+/// the way to a number or on its line: the reader would end the number there and pass over the rest of the line, so
+/// the file counts as damaged. Text lines are passed over as they stand.
+class NumberLineCheck {
+public:
+    explicit NumberLineCheck(std::string_view bytes) : rest_{bytes.substr(0, bytes.find('\x1a'))} {}
+
+    void operator()(auto&... fields) { (Take(fields), ...); }
+    bool Clean() const { return clean_; }
+
+private:
+    static bool IsControl(char c)
+    {
+        const auto u = static_cast<unsigned char>(c);
+        return u < ' ' && c != '\t' && c != '\r' && c != '\n';
+    }
+
+    void Take(double&) { Number(); }
+    void Take(int&) { Number(); }
+    void Take(auto&) { Line(); }
+
+    std::string_view Line()
+    {
+        const std::string_view line = rest_.substr(0, rest_.find('\n'));
+        rest_.remove_prefix(std::min(line.size() + 1, rest_.size()));
+        return line;
+    }
+
+    void Number()
+    {
+        // Blanks and empty lines before a number are passed over, as the reader does.
+        const auto first = std::ranges::find_if(rest_, [](char c) { return static_cast<unsigned char>(c) > ' '; });
+        const std::string_view before{rest_.begin(), first};
+        rest_ = {first, rest_.end()};
+        const std::string_view line = Line();
+        if (std::ranges::any_of(before, IsControl) || std::ranges::any_of(line, IsControl)) clean_ = false;
+    }
+
+    std::string_view rest_;
+    bool clean_ = true;
+};
+
+/// A real as the file keeps it: the limits are judged on that, so that a design read and written again is judged
+/// alike, whatever digits the file that was read had.
+double AtFilePrecision(double value)
+{
+    return ParseReal(FileReal(value)).value_or(value);
+}
+
+/// The first value of the document that the design's dialogs would refuse.
+DesignLimit LimitOf(DesignDocument d)
+{
+    for (double& length : d.Lengths) length = AtFilePrecision(length);
+    d.CollimatorRadiusSigmas = AtFilePrecision(d.CollimatorRadiusSigmas);
+    for (double* value : {&d.Twiss.BetaX, &d.Twiss.BetaZ, &d.Beam.EmittanceH, &d.Beam.EmittanceV,
+                          &d.Beam.Particle.KineticEnergy, &d.Beam.Particle.RestMass}) {
+        *value = AtFilePrecision(*value);
+    }
+    for (ScattererRecord& e : d.Entries) {
+        for (double* value : {&e.Density, &e.RadiationLength, &e.CollisionLength, &e.InelasticLength}) {
+            *value = AtFilePrecision(*value);
+        }
+    }
+    const auto length = [&d](int row) { return d.Lengths[row - 1]; };
+    const double overall = length(NozzleUnitCount + 1);
+    // The file has no spacing limits: the distance between the foils stands for both.
+    const NozzleGeometry nozzle{.Overall = overall,
+                                .MinSpacing = length(InterDrift),
+                                .MaxSpacing = length(InterDrift),
+                                .FlatFoil = length(FlatFoil),
+                                .ShapedFoil = length(ShapedFoil),
+                                .CollimatorSigmas = d.CollimatorRadiusSigmas,
+                                .FieldDiameter = length(NozzleUnitCount + 2),
+                                .FieldUniformity = length(NozzleUnitCount + 3)};
+    if (!(length(Equaliser) >= 0 && length(MainDrift) > 0)) return DesignLimit::Distances;
+    if (const DesignLimit limit = CheckNozzleGeometry(nozzle); limit != DesignLimit::None) return limit;
+    double front = 0;
+    for (int k = FlatFoil; k < MainDrift; ++k) front += length(k);
+    // The file keeps eleven digits of each length.
+    if (!(std::abs(overall - front - length(MainDrift)) <= 1e-9 * overall)) return DesignLimit::MainDrift;
+
+    const TwissPoint& t = d.Twiss;
+    if (!(t.BetaX > 0 && t.BetaZ > 0)) return DesignLimit::Beta;
+    if (!(d.Beam.EmittanceH > 0 && d.Beam.EmittanceV > 0)) return DesignLimit::Emittance;
+    const BeamParticle& p = d.Beam.Particle;
+    if (!(p.KineticEnergy > 0)) return DesignLimit::Energy;
+    if (!(p.RestMass > 0)) return DesignLimit::Mass;
+    if (p.ChargeState == 0) return DesignLimit::Charge;
+    if (p.NeutronNumber < 0) return DesignLimit::Neutrons;
+    for (const ScattererRecord& e : d.Entries) {
+        if (!(e.Density > 0) && e.MaterialName != "Vacuum") return DesignLimit::Density;
+        if (!(e.RadiationLength >= 0 && e.CollisionLength >= 0 && e.InelasticLength >= 0)) return DesignLimit::Lengths;
+    }
+    return DesignLimit::None;
 }
 
 DesignDocument DocumentOf(const Model& model)
@@ -123,6 +221,15 @@ DesignReadResult ReadScattererDesign(Model& model, std::string_view bytes)
         }
     }
     if (!lines.Ok()) return {lines.Result(), DesignFileFault::None, read.NewerVersion};
+    NumberLineCheck numbers{bytes};
+    TransferHeader(numbers, d.Header, d.FileVersionCode, d.UnitCount);
+    TransferBody(numbers, d, NozzleRows);
+    numbers(count);
+    for (ScattererRecord& entry : d.Entries) TransferEntry(numbers, entry);
+    if (!numbers.Clean()) return {IoResult::InvalidNumber, DesignFileFault::None, read.NewerVersion};
+    if (const DesignLimit limit = LimitOf(d); limit != DesignLimit::None) {
+        return {.Fault = DesignFileFault::OutOfLimits, .NewerVersion = read.NewerVersion, .Limit = limit};
+    }
 
     model.Header = d.Header;
     model.Header.LoadedFileVersion = version;

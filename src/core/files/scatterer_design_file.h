@@ -13,14 +13,16 @@ namespace kesta {
 /// Why a design file was refused, beyond its bytes.
 enum class DesignFileFault {
     None,
-    TooOld,      ///< a version below 3.4, which holds no scatterer design
-    NotANozzle,  ///< not the five units of a nozzle, a negative count of entries, or an entry at no unit of it
+    TooOld,       ///< a version below 3.4, which holds no scatterer design
+    NotANozzle,   ///< not the five units of a nozzle, a negative count of entries, or an entry at no unit of it
+    OutOfLimits,  ///< a value that the design's dialogs refuse, named by `Limit`
 };
 
 struct DesignReadResult {
     IoResult Result = IoResult::Ok;
     DesignFileFault Fault = DesignFileFault::None;
     bool NewerVersion = false;  ///< the user is to be warned
+    DesignLimit Limit = DesignLimit::None;
     bool Ok() const { return Result == IoResult::Ok && Fault == DesignFileFault::None; }
 };
 
@@ -28,8 +30,9 @@ struct DesignReadResult {
 ValueWriter ComposeScattererDesign(const Model& model);
 [[nodiscard]] IoResult WriteScattererDesignFile(const Model& model, const std::filesystem::path& path);
 
-/// Reads a design into the model, whose beam then has the relativistic data of its energy; a file that is refused
-/// changes nothing.
+/// Reads a design into the model as it was saved, whose beam then has the relativistic data of its energy. A file is
+/// refused, and changes nothing, if it is cut short, holds a malformed number or a control byte among its numbers,
+/// is no nozzle, or holds a value that the design's dialogs refuse.
 [[nodiscard]] DesignReadResult ReadScattererDesign(Model& model, std::string_view bytes);
 [[nodiscard]] DesignReadResult ReadScattererDesignFile(Model& model, const std::filesystem::path& path);
 

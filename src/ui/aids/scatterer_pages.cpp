@@ -72,14 +72,18 @@ void DrawFrame(platform::Canvas& canvas, const PlotPair& p, double spacing, bool
 void PaintNozzleLayout(platform::Canvas& canvas)
 {
     const int x0 = S.S200 + S.S100, y0 = S.S200 + S.S40, x1 = 2 * S.S200 + S.S100 + S.S50 + 2 * S.S10;
+    const int left = S.S100 + S.S2, right = 3 * S.S200 + S.S100 + S.S2 - S.S4;
     // The fill first, so that it leaves the headings standing.
-    canvas.Fill({S.S100 + S.S2, S.S40 - S.S100, 3 * S.S200 + S.S100 + S.S2 - S.S4, S.S40 - S.S100 + S.S500},
-                WhiteBrush);
+    canvas.Fill({left, S.S40 - S.S100, right, S.S40 - S.S100 + S.S500}, WhiteBrush);
     canvas.SetTransparentText();
     canvas.Select(ScreenFont2);
     canvas.SetTextColor(platform::Rgb(0x000000));
-    canvas.Text(At(S.S200, S.S40), "GENERIC DESIGN OF NOZZLE FOR PASSIVE BEAM SPREADING");
-    canvas.Text(At(S.S200 + S.S100, S.S40 + S.S25), "Routine adjusts scatterers to give a uniform field");
+    // Centred on the white panel, and narrowed where the window's scale would take them past its edges.
+    const auto heading = [&](int top, std::string_view text) {
+        canvas.Text(platform::Rect{left + S.S10, top, right - S.S10, top + S.S20}, text, platform::Align::Centre);
+    };
+    heading(S.S40, "GENERIC DESIGN OF NOZZLE FOR PASSIVE BEAM SPREADING");
+    heading(S.S40 + S.S25, "Routine adjusts scatterers to give a uniform field");
 
     canvas.Select(CyanBrush);
     canvas.Select(ThinPens.Cyan);

@@ -7,6 +7,7 @@
 #include "core/files/scatterer_design_file.h"
 #include "core/model/points.h"
 #include "platform/dialog.h"
+#include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "ui/aids/equaliser_choice.h"
@@ -29,6 +30,91 @@ using platform::Group;
 using platform::Icon;
 using platform::Note;
 using platform::ShowMessage;
+
+/// The message of the dialog that refuses a value beyond that limit.
+InputFault DesignLimitFault(DesignLimit limit)
+{
+    const auto numbered = [](MessageCode code, std::string_view name) {
+        return InputFault{.Code = static_cast<int>(code), .Detail = std::string{name}};
+    };
+    switch (limit) {
+        case DesignLimit::Distances: return numbered(MessageCode::MustBePositive, "Distances");
+        case DesignLimit::Collimator: return numbered(MessageCode::MustBePositive, "Collimator");
+        case DesignLimit::TooShort:
+            return {.Caption = "STOP",
+                    .Text = "Overall length is too short.  Allow at least 1m for the main drift.",
+                    .Field = 101};
+        case DesignLimit::TooLong:
+            return {.Caption = "STOP",
+                    .Text = fmt::format("Overall length is too long.  A nozzle is at most {:g} m long.", LongestNozzle),
+                    .Field = 101};
+        case DesignLimit::Precision:
+            return {.Caption = "FAULT", .Text = "Requested precision should be less than 10%.", .Mark = Icon::Warning};
+        case DesignLimit::MainDrift:
+            return {.Caption = "FAULT",
+                    .Text = "The main drift is not the overall length less the units in front of it."};
+        case DesignLimit::Beta: return numbered(MessageCode::MustBePositive, "Beta-x/z");
+        case DesignLimit::Emittance: return numbered(MessageCode::MustBePositive, "emittance");
+        case DesignLimit::Energy: return numbered(MessageCode::MustBePositive, "KE/p");
+        case DesignLimit::Mass: return numbered(MessageCode::MustBePositive, "Mass");
+        case DesignLimit::Charge: return numbered(MessageCode::MustBeNonZero, "Charge");
+        case DesignLimit::Neutrons: return numbered(MessageCode::MustNotBeNegative, "Neutron");
+        case DesignLimit::Density: return numbered(MessageCode::MustBePositive, "Density");
+        case DesignLimit::Lengths: return numbered(MessageCode::MustNotBeNegative, "Radn/collision lgths");
+        case DesignLimit::None: break;
+    }
+    return {};
+}
+
+/// Why a design file was not opened, with the file's name under the cause.
+void ShowDesignRefusal(platform::Owner owner, const DesignReadResult& read, const std::filesystem::path& path)
+{
+    const std::string name = platform::TextOfPath(path).Text;
+    if (read.Result != IoResult::Ok) {
+        ShowFileError(owner, read.Result, path);
+        return;
+    }
+    std::string caption = "NO ACTION", text;
+    Icon icon = Icon::Stop;
+    switch (read.Fault) {
+        case DesignFileFault::TooOld:
+            text = "The file was made by a version of KESTA older than 3.4 and holds no design.";
+            break;
+        case DesignFileFault::NotANozzle:
+            text = "The file does not hold the five units of a nozzle and their scatterers.";
+            break;
+        case DesignFileFault::OutOfLimits: {
+            const InputFault fault = DesignLimitFault(read.Limit);
+            if (fault.Code != 0) {
+                const MessageText message = ComposeMessage(fault.Code, fault.Detail);
+                caption = message.Caption, text = message.Text, icon = message.Icon;
+            } else {
+                caption = fault.Caption, text = fault.Text, icon = fault.Mark;
+            }
+            break;
+        }
+        case DesignFileFault::None: return;
+    }
+    ShowMessage(owner, caption, text + "\n" + name, icon);
+}
+
+/// Told after a design computation whose beam does not reach the main drift.
+void WarnIfBeamStops(platform::Owner owner, const Model& model)
+{
+    if (!BeamStopsInNozzle(model)) return;
+    ShowMessage(owner, "WARNING", "The beam stops in the scatterers.  Raise the energy or thin the foils.",
+                Icon::Warning);
+}
+
+/// A command that needs the field is refused while the beam stops in the scatterers; true if it was.
+bool RefusedAsBeamStops(platform::Owner owner, const Model& model, std::string_view what)
+{
+    if (!BeamStopsInNozzle(model)) return false;
+    ShowMessage(owner, "NO ACTION",
+                fmt::format("The beam stops in the scatterers, so {}.  Raise the energy or thin the foils.", what),
+                Icon::Stop);
+    return true;
+}
 
 /// The nozzle's geometry, its collimator and its field; false if cancelled.
 bool RunNozzleDialog(platform::Owner owner, Model& model)
@@ -55,9 +141,6 @@ bool RunNozzleDialog(platform::Owner owner, Model& model)
                           Edit{105, "Desired uniformity of field [+/- %]", AsFixed(d.FieldUniformity, 3), 6}}},
                    Note{"The minimisation program keeps the total foil thickness constant on the centre line.  To get "
                         "a high efficiency try to reduce the total thickness."}}};
-    struct Nozzle {
-        double Overall, Min, Max, Flat, Shaped, Sigmas, Diameter, Uniformity;
-    };
     bool precisionRefused = false;
     const auto read = AskUntilValid(owner, dialog, [&precisionRefused](Input& in) {
         const auto [overall, min, max] = in.Reals("length", 101, 102, 103);
@@ -65,32 +148,29 @@ bool RunNozzleDialog(platform::Owner owner, Model& model)
         const double diameter = in.Real("diameter of field", 104);
         const double uniformity = in.Real("precision", 105);
         const double sigmas = in.Real("collimator", 108);
-        // Lengths, spacings and field that are not above 0, and foils thinner than nothing, share one message.
-        in.Require(overall > 0 && min > 0 && max > 0 && diameter > 0 && flat >= 0 && shaped >= 0,
-                   {.Code = static_cast<int>(MessageCode::MustBePositive), .Detail = "Distances"});
-        in.RequirePositive("Collimator", sigmas);
-        in.Require(1 + flat + max + shaped < overall,
-                   {.Caption = "STOP",
-                    .Text = "Overall length is too short.  Allow at least 1m for the main drift.",
-                    .Field = 101});
-        if (std::abs(uniformity) > 10) precisionRefused = true;
-        return Nozzle{overall, min, max, flat, shaped, sigmas, diameter, uniformity};
+        const NozzleGeometry nozzle{overall, min, max, flat, shaped, sigmas, diameter, uniformity};
+        // The precision's message ends the dialog; the others let the user retry.
+        const DesignLimit limit = CheckNozzleGeometry(nozzle);
+        if (limit == DesignLimit::Precision) precisionRefused = true;
+        if (limit != DesignLimit::None && limit != DesignLimit::Precision) in.Refuse(DesignLimitFault(limit));
+        return nozzle;
     });
     if (!read) return false;
     if (precisionRefused) {
-        ShowMessage(owner, "FAULT", "Requested precision should be less than 10%.", Icon::Warning);
+        const InputFault fault = DesignLimitFault(DesignLimit::Precision);
+        ShowMessage(owner, fault.Caption, fault.Text, fault.Mark);
         return false;
     }
     Lattice& lattice = model.Lattice;
     lattice.UnitLength[NozzleUnitCount + 1] = read->Overall;
-    d.MinScattererSpacing = read->Min;
-    d.MaxScattererSpacing = read->Max;
-    lattice.UnitLength[FlatFoil] = read->Flat;
-    lattice.UnitLength[ShapedFoil] = read->Shaped;
-    d.CollimatorRadiusSigmas = read->Sigmas;
-    d.FieldDiameter = read->Diameter;
-    d.FieldUniformity = read->Uniformity;
-    lattice.UnitLength[InterDrift] = (read->Min + read->Max) / 2;
+    d.MinScattererSpacing = read->MinSpacing;
+    d.MaxScattererSpacing = read->MaxSpacing;
+    lattice.UnitLength[FlatFoil] = read->FlatFoil;
+    lattice.UnitLength[ShapedFoil] = read->ShapedFoil;
+    d.CollimatorRadiusSigmas = read->CollimatorSigmas;
+    d.FieldDiameter = read->FieldDiameter;
+    d.FieldUniformity = read->FieldUniformity;
+    lattice.UnitLength[InterDrift] = (read->MinSpacing + read->MaxSpacing) / 2;
     FitMainDrift(lattice);
     return true;
 }
@@ -135,6 +215,34 @@ bool RunNozzleTwissDialog(platform::Owner owner, Model& model)
     defaults.EnvelopeSigmasH = beam.EnvelopeSigmasH, defaults.EnvelopeSigmasV = beam.EnvelopeSigmasV;
     return true;
 }
+
+/// What the beam dialogs of New change, to be put back when the command is cancelled.
+struct NozzleEntry {
+    explicit NozzleEntry(const Model& model)
+        : Title{model.Header.LatticeTitle},
+          TrajectoryStart{model.Orbit.TrajectoryStartUnit},
+          First{GetTwissPoint(model.Twiss, 1)},
+          Start{model.Start},
+          Beam{model.Beam},
+          Defaults{model.Settings.DefaultBeam}
+    {
+    }
+    void RestoreTo(Model& model) const
+    {
+        model.Header.LatticeTitle = Title;
+        model.Orbit.TrajectoryStartUnit = TrajectoryStart;
+        PutTwissPoint(model.Twiss, 1, First);
+        model.Start = Start;
+        model.Beam = Beam;
+        model.Settings.DefaultBeam = Defaults;
+    }
+
+    decltype(LatticeHeader::LatticeTitle) Title;
+    int TrajectoryStart;
+    TwissPoint First;
+    decltype(Model::Start) Start;
+    kesta::Beam Beam, Defaults;
+};
 
 }  // namespace
 
@@ -213,8 +321,14 @@ void TScattererDesignWindow::Command(int command)
 
 void TScattererDesignWindow::ShowDesign(ActionText code)
 {
+    ComputeScattererDesign(model());
+    ShowLayout(code);
+    WarnIfBeamStops(*this, model());
+}
+
+void TScattererDesignWindow::ShowLayout(ActionText code)
+{
     Model& m = model();
-    ComputeScattererDesign(m);
     SetActionCode(m.State, code);
     m.State.DisplayKind = DisplayKind::ScattererLayout;
     ResetView(m.View);
@@ -265,8 +379,13 @@ bool TScattererDesignWindow::OfferToSave(DiscardReason reason)
 void TScattererDesignWindow::CMNew()
 {
     Model& m = model();
+    const NozzleEntry before{m};
     if (!RunNozzleTwissDialog(*this, m)) return;
-    if (!RunChangeKineticEnergyDialog(*this, m)) return;
+    // Cancel here ends the command with the beam as it was, the Twiss values too.
+    if (!RunChangeKineticEnergyDialog(*this, m)) {
+        before.RestoreTo(m);
+        return;
+    }
     if (RunNozzleDialog(*this, m)) {
         RunDesignScatterersDialog(*this, m);
         MatchFlatFoilMaterial(m);
@@ -282,27 +401,20 @@ void TScattererDesignWindow::CMOpen()
     if (!SaveBeforeDiscard(DiscardReason::Open)) return;
     std::filesystem::path path = m.Settings.FilePaths[FileKind::ScattererDesign];
     TFileDialog files{FileTemplate::ScattererSystemOpen, path};
-    bool opened = false;
-    if (files.Run(*this)) {
-        const DesignReadResult read = ReadScattererDesignFile(m, path);
-        if (read.NewerVersion) ShowMessageCode(*this, MessageCode::NewerFileVersion);
-        if (read.Fault == DesignFileFault::TooOld) {
-            ShowMessage(*this, "NO ACTION",
-                        "The file was made by a version of KESTA older than 3.4 and holds no design.", Icon::Stop);
-        } else if (read.Fault == DesignFileFault::NotANozzle) {
-            ShowMessage(*this, "NO ACTION", "The file does not hold the five units of a nozzle and their scatterers.",
-                        Icon::Stop);
-        } else if (read.Result != IoResult::Ok) {
-            ShowFileError(*this, read.Result);
-        } else {
-            opened = true;
-            m.Settings.FilePaths[FileKind::ScattererDesign] = path;
-            m.Header.LatticeName = path.stem().string().substr(0, 8);
-        }
+    // A file that is not read, whatever the cause, leaves the design in memory as it was.
+    if (!files.Run(*this)) return;
+    const DesignReadResult read = ReadScattererDesignFile(m, path);
+    if (read.NewerVersion) ShowMessageCode(*this, MessageCode::NewerFileVersion);
+    if (!read.Ok()) {
+        ShowDesignRefusal(*this, read, path);
+        return;
     }
-    // Without a design read, the mode starts again from its defaults.
-    if (!opened) SetDefaultScattererSystem(m);
-    ShowDesign(opened ? "OS" : "X");
+    m.Settings.FilePaths[FileKind::ScattererDesign] = path;
+    m.Header.LatticeName = path.stem().string().substr(0, 8);
+    // The design as it was saved: its thicknesses and scattering law are not computed again.
+    DeriveScattererDesign(m);
+    ShowLayout("OS");
+    WarnIfBeamStops(*this, m);
 }
 
 void TScattererDesignWindow::CMEditBeam()
@@ -381,7 +493,7 @@ void TScattererDesignWindow::CMMonteCarlo()
 
 void TScattererDesignWindow::CMAdaptShape()
 {
-    SetActionCode(model().State, "XS");
+    if (RefusedAsBeamStops(*this, model(), "there is no field to fit")) return;
     OpenScattererFitWindow(*this, model());
 }
 
@@ -397,6 +509,7 @@ void TScattererDesignWindow::CMFlatApproximation()
 
 void TScattererDesignWindow::CMFieldDistribution()
 {
+    if (RefusedAsBeamStops(*this, model(), "there is no field to show")) return;
     {
         const platform::BusyCursor busy;
         ComputeFieldMaps(model());
@@ -406,6 +519,7 @@ void TScattererDesignWindow::CMFieldDistribution()
 
 void TScattererDesignWindow::CMScattererShape()
 {
+    if (RefusedAsBeamStops(*this, model(), "no scatterer can be shaped for it")) return;
     ChooseEnergyEqualiser(*this, model(), 8, [this] { ShowPage(DisplayKind::ScattererShape, "FS"); });
 }
 

@@ -64,6 +64,8 @@ private:
     bool SaveDesignAs();
     /// The design computed anew and shown on the layout page, from its first line.
     void ShowDesign(ActionText code);
+    /// The layout page of the design as it stands, from its first line.
+    void ShowLayout(ActionText code);
     void ShowPage(DisplayKind kind, ActionText code);
 };
 
