@@ -55,48 +55,6 @@ void TransferEntry(auto& lines, ScattererRecord& e)
           e.RadiationLengthMetres, e.ShapeText);
 }
 
-/// Follows the lines of a file as the value reader takes them and finds a byte below the blank, other than a tab, on
-/// the way to a number or on its line: the reader would end the number there and pass over the rest of the line, so
-/// the file counts as damaged. Text lines are passed over as they stand.
-class NumberLineCheck {
-public:
-    explicit NumberLineCheck(std::string_view bytes) : rest_{bytes.substr(0, bytes.find('\x1a'))} {}
-
-    void operator()(auto&... fields) { (Take(fields), ...); }
-    bool Clean() const { return clean_; }
-
-private:
-    static bool IsControl(char c)
-    {
-        const auto u = static_cast<unsigned char>(c);
-        return u < ' ' && c != '\t' && c != '\r' && c != '\n';
-    }
-
-    void Take(double&) { Number(); }
-    void Take(int&) { Number(); }
-    void Take(auto&) { Line(); }
-
-    std::string_view Line()
-    {
-        const std::string_view line = rest_.substr(0, rest_.find('\n'));
-        rest_.remove_prefix(std::min(line.size() + 1, rest_.size()));
-        return line;
-    }
-
-    void Number()
-    {
-        // Blanks and empty lines before a number are passed over, as the reader does.
-        const auto first = std::ranges::find_if(rest_, [](char c) { return static_cast<unsigned char>(c) > ' '; });
-        const std::string_view before{rest_.begin(), first};
-        rest_ = {first, rest_.end()};
-        const std::string_view line = Line();
-        if (std::ranges::any_of(before, IsControl) || std::ranges::any_of(line, IsControl)) clean_ = false;
-    }
-
-    std::string_view rest_;
-    bool clean_ = true;
-};
-
 /// A real as the file keeps it: the limits are judged on that, so that a design read and written again is judged
 /// alike, whatever digits the file that was read had.
 double AtFilePrecision(double value)
@@ -221,12 +179,6 @@ DesignReadResult ReadScattererDesign(Model& model, std::string_view bytes)
         }
     }
     if (!lines.Ok()) return {lines.Result(), DesignFileFault::None, read.NewerVersion};
-    NumberLineCheck numbers{bytes};
-    TransferHeader(numbers, d.Header, d.FileVersionCode, d.UnitCount);
-    TransferBody(numbers, d, NozzleRows);
-    numbers(count);
-    for (ScattererRecord& entry : d.Entries) TransferEntry(numbers, entry);
-    if (!numbers.Clean()) return {IoResult::InvalidNumber, DesignFileFault::None, read.NewerVersion};
     if (const DesignLimit limit = LimitOf(d); limit != DesignLimit::None) {
         return {.Fault = DesignFileFault::OutOfLimits, .NewerVersion = read.NewerVersion, .Limit = limit};
     }
