@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "base/text.h"
 
@@ -44,10 +45,15 @@ std::string Format(double value, std::chars_format format, int decimals)
     return {buffer, FormatTo(buffer, value, format, decimals)};
 }
 
-char* ScientificTo(NumberBuffer& buffer, double value, int decimals)
+/// Magnitudes below 1e-99, which would need three exponent digits, are written as zero unless `keepTiny`.
+char* ScientificTo(NumberBuffer& buffer, double value, int decimals, bool keepTiny = false)
 {
-    if (std::abs(value) < 1e-99) value = 0;
-    if (decimals < 14 && std::abs(value) < 1e300) value = NudgedOutwards(value);
+    if (value == 0 || (!keepTiny && std::abs(value) < 1e-99)) value = 0;
+    // A subnormal value has too few bits for the step to be small.
+    const double magnitude = std::abs(value);
+    if (decimals < 14 && magnitude < 1e300 && magnitude >= std::numeric_limits<double>::min()) {
+        value = NudgedOutwards(value);
+    }
     char* const end = FormatTo(buffer, value, std::chars_format::scientific, decimals);
     std::replace(buffer, end, 'e', 'E');
     return end;
@@ -124,7 +130,9 @@ void AppendFileReal(std::string& text, double value)
 {
     constexpr std::ptrdiff_t Width = 17;
     NumberBuffer buffer;
-    const std::string_view number{buffer, ScientificTo(buffer, value, 10)};
+    // A value too small for two exponent digits is written with three, as one too large is: read back as zero it
+    // would change the lattice, and a checked one would open unchecked.
+    const std::string_view number{buffer, ScientificTo(buffer, value, 10, true)};
     text.append(std::max<std::ptrdiff_t>(0, Width - std::ssize(number)), ' ');
     text += number;
 }

@@ -33,7 +33,8 @@ std::string FixedOrScientific(double value, int width, int decimals);
 /// Scientific notation, such as "1.250E-01". −0 and magnitudes below 1e-99 are written as zero.
 std::string Scientific(double value, int decimals);
 
-/// The 17-character form of the program's files, such as " 1.2500000000E-01".
+/// The 17-character form of the program's files, such as " 1.2500000000E-01". A magnitude of 1e100 or more, or
+/// one below 1e-99, has a three-digit exponent in place of the blank before a positive value; −0 is written as zero.
 std::string FileReal(double value);
 
 /// The same at the end of `text`, for writers of long files.

@@ -40,7 +40,15 @@ TEST(NumberText, FileFormHasSeventeenCharacters)
 {
     EXPECT_EQ(FileReal(0.125), " 1.2500000000E-01");
     EXPECT_EQ(FileReal(-999), "-9.9900000000E+02");
-    for (const double zero : {0.0, -0.0, -1e-100}) EXPECT_EQ(FileReal(zero), " 0.0000000000E+00");
+    for (const double zero : {0.0, -0.0}) EXPECT_EQ(FileReal(zero), " 0.0000000000E+00");
+    // What two exponent digits cannot hold has three, at either end, and reads back as what was written.
+    EXPECT_EQ(FileReal(-1e-100), "-1.0000000000E-100");
+    EXPECT_EQ(FileReal(1e-300), "1.0000000000E-300");
+    EXPECT_EQ(FileReal(1e300), "1.0000000000E+300");
+    EXPECT_EQ(FileReal(9.99999999999e-100), " 1.0000000000E-99");
+    for (const double tiny : {1e-300, -2.5e-150, 4.9406564584124654e-324}) {
+        EXPECT_EQ(ParseReal(FileReal(tiny)), tiny) << tiny;  // exact in ten decimals
+    }
 }
 
 // The radiation integral I5 of a low-emittance ring, 5.28E-07, used to show as 0.000001, and a proton ring's energy

@@ -78,8 +78,8 @@ Model& MonitorModel()
     return *model;
 }
 
-/// A real as a file holds it: ten decimals, and zero below the smallest magnitude that two exponent digits hold. A
-/// file may give more digits than that, and a save keeps only these.
+/// A real as a file holds it: ten decimals, however small or large. A file may give more digits than that, and a
+/// save keeps only these.
 double AsFiled(double value)
 {
     return ParseReal(FileReal(value)).value_or(value);
