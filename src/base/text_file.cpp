@@ -128,15 +128,22 @@ fs::path LinkTarget(const fs::path& path)
     return target;
 }
 
+/// The cause of a failed read: no access there means that the file cannot be read, whatever its permission to write.
+IoResult ReadCause(int error, const fs::path& path)
+{
+    const IoResult cause = Cause(error, path, IoResult::ReadError);
+    return cause == IoResult::NoAccess ? IoResult::CannotRead : cause;
+}
+
 FileContents ReadWholeFile(const fs::path& path)
 {
     // Looked at before it is opened, and opened without waiting: a named pipe with no writer would block for good.
     struct stat status {};
-    if (stat(path.c_str(), &status) != 0) return {Cause(errno, path, IoResult::ReadError)};
+    if (stat(path.c_str(), &status) != 0) return {ReadCause(errno, path)};
     if (const IoResult kind = KindFault(status); kind != IoResult::Ok) return {kind};
 
     const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (file < 0) return {Cause(errno, path, IoResult::ReadError)};
+    if (file < 0) return {ReadCause(errno, path)};
     // What was opened may not be what was looked at.
     if (fstat(file, &status) != 0 || KindFault(status) != IoResult::Ok) {
         close(file);
@@ -148,7 +155,7 @@ FileContents ReadWholeFile(const fs::path& path)
     while (const ssize_t count = read(file, buffer, sizeof buffer)) {
         if (count < 0 && errno == EINTR) continue;
         if (count < 0 || contents.Bytes.size() > LargestFile) {
-            contents = {count < 0 ? Cause(errno, path, IoResult::ReadError) : IoResult::ReadError};
+            contents = {count < 0 ? ReadCause(errno, path) : IoResult::TooLarge};
             break;
         }
         contents.Bytes.append(buffer, count);

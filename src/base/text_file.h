@@ -21,6 +21,8 @@ enum class IoResult {
     IsFolder = 200,
     NotRegularFile = 201,  ///< a device, a named pipe or a socket: never read or written, as it may never end
     DiskFull = 202,
+    TooLarge = 203,    ///< larger than any of the program's files can be
+    CannotRead = 204,  ///< the user may not read the file, or the folder that holds it
 };
 
 struct FileContents {
@@ -28,7 +30,8 @@ struct FileContents {
     std::string Bytes;
 };
 
-/// The bytes of a regular file. One too large to be any of the program's files is a read error.
+/// The bytes of a regular file. One too large to be any of the program's files is refused as `TooLarge`, one that the
+/// user may not read as `CannotRead`.
 [[nodiscard]] FileContents ReadWholeFile(const std::filesystem::path& path);
 
 /// Writes `bytes` beside the target and renames them over it once they are on the disk, so a failure leaves the old

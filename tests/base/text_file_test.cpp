@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "support/files.h"
 
@@ -64,6 +66,31 @@ TEST(TextFile, EachCauseHasItsOwnResult)
         EXPECT_EQ(WriteWholeFile(c.Path, "x"), c.Write) << c.Path;
     }
     EXPECT_TRUE(fs::is_fifo(folder / "pipe")) << "not replaced by a file";
+}
+
+// A file that the user may not read is not one that is read-only, and one beyond the size of any of the program's
+// files is no disk fault.
+TEST(TextFile, AReadIsRefusedForItsOwnCause)
+{
+    const test::ScratchFolder folder;
+    ASSERT_EQ(WriteWholeFile(folder / "huge.lat", ""), IoResult::Ok);
+    fs::resize_file(folder / "huge.lat", (64 << 20) + (1 << 17));  // a hole, which takes no room
+    EXPECT_EQ(ReadWholeFile(folder / "huge.lat").Result, IoResult::TooLarge);
+
+    ASSERT_EQ(WriteWholeFile(folder / "secret.lat", "x"), IoResult::Ok);
+    fs::permissions(folder / "secret.lat", fs::perms::none);
+    fs::permissions(folder.Path(), fs::perms::owner_all | fs::perms::others_exec);
+    // Root reads every file, so the read is made as a user without rights, in a child process.
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && setuid(65534) != 0) _exit(255);
+        _exit(static_cast<int>(ReadWholeFile(folder / "secret.lat").Result) & 0xff);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), static_cast<int>(IoResult::CannotRead));
+    fs::permissions(folder.Path(), fs::perms::owner_all);
 }
 
 TEST(TextFile, ADanglingLinkMakesTheFileItNames)

@@ -82,6 +82,8 @@ TEST(FileErrorTest, NamesTheCauseAndTheFile)
         {IoResult::NotRegularFile, "FAULT",
          "This is not a regular file but a device or a pipe: it is neither read nor written."},
         {IoResult::DiskFull, "FAULT", "Disk write error.  The disk is full."},
+        {IoResult::TooLarge, "FAULT", "This file is too large to be a file of KESTA."},
+        {IoResult::CannotRead, "NO ACTION!", "No access.  The file cannot be read."},
     };
     for (const auto& row : rows) {
         const MessageText message = ComposeFileError(row.Result, "/home/été/ring.lat");
