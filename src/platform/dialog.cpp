@@ -53,7 +53,35 @@ public:
     using QValidator::QValidator;
     State validate(QString& input, int& /*position*/) const override
     {
-        return detail::FitsWindows1252(input) ? Acceptable : Invalid;
+        return detail::AcceptTyped(input) ? Acceptable : Invalid;
+    }
+};
+
+/// A field that names a character that it refused, once the key or the paste that brought it has been handled.
+class TextField : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override
+    {
+        QLineEdit::keyPressEvent(event);
+        detail::NoticeRefused(this);
+    }
+    void inputMethodEvent(QInputMethodEvent* event) override
+    {
+        QLineEdit::inputMethodEvent(event);
+        detail::NoticeRefused(this);
+    }
+    void contextMenuEvent(QContextMenuEvent* event) override
+    {
+        QLineEdit::contextMenuEvent(event);  // its Paste
+        detail::NoticeRefused(this);
+    }
+    void dropEvent(QDropEvent* event) override
+    {
+        QLineEdit::dropEvent(event);
+        detail::NoticeRefused(this);
     }
 };
 
@@ -325,7 +353,7 @@ struct Dialog::Body {
                     using T = std::decay_t<decltype(item)>;
                     if constexpr (std::is_same_v<T, Edit> || std::is_same_v<T, MaskedEdit>) {
                         const Field& field = At(item.Id);
-                        auto* edit = new QLineEdit(detail::FromWindows1252(field.text), parent);
+                        auto* edit = new TextField(detail::FromWindows1252(field.text), parent);
                         if constexpr (std::is_same_v<T, Edit>) {
                             edit->setFixedWidth(EditWidth(*edit, item.Chars));
                             if (item.Text.Exact) edit->setAlignment(Qt::AlignRight);

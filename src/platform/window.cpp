@@ -700,11 +700,14 @@ void SurfaceWidget::keyPressEvent(QKeyEvent* event)
     KeyEvent key{.Code = ToKey(event->key()),
                  .Control = (event->modifiers() & Qt::ControlModifier) != 0,
                  .Shift = (event->modifiers() & Qt::ShiftModifier) != 0};
-    // A character that the model's text cannot hold is refused, as in a dialog's fields.
-    const std::string typed = FitsWindows1252(event->text()) ? ToWindows1252(event->text()) : std::string{};
+    // A character that the model's text cannot hold is refused with a word, as in a dialog's fields.
+    const std::string typed = AcceptTyped(event->text()) ? ToWindows1252(event->text()) : std::string{};
     if (typed.size() == 1 && static_cast<unsigned char>(typed[0]) >= 0x20 && typed[0] != 0x7f) key.Character = typed[0];
-    Dispatch dispatch;
-    WindowAccess::KeyDown(window_, key);
+    {
+        Dispatch dispatch;
+        WindowAccess::KeyDown(window_, key);
+    }
+    NoticeRefused(this);
 }
 
 // ---------------------------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QDialog>
 #include <QImage>
 #include <QKeyEvent>
@@ -104,24 +105,36 @@ TEST(DialogTest, TextsAsTypedStayForTheNextShowingWhicheverButtonEndedIt)
     EXPECT_TRUE(answers.AllTaken());
 }
 
-TEST(DialogTest, ACharacterThatTheModelsTextCannotHoldIsRefused)
+// A character that the model's text cannot hold is refused as it is typed or pasted, and a box names it: dropped
+// without a word, "QF\u03a91" would become QF1 and join that family.
+TEST(DialogTest, ACharacterThatTheModelsTextCannotHoldIsRefusedWithAWord)
 {
     Dialog dialog = Sample();
-    Answers answers{{[](QWidget& box) {
-        auto* edit = box.findChild<QLineEdit*>("101");
-        edit->setFocus();
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        // As an input method delivers them: é, t and € have bytes of their own; Ω and the face have none.
-        for (const char* typed : {"\u00e9", "\u03a9", "t", "\u20ac", "\U0001F600"}) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8(typed));
-            QApplication::sendEvent(edit, &press);
-        }
-        EXPECT_EQ(edit->text(), QString::fromUtf8("\u00e9t\u20ac")) << "what the field shows is what is kept";
-        testing::Press(box, "OK");
-    }}};
+    Answers answers{
+        {[](QWidget& box) {
+             auto* edit = box.findChild<QLineEdit*>("101");
+             edit->setFocus();
+             edit->selectAll();
+             QTest::keyClick(edit, Qt::Key_Delete);
+             // As an input method delivers them: é, t and € have bytes of their own; Ω and the face
+             // have none.
+             for (const char* typed : {"\u00e9", "\u03a9", "t", "\u20ac", "\U0001F600"}) {
+                 QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8(typed));
+                 QApplication::sendEvent(edit, &press);
+             }
+             QApplication::clipboard()->setText(QString::fromUtf8("QF\u03a91"));
+             QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+             EXPECT_EQ(edit->text(), QString::fromUtf8("\u00e9t\u20ac")) << "what the field shows is what is kept";
+             testing::Press(box, "OK");
+         },
+         Pressing("OK"), Pressing("OK"), Pressing("OK")}};
     EXPECT_EQ(dialog.Run(nullptr), IdOk);
     EXPECT_EQ(dialog.Text(101), "\xE9t\x80");
+    ASSERT_EQ(answers.Captions(), (std::vector<std::string>{"SAMPLE  DIALOG", "NOTICE", "NOTICE", "NOTICE"}));
+    EXPECT_TRUE(answers.Texts()[1].starts_with("The character \u201c\u03a9\u201d (U+03A9) cannot be kept"))
+        << answers.Texts()[1];
+    EXPECT_TRUE(answers.Texts()[2].starts_with("The character \u201c\U0001F600\u201d (U+1F600)")) << answers.Texts()[2];
+    EXPECT_TRUE(answers.Texts()[3].starts_with("The character \u201c\u03a9\u201d")) << "the paste";
 }
 
 TEST(DialogTest, EnterAnswersOkAndEscapeCancel)

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/answers.h"
 #include "platform/canvas.h"
 #include "platform/detail/native.h"
 #include "platform/long_run.h"
@@ -214,11 +215,15 @@ TEST(Window, TakesTheCharactersThatTheModelsTextHoldsAndRefusesOthers)
 {
     TestWindow window;
     ShowAt(window, 1024, Height);
-    // As an input method delivers them: é and € have bytes of their own; Ω and the face have none.
+    // As an input method delivers them: é and € have bytes of their own; Ω and the face have none, and a box names
+    // each once its key has been handled.
+    testing::Answers answers{{testing::Pressing("OK"), testing::Pressing("OK")}};
     for (const char* typed : {"\u00e9", "\u03a9", "\u20ac", "\U0001F600"}) {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromUtf8(typed));
         QApplication::sendEvent(Surface(window), &press);
     }
+    ASSERT_EQ(answers.Captions(), (std::vector<std::string>{"NOTICE", "NOTICE"}));
+    EXPECT_TRUE(answers.Texts()[0].starts_with("The character \u201c\u03a9\u201d (U+03A9)")) << answers.Texts()[0];
     ASSERT_EQ(window.keys.size(), 4U);
     EXPECT_EQ(window.keys[0].Character, '\xE9');
     EXPECT_EQ(window.keys[1].Character, 0) << "not a question mark that the user never typed";

@@ -28,6 +28,12 @@ QString FromWindows1252(std::string_view text);
 std::string ToWindows1252(const QString& text);
 /// Every character of the text has a Windows-1252 byte.
 bool FitsWindows1252(const QString& text);
+/// Where a text typed or pasted by the user crosses into the model: true if it fits. Otherwise the text is to be
+/// refused, and the first character that does not fit waits for `NoticeRefused`.
+bool AcceptTyped(const QString& text);
+/// Once a field or a window has handled a key or a paste: a box over `near` names the character that `AcceptTyped`
+/// refused meanwhile, if any.
+void NoticeRefused(QWidget* near);
 
 /// A text painted on a window's surface and not painted over since, in the window's coordinates.
 struct PaintedText {

@@ -1,8 +1,11 @@
 #include <QList>
+#include <QMessageBox>
 #include <QString>
+#include <QWidget>
 #include <algorithm>
 #include <array>
 #include <optional>
+#include <utility>
 
 #include "platform/detail/native.h"
 
@@ -49,6 +52,37 @@ bool FitsWindows1252(const QString& text)
 {
     const QList<uint> codes = text.toUcs4();
     return std::ranges::all_of(codes, [](uint code) { return Windows1252Byte(code).has_value(); });
+}
+
+namespace {
+
+/// The character that the last refused text held first, until it has been named.
+std::optional<char32_t> refused;
+
+}  // namespace
+
+bool AcceptTyped(const QString& text)
+{
+    const QList<uint> codes = text.toUcs4();
+    const auto unfit =
+        std::ranges::find_if(codes, [](uint code) { return !Windows1252Byte(static_cast<char32_t>(code)); });
+    if (unfit == codes.end()) return true;
+    if (!refused) refused = static_cast<char32_t>(*unfit);
+    return false;
+}
+
+void NoticeRefused(QWidget* near)
+{
+    if (!refused) return;
+    const char32_t code = *std::exchange(refused, std::nullopt);
+    const QString message =
+        QStringLiteral(
+            "The character \u201C%1\u201D (U+%2) cannot be kept: texts of KESTA and its files hold only the "
+            "characters of the Windows-1252 code page.  It was not typed.")
+            .arg(QString::fromUcs4(&code, 1), QString::number(code, 16).toUpper().rightJustified(4, u'0'));
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("NOTICE"), message, QMessageBox::Ok,
+                    near != nullptr ? near->window() : nullptr);
+    box.exec();
 }
 
 }  // namespace kesta::platform::detail
