@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/editor/family_names.h"
 #include "core/files/lattice_file.h"
 #include "support/files.h"
 #include "support/lattices.h"
@@ -85,6 +86,70 @@ TEST(Import, AnnouncesEveryLoss)
         ImportLattice(page, c.Line, FileOf(Repeat({Drift("NEW", 1)}, 20)));
         EXPECT_EQ(std::ranges::count(page.UsedLines(), NameText{"NEW"}, &Unit::UnitName), c.Imported);
         EXPECT_EQ(std::ranges::count(page.UsedLines(), NameText{"OLD"}, &Unit::UnitName), c.OldKept);
+    }
+}
+
+/// Units of one name share the matrix of the first: every member must hold that magnet's values.
+bool FamiliesAgree(std::span<const Unit> lines)
+{
+    std::unordered_map<NameText, const Unit*> first;
+    for (const Unit& unit : lines) {
+        const auto [held, added] = first.try_emplace(unit.UnitName, &unit);
+        if (!added && !IsSameMagnet(unit, *held->second)) return false;
+    }
+    return true;
+}
+
+TEST(Import, AFamilyWithOtherValuesGetsANameOfItsOwn)
+{
+    const Unit qf = Quadrupole("QF", 0.5, -0.564986), qd = Quadrupole("QD", 0.5, 0.5);
+    Unit weakQf = Quadrupole("QF", 0.5, -0.3), wideQd = qd;
+    wideQd.ChamberWallsH = {-0.1, 0.1};  // the chamber is each unit's own: still one magnet
+    const struct {
+        const char* name;
+        std::vector<Unit> file;
+        std::string words;
+        std::vector<ImportRename> renamed;
+    } cases[] = {
+        {"same magnets join their families", {qf, wideQd, Drift("D", 1)}, "QF QD D QF QD D", {}},
+        {"another strength is renamed, every member alike",
+         {weakQf, Drift("D", 1), weakQf},
+         "QF~2 D QF~2 QF QD D",
+         {{"QF", "QF~2"}}},
+        {"a new name stays free of the file's own names",
+         {weakQf, Quadrupole("QF~2", 0.5, 0.1)},
+         "QF~3 QF~2 QF QD D",
+         {{"QF", "QF~3"}}},
+        {"another kind of the same name", {Drift("QD", 0.5)}, "QD~2 QF QD D", {{"QD", "QD~2"}}},
+    };
+    for (const auto& [name, file, words, renamed] : cases) {
+        LinePage page{{qf, qd, Drift("D", 1)}};
+        EXPECT_EQ(ImportLattice(page, 1, FileOf(file)), renamed) << name;
+        EXPECT_EQ(WordsOf(page), words) << name;
+        EXPECT_TRUE(FamiliesAgree(page.UsedLines())) << name;
+    }
+}
+
+// An example lattice and a copy of it whose QF is weaker: the two must not become one family.
+TEST(Import, ACopyWithAnotherStrengthKeepsBothMagnets)
+{
+    Model model;
+    ASSERT_EQ(ReadLatticeFile(model, ExamplePath("fodo")).Result, IoResult::Ok);
+    LatticeDocument copy = DocumentOf(model);
+    for (Unit& unit : copy.Units) {
+        if (unit.UnitName == "QF") unit.QuadGradient = -0.3;
+    }
+    LatticeDocument file;
+    ASSERT_EQ(ParseLatticeUnits(ComposeLattice(copy).Bytes(), file).Result, IoResult::Ok);
+    LinePage page{model.Lattice, {}};
+    const int before = page.LastUsedLine();
+    const std::vector<ImportRename> renamed = ImportLattice(page, before + 1, file);
+    ASSERT_EQ(renamed, (std::vector<ImportRename>{{"QF", "QF~2"}}));
+    EXPECT_EQ(page.LastUsedLine(), 2 * before);
+    EXPECT_TRUE(FamiliesAgree(page.UsedLines()));
+    for (int k = 1; k <= before; ++k) {
+        const Unit& imported = page.UsedLines()[before + k - 1];
+        EXPECT_EQ(imported.UnitName, model.Lattice.UnitName[k] == "QF" ? NameText{"QF~2"} : model.Lattice.UnitName[k]);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "base/text.h"
 #include "base/text_file.h"
 #include "core/editor/brackets.h"
 #include "core/editor/editing.h"
@@ -97,6 +98,18 @@ constexpr ApertureCommand ApertureCommands[] = {
     {EditCommand::SetSextupoleMagnetGap, "Set sextupole magnet gap (all or selected)...", UnitGroup::Sextupoles, true,
      "sextupoles."},
 };
+
+/// The notice of an import that gave families of the file names of their own.
+std::string RenamedFamiliesText(const std::vector<ImportRename>& renamed)
+{
+    constexpr std::size_t Listed = 10;
+    std::string text = "The lattice has units of these names with other values, so the imported units were renamed:";
+    for (std::size_t k = 0; k < renamed.size() && k < Listed; ++k) {
+        text += fmt::format("\n{}  is now  {}", Trim(renamed[k].From), Trim(renamed[k].To));
+    }
+    if (renamed.size() > Listed) text += fmt::format("\nand {} more.", renamed.size() - Listed);
+    return text;
+}
 
 const ApertureCommand& FindApertureCommand(EditCommand command)
 {
@@ -608,11 +621,12 @@ void TLatticeEditWindow::CMImportLattice()
         !agreed("There is insufficient space for both lattices and part of the imported lattice will be lost.")) {
         return;
     }
-    ImportLattice(page, line, document);
+    const std::vector<ImportRename> renamed = ImportLattice(page, line, document);
     page.StoreIn(m.Lattice);
     MarkLatticeChanged("E");
     ResumeEditing();
     RedrawPanes(true);
+    if (!renamed.empty()) ShowMessage(*this, "NOTICE", RenamedFamiliesText(renamed), Icon::Information);
 }
 
 void TLatticeEditWindow::CMBackToMain()
