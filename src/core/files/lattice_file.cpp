@@ -1,6 +1,7 @@
 #include "core/files/lattice_file.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include <fmt/format.h>
 
@@ -73,6 +74,22 @@ void MakeNamesUnique(std::vector<Unit>& units)
 }
 
 }  // namespace
+
+std::vector<std::vector<NameText>> NamesMergedByLayout(const Lattice& lattice, FileLayout layout)
+{
+    std::vector<std::vector<NameText>> groups;
+    if (layout != FileLayout::V20) return groups;
+    std::unordered_map<std::string_view, std::size_t> groupOfCut;
+    for (int k = 1; k <= lattice.UnitCount; ++k) {
+        const NameText& name = lattice.UnitName[k];
+        const auto [group, added] = groupOfCut.try_emplace(name.View().substr(0, NameLengthV20), groups.size());
+        if (added) groups.emplace_back();
+        std::vector<NameText>& names = groups[group->second];
+        if (std::ranges::find(names, name) == names.end()) names.push_back(name);
+    }
+    std::erase_if(groups, [](const auto& names) { return names.size() < 2; });
+    return groups;
+}
 
 LatticeReadResult ReadLatticeFile(Model& model, const std::filesystem::path& path)
 {

@@ -19,6 +19,11 @@ namespace kesta {
 /// What a file of that layout is to hold. `tablesEmpty` leaves out eddy currents, scatterers and rotation planes.
 LatticeDocument DocumentOf(const Model& model, FileLayout layout = FileLayout::V35, bool tablesEmpty = false);
 
+/// The names that the layout 2.0, which keeps 7 characters of each, would make one: each group holds the names, in
+/// lattice order, that share one cut form, which is the group's first member cut. Their units would form one family
+/// when the file is read. Empty for every other layout.
+std::vector<std::vector<NameText>> NamesMergedByLayout(const Lattice& lattice, FileLayout layout);
+
 /// A failure leaves the old file whole. A lattice with a number that is not finite is refused as `InvalidNumber`.
 [[nodiscard]] IoResult WriteLatticeFile(const Model& model, const std::filesystem::path& path,
                                         FileLayout layout = FileLayout::V35, bool tablesEmpty = false);

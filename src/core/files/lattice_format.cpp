@@ -15,7 +15,6 @@ using enum UnitKind;
 
 constexpr int FirstVersionedCode = 300;
 constexpr int HighestMultipoleOrder = 5;
-constexpr int NameLengthV20 = 7;
 
 // The lines of each record, for the reader and the writer alike.
 

@@ -2,6 +2,7 @@
 #include <fmt/format.h>
 
 #include "base/number_text.h"
+#include "base/text.h"
 #include "core/files/lattice_file.h"
 #include "core/model/reset.h"
 #include "core/model/table_navigation.h"
@@ -26,6 +27,26 @@ using platform::Dialog;
 using platform::Icon;
 using platform::ShowMessage;
 
+/// The layout 2.0 keeps seven characters of each name, so names that differ only after them would read back as one
+/// family: the user is told which before anything is written, and may cancel.
+bool AgreeToMergedNames(platform::Owner owner, const std::vector<std::vector<NameText>>& merged)
+{
+    if (merged.empty()) return true;
+    constexpr std::size_t Listed = 10;
+    std::string text = fmt::format(
+        "The layout 2.0 keeps {} characters of each name, so these names become one and "
+        "their units one family when the file is read:",
+        NameLengthV20);
+    for (std::size_t k = 0; k < merged.size() && k < Listed; ++k) {
+        std::string names;
+        for (const NameText& name : merged[k]) names += fmt::format("{}{}", names.empty() ? "" : ", ", Trim(name));
+        text += fmt::format("\n{}  as  {}", names, Trim(merged[k].front().View().substr(0, NameLengthV20)));
+    }
+    if (merged.size() > Listed) text += fmt::format("\nand {} more.", merged.size() - Listed);
+    text += "\nSave anyway?";
+    return ShowMessage(owner, "WARNING", text, Icon::Warning, Buttons::OkCancel) == Answer::Ok;
+}
+
 }  // namespace
 
 // Saving and quitting.
@@ -38,6 +59,7 @@ bool TModeWindow::SaveAs()
     files.LoadedFileVersion = m.Header.LoadedFileVersion;
     if (!files.Run(*this)) return false;
     const auto layout = static_cast<FileLayout>(files.FormatOption().value_or(FileOption::V35));
+    if (!AgreeToMergedNames(*this, NamesMergedByLayout(m.Lattice, layout))) return false;
     // Lattices rebuilt with pseudo-units have shifted the units that the tables refer to.
     const bool tablesEmpty = m.Options.EddyCurrentsOn || m.Options.OffAxisOpticsOn || m.Options.DistortedOrbitOn;
     const IoResult result = WriteLatticeFile(m, path, layout, tablesEmpty);

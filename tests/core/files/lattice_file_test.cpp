@@ -215,6 +215,36 @@ TEST(LatticeFile, EveryWrittenLayoutReadsBackToTheSameBytes)
     }
 }
 
+TEST(LatticeFile, ATinyValueIsWrittenAsItIsAndACheckedLatticeReopensChecked)
+{
+    Model original = EveryKindOfUnit();
+    original.Lattice.UnitLength[4] = 1e-300;  // a quadrupole, which must have a length
+    original.Lattice.QuadGradient[4] = -2.5e-150;
+    for (const FileLayout layout : {V20, V32, V34, V35}) {
+        const Model read = Read(Compose(original, layout));
+        EXPECT_TRUE(read.State.LatticeCheckedOk) << static_cast<int>(layout);
+        EXPECT_EQ(read.Lattice.UnitLength[4], 1e-300) << static_cast<int>(layout);
+        EXPECT_EQ(read.Lattice.QuadGradient[4], -2.5e-150) << static_cast<int>(layout);
+    }
+}
+
+// The layout 2.0 keeps seven characters of each name: names that it would make one are found before writing.
+TEST(LatticeFile, NamesThatTheOldLayoutWouldMergeAreFound)
+{
+    const Model model =
+        test::ModelOf({test::Quadrupole("QUADFOC1", 0.5, -1), test::Drift("D", 1), test::Quadrupole("QUADFOC2", 0.5, 1),
+                       test::Quadrupole("QUADFOC1", 0.5, -1), test::Drift("DRIFTLONG_A", 1), test::Drift("DRIFTLO", 1),
+                       test::Drift("DRIFTLONG_B", 2), test::Quadrupole("SEVENCH", 0.5, 1)});
+    const std::vector<std::vector<NameText>> merged = NamesMergedByLayout(model.Lattice, V20);
+    EXPECT_EQ(merged, (std::vector<std::vector<NameText>>{{"QUADFOC1", "QUADFOC2"},
+                                                          {"DRIFTLONG_A", "DRIFTLO", "DRIFTLONG_B"}}));
+    for (const FileLayout layout : {V32, V34, V35}) EXPECT_TRUE(NamesMergedByLayout(model.Lattice, layout).empty());
+
+    // Written anyway, they read back as one family, which is what the warning tells.
+    const Model read = Read(Compose(model, V20));
+    EXPECT_EQ(read.Lattice.UnitName[1], read.Lattice.UnitName[3]);
+}
+
 TEST(LatticeFile, OldLayoutsReadAsTheyWereWritten)
 {
     const Model v20 = Read(Fixture("v20.lat"));
