@@ -1,6 +1,7 @@
 #include "core/orbits/measured_orbit_file.h"
 
 #include "base/number_text.h"
+#include "base/text.h"
 #include "core/model/kicks.h"
 #include "core/model/unit_search.h"
 
@@ -10,6 +11,22 @@ namespace {
 bool IsReadingByte(char c)
 {
     return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.' || c == 'E' || c == 'e' || c == '$' || c == '\0';
+}
+
+bool IsLetter(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+/// The length of a word at `at` that other programs write for a reading that is no number, such as "NaN" or "inf";
+/// 0 if there is none. Taken as a separator, it would give its monitor the next reading.
+std::size_t NotANumberWord(std::string_view bytes, std::size_t at)
+{
+    if (at > 0 && IsLetter(bytes[at - 1])) return 0;
+    std::size_t end = at;
+    while (end < bytes.size() && IsLetter(bytes[end])) ++end;
+    const std::string word = ToUpper(bytes.substr(at, end - at));
+    return word == "NAN" || word == "INF" || word == "INFINITY" ? end - at : 0;
 }
 
 }  // namespace
@@ -24,11 +41,13 @@ MeasuredOrbit ParseMeasuredOrbit(const Lattice& lattice, Plane plane, std::strin
     };
     std::size_t i = 0;
     while (i < bytes.size()) {
-        if (!IsReadingByte(bytes[i])) {
+        const std::size_t word = NotANumberWord(bytes, i);
+        if (!IsReadingByte(bytes[i]) && word == 0) {
             ++i;
             continue;
         }
         const std::size_t start = i;
+        if (word > 0) i += word;
         while (i < bytes.size() && IsReadingByte(bytes[i])) ++i;
         const std::string_view text = bytes.substr(start, i - start);
         const int monitor = nextMonitor();

@@ -1,5 +1,6 @@
 // The monitor readings of a real machine, one plane's closed orbit [m] at its monitors in beam order. The file has no
-// structure: a reading is a run of the bytes 0-9 + - . E e $ and the zero byte, and every other byte separates them.
+// structure: a reading is a run of the bytes 0-9 + - . E e $ and the zero byte, and every other byte separates them,
+// but for the words NaN, inf and infinity, which are readings that are no number.
 #pragma once
 
 #include <filesystem>
@@ -17,7 +18,7 @@ inline constexpr int MaxReadingLength = 32;
 enum class MeasuredOrbitFault {
     None,
     Io,               ///< the file could not be read
-    NotANumber,       ///< a reading is no number, or longer than 32 characters
+    NotANumber,       ///< a reading is no number (such as NaN), or longer than 32 characters
     TooManyReadings,  ///< more readings than monitors of the plane
     TooFewReadings,   ///< a monitor without a reading
 };

@@ -58,6 +58,20 @@ TEST(MeasuredOrbitFile, GivesEachMonitorItsReading)
         {"no number", Plane::Horizontal, "1 2.3.4 5", MeasuredOrbitFault::NotANumber, {{2, 1}}},
         {"a dollar", Plane::Horizontal, "$1 2 3", MeasuredOrbitFault::NotANumber, {}},
         {"a zero byte", Plane::Vertical, std::string_view{"1\0", 2}, MeasuredOrbitFault::NotANumber, {}},
+        // Other programs write NaN or inf for a monitor that gave no reading: passed over, the word would give
+        // that monitor the next monitor's reading.
+        {"a NaN among the readings",
+         Plane::Horizontal,
+         "0.001 NaN 0.003 0.004",
+         MeasuredOrbitFault::NotANumber,
+         {{2, 0.001}}},
+        {"inf and -inf", Plane::Horizontal, "1\ninf\n2", MeasuredOrbitFault::NotANumber, {{2, 1}}},
+        {"a minus before a word", Plane::Horizontal, "1 -Infinity 2", MeasuredOrbitFault::NotANumber, {{2, 1}}},
+        {"a word with NaN inside it still separates",
+         Plane::Horizontal,
+         "x=1 nano=2 3",
+         MeasuredOrbitFault::None,
+         {{2, 1}, {4, 2}, {6, 3}}},
         {"too long", Plane::Vertical, "0.000000000000000000000000000000001", MeasuredOrbitFault::NotANumber, {}},
     };
     for (const Case& c : cases) {
@@ -70,7 +84,7 @@ TEST(MeasuredOrbitFile, GivesEachMonitorItsReading)
         if (c.fault != MeasuredOrbitFault::None) {
             // The orbit used to be cleared before the file was read, so a bad file lost it.
             EXPECT_EQ(model.Orbit, before.Orbit);
-            EXPECT_FALSE(model.State.ResultValid[Result::MeasuredOrbit]);
+            EXPECT_EQ(model.State.ResultValid, before.State.ResultValid);
             continue;
         }
         const UnitArray<Coordinate>& orbit = c.plane == Plane::Horizontal ? model.Orbit.OrbitX : model.Orbit.OrbitZ;

@@ -1,4 +1,6 @@
 // The closed-orbit commands of the ring window, and the betatron modulation of the ring and line windows.
+#include <fmt/format.h>
+
 #include "core/model/kicks.h"
 #include "core/orbits/betatron_modulation.h"
 #include "core/orbits/closed_orbit.h"
@@ -71,20 +73,20 @@ void TStudyWindow::CMImportMeasuredOrbit()
     if (!files.Run(*this)) return;
     const Plane plane = files.FormatOption() == VerticalReadings ? Plane::Vertical : Plane::Horizontal;
     // Only a file that suits the monitors replaces the orbit in memory.
-    const MeasuredOrbit read = ReadMeasuredOrbitFile(m, plane, m.Settings.FilePaths[FileKind::MeasuredOrbit]);
+    const std::filesystem::path path = m.Settings.FilePaths[FileKind::MeasuredOrbit];
+    const MeasuredOrbit read = ReadMeasuredOrbitFile(m, plane, path);
+    // Every fault is one of the file, named with it.
+    const auto refuse = [&](std::string_view text) {
+        ShowMessage(*this, "FAULT", fmt::format("{}\n{}", text, TextOfPath(path).Text), Icon::Stop);
+    };
     switch (read.Fault) {
         case MeasuredOrbitFault::None: break;
-        case MeasuredOrbitFault::Io:
-            return ShowFileError(*this, read.Io, m.Settings.FilePaths[FileKind::MeasuredOrbit]);
+        case MeasuredOrbitFault::Io: return ShowFileError(*this, read.Io, path);
         case MeasuredOrbitFault::NotANumber:
-            // A fault of the file, named with it, rather than a box with no caption.
-            return ShowFileError(*this, IoResult::InvalidNumber, m.Settings.FilePaths[FileKind::MeasuredOrbit]);
-        case MeasuredOrbitFault::TooManyReadings:
-            ShowMessage(*this, "FAULT", "Number of data points exceeds number of monitors.", Icon::Stop);
-            return;
-        case MeasuredOrbitFault::TooFewReadings:
-            ShowMessage(*this, "FAULT", "There are more monitors than orbit readings.", Icon::Stop);
-            return;
+            return refuse(
+                fmt::format("Invalid numeric format.  Reading {} is not a number.", read.Readings.size() + 1));
+        case MeasuredOrbitFault::TooManyReadings: return refuse("Number of data points exceeds number of monitors.");
+        case MeasuredOrbitFault::TooFewReadings: return refuse("There are more monitors than orbit readings.");
     }
     SetActionCode(m.State, "IC");
     ShowMessage(*this, "INFORMATION",
