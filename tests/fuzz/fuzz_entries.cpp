@@ -1,6 +1,7 @@
 #include "fuzz_entries.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -232,17 +233,36 @@ int CheckMeasuredOrbitReader(const std::uint8_t* data, std::size_t size)
 int CheckParticleReaders(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view bytes = AsText(data, size);
-    // The store is large, so one is kept and emptied; one particle stands in it, as the readers append.
+    // The store is large, so one is kept and emptied; one particle stands in it, as the readers append. Every slot
+    // behind it is kept too, to show that a refused file writes nowhere.
     static const std::unique_ptr<ParticleStore> store = std::make_unique<ParticleStore>();
+    static const std::unique_ptr<ParticleStore> before = std::make_unique<ParticleStore>();
+    const std::size_t lines = 1 + static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n') +
+                                                           std::count(bytes.begin(), bytes.end(), '\r'));
     for (const bool map : {false, true}) {
         store->Reset();
         store->Append({1, 2}, {3, 4}, {0.5, YellowParticle});
+        *before = *store;
         const ParticleFileRead read =
             map ? ReadMapParticles(*store, bytes, 0.001) : ReadParticleCoordinates(*store, bytes);
-        if (read.Fault == ParticleFileFault::NotANumber) {
-            if (store->ParticleCount != 1 || store->LiveCount != 1) Fail("a refused file changed the store");
+        if (read.Line < 0 || static_cast<std::size_t>(read.Line) > lines) Fail("a fault is placed beyond the file");
+        if (!read.Word.empty() && bytes.find(read.Word) == std::string_view::npos) {
+            Fail("the text at fault is not in the file");
+        }
+        if (read.Skipped < 0 || (read.Skipped > 0) != (read.FirstSkippedLine > 0)) Fail("a wrong count left out");
+        if (Refused(read)) {
+            if (read.Read != 0) Fail("a refused file counts particles");
+            if (store->ParticleCount != 1 || store->LiveCount != 1) Fail("a refused file changed the counts");
+            for (int i = 1; i <= MaxParticles; ++i) {
+                if (!(store->ParticlesH[i] == before->ParticlesH[i]) ||
+                    !(store->ParticlesV[i] == before->ParticlesV[i]) ||
+                    !(store->ParticleStates[i] == before->ParticleStates[i])) {
+                    Fail("a refused file changed the store");
+                }
+            }
             continue;
         }
+        if (read.Read == 0) Fail("a file without particles is accepted");
         if (store->ParticleCount != 1 + read.Read) Fail("the count is not that of the particles read");
         if (read.Fault == ParticleFileFault::StoreFull && store->ParticleCount != MaxParticles) {
             Fail("the store is said to be full and is not");
@@ -252,12 +272,17 @@ int CheckParticleReaders(const std::uint8_t* data, std::size_t size)
         if (live != store->LiveCount) Fail("the live count is not that of the particles");
         for (int i = 1; i <= store->ParticleCount; ++i) {
             if (!(store->ParticleStates[i].MomentumDeviation > -1)) Fail("a momentum deviation at or below -1");
+            for (const double value : {store->ParticlesH[i].Position, store->ParticlesH[i].Angle,
+                                       store->ParticlesV[i].Position, store->ParticlesV[i].Angle}) {
+                if (!std::isfinite(value)) Fail("a particle was read with a value that is not finite");
+            }
         }
         // What was read is written and read again to the same particles, to the digits the file keeps.
         const std::string written = ParticleFileText(*store, ',');
         static const std::unique_ptr<ParticleStore> again = std::make_unique<ParticleStore>();
         again->Reset();
-        if (ReadParticleCoordinates(*again, written).Read != store->ParticleCount) {
+        const ParticleFileRead back = ReadParticleCoordinates(*again, written);
+        if (Refused(back) || back.Skipped != 0 || back.Read != store->ParticleCount) {
             Fail("the particles written do not read back");
         }
         if (ParticleFileText(*again, ',') != written) Fail("the particles read back are not those written");

@@ -22,6 +22,7 @@
 #include "ui/graphs/plotting.h"
 #include "ui/graphs/square_graphs.h"
 #include "ui/tracking/beamlet_dialogs.h"
+#include "ui/tracking/particle_file_messages.h"
 #include "ui/tracking/point_dialog.h"
 
 namespace kesta::ui {
@@ -400,12 +401,9 @@ void TParticleWindow::AddPoints(TrackStart& manual)
         if (contents.Result != IoResult::Ok) return ShowFileError(*this, contents.Result);
         const ParticleFileRead read = map ? ReadMapParticles(store, contents.Bytes, choice->second)
                                           : ReadParticleCoordinates(store, contents.Bytes);
-        if (read.Fault == ParticleFileFault::NotANumber) {
-            ShowMessageCode(*this, 6, "none");
-            return;
-        }
+        ShowParticleFileRead(*this, read, map, chosen);
+        if (Refused(read)) return;
         path = chosen;
-        if (read.Fault == ParticleFileFault::StoreFull) ShowMessageCode(*this, MessageCode::MemoryLimitation);
     }
     Invalidate();
 }

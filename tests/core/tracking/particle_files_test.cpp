@@ -1,6 +1,9 @@
 #include "core/tracking/particle_files.h"
 
 #include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -43,27 +46,150 @@ TEST(ParticleFiles, RoundTripWithAnySeparator)
     }
 }
 
-TEST(ParticleFiles, FaultsKeepTheStoreAsItWas)
+/// Every slot of the store, past its count too, and the counts: what a refused file must leave as it was.
+bool SameStore(const ParticleStore& a, const ParticleStore& b)
 {
-    struct Case {
-        const char* text;
-        ParticleFileFault fault;
-        int read;
+    if (a.ParticleCount != b.ParticleCount || a.LiveCount != b.LiveCount) return false;
+    for (int i = 1; i <= MaxParticles; ++i) {
+        if (!(a.ParticlesH[i] == b.ParticlesH[i]) || !(a.ParticlesV[i] == b.ParticlesV[i]) ||
+            !(a.ParticleStates[i] == b.ParticleStates[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+struct BadInput {
+    std::string_view Text;
+    ParticleFileFault Fault;
+    int Line;
+    const char* Word;
+};
+
+/// Refused files name the line at fault and the text there, and add nothing: not even to the slots behind the count.
+using namespace std::literals;
+
+void ExpectRefusals(bool map, const std::vector<BadInput>& cases)
+{
+    const auto store = std::make_unique<ParticleStore>();
+    store->Append({1, 2}, {3, 4}, {0.5, LostParticleColour});
+    const auto before = std::make_unique<ParticleStore>(*store);
+    for (const BadInput& c : cases) {
+        const ParticleFileRead read =
+            map ? ReadMapParticles(*store, c.Text, 0.001) : ReadParticleCoordinates(*store, c.Text);
+        EXPECT_TRUE(Refused(read)) << c.Text;
+        EXPECT_EQ(read.Fault, c.Fault) << c.Text;
+        EXPECT_EQ(read.Line, c.Line) << c.Text;
+        EXPECT_EQ(read.Word, c.Word) << c.Text;
+        EXPECT_EQ(read.Read, 0) << c.Text;
+        EXPECT_TRUE(SameStore(*store, *before)) << c.Text;
+    }
+}
+
+TEST(ParticleFiles, BadParticleFilesAreRefusedAtTheirLine)
+{
+    using F = ParticleFileFault;
+    ExpectRefusals(
+        false, {
+                   {"", F::Empty, 0, ""},
+                   {" \r\n\t\r\n", F::Empty, 0, ""},
+                   {"x x' z z' dp/p colour\r\n", F::NoParticle, 0, ""},                  // a heading alone
+                   {"1 2 3 4 0 65535\r\nx: 5 6 7 8 0 255\r\n", F::NotANumber, 2, "x:"},  // a label among the numbers
+                   {"1 2 3 4 0 65535 1 2 E 4 0 255", F::NotANumber, 1, "E"},             // a lone E
+                   {"1 2 3 4 0 65535\n1.5.2 0 0 0 0 255\n", F::NotANumber, 2, "1.5.2"},
+                   {"1 2 3 4 0 $FF00\n", F::NotANumber, 1, "$FF00"},  // no hexadecimal colours
+                   {"1 2 3 4 0 000000000000000000000000000000065535", F::NotANumber, 1,
+                    "000000000000000000000000000000065535"},  // 36 characters
+                   {"1 2 3 4 0 1.5", F::NotAColour, 1, "1.5"},
+                   {"1 2 3 4 0 4294967295", F::NotAColour, 1, "4294967295"},  // beyond the signed word written
+                   {"1 2 3 4 -1 65535", F::MomentumBelowLimit, 1, "-1"},      // dp/p of -1 turns every magnet
+                   {"1 2 3 4 0 65535 1 2 3", F::Incomplete, 1, ""},           // an incomplete particle
+                   {"1 2 3 4 0 65535\r\n1 2 3\r\n", F::Incomplete, 2, ""},
+                   // A seventh column, and a map file read as a particle file: refused before any number moves.
+                   {"1 1 2 3 4 0 65535\r\n2 1 2 3 4 0 65535\r\n", F::Layout, 2, "0"},
+                   {"1 2 3 4 5 6 7 8 9 10\r\n1 2 3 4 5 6 7 8 9 10\r\n", F::Layout, 2, "3"},
+                   // A control byte inside a number marks the file as damaged.
+                   {" 5.0\0\0\0000000000E-01 0 0 0 0 65535\r\n"sv, F::Damaged, 1, ""},
+                   {"1 2 3 4 0 65535\r\n1 2\x01 3 4 0 65535\r\n", F::Damaged, 2, ""},
+                   {"1 2 3 4 0 65535\x1a"
+                    "1 2 3 4 0 65535",
+                    F::Damaged, 1, ""},  // byte 26 with more behind it
+               });
+}
+
+TEST(ParticleFiles, BadMapFilesAreRefusedAtTheirLine)
+{
+    using F = ParticleFileFault;
+    ExpectRefusals(true,
+                   {
+                       {"\r\n", F::Empty, 0, ""},
+                       {"1 2 3 4 5 6 7 8 9 10 x\r\n", F::NotANumber, 1, "x"},
+                       {"1 2 3 4 5 6 7 8 9\r\n", F::Incomplete, 1, ""},
+                       {"1 2 3 4 0 65535\r\n1 2 3 4 0 65535\r\n", F::Layout, 2, "0"},  // a particle file read as a map
+                       {"1 2 3 4 5 6 7 8 9 10\r\n\f\r\n", F::Damaged, 2, ""},
+                   });
+}
+
+/// "nan" and its kin are values, not separators: the particle that holds one is left out and counted, and the numbers
+/// of the others stay in their columns.
+TEST(ParticleFiles, ParticlesWithValuesThatAreNotFiniteAreLeftOutAndCounted)
+{
+    ParticleStore store;
+    const ParticleFileRead read = ReadParticleCoordinates(store,
+                                                          "x xp z zp dpp colour\r\n"
+                                                          "nan 0.001 0 0 0 65535\r\n"
+                                                          "1e-3 2e-4 3e-3 4e-4 5e-4 255\r\n"
+                                                          "-INF 0 0 0 0 8388608\r\n"
+                                                          "0 0 1e999 0 0 255\r\n"
+                                                          "0 0 0 1.#QNAN 0 255\r\n"
+                                                          "0 0 0 0 0 NaN\r\n"
+                                                          "2e-3 0 0 0 0 65280\r\n");
+    EXPECT_EQ(read.Fault, ParticleFileFault::None);
+    EXPECT_EQ(read.Read, 2);
+    EXPECT_EQ(read.Skipped, 5);
+    EXPECT_EQ(read.FirstSkippedLine, 2);
+    ASSERT_EQ(store.ParticleCount, 2);
+    EXPECT_EQ(store.ParticlesV[1].Angle, 4e-4);
+    EXPECT_EQ(store.ParticleStates[1].MomentumDeviation, 5e-4);
+    EXPECT_EQ(store.ParticleStates[1].Colour, 255U);
+    EXPECT_EQ(store.ParticlesH[2].Position, 2e-3);
+
+    // Nothing else: no particle, and the store as it was.
+    ParticleStore none;
+    const ParticleFileRead lost = ReadParticleCoordinates(none, "nan nan nan nan nan 8388608\r\n");
+    EXPECT_EQ(lost.Fault, ParticleFileFault::NoParticle);
+    EXPECT_EQ(lost.Skipped, 1);
+    EXPECT_EQ(none.ParticleCount, 0);
+
+    ParticleStore map;
+    const ParticleFileRead turns = ReadMapParticles(map, "1 2 3 4 5 6 7 8 9 10\r\n1 nan 3 4 5 6 7 8 9 10\r\n", 0);
+    EXPECT_EQ(turns.Read, 1);
+    EXPECT_EQ(turns.Skipped, 1);
+    EXPECT_EQ(turns.FirstSkippedLine, 2);
+}
+
+/// The layouts that files in use have: any of the separators, headings, particles over several lines or many on one,
+/// other line ends, and byte 26 at the end.
+TEST(ParticleFiles, LayoutsInUseReadAsWritten)
+{
+    const char* const texts[] = {
+        "1 2 3 4 0 65535\r\n5 6 7 8 0 255\r\n",
+        "1\t2,3;4 , 0\t65535\n5 6 7 8 0 255",
+        "# x x' z z' dp/p colour\r\n\r\n1 2 3 4 0 65535\r\n\r\n5 6 7 8 0 255\r\n\x1a\x1a",
+        "1 2 3 4 0 65535 5 6 7 8 0 255\r\n",
+        "1 2 3\r\n4 0 65535\r\n5\r6\r7\r8\r0\r255\r",
+        "+1 2. 3.0e0 .4E+1 -0 65535\n5 6 7 8 0 255\n",
     };
-    const Case cases[] = {
-        {"1 2 3 4 0 65535\r\nx: 5 6 7 8 0 255\r\n", ParticleFileFault::None, 2},  // words and labels separate
-        {"1 2 3 4 0 65535 1 2 E 4 0 255", ParticleFileFault::NotANumber, 0},      // a lone E
-        {"1 2 3 4 -1 65535", ParticleFileFault::NotANumber, 0},                   // dp/p of −1 turns every magnet
-        {"1 2 3 4 0 1.5", ParticleFileFault::NotANumber, 0},                      // a colour is a whole number
-        {"1 2 3 4 0 65535 1 2 3", ParticleFileFault::None, 1},                    // an incomplete particle
-        {"1 2 3 4 0 000000000000000000000000000000065535", ParticleFileFault::NotANumber, 0},  // 33 characters
-    };
-    for (const Case& c : cases) {
+    for (const char* text : texts) {
         ParticleStore store;
-        store.Append({}, {}, {});
-        const ParticleFileRead result = ReadParticleCoordinates(store, c.text);
-        EXPECT_EQ(result.Fault, c.fault) << c.text;
-        EXPECT_EQ(store.ParticleCount, 1 + c.read) << c.text;
+        const ParticleFileRead read = ReadParticleCoordinates(store, text);
+        EXPECT_EQ(read.Fault, ParticleFileFault::None) << text;
+        ASSERT_EQ(store.ParticleCount, 2) << text;
+        EXPECT_EQ(store.ParticlesH[1].Position, 1) << text;
+        EXPECT_EQ(store.ParticlesV[1].Angle, 4) << text;
+        EXPECT_EQ(store.ParticleStates[1].Colour, 65535U) << text;
+        EXPECT_EQ(store.ParticlesH[2].Angle, 6) << text;
+        EXPECT_EQ(store.ParticleStates[2].Colour, 255U) << text;
     }
 }
 

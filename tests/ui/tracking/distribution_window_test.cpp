@@ -9,6 +9,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "core/tracking/particle_files.h"
 #include "platform/answers.h"
 #include "platform/detail/native.h"
 #include "support/files.h"
@@ -128,6 +129,62 @@ TEST_F(DistributionWindowTest, CommandsWithoutABeamSayNoBeam)
         window->Respond(button);
         EXPECT_EQ(answers.Captions(), std::vector<std::string>{std::string(caption)}) << static_cast<int>(button);
         EXPECT_EQ(answers.Texts(), std::vector<std::string>{"No beam"}) << static_cast<int>(button);
+    }
+}
+
+// Points reads particle and map files as written, or refuses them with a box that names the line and the file and
+// leaves the particles and the file path as they were.
+TEST_F(DistributionWindowTest, PointsRefusesABadFileByNameAndLeavesTheParticles)
+{
+    struct Case {
+        const char* Name;
+        std::string_view Bytes;
+        bool Map;
+        const char* Caption;
+        const char* Text;
+        int Added;
+    };
+    using namespace std::literals;
+    const Case cases[] = {
+        {"lost.pnt", "nan 0.001 0 0 0 65535\r\n1e-3 0 0 0 0 255\r\n", false, "NOTICE",
+         "1 particle with values that are not finite numbers (such as NaN or inf) was left out, the first on line 1; "
+         "1 particle was read.",
+         1},
+        {"label.pnt", "1 2 3 4 0 65535\r\nx: 5 6 7 8 0 255\r\n", false, "FAULT", "Line 2: \"x:\" is not a number.", 0},
+        {"turns.map", "1 2 3 4 5 6 7 8 9 10\r\n1 2 3 4 5 6 7 8 9 10\r\n", false, "FAULT",
+         "Line 2 ends a particle begun above it and goes on with another: a point file has 6 numbers for each "
+         "particle, a map file 10.",
+         0},
+        {"empty.map", "", true, "FAULT", "The file is empty.", 0},
+        {"nul.map", "1 2 3 4 5\0 6 7 8 9 10\r\n"sv, true, "FAULT", "Line 1 holds a control byte: the file is damaged.",
+         0},
+        {"nan.map", "1 2 3 4 5 6 7 8 9 nan\r\n", true, "FAULT",
+         "The file holds no particle that can be read: 1 particle with values that are not finite numbers (such as "
+         "NaN or inf) was left out, the first on line 1.",
+         0},
+    };
+    const kesta::test::ScratchFolder folder;
+    model.Particles.Append({1e-3, 0}, {0, 0}, {0, YellowParticle});
+    for (const Case& c : cases) {
+        const std::filesystem::path path = folder / c.Name;
+        std::ofstream{path, std::ios::binary} << c.Bytes;
+        const std::string before = ParticleFileText(model.Particles, ' ');
+        const int count = model.Particles.ParticleCount;
+        const FileKind kind = c.Map ? FileKind::Map : FileKind::Particles;
+        model.Settings.FilePaths[kind] = folder / "kept";
+        const testing::Answers answers{
+            {Do({Clicking(c.Map ? 123 : 122), Pressing("OK")}), testing::ChoosingFile(path.string()), Pressing("OK")}};
+        window->Respond(GraphButton::B4);
+        ASSERT_EQ(answers.Captions().size(), 3u) << c.Name;
+        EXPECT_EQ(answers.Captions()[2], c.Caption) << c.Name;
+        EXPECT_EQ(answers.Texts()[2], fmt::format("{}\n{}", c.Text, path.string())) << c.Name;
+        EXPECT_EQ(model.Particles.ParticleCount, count + c.Added) << c.Name;
+        if (c.Added == 0) {
+            EXPECT_EQ(ParticleFileText(model.Particles, ' '), before) << c.Name;
+            EXPECT_EQ(model.Settings.FilePaths[kind], folder / "kept") << c.Name;
+        } else {
+            EXPECT_EQ(model.Settings.FilePaths[kind], path) << c.Name;
+        }
     }
 }
 
