@@ -17,6 +17,10 @@ struct RampInput {
     bool AlignRamps = false;     ///< the dipole and quadrupole errors are taken as compensated by the ramps
 };
 
+/// The ramp that the ring window offers until the user enters another: from 0.1 to 1 GeV/c/u in 0.5 s, at 2 ms.
+inline constexpr RampInput FirstRamp{
+    .InjectionLevel = 0.1, .ExtractionLevel = 1.0, .RampDuration = 0.5, .CalculationTime = 0.002};
+
 /// The momentum per nucleon at the calculation time: it rises from injection or falls from extraction.
 double RampLevelAt(const RampInput& ramp);
 

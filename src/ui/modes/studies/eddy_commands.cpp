@@ -1,5 +1,10 @@
 // The eddy currents of a linear ramp in the ring, and their summary.
 
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "base/number_text.h"
 #include "core/aids/eddy_ring.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
@@ -38,6 +43,7 @@ void TStudyWindow::CMEddyCurrentsOn()
     const std::optional<RampInput> ramp = RunRampDataDialog(*this, m, ramp_);
     if (!ramp) return;
     ramp_ = *ramp;
+    const BeamParticle before = m.Beam.Particle;
     EddyOutcome outcome;
     {
         const platform::BusyCursor busy;
@@ -53,11 +59,30 @@ void TStudyWindow::CMEddyCurrentsOn()
         RedrawPanes(false);
         return;
     }
+    beamBeforeEddyCurrents_ = before;
     EnableStudyMenu();
     SetLatticeDate(m.Header);
     SetLatticeTime(m.Header);
     CMTableTwiss();
 }
+
+namespace {
+
+/// The beam keeps the energy of the ramp's calculation time when the eddy currents go off; the user is told when
+/// that differs from the energy that the lattice had before they went on.
+void TellEnergyKept(const platform::Window& window, const BeamParticle& before, const BeamParticle& now)
+{
+    if (std::abs(now.Momentum - before.Momentum) <= 1e-9 * std::abs(before.Momentum)) return;
+    platform::ShowMessage(window, "NOTICE",
+                          fmt::format("The beam stays at the energy of the ramp: K.E. = {} GeV/nucleon, "
+                                      "momentum = {} GeV/c/nucleon.  Before the eddy currents were on it had "
+                                      "K.E. = {} GeV/nucleon, momentum = {} GeV/c/nucleon.",
+                                      Fixed(now.KineticEnergy, 6), Fixed(now.Momentum, 6),
+                                      Fixed(before.KineticEnergy, 6), Fixed(before.Momentum, 6)),
+                          platform::Icon::Information);
+}
+
+}  // namespace
 
 void TStudyWindow::CMEddyCurrentsOff()
 {
@@ -68,6 +93,8 @@ void TStudyWindow::CMEddyCurrentsOff()
         const platform::BusyCursor busy;
         stable = SwitchEddyCurrentsOff(m);
     }
+    if (beamBeforeEddyCurrents_) TellEnergyKept(*this, *beamBeforeEddyCurrents_, m.Beam.Particle);
+    beamBeforeEddyCurrents_.reset();
     if (!stable) {
         ShowMessageCode(*this, MessageCode::ReturningToMainWindow, "Unstable.");
         CMBackToMain();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -267,7 +268,9 @@ private:
     FiveMagnetBumpInput fiveMagnetBump_;
     SteeringInput steering_;
     DrivingTermEntry drivingTerm_;
-    RampInput ramp_;
+    RampInput ramp_ = FirstRamp;
+    /// The beam as it was when the eddy currents went on, to tell whether switching them off leaves another.
+    std::optional<BeamParticle> beamBeforeEddyCurrents_;
     // Whether each bump kind was last added to the kicks in memory.
     bool addThreeMagnetBump_ = false, addFourMagnetBump_ = false, addFiveMagnetBump_ = false;
     bool resuming_ = false;
