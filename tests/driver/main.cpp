@@ -6,8 +6,13 @@
 #include <QTemporaryDir>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <memory>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/detail/native.h"
@@ -46,6 +51,72 @@ std::string ScreenConfiguration(const std::string& size, const std::string& fold
                  size.substr(0, x).c_str(), size.substr(x + 1).c_str());
     std::fclose(file);
     return path;
+}
+
+/// The files of a few folders, each taken alone without those below it, as they were at one moment. A block of
+/// monkey steps gets them back as they were before it began, so that what it saved, over the lattice that it started
+/// with or under the names that it writes, never reaches the next block, and a seed always repeats its run.
+class FolderState {
+public:
+    explicit FolderState(std::vector<std::filesystem::path> folders) : folders_(std::move(folders))
+    {
+        for (const std::filesystem::path& folder : folders_) {
+            for (const std::filesystem::path& file : FilesIn(folder)) {
+                std::ifstream in{file, std::ios::binary};
+                files_[file] = std::string{std::istreambuf_iterator<char>{in}, {}};
+            }
+        }
+    }
+
+    /// Removes what was made since, and writes back what was changed.
+    void Restore() const
+    {
+        for (const std::filesystem::path& folder : folders_) {
+            for (const std::filesystem::path& file : FilesIn(folder)) {
+                std::error_code ignored;
+                if (!files_.contains(file)) std::filesystem::remove(file, ignored);
+            }
+        }
+        for (const auto& [file, bytes] : files_) {
+            std::ifstream in{file, std::ios::binary};
+            if (std::string{std::istreambuf_iterator<char>{in}, {}} == bytes) continue;
+            in.close();
+            std::ofstream{file, std::ios::binary | std::ios::trunc} << bytes;
+        }
+    }
+
+private:
+    static std::vector<std::filesystem::path> FilesIn(const std::filesystem::path& folder)
+    {
+        std::vector<std::filesystem::path> files;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator{folder, error}) {
+            if (entry.is_regular_file(error) && !entry.is_symlink(error)) files.push_back(entry.path());
+        }
+        return files;
+    }
+
+    std::vector<std::filesystem::path> folders_;
+    std::map<std::filesystem::path, std::string> files_;
+};
+
+/// The folders whose files a block may change: the working folder, where the monkey writes, and that of the
+/// lattice that the block starts with, which its File > Save writes over. None for a block without monkey steps.
+std::vector<std::filesystem::path> FoldersOfMonkeyBlock(const std::vector<kesta::drive::Step>& steps, std::size_t start)
+{
+    bool monkey = false;
+    for (std::size_t i = start + 1; i < steps.size() && steps[i].Verb != QLatin1String("start"); ++i) {
+        monkey = monkey || steps[i].Verb == QLatin1String("monkey");
+    }
+    if (!monkey) return {};
+    std::vector<std::filesystem::path> folders{std::filesystem::current_path()};
+    const QString file = steps[start].Rest.section(' ', 0, 0, QString::SectionSkipEmpty);
+    if (!file.isEmpty()) {
+        const std::filesystem::path parent =
+            std::filesystem::absolute(std::filesystem::path{file.toStdString()}).parent_path();
+        if (parent != folders.front()) folders.push_back(parent);
+    }
+    return folders;
 }
 
 }  // namespace
@@ -101,6 +172,9 @@ int main(int argc, char** argv)
     bool succeeded = true;
     while (next < steps->size() && succeeded) {
         // Each start runs the program anew with its command line, until its steps have been done.
+        const std::vector<std::filesystem::path> folders = FoldersOfMonkeyBlock(*steps, next);
+        const std::unique_ptr<const FolderState> before =
+            folders.empty() ? nullptr : std::make_unique<const FolderState>(folders);
         const kesta::drive::Step& start = (*steps)[next++];
         std::vector<std::string> arguments{"kesta"};
         for (const QString& word : start.Rest.split(' ', Qt::SkipEmptyParts)) arguments.push_back(word.toStdString());
@@ -123,6 +197,7 @@ int main(int argc, char** argv)
             succeeded = runner->Succeeded();
         }
         runner.reset();
+        if (before != nullptr && next < steps->size()) before->Restore();
         if (succeeded && next < steps->size() && (*steps)[next].Verb != QLatin1String("start")) {
             const kesta::drive::Step& step = (*steps)[next];
             std::fprintf(stderr, "line %d: %s\n  cannot be done: the program has ended\n", step.Line,
