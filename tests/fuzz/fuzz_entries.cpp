@@ -230,19 +230,32 @@ int CheckMeasuredOrbitReader(const std::uint8_t* data, std::size_t size)
     return 0;
 }
 
+/// Empties the particles held and the counts. The readers write only up to the count, which the checks below hold
+/// them to, so the slots behind it are still empty; a whole store is slow to clear.
+void EmptyStore(ParticleStore& store)
+{
+    for (int i = 1; i <= store.ParticleCount; ++i) {
+        store.ParticlesH[i] = {};
+        store.ParticlesV[i] = {};
+        store.ParticleStates[i] = {};
+    }
+    store.ParticleCount = store.LiveCount = 0;
+}
+
 int CheckParticleReaders(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view bytes = AsText(data, size);
-    // The store is large, so one is kept and emptied; one particle stands in it, as the readers append. Every slot
-    // behind it is kept too, to show that a refused file writes nowhere.
+    // The store is large, so one is kept and emptied; one particle stands in it, as the readers append.
     static const std::unique_ptr<ParticleStore> store = std::make_unique<ParticleStore>();
-    static const std::unique_ptr<ParticleStore> before = std::make_unique<ParticleStore>();
+    static const std::unique_ptr<ParticleStore> again = std::make_unique<ParticleStore>();
+    const ParticleState first{0.5, YellowParticle};
+    // A particle takes at least two bytes for each of its six numbers, so no read writes behind this slot.
+    const int reach = std::min(MaxParticles, 2 + static_cast<int>(size / 12));
     const std::size_t lines = 1 + static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n') +
                                                            std::count(bytes.begin(), bytes.end(), '\r'));
     for (const bool map : {false, true}) {
-        store->Reset();
-        store->Append({1, 2}, {3, 4}, {0.5, YellowParticle});
-        *before = *store;
+        EmptyStore(*store);
+        store->Append({1, 2}, {3, 4}, first);
         const ParticleFileRead read =
             map ? ReadMapParticles(*store, bytes, 0.001) : ReadParticleCoordinates(*store, bytes);
         if (read.Line < 0 || static_cast<std::size_t>(read.Line) > lines) Fail("a fault is placed beyond the file");
@@ -253,17 +266,22 @@ int CheckParticleReaders(const std::uint8_t* data, std::size_t size)
         if (Refused(read)) {
             if (read.Read != 0) Fail("a refused file counts particles");
             if (store->ParticleCount != 1 || store->LiveCount != 1) Fail("a refused file changed the counts");
-            for (int i = 1; i <= MaxParticles; ++i) {
-                if (!(store->ParticlesH[i] == before->ParticlesH[i]) ||
-                    !(store->ParticlesV[i] == before->ParticlesV[i]) ||
-                    !(store->ParticleStates[i] == before->ParticleStates[i])) {
-                    Fail("a refused file changed the store");
+            if (!(store->ParticlesH[1] == Coordinate{1, 2}) || !(store->ParticlesV[1] == Coordinate{3, 4}) ||
+                !(store->ParticleStates[1] == first)) {
+                Fail("a refused file changed the particle held");
+            }
+            for (int i = 2; i <= reach; ++i) {
+                if (!(store->ParticlesH[i] == Coordinate{}) || !(store->ParticlesV[i] == Coordinate{}) ||
+                    !(store->ParticleStates[i] == ParticleState{})) {
+                    Fail("a refused file wrote behind the particles held");
                 }
             }
             continue;
         }
         if (read.Read == 0) Fail("a file without particles is accepted");
-        if (store->ParticleCount != 1 + read.Read) Fail("the count is not that of the particles read");
+        if (store->ParticleCount != 1 + read.Read || store->ParticleCount > reach) {
+            Fail("the count is not that of the particles read");
+        }
         if (read.Fault == ParticleFileFault::StoreFull && store->ParticleCount != MaxParticles) {
             Fail("the store is said to be full and is not");
         }
@@ -279,8 +297,7 @@ int CheckParticleReaders(const std::uint8_t* data, std::size_t size)
         }
         // What was read is written and read again to the same particles, to the digits the file keeps.
         const std::string written = ParticleFileText(*store, ',');
-        static const std::unique_ptr<ParticleStore> again = std::make_unique<ParticleStore>();
-        again->Reset();
+        EmptyStore(*again);
         const ParticleFileRead back = ReadParticleCoordinates(*again, written);
         if (Refused(back) || back.Skipped != 0 || back.Read != store->ParticleCount) {
             Fail("the particles written do not read back");

@@ -15,8 +15,7 @@ using namespace platform;
 constexpr int TitleText = 200, HalfGapEdit = 100, FirstWallEdit = 101, SecondWallEdit = 102, WallEdit = 103,
               PipeResistivityEdit = 104, LaminationEdit = 105, EndPlateEdit = 106, YokeResistivityEdit = 107,
               IronPathEdit = 208, PoleWidthEdit = 133, SolidButton = 130, LaminatedButton = 131,
-              ComputeChamberButton = 108, ComputeYokeButton = 120, LaminationTau = 118, EndPlateTau = 119,
-              LaminationLabel = 140, EndPlateLabel = 141;
+              ComputeChamberButton = 108, ComputeYokeButton = 120, LaminationTau = 118, EndPlateTau = 119;
 constexpr int ChamberStatics = 109, SolidStatics = 121;
 
 /// The static of time constant [row][m] in a block that starts at `first`: the statics run m by m, row by row within.

@@ -393,9 +393,10 @@ void TMapsGraphWindow::PrintOverParticles(platform::Canvas& page, const PrinterM
     if (separatrixShown_) {
         const platform::Color first = mono ? platform::Rgb(0) : platform::Rgb(0xff0000);
         const platform::Color second = mono ? platform::Rgb(0) : platform::Rgb(0x0000ff);
-        ForEachSeparatrixDot(left, right, [&](const Coordinate& c, Plane plane, bool spiral) {
-            square(plane == Plane::Horizontal ? left : right, Shown(c, plane), spiral ? first : second);
-        });
+        ForEachSeparatrixDot(
+            left, right, [&, left = left, right = right](const Coordinate& c, Plane plane, bool spiral) {
+                square(plane == Plane::Horizontal ? left : right, Shown(c, plane), spiral ? first : second);
+            });
         return;
     }
     if (store.ParticleCount != 1) return;
@@ -409,7 +410,7 @@ void TMapsGraphWindow::PrintOverParticles(platform::Canvas& page, const PrinterM
 void TMapsGraphWindow::DrawSeparatrices(platform::Canvas& canvas) const
 {
     const auto [left, right] = PhaseFrames();
-    ForEachSeparatrixDot(left, right, [&](const Coordinate& c, Plane plane, bool spiral) {
+    ForEachSeparatrixDot(left, right, [&, left = left, right = right](const Coordinate& c, Plane plane, bool spiral) {
         const Coordinate shown = Shown(c, plane);
         DrawDot(canvas, plane == Plane::Horizontal ? left : right, shown.Position, shown.Angle, 3,
                 platform::Rgb(spiral ? 0xffff00 : 0xffffff));
