@@ -23,6 +23,7 @@ enum class IoResult {
     DiskFull = 202,
     TooLarge = 203,    ///< larger than any of the program's files can be
     CannotRead = 204,  ///< the user may not read the file, or the folder that holds it
+    EndsEarly = 205,   ///< the file was read whole, but it ends before the last of its values
 };
 
 struct FileContents {

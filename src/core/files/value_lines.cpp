@@ -86,7 +86,7 @@ void ValueReader::Read(char& letter)
 
 std::string_view ValueReader::NextLine()
 {
-    if (Ok() && rest_.empty()) result_ = IoResult::ReadError;
+    if (Ok() && rest_.empty()) result_ = IoResult::EndsEarly;
     if (!Ok()) return {};
     const std::string_view line = rest_.substr(0, rest_.find('\n'));
     rest_.remove_prefix(std::min(line.size() + 1, rest_.size()));

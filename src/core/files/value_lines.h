@@ -27,7 +27,7 @@ public:
     /// Nothing but blanks and line ends is left.
     bool AtEnd() const;
 
-    /// `ReadError` if the file ended early, `InvalidNumber` if a number was malformed, not finite or implausible.
+    /// `EndsEarly` if the file ended early, `InvalidNumber` if a number was malformed, not finite or implausible.
     IoResult Result() const { return result_; }
     bool Ok() const { return result_ == IoResult::Ok; }
 

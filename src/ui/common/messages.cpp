@@ -122,6 +122,9 @@ MessageText ComposeFileError(IoResult result, std::string_view fileName)
         case IoResult::DiskFull: message = {"FAULT", "Disk write error.  The disk is full.", Stop}; break;
         case IoResult::TooLarge: message = {"FAULT", "This file is too large to be a file of KESTA.", Stop}; break;
         case IoResult::CannotRead: message = {"NO ACTION!", "No access.  The file cannot be read.", Stop}; break;
+        case IoResult::EndsEarly:
+            message = {"FAULT", "The file ends before its last value: it is damaged or cut short.", Stop};
+            break;
         default: message = ComposeMessage(static_cast<int>(result)); break;
     }
     if (message.Caption.empty()) message.Caption = "FAULT";  // a cause that the table has no entry for

@@ -316,7 +316,7 @@ TEST(LatticeFile, LineEndsAndTheEndOfFileMark)
     // The mark ends the file even inside the records.
     const std::string cut = ReplaceLine(written, HeaderLines + RecordLines + 1, "\x1a");
     Model model;
-    EXPECT_EQ(ReadLattice(model, cut).Result, IoResult::ReadError);
+    EXPECT_EQ(ReadLattice(model, cut).Result, IoResult::EndsEarly);
 }
 
 TEST(LatticeFile, ADamagedFileIsRefusedAndChangesNothing)
@@ -329,10 +329,10 @@ TEST(LatticeFile, ADamagedFileIsRefusedAndChangesNothing)
         std::string bytes;
         IoResult result;
     } cases[] = {
-        {"ends in the header", std::string{FirstLines(good, 4)}, IoResult::ReadError},
-        {"ends in a record", std::string{FirstLines(good, HeaderLines + 20)}, IoResult::ReadError},
-        {"ends in the beam block", std::string{FirstLines(good, beamBlock + 3)}, IoResult::ReadError},
-        {"ends in a table", std::string{FirstLines(good, tables + 2)}, IoResult::ReadError},
+        {"ends in the header", std::string{FirstLines(good, 4)}, IoResult::EndsEarly},
+        {"ends in a record", std::string{FirstLines(good, HeaderLines + 20)}, IoResult::EndsEarly},
+        {"ends in the beam block", std::string{FirstLines(good, beamBlock + 3)}, IoResult::EndsEarly},
+        {"ends in a table", std::string{FirstLines(good, tables + 2)}, IoResult::EndsEarly},
         {"malformed number", ReplaceLine(good, HeaderLines + 3, "1.5x"), IoResult::InvalidNumber},
         {"infinite length", ReplaceLine(good, HeaderLines + 3, "inf"), IoResult::InvalidNumber},
         {"length not a number", ReplaceLine(good, HeaderLines + 3, "nan"), IoResult::InvalidNumber},

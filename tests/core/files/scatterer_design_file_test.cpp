@@ -117,12 +117,12 @@ TEST(ScattererDesignFile, RefusedFilesChangeNothing)
         IoResult Result;
     };
     const Case cases[] = {
-        {"truncated", bytes.substr(0, bytes.size() / 2), DesignFileFault::None, IoResult::ReadError},
+        {"truncated", bytes.substr(0, bytes.size() / 2), DesignFileFault::None, IoResult::EndsEarly},
         {"old", WithLine(bytes, VersionLine, "333"), DesignFileFault::TooOld, IoResult::Ok},
         {"six units", WithLine(bytes, UnitCountLine, "6"), DesignFileFault::NotANozzle, IoResult::Ok},
         {"count", WithLine(bytes, EntryCountLine, "-1"), DesignFileFault::NotANozzle, IoResult::Ok},
         {"fewer entries than counted", WithLine(bytes, EntryCountLine, "26"), DesignFileFault::None,
-         IoResult::ReadError},
+         IoResult::EndsEarly},
         {"index", WithLine(bytes, FirstEntryLine, "7"), DesignFileFault::NotANozzle, IoResult::Ok},
     };
     for (const Case& c : cases) {

@@ -84,6 +84,7 @@ TEST(FileErrorTest, NamesTheCauseAndTheFile)
         {IoResult::DiskFull, "FAULT", "Disk write error.  The disk is full."},
         {IoResult::TooLarge, "FAULT", "This file is too large to be a file of KESTA."},
         {IoResult::CannotRead, "NO ACTION!", "No access.  The file cannot be read."},
+        {IoResult::EndsEarly, "FAULT", "The file ends before its last value: it is damaged or cut short."},
     };
     for (const auto& row : rows) {
         const MessageText message = ComposeFileError(row.Result, "/home/été/ring.lat");
