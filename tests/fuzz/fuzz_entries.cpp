@@ -97,6 +97,16 @@ Unit AsFiled(Unit unit)
     return unit;
 }
 
+/// The bytes with a zero byte at the end of line `line`, counted from 1, before its line end.
+std::string WithZeroByteInLine(std::string_view bytes, int line)
+{
+    std::size_t end = 0;
+    for (int k = 0; k < line && end != std::string_view::npos; ++k) end = bytes.find("\r\n", k == 0 ? 0 : end + 2);
+    std::string damaged{bytes};
+    if (end != std::string_view::npos) damaged.insert(end, 1, '\0');
+    return damaged;
+}
+
 /// A private folder for the files of the checks, under the temporary directory, removed when the run ends.
 const std::filesystem::path& Scratch()
 {
@@ -158,6 +168,10 @@ void CheckKickFiles(std::string_view bytes)
     if (!(other->Header == model->Header) || !(other->Orbit.KickArray == filed)) {
         Fail("a saved kick file reads as other kicks");
     }
+    // A zero byte behind the unit count, a number line, damages the file.
+    if (ReadKicks(*other, WithZeroByteInLine(ReadWholeFile(saved).Bytes, 6)).Result != IoResult::InvalidNumber) {
+        Fail("a zero byte in a number line was not refused");
+    }
 }
 
 }  // namespace
@@ -172,6 +186,10 @@ int CheckLatticeReader(const std::uint8_t* data, std::size_t size)
             LatticeDocument second;
             if (ParseLattice(written.Bytes(), second).Result != IoResult::Ok) Fail("a written lattice does not read");
             if (ComposeLattice(second).Bytes() != written.Bytes()) Fail("a lattice does not write back alike");
+            // A zero byte behind the version code, a number line, damages the file.
+            if (ParseLattice(WithZeroByteInLine(written.Bytes(), 5), second).Result != IoResult::InvalidNumber) {
+                Fail("a zero byte in a number line was not refused");
+            }
         }
     }
 
