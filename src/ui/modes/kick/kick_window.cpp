@@ -9,6 +9,7 @@
 #include "core/orbits/error_generators.h"
 #include "core/orbits/kick_editing.h"
 #include "platform/clock.h"
+#include "platform/file_dialog.h"
 #include "platform/message_box.h"
 #include "ui/common/file_dialog.h"
 #include "ui/common/messages.h"
@@ -147,9 +148,13 @@ void TKickWindow::CMOpen()
         ShowFileError(*this, read.Result, path);
         return;
     }
+    // The file is named, as in every refusal of a file.
+    const auto refuse = [&](std::string_view text) {
+        ShowMessage(*this, "FAULT", std::string{text} + "\n" + platform::TextOfPath(path).Text, Icon::Stop);
+    };
     switch (read.Mismatch) {
-        case KickMismatch::UnitCount: ShowMessage(*this, "FAULT", "Lattice sizes do not match!", Icon::Stop); return;
-        case KickMismatch::KickKind: ShowMessage(*this, "FAULT", "Incorrect kick type!", Icon::Stop); return;
+        case KickMismatch::UnitCount: return refuse("Lattice sizes do not match!");
+        case KickMismatch::KickKind: return refuse("Incorrect kick type!");
         case KickMismatch::None: break;
     }
     m.Settings.FilePaths[FileKind::Kicks] = path;
