@@ -56,6 +56,16 @@ public:
         }
     }
 
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& contents,
+                           const QWidget* widget) const override
+    {
+        QSize size = QProxyStyle::sizeFromContents(type, option, contents, widget);
+        // A push button is never narrower than the desktop's least width for a button, grown with its text.
+        if (type == CT_PushButton)
+            size.setWidth(std::max(size.width(), static_cast<int>(std::lround(80 * Growth(widget)))));
+        return size;
+    }
+
     void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                             const QWidget* widget) const override
     {

@@ -16,9 +16,12 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalBlocker>
+#include <QStyle>
 #include <QTimer>
 #include <QValidator>
+#include <algorithm>
 #include <map>
 #include <stdexcept>
 
@@ -174,6 +177,14 @@ int EditWidth(const QWidget& widget, int chars)
     return widget.fontMetrics().horizontalAdvance(QString(std::max(chars, 3), QChar('0'))) + 14;
 }
 
+/// An edit as wide as its description asks, or as the text that the program put in it, so that a value is never
+/// shown cut; what the user types scrolls within the field. Very long texts stop at 40 characters' width.
+void WidenToText(QLineEdit* edit, int chars)
+{
+    const int text = edit->fontMetrics().horizontalAdvance(edit->text()) + 14;
+    edit->setFixedWidth(std::max(EditWidth(*edit, chars), std::min(text, EditWidth(*edit, 40))));
+}
+
 }  // namespace
 
 struct Dialog::Body {
@@ -209,6 +220,15 @@ struct Dialog::Body {
     QDialog* window = nullptr;
     std::map<int, QWidget*> widgets;
     std::map<int, QLabel*> labels;
+    std::map<int, int> editChars;  ///< the width that each edit's description asks for
+    QWidget* content = nullptr;    ///< the controls, in a scroll area that scrolls only when the screen is too small
+    QScrollArea* scroll = nullptr;
+    QVBoxLayout* layout = nullptr;
+    std::vector<QBoxLayout*> columnRows;  ///< the rows of `Columns`, which stack where the screen is too narrow
+    /// The grids whose label columns line up, by the column of the dialog that they stand in.
+    std::map<std::string, std::vector<QGridLayout*>> alignedGrids;
+    bool fitting = false;
+    bool fitQueued = false;
 
     Field& At(int id)
     {
@@ -231,6 +251,11 @@ struct Dialog::Body {
         }
         order.push_back(id);
     }
+
+    void Fit();
+    void QueueFit();
+    void AlignLabels();
+    QSize ContentSize() const;
 
     void Register(const std::vector<Control>& list, int group)
     {
@@ -345,8 +370,10 @@ struct Dialog::Body {
     }
 
     /// Lays out `list` as the rows of a grid: labels in the first column, their fields in the second.
-    void Build(QGridLayout* grid, QWidget* parent, const std::vector<Control>& list, QButtonGroup*& radios)
+    void Build(QGridLayout* grid, QWidget* parent, const std::vector<Control>& list, QButtonGroup*& radios,
+               const std::string& column)
     {
+        alignedGrids[column].push_back(grid);
         for (const Control& control : list) {
             std::visit(
                 [&](const auto& item) {
@@ -355,7 +382,8 @@ struct Dialog::Body {
                         const Field& field = At(item.Id);
                         auto* edit = new TextField(detail::FromWindows1252(field.text), parent);
                         if constexpr (std::is_same_v<T, Edit>) {
-                            edit->setFixedWidth(EditWidth(*edit, item.Chars));
+                            editChars[item.Id] = item.Chars;
+                            WidenToText(edit, item.Chars);
                             if (item.Text.Exact) edit->setAlignment(Qt::AlignRight);
                         } else {
                             edit->setEchoMode(QLineEdit::Password);
@@ -455,7 +483,7 @@ struct Dialog::Body {
                         if (item.Caption.empty()) inner->setContentsMargins(0, 0, 0, 0);
                         inner->setColumnStretch(2, 1);
                         QButtonGroup* own = nullptr;
-                        Build(inner, frame, item.Controls, own);
+                        Build(inner, frame, item.Controls, own, column);
                         Place(frame, item.Id);
                         AddWide(grid, frame);
                     } else if constexpr (std::is_same_v<T, Picture>) {
@@ -463,13 +491,16 @@ struct Dialog::Body {
                         Place(picture, item.Id);
                         AddWide(grid, picture, Qt::AlignCenter);
                     } else {
-                        auto* row = new QHBoxLayout;
-                        row->setSpacing(12);
+                        auto* row = new QBoxLayout(QBoxLayout::LeftToRight);
+                        row->setSpacing(static_cast<int>(std::lround(12 * scale)));
+                        columnRows.push_back(row);
                         std::vector<QGridLayout*> columns;
-                        for (const std::vector<Control>& column : item.Controls) {
+                        for (std::size_t k = 0; k < item.Controls.size(); ++k) {
                             auto* inner = new QGridLayout;
                             inner->setColumnStretch(2, 1);
-                            Build(inner, parent, column, radios);
+                            // The first column stands where the rows above it do, and lines up with them.
+                            Build(inner, parent, item.Controls[k], radios,
+                                  k == 0 ? column : column + '/' + std::to_string(k));
                             columns.push_back(inner);
                         }
                         AlignRows(columns);
@@ -522,6 +553,7 @@ struct Dialog::Body {
         if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
             edit->setText(text);
             edit->setCursorPosition(0);
+            if (const auto chars = editChars.find(id); chars != editChars.end()) WidenToText(edit, chars->second);
         } else if (auto* label = qobject_cast<QLabel*>(widget)) {
             label->setText(text);
         } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
@@ -567,6 +599,188 @@ struct Dialog::Body {
         }
     }
 };
+
+namespace {
+
+/// The widest control in a column of a grid, of the rows on show, and where the leftmost of them stands in the
+/// content's coordinates; none for a grid without labelled rows.
+struct ColumnExtent {
+    int Left = 0, Width = 0;
+};
+std::optional<ColumnExtent> LabelColumn(const QGridLayout& grid, int column, const QWidget* content)
+{
+    std::optional<ColumnExtent> extent;
+    for (int i = 0; i < grid.count(); ++i) {
+        int row = 0, col = 0, rowSpan = 0, colSpan = 0;
+        grid.getItemPosition(i, &row, &col, &rowSpan, &colSpan);
+        QLayoutItem* item = grid.itemAt(i);
+        if (col != column || colSpan != 1 || item->isEmpty() || item->widget() == nullptr) continue;
+        if (column == 0 && qobject_cast<QLabel*>(item->widget()) == nullptr) continue;
+        const int left = item->widget()->mapTo(content, QPoint(0, 0)).x();
+        if (!extent) extent = ColumnExtent{left, 0};
+        extent->Left = std::min(extent->Left, left);
+        extent->Width = std::max(extent->Width, item->sizeHint().width());
+    }
+    return extent;
+}
+
+}  // namespace
+
+/// Watches the controls of a dialog on show: whatever changes their sizes fits the dialog to the screen again.
+class FitWatch : public QObject {
+public:
+    explicit FitWatch(Dialog::Body& state) : state_(state) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::LayoutRequest && watched == state_.content) state_.QueueFit();
+        // Once on show the frame of the window system is known, and the dialog is placed within the screen.
+        if (event->type() == QEvent::Show && watched == state_.window) state_.QueueFit();
+        return false;
+    }
+
+private:
+    Dialog::Body& state_;
+};
+
+QSize Dialog::Body::ContentSize() const
+{
+    QLayout* grid = content->layout();
+    grid->activate();
+    QSize size = grid->totalSizeHint().expandedTo(grid->totalMinimumSize());
+    if (grid->hasHeightForWidth()) size.setHeight(std::max(size.height(), grid->totalHeightForWidth(size.width())));
+    return size;
+}
+
+namespace {
+
+/// Lets the layouts take in what has changed in them, inner frames first.
+void SettleLayouts()
+{
+    for (int i = 0; i < 3; ++i) QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+}
+
+}  // namespace
+
+void Dialog::Body::AlignLabels()
+{
+    // Each change moves what stands to its right: a few rounds settle it.
+    for (int round = 0; round < 3; ++round) {
+        // The grids are laid out at the controls' own size, inner frames too, so that each one's place is known.
+        SettleLayouts();
+        content->resize(ContentSize());
+        content->layout()->invalidate();
+        content->layout()->activate();
+        for (QWidget* child : content->findChildren<QWidget*>()) {
+            if (QLayout* inner = child->layout(); inner != nullptr && child->isVisibleTo(content)) {
+                inner->invalidate();
+                inner->activate();
+            }
+        }
+        bool changed = false;
+        for (auto& [column, grids] : alignedGrids) {
+            // The fields of grids that stand in one column of the dialog begin at one place, below one another,
+            // and those after them line up as well.
+            std::vector<std::pair<QGridLayout*, int>> labelled;
+            int fieldStart = 0, fieldWidth = 0;
+            for (QGridLayout* grid : grids) {
+                QWidget* frame = grid->parentWidget();
+                if (frame == nullptr || (frame != content && !frame->isVisibleTo(content))) continue;
+                const auto labels = LabelColumn(*grid, 0, content);
+                if (!labels) continue;
+                const int spacing = std::max(0, grid->horizontalSpacing());
+                labelled.emplace_back(grid, labels->Left + spacing);
+                fieldStart = std::max(fieldStart, labels->Left + labels->Width + spacing);
+                if (const auto fields = LabelColumn(*grid, 1, content))
+                    fieldWidth = std::max(fieldWidth, fields->Width);
+            }
+            if (labelled.size() < 2) continue;
+            for (const auto& [grid, labelStart] : labelled) {
+                if (grid->columnMinimumWidth(0) != fieldStart - labelStart) {
+                    grid->setColumnMinimumWidth(0, fieldStart - labelStart);
+                    changed = true;
+                }
+                if (grid->columnMinimumWidth(1) != fieldWidth) {
+                    grid->setColumnMinimumWidth(1, fieldWidth);
+                    changed = true;
+                }
+            }
+        }
+        if (!changed) break;
+    }
+    SettleLayouts();
+}
+
+void Dialog::Body::QueueFit()
+{
+    if (fitting || fitQueued || window == nullptr) return;
+    fitQueued = true;
+    QTimer::singleShot(0, window, [this] {
+        fitQueued = false;
+        Fit();
+    });
+}
+
+void Dialog::Body::Fit()
+{
+    if (window == nullptr || content == nullptr || fitting) return;
+    fitting = true;
+    const QScreen* screen = window->screen();
+    const QRect available = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    // Room for the frame that the window system draws around the dialog: as it is once on show, and never less than
+    // a title bar of the usual height and thin edges.
+    const QRect frame = window->frameGeometry(), inside = window->geometry();
+    const int titleBar = std::max(inside.top() - frame.top(), 32);
+    const int edge = std::max({frame.bottom() - inside.bottom(), inside.left() - frame.left(), 4});
+    const int roomWidth = available.width() - 2 * edge;
+    const int roomHeight = available.height() - titleBar - edge;
+    const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll->verticalScrollBar());
+
+    // A scroll bar keeps a gap from the controls beside it.
+    const int gap = static_cast<int>(std::lround(8 * scale));
+    content->layout()->setContentsMargins(0, 0, 0, 0);
+
+    // Side by side where the screen is wide enough; the columns stack where it is not, so that no value is cut.
+    for (QBoxLayout* row : columnRows) row->setDirection(QBoxLayout::LeftToRight);
+    AlignLabels();
+    QSize wanted = ContentSize();
+    scroll->setFixedSize(wanted);
+    layout->activate();
+    const QSize chrome = layout->totalSizeHint() - wanted;
+    const auto tall = [&] { return wanted.height() + chrome.height() > roomHeight; };
+    const auto wide = [&] { return wanted.width() + (tall() ? bar + gap : 0) + chrome.width() > roomWidth; };
+    if (wide() && !columnRows.empty()) {
+        for (QBoxLayout* row : columnRows) row->setDirection(QBoxLayout::TopToBottom);
+        AlignLabels();
+        wanted = ContentSize();
+    }
+    // A vertical scroll bar where the dialog is too tall, beside the controls rather than over them; a horizontal one
+    // only where nothing narrower can be made.
+    const bool scrollsDown = tall(), scrollsAcross = wide();
+    if (scrollsDown) content->layout()->setContentsMargins(0, 0, gap, 0);
+    const int width = std::min(wanted.width() + (scrollsDown ? bar + gap : 0), roomWidth - chrome.width());
+    const int height = std::min(wanted.height() + (scrollsAcross ? bar : 0), roomHeight - chrome.height());
+    scroll->setVerticalScrollBarPolicy(scrollsDown ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(scrollsAcross ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    scroll->setFixedSize(width, height);
+    layout->activate();
+
+    // What the changes have set going is done now, and sets no new fit going.
+    SettleLayouts();
+
+    // Title bar and buttons within the screen.
+    if (window->isVisible()) {
+        const QSize size = window->size();
+        const int left = available.left() + edge, top = available.top() + titleBar;
+        const int x = std::clamp(inside.left(), left, std::max(left, available.right() + 1 - edge - size.width()));
+        const int y = std::clamp(inside.top(), top, std::max(top, available.bottom() + 1 - edge - size.height()));
+        if (x != inside.left() || y != inside.top()) {
+            window->move(x - (inside.left() - frame.left()), y - (inside.top() - frame.top()));
+        }
+    }
+    fitting = false;
+}
 
 void Dialog::Body::NotifyLeave(int id)
 {
@@ -631,7 +845,10 @@ int Dialog::Run(Owner owner)
     grid->setColumnStretch(2, 1);
     QButtonGroup* radios = nullptr;
     state.bodyDefault = nullptr;
-    state.Build(grid, content, state.controls, radios);
+    state.columnRows.clear();
+    state.alignedGrids.clear();
+    state.editChars.clear();
+    state.Build(grid, content, state.controls, radios, {});
 
     auto* foot = new QHBoxLayout;
     foot->addStretch();
@@ -643,29 +860,31 @@ int Dialog::Run(Owner owner)
     }
     if (state.bodyDefault != nullptr) answer = state.bodyDefault;
 
+    // The controls stand in a scroll area that scrolls only where the screen is too small for them; the buttons stay
+    // below it, always on the screen.
+    auto* scroll = new QScrollArea(&window);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidget(content);
     auto* layout = new QVBoxLayout(&window);
     layout->setSizeConstraint(QLayout::SetFixedSize);
-    layout->addWidget(content);
+    layout->addWidget(scroll);
     // Only a button within the dialog becomes its lasting default, which focus moves give back.
     if (answer != nullptr) answer->setDefault(true);
-    layout->addSpacing(6);
+    layout->addSpacing(static_cast<int>(std::lround(6 * state.scale)));
     layout->addLayout(foot);
+    state.content = content;
+    state.scroll = scroll;
+    state.layout = layout;
     state.ShowStates();
-
-    // Too tall for the screen: the controls scroll, the buttons stay.
-    const QScreen* screen = window.screen();
-    const int room = screen != nullptr ? screen->availableGeometry().height() - 80 : 700;
-    if (content->sizeHint().height() > room) {
-        layout->setSizeConstraint(QLayout::SetDefaultConstraint);
-        layout->removeWidget(content);
-        auto* scroll = new QScrollArea(&window);
-        scroll->setWidget(content);
-        scroll->setWidgetResizable(true);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setMinimumWidth(content->sizeHint().width() + 24);
-        layout->insertWidget(0, scroll);
-        window.resize(content->sizeHint().width() + 48, room);
-    }
+    state.Fit();
+    // Whatever changes the controls' sizes later, a choice that shows more of them or a longer result, fits the
+    // dialog to the screen again.
+    FitWatch watch(state);
+    content->installEventFilter(&watch);
+    window.installEventFilter(&watch);
 
     // The tab order is that of the description, and the focus starts in the first edit unless told otherwise.
     QWidget* previous = nullptr;
@@ -693,8 +912,15 @@ int Dialog::Run(Owner owner)
     for (auto& [id, field] : state.fields) {
         if (auto* edit = qobject_cast<QLineEdit*>(state.Widget(id))) field.text = detail::ToWindows1252(edit->text());
     }
+    content->removeEventFilter(&watch);
+    window.removeEventFilter(&watch);
     state.widgets.clear();
     state.labels.clear();
+    state.columnRows.clear();
+    state.alignedGrids.clear();
+    state.content = nullptr;
+    state.scroll = nullptr;
+    state.layout = nullptr;
     state.window = nullptr;
     return result == QDialog::Rejected ? IdCancel : result;
 }
@@ -869,6 +1095,7 @@ std::vector<int> Dialog::Ids() const
 
 struct DialogAccess {
     static QWidget* Widget(const Dialog& dialog) { return dialog.state_->window; }
+    static double Scale(const Dialog& dialog) { return dialog.state_->scale; }
 };
 
 namespace detail {
@@ -877,6 +1104,11 @@ QWidget* OwnerWidget(const Owner& owner)
 {
     if (const Dialog* dialog = owner.OwnerDialog()) return DialogAccess::Widget(*dialog);
     return NativeWidget(owner.OwnerWindow());
+}
+
+double DialogScale(const Dialog& dialog)
+{
+    return DialogAccess::Scale(dialog);
 }
 
 }  // namespace detail

@@ -1,7 +1,17 @@
 #include "platform/message_box.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QIcon>
+#include <QLabel>
+#include <QLayout>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
+#include <QStyle>
+#include <algorithm>
+#include <cmath>
 
 #include "platform/detail/native.h"
 #include "platform/detail/owner_widget.h"
@@ -71,14 +81,96 @@ QString Breakable(const QString& text)
     return result;
 }
 
+/// A message box whose width follows its text: Qt's own wraps its text at 500 pixels whatever the text's size, so
+/// that a box at a window's large scale shows a few words a line beside a tiny icon. The limits here are those at
+/// the program's own scale, grown with the text, and never wider than the screen.
+class ScaledMessageBox : public QMessageBox {
+public:
+    ScaledMessageBox(Icon icon, const QString& caption, const QString& text, StandardButtons buttons, QWidget* owner)
+        : QMessageBox(icon, caption, text, buttons, owner)
+    {
+    }
+    double Scale = 1;
+    static constexpr int IconSide = 32;  ///< as on the desktop, at the program's own scale
+
+    /// The icon at the window's scale. The desktop's icons may have no image that large: the
+    /// largest is then drawn larger, smoothly.
+    void SetIcon(Icon icon)
+    {
+        setIcon(icon);
+        const QStyle::StandardPixmap kinds[] = {QStyle::SP_MessageBoxInformation, QStyle::SP_MessageBoxWarning,
+                                                QStyle::SP_MessageBoxCritical, QStyle::SP_MessageBoxQuestion};
+        if (icon < Information || icon > Question) return;
+        const int side = static_cast<int>(std::lround(IconSide * Scale));
+        const QIcon image = style()->standardIcon(kinds[icon - Information], nullptr, this);
+        const qreal ratio = devicePixelRatio();
+        QPixmap pixmap = image.pixmap(QSize(side, side), ratio);
+        if (pixmap.width() < std::lround(side * ratio)) {
+            QSize largest;
+            for (const QSize size : image.availableSizes()) largest = size.width() > largest.width() ? size : largest;
+            if (largest.isValid()) pixmap = image.pixmap(largest);
+            pixmap = pixmap.scaled(QSize(side, side) * ratio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+            pixmap.setDevicePixelRatio(ratio);
+        }
+        setIconPixmap(pixmap);
+    }
+
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QMessageBox::showEvent(event);
+        Fit();
+    }
+
+    // Qt's own sizing runs again whenever the box's layout changes; this one follows it.
+    bool event(QEvent* event) override
+    {
+        const bool done = QMessageBox::event(event);
+        if (event->type() == QEvent::LayoutRequest && isVisible()) Fit();
+        return done;
+    }
+
+private:
+    void Fit()
+    {
+        auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+        QLayout* grid = layout();
+        if (label == nullptr || grid == nullptr) return;
+        const QRect screen = this->screen() != nullptr ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
+        const int soft = std::min(screen.width() / 2, static_cast<int>(std::lround(500 * Scale)));
+        const int hard = std::max(soft, std::min(screen.width() - static_cast<int>(std::lround(480 * Scale)),
+                                                 static_cast<int>(std::lround(1000 * Scale))));
+        const auto minimumWidth = [grid] {
+            grid->activate();
+            return grid->totalMinimumSize().width();
+        };
+        setMinimumSize(0, 0);
+        setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        label->setWordWrap(false);
+        int width = minimumWidth();
+        if (width > soft) {
+            label->setWordWrap(true);
+            width = std::min(std::max(soft, minimumWidth()), hard);
+        }
+        width = std::min(width, screen.width() - 8);
+        const int height =
+            grid->hasHeightForWidth() ? grid->totalHeightForWidth(width) : grid->totalSizeHint().height();
+        setFixedSize(width, std::min(height, screen.height() - 40));
+        // The box is sized: the layout request that this sets going would only size it again, and again.
+        QCoreApplication::removePostedEvents(this, QEvent::LayoutRequest);
+    }
+};
+
 }  // namespace
 
 Answer ShowMessage(Owner owner, std::string_view caption, std::string_view text, Icon icon, Buttons buttons)
 {
     const ButtonSet set = NativeButtons(buttons);
-    QMessageBox box(NativeIcon(icon), detail::FromWindows1252(caption), Breakable(detail::FromWindows1252(text)),
-                    set.buttons, detail::OwnerWidget(owner));
-    detail::TakeOwnersScale(&box, owner);
+    ScaledMessageBox box(NativeIcon(icon), detail::FromWindows1252(caption), Breakable(detail::FromWindows1252(text)),
+                         set.buttons, detail::OwnerWidget(owner));
+    box.Scale = std::max(1.0, detail::TakeOwnersScale(&box, owner));
+    // The icon is drawn at the size of the text that the box now has.
+    box.SetIcon(NativeIcon(icon));
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(set.first);
     box.setEscapeButton(set.escape);

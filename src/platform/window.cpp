@@ -768,7 +768,9 @@ double TakeOwnersScale(QWidget* box, const Owner& owner)
 {
     // The table text of the canvas: "Times", a cell of 18 of the program's pixels, at the window's scale. It is
     // hinted as controls' texts are, for the sake of small sizes.
-    const double scale = std::max(0.75, WidgetScale(owner.OwnerWindow()));
+    // A box that a dialog opens is at the dialog's scale.
+    const Dialog* dialog = owner.OwnerDialog();
+    const double scale = std::max(0.75, dialog != nullptr ? DialogScale(*dialog) : WidgetScale(owner.OwnerWindow()));
     QFont font = DeviceFont(Font{.Face = Typeface::Times, .Height = DialogTextHeight}, DialogTextHeight * scale);
     font.setHintingPreference(QFont::PreferDefaultHinting);
     box->setFont(font);

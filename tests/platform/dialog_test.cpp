@@ -12,6 +12,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QTest>
 #include <QToolButton>
 
@@ -347,6 +349,116 @@ void ShowAtSize(PlainWindow& window, int width, int height)
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
+namespace {
+
+void Settle()
+{
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+}
+
+QRect OnScreen(const QWidget& widget)
+{
+    return {widget.mapToGlobal(QPoint(0, 0)), widget.size()};
+}
+
+}  // namespace
+
+// A choice that shows many more fields fits the dialog to the screen again: it scrolls, its title bar and buttons
+// stay on the screen, and no field is hidden across.
+TEST(DialogFit, ADialogThatGrowsAfterAChoiceIsFittedToTheScreenAgain)
+{
+    std::vector<Control> more;
+    for (int i = 0; i < 30; ++i) more.push_back(Edit{200 + i, "Extra field " + std::to_string(i), AsFixed(i, 4)});
+    Dialog dialog{"Dialog_2", "GROWING", {Check{101, "Show more"}, Group{102, "More", more}}};
+    dialog.Hide(102);
+    dialog.OnChange(101, [](Dialog& d) { d.Show(102, d.Checked(101)); });
+    int before = 0;
+    Answers answers{{[&before](QWidget& box) {
+        Settle();
+        before = box.height();
+        testing::Click(box, 101);
+        Settle();
+        const QRect screen = box.screen()->availableGeometry();
+        EXPECT_GT(box.height(), before);
+        EXPECT_TRUE(screen.contains(box.frameGeometry())) << "the dialog stays within the screen";
+        EXPECT_GE(box.geometry().top() - screen.top(), 24) << "with room for its title bar";
+        for (QPushButton* button : box.findChildren<QPushButton*>()) {
+            EXPECT_TRUE(screen.contains(OnScreen(*button))) << button->text().toStdString();
+        }
+        auto* field = box.findChild<QLineEdit*>(QStringLiteral("229"));
+        auto* area = box.findChild<QScrollArea*>();
+        ASSERT_NE(field, nullptr);
+        ASSERT_NE(area, nullptr);
+        const QRect view = OnScreen(*area->viewport());
+        EXPECT_GE(OnScreen(*field).left(), view.left());
+        EXPECT_LE(OnScreen(*field).right(), view.right()) << "beside the scroll bar, not under it";
+        testing::Press(box, "OK");
+    }}};
+    EXPECT_EQ(dialog.Run(nullptr), IdOk);
+    EXPECT_GT(before, 0);
+}
+
+// A result that the program writes later, longer than the text it first showed, is shown whole, in a dialog that
+// scrolls as in one that does not; and an edit given a number wider than it was made for grows to show it.
+TEST(DialogFit, AResultLongerThanItsFirstTextIsShownWhole)
+{
+    for (const int rows : {1, 40}) {
+        std::vector<Control> inputs;
+        for (int i = 0; i < rows; ++i) inputs.push_back(Edit{200 + i, "Input " + std::to_string(i), AsFixed(i, 2)});
+        Dialog dialog{"Dialog_3",
+                      "RESULTS",
+                      {Columns{{{Group{100, "INPUT:", inputs}},
+                                {Group{101, "OUTPUT:", {Static{111, "Maximum pressure [Torr]=", "**"}}},
+                                 Edit{112, "Sigma", AsFixed(2.25, 2), 3}}}},
+                       Button{113, "Compute"}}};
+        dialog.OnChange(113, [](Dialog& d) {
+            d.SetText(111, "1.628E-06 and more");
+            d.SetNumber(112, AsScientific(1.2345678e-7, 6));
+        });
+        Answers answers{{[rows](QWidget& box) {
+            Settle();
+            testing::Click(box, 113);
+            Settle();
+            auto* result = box.findChild<QLabel*>(QStringLiteral("111"));
+            auto* edit = box.findChild<QLineEdit*>(QStringLiteral("112"));
+            ASSERT_NE(result, nullptr);
+            ASSERT_NE(edit, nullptr);
+            EXPECT_GE(result->width(), result->fontMetrics().horizontalAdvance(result->text())) << rows;
+            EXPECT_GE(edit->width(), edit->fontMetrics().horizontalAdvance(edit->text()) + 8) << rows;
+            const QRect view = OnScreen(*box.findChild<QScrollArea*>()->viewport());
+            EXPECT_LE(OnScreen(*result).right(), view.right()) << rows;
+            EXPECT_LE(OnScreen(*edit).right(), view.right()) << rows;
+            testing::Press(box, "OK");
+        }}};
+        EXPECT_EQ(dialog.Run(nullptr), IdOk);
+    }
+}
+
+// Fields of one column of the dialog begin at one place, whether they stand in the dialog, in a group or in the
+// first column of a row of columns; the second columns of such rows line up too.
+TEST(DialogFit, ValueColumnsLineUpAcrossGroupsAndRows)
+{
+    const auto corner = [](int id, const char* label) {
+        return Columns{{{Edit{id, label, AsFixed(1, 4)}}, {Edit{id + 1, "", AsFixed(2, 6)}}}};
+    };
+    Dialog dialog{"Dialog_4",
+                  "ALIGNED",
+                  {Edit{101, "A rather long label of the dialog", AsFixed(0, 4)},
+                   Group{102, "Corners", {corner(110, "Left upper corner, (x, x')"), corner(112, "Right (x, x')")}},
+                   Group{103, "Centre", {Edit{120, "Centre", AsFixed(3, 4)}}}, corner(130, "Short")}};
+    Answers answers{{[](QWidget& box) {
+        Settle();
+        const auto left = [&box](const char* id) {
+            return OnScreen(*box.findChild<QLineEdit*>(QString::fromLatin1(id))).left();
+        };
+        for (const char* id : {"110", "112", "120", "130"}) EXPECT_EQ(left(id), left("101")) << id;
+        EXPECT_EQ(left("113"), left("111"));
+        EXPECT_EQ(left("131"), left("111"));
+        testing::Press(box, "OK");
+    }}};
+    EXPECT_EQ(dialog.Run(nullptr), IdOk);
+}
+
 TEST(DialogScale, DialogsAndMessageBoxesTakeTheScaleOfTheWindowThatOpenedThem)
 {
     // The same window at its own size and at twice it: the text of its boxes doubles.
@@ -374,6 +486,32 @@ TEST(DialogScale, DialogsAndMessageBoxesTakeTheScaleOfTheWindowThatOpenedThem)
     EXPECT_GT(small.Text, 9) << "the canvas's table text, larger than the desktop's 9 points";
     EXPECT_NEAR(large.Text, 2 * small.Text, 1);
     EXPECT_NEAR(large.Box, 2 * small.Box, 1);
+}
+
+// A box that a dialog opens, such as the fault of a value that it computes with, is at the dialog's scale, and a
+// message box's icon grows with it.
+TEST(DialogScale, BoxesOpenedByADialogTakeItsScale)
+{
+    const auto look = [](int width, int height) {
+        PlainWindow window;
+        ShowAtSize(window, width, height);
+        std::pair<int, int> seen;  // the text's size, the icon's height
+        Dialog dialog{"Dialog_5", "OUTER", {Button{101, "Compute"}}};
+        dialog.OnChange(101, [](Dialog& d) { ShowMessage(d, "FAULT", "Value must be >0", Icon::Stop); });
+        Answers answers{{Do({Pressing("Compute"), Pressing("Cancel")}), [&seen](QWidget& box) {
+                             seen.first = QFontInfo(box.font()).pixelSize();
+                             for (QLabel* label : box.findChildren<QLabel*>()) {
+                                 if (!label->pixmap().isNull()) seen.second = label->pixmap().height();
+                             }
+                             testing::Press(box, "OK");
+                         }}};
+        dialog.Run(window);
+        return seen;
+    };
+    const auto small = look(1024, 690), large = look(2048, 1380);
+    EXPECT_GT(small.first, 9);
+    EXPECT_NEAR(large.first, 2 * small.first, 1) << "the box's text is the dialog's";
+    EXPECT_NEAR(large.second, 2 * small.second, 2) << "and its icon grows as much";
 }
 
 TEST(DialogScale, TheFileChoosersButtonsAndPlacesShowIconsAsHighAsItsText)

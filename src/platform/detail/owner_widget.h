@@ -5,7 +5,8 @@
 
 namespace kesta::platform {
 class Window;
-}
+class Dialog;
+}  // namespace kesta::platform
 
 class QWidget;
 
@@ -19,6 +20,9 @@ QWidget* OwnerWidget(const Owner& owner);
 /// size of its table text there, which the controls, their spacing and the scroll bars follow. Returns the box's
 /// pixels per unit of the program's screen.
 double TakeOwnersScale(QWidget* box, const Owner& owner);
+
+/// The scale of a dialog, which the boxes and dialogs that it opens take on.
+double DialogScale(const Dialog& dialog);
 
 /// Widget pixels per unit of the program's screen in the window, or 1 for none.
 double WidgetScale(const Window* window);
