@@ -20,9 +20,11 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
@@ -36,9 +38,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <map>
 #include <mutex>
+#include <set>
 #include <thread>
 
+#include "layout_check.h"
 #include "platform/detail/native.h"
 #include "platform/window.h"
 
@@ -331,6 +336,16 @@ void Runner::Next()
                   << (100 * monkeyChanges_ + monkeyStepsDone_ / 2) / monkeyStepsDone_ << "%)\n";
         monkeyStepsDone_ = monkeyChanges_ = 0;
     }
+    if (walking_) {
+        Schedule();
+        try {
+            DialogsStep();
+        } catch (const StepFailure& failure) {
+            walking_ = false;
+            Fail(*walkStep_, failure.Reason);
+        }
+        return;
+    }
     ReportTime();
     if (next_ >= steps_.size()) {
         finished_ = true;
@@ -402,6 +417,7 @@ void Runner::Do(const Step& step)
     if (verb == QLatin1String("wait")) return Wait(rest);
     if (verb == QLatin1String("resize")) return Resize(rest);
     if (verb == QLatin1String("monkey")) return Monkey(rest);
+    if (verb == QLatin1String("dialogs")) return Dialogs(step);
     throw StepFailure{"there is no step " + Quoted(verb)};
 }
 
@@ -1023,6 +1039,293 @@ void Runner::MonkeyStep(std::mt19937& random)
     };
     const auto& [key, modifiers] = keys[Below(random, static_cast<int>(keys.size()))];
     SendKey(Surface(*window), key, modifiers);
+}
+
+// ---------------------------------------------------------------------------------------------------------------
+
+namespace {
+
+/// What a walk has done so far, kept from one run of the program to the next within the driver.
+struct WalkMemory {
+    int Line = -1;  ///< the step that it belongs to
+    std::set<QString> Done;
+    std::map<QString, int> Openings;  ///< of each box, by its caption
+    std::set<QString> Faults;
+    QStringList FaultOrder;
+    int Restarts = 0;
+    std::size_t DoneAtRestart = 0;  ///< what had been done when the program last started again for greyed commands
+};
+
+void CollectAllCommands(const QList<QAction*>& actions, std::vector<QAction*>& commands)
+{
+    for (QAction* action : actions) {
+        if (action->isSeparator()) continue;
+        if (action->menu() != nullptr) {
+            CollectAllCommands(action->menu()->actions(), commands);
+        } else {
+            commands.push_back(action);
+        }
+    }
+}
+
+WalkMemory& Memory()
+{
+    static WalkMemory memory;
+    return memory;
+}
+
+/// The path of a command through the menus, as a menu step names it.
+QString MenuPath(QAction* command)
+{
+    QStringList path;
+    for (QObject* level = command; level != nullptr && !qobject_cast<QMenuBar*>(level); level = level->parent()) {
+        if (auto* action = qobject_cast<QAction*>(level)) path.prepend(MenuText(action));
+        if (auto* menu = qobject_cast<QMenu*>(level)) {
+            if (menu->menuAction() != nullptr) path.prepend(MenuText(menu->menuAction()));
+        }
+    }
+    path.removeDuplicates();
+    return path.join(QStringLiteral(" > "));
+}
+
+/// A painted text that may be a button of a graph window: a short caption with a letter in it.
+bool ButtonLike(const QString& text)
+{
+    static const QRegularExpression letter(QStringLiteral("[A-Za-z]"));
+    const QString caption = Normalised(text);
+    return caption.size() <= 24 && letter.match(caption).hasMatch() && caption != QLatin1String("Quit") &&
+           caption != QLatin1String("Back") && caption != QLatin1String("Exit");
+}
+
+/// A command that leaves the window or throws its lattice away, which the walk chooses after all the others.
+bool Late(const QString& command)
+{
+    const QString text = Normalised(command);
+    for (const char* start : {"Back", "Main", "New", "Open", "X-purge", "Purge"}) {
+        if (text.startsWith(QLatin1String(start))) return true;
+    }
+    return text.contains(QLatin1String("Back to"));
+}
+
+bool Leaves(const QString& command)
+{
+    const QString text = Normalised(command);
+    return text.startsWith(QLatin1String("Quit")) || text.startsWith(QLatin1String("Exit"));
+}
+
+}  // namespace
+
+void Runner::Dialogs(const Step& step)
+{
+    WalkMemory& memory = Memory();
+    if (memory.Line != step.Line) {
+        memory = WalkMemory{};
+        memory.Line = step.Line;
+    }
+    walkStep_ = &step;
+    walkWindow_ = TopWindow();
+    if (walkWindow_ == nullptr || TopBox() != nullptr) throw StepFailure{"no window of the program is on top"};
+    walkStart_ = 0;
+    for (std::size_t i = 0; i + 1 < next_; ++i) {
+        if (steps_[i].Verb == QLatin1String("start")) walkStart_ = i;
+    }
+    plans_.clear();
+    walkActions_ = 0;
+    walkDirty_ = false;
+    walkOpenings_.clear();
+    walking_ = true;
+    // Nothing reaches a printer, and a long run stops at its second look, as a user stops it with the right button.
+    detail::RedirectPrinting(QDir::current().absoluteFilePath(QStringLiteral("dialogs.pdf")).toStdString());
+    detail::SetLookHook([](Window& window, int look) {
+        if (look != 2) return false;
+        PressRightButton(window);
+        return true;
+    });
+}
+
+void Runner::DialogsStep()
+{
+    WalkMemory& memory = Memory();
+    if (++walkActions_ > 20000) throw StepFailure{"the walk through the dialogs does not end"};
+    if (QWidget* box = TopBox()) {
+        // What a box leads to may change the lattice, the mode or the options: the next command begins afresh.
+        walkDirty_ = true;
+        return DialogsBox(box);
+    }
+    Window* window = TopWindow();
+    if (window == nullptr) {
+        // A plain window such as the help viewer.
+        if (QWidget* top = TopWidget()) top->close();
+        return;
+    }
+    QWidget* native = detail::NativeWidget(window);
+    QMenuBar* bar = native->findChild<QMenuBar*>();
+    const bool menus = bar != nullptr && !bar->isHidden() && !bar->actions().isEmpty();
+    // The window's caption, without the lattice's name, which comes and goes.
+    const QString title = native->window()->windowTitle().section(QStringLiteral(" — "), 0, 0);
+    // A command may ask on a pane of the window itself, with an OK of its own: it is pressed, as the user goes on.
+    if (menus && window == walkWindow_ && walkPanePresses_ < 10) {
+        for (const auto& painted : detail::PaintedTexts(*window)) {
+            if (Normalised(painted.Text) != QLatin1String("OK")) continue;
+            ++walkPanePresses_;
+            walkDirty_ = true;
+            const platform::Rect& place = painted.Box;
+            const double x = (place.Left + place.Right) / 2.0, y = (place.Top + place.Bottom) / 2.0;
+            SendMouse(*window, QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton);
+            SendMouse(*window, QEvent::MouseButtonRelease, x, y, Qt::LeftButton, Qt::NoButton);
+            return;
+        }
+    }
+    if ((window == walkWindow_ && walkDirty_) || (window != walkWindow_ && menus)) return RestartWalk();
+    if (!menus) {
+        // A graph window: each of its buttons once, then Back.
+        for (const auto& painted : detail::PaintedTexts(*window)) {
+            if (!ButtonLike(painted.Text)) continue;
+            if (!memory.Done.insert(title + QStringLiteral(" | ") + Normalised(painted.Text)).second) continue;
+            if (std::getenv("KESTA_WALK_TRACE"))
+                std::cerr << "walk: " << qPrintable(title + " | " + painted.Text) << "\n";
+            const platform::Rect& place = painted.Box;
+            const double x = (place.Left + place.Right) / 2.0, y = (place.Top + place.Bottom) / 2.0;
+            SendMouse(*window, QEvent::MouseButtonPress, x, y, Qt::LeftButton, Qt::LeftButton);
+            SendMouse(*window, QEvent::MouseButtonRelease, x, y, Qt::LeftButton, Qt::NoButton);
+            return;
+        }
+        if (window == walkWindow_) return FinishWalk();
+        native->close();
+        return;
+    }
+    walkPanePresses_ = 0;
+    std::vector<QAction*> commands;
+    CollectCommands(bar->actions(), commands);
+    std::stable_partition(commands.begin(), commands.end(), [](QAction* c) { return !Late(MenuText(c)); });
+    for (QAction* command : commands) {
+        if (Leaves(MenuText(command))) continue;
+        const QString path = MenuPath(command);
+        if (!memory.Done.insert(title + QStringLiteral(" | ") + path).second) continue;
+        if (std::getenv("KESTA_WALK_TRACE")) std::cerr << "walk: " << qPrintable(title + " | " + path) << "\n";
+        return Menu(path, true);
+    }
+    // Commands that are greyed now, such as those that need a lattice after one that has thrown it away, may be
+    // live in a program started afresh.
+    std::vector<QAction*> all;
+    CollectAllCommands(bar->actions(), all);
+    const bool greyedLeft = std::any_of(all.begin(), all.end(), [&memory, &title](QAction* command) {
+        return !Leaves(MenuText(command)) && !memory.Done.contains(title + QStringLiteral(" | ") + MenuPath(command));
+    });
+    if (greyedLeft) return RestartWalk();
+    FinishWalk();
+}
+
+void Runner::RestartWalk()
+{
+    // The program starts again from the script's start and goes on with what is left; a start that brought
+    // nothing new ends the walk.
+    WalkMemory& memory = Memory();
+    if (memory.Done.size() == memory.DoneAtRestart) return FinishWalk();
+    memory.DoneAtRestart = memory.Done.size();
+    ++memory.Restarts;
+    walking_ = false;
+    finished_ = true;
+    next_ = walkStart_;
+    detail::EndProgram();
+}
+
+void Runner::FinishWalk()
+{
+    WalkMemory& memory = Memory();
+    walking_ = false;
+    detail::SetLookHook(nullptr);
+    if (std::getenv("KESTA_WALK_TRACE")) {
+        std::cerr << "walk: " << memory.Done.size() << " commands and buttons, " << memory.Restarts << " starts\n";
+    }
+    if (!memory.FaultOrder.isEmpty()) {
+        Fail(*walkStep_, QString::number(memory.FaultOrder.size()) + QStringLiteral(" faults of dialogs:\n    ") +
+                             memory.FaultOrder.join(QStringLiteral("\n    ")));
+    }
+}
+
+void Runner::DialogsBox(QWidget* box)
+{
+    WalkMemory& memory = Memory();
+    std::erase_if(plans_, [](const BoxPlan& plan) { return plan.Box.isNull(); });
+    auto plan = std::find_if(plans_.begin(), plans_.end(), [box](const BoxPlan& p) { return p.Box == box; });
+    if (plan == plans_.end()) {
+        BoxPlan fresh;
+        fresh.Box = box;
+        // A box that comes again after one of its choices, such as a button that ends it and leads back to it, has
+        // its choices made the first few times only.
+        const int openings = ++memory.Openings[box->windowTitle()];
+        const bool again = openings > 3;
+        // Each run of the program begins afresh: a dialog is accepted the first times it opens in a run.
+        fresh.Accept = ++walkOpenings_[box->windowTitle()] <= 2 && qobject_cast<QFileDialog*>(box) == nullptr &&
+                       qobject_cast<QMessageBox*>(box) == nullptr;
+        if (!again && qobject_cast<QFileDialog*>(box) == nullptr && qobject_cast<QMessageBox*>(box) == nullptr) {
+            // Each choice once: a value in every empty field, so that what the box computes can be shown; radio
+            // buttons and check boxes, the first lines of each list, the buttons of its body.
+            for (QLineEdit* edit : Visible<QLineEdit>(box)) {
+                if (edit->text().trimmed().isEmpty() && edit->isEnabled() && !edit->isReadOnly()) {
+                    fresh.Choices.emplace_back(edit, -1);
+                }
+            }
+            for (QAbstractButton* button : Visible<QAbstractButton>(box)) {
+                const bool body = qobject_cast<QPushButton*>(button) == nullptr;
+                bool inBody = false;
+                for (QWidget* up = button->parentWidget(); up != nullptr && up != box; up = up->parentWidget()) {
+                    inBody = inBody || qobject_cast<QScrollArea*>(up) != nullptr;
+                }
+                if (body || inBody) fresh.Choices.emplace_back(button, -1);
+            }
+            for (QListWidget* list : Visible<QListWidget>(box)) {
+                for (int row = 0; row < std::min(list->count(), 6); ++row) fresh.Choices.emplace_back(list, row);
+            }
+        }
+        if (std::getenv("KESTA_WALK_TRACE")) {
+            std::cerr << "walk:   box " << qPrintable(box->windowTitle()) << ", " << fresh.Choices.size() << " choices"
+                      << (fresh.Accept ? ", accepted" : "") << "\n";
+        }
+        plans_.push_back(fresh);
+        plan = std::prev(plans_.end());
+    }
+    // The box is checked whenever what it shows has changed.
+    const QString seen = box->windowTitle() + '\n' + ControlTexts(box).join('\n') + '\n' +
+                         QString::number(box->width()) + 'x' + QString::number(box->height());
+    if (seen != plan->Seen) {
+        plan->Seen = seen;
+        for (const QString& fault : LayoutFaults(box)) {
+            const QString entry = Quoted(box->windowTitle()) + ": " + fault;
+            if (memory.Faults.insert(entry).second) {
+                memory.FaultOrder << entry;
+                std::cerr << "dialogs: " << qPrintable(entry) << "\n";
+            }
+        }
+    }
+    while (plan->Next < plan->Choices.size()) {
+        const auto [control, row] = plan->Choices[plan->Next++];
+        if (control.isNull() || !control->isVisible() || !control->isEnabled()) continue;
+        if (auto* list = qobject_cast<QListWidget*>(control.data())) {
+            if (row >= list->count()) continue;
+            list->scrollToItem(list->item(row));
+            return ClickWidget(list->viewport(), list->visualItemRect(list->item(row)).center());
+        }
+        if (auto* edit = qobject_cast<QLineEdit*>(control.data())) return Retype(edit, QStringLiteral("1"));
+        return ClickWidget(control.data());
+    }
+    // All its choices made, a dialog is accepted, as the user goes on to what it leads to, unless it keeps coming
+    // back; a message box or a file chooser is left with Escape. One that does not go is rejected.
+    if (plan->Accept) {
+        plan->Accept = false;
+        QWidget* target = QApplication::focusWidget();
+        if (target == nullptr || target->window() != box) target = box;
+        return SendKey(target, Qt::Key_Return, Qt::NoModifier);
+    }
+    if (++plan->Escapes > 3) {
+        if (auto* dialog = qobject_cast<QDialog*>(box)) return dialog->reject();
+        box->close();
+        return;
+    }
+    QWidget* target = QApplication::focusWidget();
+    if (target == nullptr || target->window() != box) target = box;
+    SendKey(target, Qt::Key_Escape, Qt::NoModifier);
 }
 
 }  // namespace kesta::drive

@@ -5,10 +5,12 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <random>
 #include <vector>
 
@@ -72,6 +74,21 @@ private:
     void Resize(const QString& rest);
     void Monkey(const QString& rest);
     void MonkeyStep(std::mt19937& random);
+    void Dialogs(const Step& step);
+    void DialogsStep();
+    void DialogsBox(QWidget* box);
+    void RestartWalk();
+    void FinishWalk();
+
+    /// What is left to do in a box that the dialogs step has opened: its choices, one a step, then Escape.
+    struct BoxPlan {
+        QPointer<QWidget> Box;
+        std::vector<std::pair<QPointer<QWidget>, int>> Choices;  ///< a control, and the line of a list
+        std::size_t Next = 0;
+        int Escapes = 0;
+        bool Accept = false;  ///< Enter, once its choices are made
+        QString Seen;         ///< what it showed when last checked
+    };
 
     const std::vector<Step>& steps_;
     std::size_t& next_;
@@ -86,6 +103,15 @@ private:
     int monkeyStepsDone_ = 0;  ///< of the monkey run going on
     int monkeyChanges_ = 0;    ///< its steps after which something else was on show
     QString monkeySeen_;
+    bool walking_ = false;  ///< the dialogs step is under way
+    const Step* walkStep_ = nullptr;
+    std::size_t walkStart_ = 0;  ///< the start step of this run, from which a walk begins again
+    platform::Window* walkWindow_ = nullptr;
+    std::vector<BoxPlan> plans_;
+    int walkActions_ = 0;
+    bool walkDirty_ = false;               ///< a box has opened since the program started
+    int walkPanePresses_ = 0;              ///< of the OK of a pane, since the last command
+    std::map<QString, int> walkOpenings_;  ///< of each box in this run of the program, by its caption
     QString startFile_;       ///< the lattice that the program was started with, if any
     int baseLevel_ = -1;      ///< the depth of the mode windows' event loop
     QElapsedTimer loopWait_;  ///< since the steps began to wait for a closed box's loop to end

@@ -1,0 +1,109 @@
+#include "layout_check.h"
+
+#include <QAbstractButton>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
+#include <QWidget>
+#include <algorithm>
+
+namespace kesta::drive {
+namespace {
+
+QString Describe(const QRect& r)
+{
+    return QStringLiteral("%1 × %2 at (%3, %4)").arg(r.width()).arg(r.height()).arg(r.left()).arg(r.top());
+}
+
+QRect GlobalRect(const QWidget* widget)
+{
+    return {widget->mapToGlobal(QPoint(0, 0)), widget->size()};
+}
+
+/// The scroll area that a control of the box stands in, if any.
+QScrollArea* ScrollAreaOf(const QWidget* widget, const QWidget* box)
+{
+    for (QWidget* up = widget->parentWidget(); up != nullptr && up != box; up = up->parentWidget()) {
+        if (auto* area = qobject_cast<QScrollArea*>(up)) return area;
+    }
+    return nullptr;
+}
+
+/// Whether the part of the box that shows the control shows all of its width: the screen, or the visible part of
+/// the scroll area it stands in, which may hide it only above or below, where scrolling reaches it.
+QString CutAcross(const QWidget* widget, const QWidget* box, const QRect& screen)
+{
+    const QRect place = GlobalRect(widget);
+    if (const QScrollArea* area = ScrollAreaOf(widget, box)) {
+        const QRect view = GlobalRect(area->viewport());
+        if (place.left() < view.left() || place.right() > view.right()) {
+            return QStringLiteral("is cut by the edge of its scroll area (%1 of %2)")
+                .arg(Describe(place), Describe(view));
+        }
+        return {};
+    }
+    if (!screen.contains(place)) return QStringLiteral("lies off the screen (%1)").arg(Describe(place));
+    return {};
+}
+
+/// The widest line of a text in the widget's font.
+int TextWidth(const QWidget& widget, const QString& text)
+{
+    int widest = 0;
+    for (const QString& line : text.split('\n'))
+        widest = std::max(widest, widget.fontMetrics().horizontalAdvance(line));
+    return widest;
+}
+
+bool IsControl(const QWidget* widget)
+{
+    static const QRegularExpression digits(QStringLiteral("^\\d+$"));
+    return digits.match(widget->objectName()).hasMatch() || widget->objectName() == QLatin1String("qt_msgbox_label");
+}
+
+}  // namespace
+
+QStringList LayoutFaults(QWidget* box)
+{
+    QStringList faults;
+    const QRect screen = box->screen() != nullptr ? box->screen()->availableGeometry() : QRect();
+    const QRect frame = box->frameGeometry(), inside = box->geometry();
+    if (!screen.contains(frame)) faults << QStringLiteral("the box (%1) is not within the screen").arg(Describe(frame));
+    // Where the window system adds no frame, a title bar must still find room above the box.
+    if (frame.top() == inside.top() && inside.top() - screen.top() < 24 && inside.height() + 24 <= screen.height()) {
+        faults << QStringLiteral("the box (%1) leaves no room for its title bar").arg(Describe(inside));
+    }
+    const auto own = [box](const QWidget* widget) { return widget->window() == box && widget->isVisibleTo(box); };
+    for (const QPushButton* button : box->findChildren<QPushButton*>()) {
+        if (!own(button)) continue;
+        const QString cut = CutAcross(button, box, screen);
+        if (!cut.isEmpty()) faults << QStringLiteral("the button \"%1\" %2").arg(button->text(), cut);
+    }
+    for (const QLineEdit* edit : box->findChildren<QLineEdit*>()) {
+        if (!own(edit) || !IsControl(edit) || edit->text().isEmpty()) continue;
+        // The room for text inside the frame and the margins of a line edit.
+        const int frameWidth = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+        const QMargins margins = edit->textMargins();
+        const int room = edit->width() - 2 * frameWidth - 4 - margins.left() - margins.right();
+        if (edit->echoMode() == QLineEdit::Normal && TextWidth(*edit, edit->text()) > room) {
+            faults << QStringLiteral("the field %1 cuts \"%2\"").arg(edit->objectName(), edit->text());
+        }
+        const QString cut = CutAcross(edit, box, screen);
+        if (!cut.isEmpty()) faults << QStringLiteral("the field %1 %2").arg(edit->objectName(), cut);
+    }
+    for (const QLabel* label : box->findChildren<QLabel*>()) {
+        if (!own(label) || !IsControl(label) || label->text().isEmpty()) continue;
+        if (!label->wordWrap() && TextWidth(*label, label->text()) > label->contentsRect().width()) {
+            faults << QStringLiteral("the text %1 cuts \"%2\"").arg(label->objectName(), label->text());
+        }
+        const QString cut = CutAcross(label, box, screen);
+        if (!cut.isEmpty()) faults << QStringLiteral("the text %1 %2").arg(label->objectName(), cut);
+    }
+    return faults;
+}
+
+}  // namespace kesta::drive
