@@ -484,6 +484,9 @@ struct Dialog::Body {
                         inner->setColumnStretch(2, 1);
                         QButtonGroup* own = nullptr;
                         Build(inner, frame, item.Controls, own, column);
+                        // A frame made taller to stand level with the one beside it keeps its rows together at the
+                        // top.
+                        inner->setRowStretch(inner->rowCount(), 1);
                         Place(frame, item.Id);
                         AddWide(grid, frame);
                     } else if constexpr (std::is_same_v<T, Picture>) {
@@ -494,13 +497,14 @@ struct Dialog::Body {
                         auto* row = new QBoxLayout(QBoxLayout::LeftToRight);
                         row->setSpacing(static_cast<int>(std::lround(12 * scale)));
                         columnRows.push_back(row);
+                        // The later columns line up with those of this row alone.
+                        const std::string own = column + '/' + std::to_string(columnRows.size()) + '.';
                         std::vector<QGridLayout*> columns;
                         for (std::size_t k = 0; k < item.Controls.size(); ++k) {
                             auto* inner = new QGridLayout;
                             inner->setColumnStretch(2, 1);
                             // The first column stands where the rows above it do, and lines up with them.
-                            Build(inner, parent, item.Controls[k], radios,
-                                  k == 0 ? column : column + '/' + std::to_string(k));
+                            Build(inner, parent, item.Controls[k], radios, k == 0 ? column : own + std::to_string(k));
                             columns.push_back(inner);
                         }
                         AlignRows(columns);
@@ -665,6 +669,13 @@ void SettleLayouts()
 
 void Dialog::Body::AlignLabels()
 {
+    // From the controls' own widths each time, so that a fit undoes what an earlier one needed.
+    for (auto& [column, grids] : alignedGrids) {
+        for (QGridLayout* grid : grids) {
+            grid->setColumnMinimumWidth(0, 0);
+            grid->setColumnMinimumWidth(1, 0);
+        }
+    }
     // Each change moves what stands to its right: a few rounds settle it.
     for (int round = 0; round < 3; ++round) {
         // The grids are laid out at the controls' own size, inner frames too, so that each one's place is known.

@@ -280,8 +280,8 @@ void Runner::Next()
         return;
     }
     // The end of the script ends the program, whatever it still does: its second to end runs from here, and no
-    // wait below can hold it. A monkey's count comes first.
-    if (next_ >= steps_.size() && monkeyLeft_ == 0 && monkeyStepsDone_ == 0 && !endArmed_) {
+    // wait below can hold it. A monkey's count, and a walk through the dialogs, come first.
+    if (next_ >= steps_.size() && monkeyLeft_ == 0 && monkeyStepsDone_ == 0 && !walking_ && !endArmed_) {
         endArmed_ = true;
         ArmEndDeadline(0);
     }

@@ -112,10 +112,10 @@ private:
     bool walkDirty_ = false;               ///< a box has opened since the program started
     int walkPanePresses_ = 0;              ///< of the OK of a pane, since the last command
     std::map<QString, int> walkOpenings_;  ///< of each box in this run of the program, by its caption
-    QString startFile_;       ///< the lattice that the program was started with, if any
-    int baseLevel_ = -1;      ///< the depth of the mode windows' event loop
-    QElapsedTimer loopWait_;  ///< since the steps began to wait for a closed box's loop to end
-    bool endArmed_ = false;   ///< the script is over and the program has its second to end
+    QString startFile_;                    ///< the lattice that the program was started with, if any
+    int baseLevel_ = -1;                   ///< the depth of the mode windows' event loop
+    QElapsedTimer loopWait_;               ///< since the steps began to wait for a closed box's loop to end
+    bool endArmed_ = false;                ///< the script is over and the program has its second to end
     const Step* timed_ = nullptr;
 };
 
