@@ -434,6 +434,30 @@ TEST(DialogFit, AResultLongerThanItsFirstTextIsShownWhole)
     }
 }
 
+// Columns side by side that are wider together than the screen stand one below the other, so that no value is cut
+// and no scroll bar runs across; on a screen wide enough they stay side by side.
+TEST(DialogFit, ColumnsTooWideForTheScreenStack)
+{
+    const auto wide = [](int id, int chars) {
+        return Group{id, "Results", {Static{id + 1, "A result of some length=", std::string(chars, '8')}}};
+    };
+    for (const int chars : {10, 40}) {
+        Dialog dialog{"Dialog_6", "WIDE", {Columns{{{wide(100, chars)}, {wide(200, chars)}}}}};
+        Answers answers{{[chars](QWidget& box) {
+            Settle();
+            const QRect screen = box.screen()->availableGeometry();
+            EXPECT_TRUE(screen.contains(box.frameGeometry())) << chars;
+            const QRect view = OnScreen(*box.findChild<QScrollArea*>()->viewport());
+            const QRect first = OnScreen(*box.findChild<QLabel*>(QStringLiteral("101")));
+            const QRect second = OnScreen(*box.findChild<QLabel*>(QStringLiteral("201")));
+            EXPECT_TRUE(view.contains(first) && view.contains(second)) << chars;
+            EXPECT_EQ(second.top() == first.top(), chars == 10) << "side by side only where they fit";
+            testing::Press(box, "OK");
+        }}};
+        EXPECT_EQ(dialog.Run(nullptr), IdOk);
+    }
+}
+
 // Fields of one column of the dialog begin at one place, whether they stand in the dialog, in a group or in the
 // first column of a row of columns; the second columns of such rows line up too.
 TEST(DialogFit, ValueColumnsLineUpAcrossGroupsAndRows)
