@@ -59,6 +59,31 @@ char* ScientificTo(NumberBuffer& buffer, double value, int decimals, bool keepTi
     return end;
 }
 
+/// Beyond this, fixed notation would show digits that a double does not hold.
+constexpr double LargestFixed = 1e15;
+
+std::optional<std::string_view> NonFiniteWord(double value)
+{
+    if (std::isnan(value)) return UndefinedText;
+    if (std::isinf(value)) return value < 0 ? std::string_view{"-infinite"} : InfiniteText;
+    return std::nullopt;
+}
+
+/// Scientific notation in `width` characters, or as few as the number needs: a sign or blank, a digit, the point,
+/// the decimals and the exponent of two or three digits.
+std::string ScientificInWidth(double value, int width)
+{
+    const int exponentDigits = std::abs(value) >= 9.5e99 ? 3 : 2;
+    return PadLeft(Scientific(value, std::max(0, width - 5 - exponentDigits)), width);
+}
+
+/// Whether fixed decimals would show a number that is not 0 with fewer than two significant digits; without
+/// decimals, whether they would show it as zero.
+bool HiddenByDecimals(double value, int decimals)
+{
+    return value != 0 && std::abs(value) < (decimals > 0 ? std::pow(10.0, 1 - decimals) : 0.5);
+}
+
 }  // namespace
 
 std::optional<double> ParseReal(std::string_view text)
@@ -88,7 +113,10 @@ std::optional<int> ParseSaturatedInteger(std::string_view text)
     return digits[0] == '-' ? -32768 : 32767;
 }
 
-std::string Fixed(double value, int decimals)
+namespace {
+
+/// Fixed-point notation of a finite number, of any length.
+std::string FixedNotation(double value, int decimals)
 {
     // An exact half has no more binary places than the decimals shown plus one.
     const double scaled = std::ldexp(value, decimals + 1);
@@ -100,23 +128,49 @@ std::string Fixed(double value, int decimals)
     return text;
 }
 
+}  // namespace
+
+std::string Fixed(double value, int decimals)
+{
+    if (const auto word = NonFiniteWord(value)) return std::string{*word};
+    if (std::abs(value) >= LargestFixed) return Scientific(value, std::clamp(decimals, 1, 10));
+    return FixedNotation(value, decimals);
+}
+
 std::string Fixed(double value, int width, int decimals)
 {
-    return PadLeft(Fixed(value, decimals), width);
+    if (const auto word = NonFiniteWord(value)) return PadLeft(*word, width);
+    std::string text = FixedNotation(value, decimals);
+    if (std::ssize(text) > width && std::abs(value) >= LargestFixed) return ScientificInWidth(value, width);
+    return PadLeft(text, width);
 }
 
 std::string Scientific(double value, int decimals)
 {
+    if (const auto word = NonFiniteWord(value)) return std::string{*word};
     NumberBuffer buffer;
     return {buffer, ScientificTo(buffer, value, decimals)};
 }
 
 std::string FixedOrScientific(double value, int width, int decimals)
 {
-    if (!(std::abs(value) < std::pow(10.0, -decimals)) || value == 0) return Fixed(value, width, decimals);
+    if (!HiddenByDecimals(value, decimals)) return Fixed(value, width, decimals);
     // A sign, a digit, the point and "E-07" leave the rest of the width for decimals.
-    const std::string text = Scientific(value, std::max(1, width - 7));
-    return std::string(std::max(0, width - static_cast<int>(text.size())), ' ') + text;
+    return PadLeft(Scientific(value, std::max(1, width - 7)), width);
+}
+
+std::string FittedNumber(double value, int width, int decimals)
+{
+    // Scientific notation takes about the width of the decimals, as a column of them does.
+    const int scientificWidth = std::min(width, std::max(9, decimals + 3));
+    if (HiddenByDecimals(value, decimals)) {
+        return PadLeft(FixedOrScientific(value, scientificWidth, decimals), width);
+    }
+    const int fitting = ChooseDecimalPlaces(value, width, decimals);
+    if (std::isfinite(value) && std::ssize(FixedNotation(value, fitting)) > width) {
+        return PadLeft(ScientificInWidth(value, scientificWidth), width);
+    }
+    return Fixed(value, width, fitting);
 }
 
 std::string FileReal(double value)

@@ -20,15 +20,29 @@ std::optional<int> ParseLongInteger(std::string_view text);
 /// sign. Counts typed into dialogs are read so, and a huge one is then refused as too large rather than unreadable.
 std::optional<int> ParseSaturatedInteger(std::string_view text);
 
-/// Fixed-point notation, such as "-12.500". What rounds to zero has no sign.
+/// What the writers below show in place of a value that is not a finite number: NaN is "undefined", an infinity
+/// "infinite" or "-infinite". No text of the program shows "nan" or "inf".
+inline constexpr std::string_view UndefinedText = "undefined", InfiniteText = "infinite";
+
+/// Fixed-point notation, such as "-12.500". What rounds to zero has no sign. From 1e15 on, where fixed notation
+/// would show digits that a double does not hold (up to 309 of them), scientific notation with as many decimals, at
+/// least 1 and at most 10.
 std::string Fixed(double value, int decimals);
 
-/// The same, right-justified in at least `width` characters.
+/// The same, right-justified in at least `width` characters; a number from 1e15 on in scientific notation in
+/// `width` characters, or in as few as it needs.
 std::string Fixed(double value, int width, int decimals);
 
-/// Fixed-point notation in `width` characters, unless a number that is not 0 lies below the last decimal, which would
-/// show it as zero or round most of it away, as 6 decimals do 5.28E-07: then scientific notation in the same width.
+/// Fixed-point notation in `width` characters, unless the decimals would show a number that is not 0 with fewer than
+/// two significant digits (with no decimals, as zero): they would show it as zero or round most of it away, as 6
+/// decimals do 5.28E-07 and 5.7E-06. Then scientific notation in the same width. An exact zero stays fixed.
 std::string FixedOrScientific(double value, int width, int decimals);
+
+/// A value in a field of `width`, as table cells and panels show it: with `decimals`, or as many of them as fit.
+/// A number that the decimals would hide, as `FixedOrScientific` tells, and one of which not even the whole part
+/// fits are in scientific notation in about the width that the decimals take (no less than 9 characters),
+/// right-justified in the field.
+std::string FittedNumber(double value, int width, int decimals);
 
 /// Scientific notation, such as "1.250E-01". −0 and magnitudes below 1e-99 are written as zero.
 std::string Scientific(double value, int decimals);

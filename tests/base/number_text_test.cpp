@@ -1,5 +1,7 @@
 #include "base/number_text.h"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 #include "base/text.h"
@@ -32,7 +34,7 @@ TEST(NumberText, HalvesRoundAwayFromZero)
     EXPECT_EQ(Fixed(0.125, 2), "0.13");
     EXPECT_EQ(Fixed(-2.5, 6, 0), "    -3");
     EXPECT_EQ(Fixed(-1e-9, 3), "0.000");
-    EXPECT_EQ(Fixed(1e20, 5, 0), "100000000000000000000");
+    EXPECT_EQ(Fixed(123456.5, 5, 0), "123457");  // a number too wide for its field is never cut
     EXPECT_EQ(Scientific(1.25, 1), "1.3E+00");
 }
 
@@ -51,17 +53,18 @@ TEST(NumberText, FileFormHasSeventeenCharacters)
     }
 }
 
-// The radiation integral I5 of a low-emittance ring, 5.28E-07, used to show as 0.000001, and a proton ring's energy
-// loss as 0.00000000 keV.
-TEST(NumberText, ANumberBelowTheLastDecimalIsWrittenInScientificNotation)
+// The radiation integral I5 of a low-emittance ring, 5.28E-07, used to show as 0.000001, a proton ring's energy
+// loss as 0.00000000 keV and its energy spread as 0.000006.
+TEST(NumberText, ANumberThatTheDecimalsWouldHideIsWrittenInScientificNotation)
 {
     const struct {
         double Value;
         int Decimals;
         std::string_view Text;
     } cases[] = {
-        {5.28e-7, 6, "  5.28000E-07"}, {-3.1e-12, 8, " -3.10000E-12"}, {1.5e-6, 6, "    0.000002"},
-        {0, 6, "    0.000000"},        {123.456, 6, "  123.456000"},
+        {5.28e-7, 6, "  5.28000E-07"}, {-3.1e-12, 8, " -3.10000E-12"}, {5.7e-6, 6, "  5.70000E-06"},
+        {1.5e-5, 6, "    0.000015"},   {0, 6, "    0.000000"},         {123.456, 6, "  123.456000"},
+        {0.4, 0, "  4.00000E-01"},     {7, 0, "           7"},
     };
     for (const auto& c : cases) {
         const std::string text = FixedOrScientific(c.Value, 12, c.Decimals);
@@ -69,6 +72,33 @@ TEST(NumberText, ANumberBelowTheLastDecimalIsWrittenInScientificNotation)
         EXPECT_EQ(Trim(text), Trim(c.Text)) << c.Value;
         EXPECT_NEAR(*ParseReal(text), c.Value, std::abs(c.Value) * 1e-5 + 0.5e-6) << c.Value;
     }
+}
+
+// A unit length of 1e300 made a message of 300 digits, and an overflowed trace showed as "-nan".
+TEST(NumberText, HugeNumbersAndNonNumbersStayShort)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+    const struct {
+        std::string Text;
+        std::string_view Expected;
+    } cases[] = {
+        {Fixed(1e300, 5), "1.00000E+300"},
+        {Fixed(-2.5e20, 0), "-2.5E+20"},
+        {Fixed(1e14, 2), "100000000000000.00"},
+        {Fixed(1e300, 11, 5), "1.000E+300"},
+        {Fixed(-1e16, 11, 5), "-1.0000E+16"},
+        {Fixed(1e15, 17, 0), "1000000000000000"},
+        {Fixed(-nan, 11, 5), "undefined"},
+        {Fixed(nan, 4), "undefined"},
+        {Fixed(-inf, 12, 6), "-infinite"},
+        {Scientific(inf, 3), "infinite"},
+        {FixedOrScientific(nan, 12, 6), "undefined"},
+        {FittedNumber(1.79e308, 12, 4), "1.8E+308"},
+        {FittedNumber(-3e13, 12, 4), "-3.00E+13"},
+        {FittedNumber(-3e13, 17, 4), "-30000000000000.0"},
+        {FittedNumber(123.456, 12, 4), "123.4560"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Trim(c.Text), c.Expected);
 }
 
 TEST(NumberText, DecimalsGiveWayToDigitsAndSign)

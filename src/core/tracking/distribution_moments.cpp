@@ -37,7 +37,9 @@ DistributionSigma ComputeDistributionSigmaMatrix(const ParticleStore& store)
     for (int r = 0; r < 4; ++r) {
         for (int c = 0; c < 4; ++c) sigma(r + 1, c + 1) = rows[r][c];
     }
-    s.Emittance4D = std::sqrt(std::max(0.0, Determinant(sigma)));
+    // A rounding below zero is no emittance; a determinant that overflowed stays undefined rather than zero.
+    const double determinant = Determinant(sigma);
+    s.Emittance4D = determinant < 0 ? 0 : std::sqrt(determinant);
     return s;
 }
 

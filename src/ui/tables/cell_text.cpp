@@ -25,18 +25,12 @@ Overloaded(Ts...) -> Overloaded<Ts...>;
 
 }  // namespace
 
-std::string PaintedValueText(const CellValue& value, int decimals, bool smallInScientific)
+std::string PaintedValueText(const CellValue& value, int decimals)
 {
     return std::visit(Overloaded{
                           [](std::monostate) { return std::string{}; },
                           // Fewer decimals where the cell is too narrow for them; a number is never cut.
-                          [decimals, smallInScientific](double real) {
-                              if (smallInScientific) {
-                                  return PadLeft(FixedOrScientific(real, std::max(9, decimals + 3), decimals),
-                                                 CellWidth);
-                              }
-                              return Fixed(real, CellWidth, ChooseDecimalPlaces(real, CellWidth, decimals));
-                          },
+                          [decimals](double real) { return FittedNumber(real, CellWidth, decimals); },
                           [](int integer) { return PadLeft(std::to_string(integer), CellWidth); },
                           [](char letter) { return PadLeft(std::string(1, letter), CellWidth); },
                           [](const std::string& text) { return text; },
@@ -46,15 +40,14 @@ std::string PaintedValueText(const CellValue& value, int decimals, bool smallInS
 
 std::string CellValueText(const CellValue& value)
 {
-    return std::visit(
-        Overloaded{
-            [](std::monostate) { return std::string{NoDataText}; },
-            [](double real) { return Fixed(real, CellWidth, ChooseDecimalPlaces(real, CellWidth, CellTextDecimals)); },
-            [](int integer) { return PadLeft(std::to_string(integer), CellWidth); },
-            [](char letter) { return std::string(1, letter); },
-            [](const std::string& text) { return text; },
-        },
-        value);
+    return std::visit(Overloaded{
+                          [](std::monostate) { return std::string{NoDataText}; },
+                          [](double real) { return FittedNumber(real, CellWidth, CellTextDecimals); },
+                          [](int integer) { return PadLeft(std::to_string(integer), CellWidth); },
+                          [](char letter) { return std::string(1, letter); },
+                          [](const std::string& text) { return text; },
+                      },
+                      value);
 }
 
 std::string CellText(const Model& model, const TableKind& table, int line, int column)
@@ -90,7 +83,7 @@ std::string PaintedCellText(const TableKind& table, int line, int column, bool s
     const Column* value = table.ColumnAt(column);
     if (!value || value->Role == ColumnRole::Gap || value->Unpainted) return {};
     if (value->Role == ColumnRole::End) return std::string{DittoMark};
-    return PaintedValueText(value->Value(table.PlaceOf(line)), value->Decimals, value->SmallInScientific);
+    return PaintedValueText(value->Value(table.PlaceOf(line)), value->Decimals);
 }
 
 }  // namespace kesta::ui

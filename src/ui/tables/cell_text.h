@@ -27,11 +27,10 @@ std::string CellText(const Model& model, const TableKind& table, int line, int c
 /// The same for the table on show.
 std::string FormatCellText(const Model& model, int row, int column, CellAddress address = CellAddress::Screen);
 
-/// A value as cells show it: with the column's decimals as painted, as far as they fit into the cell, or with as
-/// many of up to 10 as fit, for the cell text.
-/// With `smallInScientific`, a number below the last decimal is painted in scientific notation in the width that
-/// its decimals take, and no less than 9 characters.
-std::string PaintedValueText(const CellValue& value, int decimals, bool smallInScientific = false);
+/// A value as cells show it (`FittedNumber`): with the column's decimals as painted, as far as they fit into the
+/// cell, or with as many of up to 10 as fit, for the cell text. A number that those decimals would show as zero or
+/// with a single digit, and one too large for the cell, is in scientific notation; one that is not a number, a word.
+std::string PaintedValueText(const CellValue& value, int decimals);
 std::string CellValueText(const CellValue& value);
 
 /// What the painters draw in a value cell of a line, right-aligned: the value with its column's decimals, a ditto

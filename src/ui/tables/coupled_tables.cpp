@@ -73,11 +73,10 @@ TableKind DescribeSigmaMatrices(const Model& model)
             {.Heading = {"dDx/ds", ""}, .Decimals = 5, .Value = PerUnit(twiss.DDx)},
             {.Heading = {"Dz", "[m]"}, .Value = PerUnit(twiss.Dz)},
             {.Heading = {"dDz/ds", ""}, .Decimals = 5, .Value = PerUnit(twiss.DDz)},
-            {.Heading = {"Ex-statistic", "[Pi mm mrad]"}, .Value = planeEmittance(1), .SmallInScientific = true},
-            {.Heading = {"Ez-statistic", "[Pi mm mrad]"}, .Value = planeEmittance(3), .SmallInScientific = true},
+            {.Heading = {"Ex-statistic", "[Pi mm mrad]"}, .Value = planeEmittance(1)},
+            {.Heading = {"Ez-statistic", "[Pi mm mrad]"}, .Value = planeEmittance(3)},
             {.Heading = {"Etot-statistic", "[Pi mm mrad]2"},
-             .Value = [&sigma](const CellPlace& place) { return RootOf(Determinant(sigma[place.Slot])); },
-             .SmallInScientific = true},
+             .Value = [&sigma](const CellPlace& place) { return RootOf(Determinant(sigma[place.Slot])); }},
             // Unlike the other tables, its closing column has no text of its own.
             EndColumn("End", "-----No Data-----"),
         });

@@ -15,16 +15,12 @@ using Complex = std::complex<double>;
 void AddCoefficient(std::vector<Column>& columns, const std::string& name, bool summed, auto coefficient)
 {
     const std::string shown = summed ? name + "A" : name;
-    // A weakly coupled ring's coefficients lie far below the last decimal.
     columns.push_back({.Heading = {shown + "-real", ""},
-                       .Value = FromSlot([coefficient](int slot) { return coefficient(slot).real(); }),
-                       .SmallInScientific = true});
+                       .Value = FromSlot([coefficient](int slot) { return coefficient(slot).real(); })});
     columns.push_back({.Heading = {shown + "-imag", ""},
-                       .Value = FromSlot([coefficient](int slot) { return coefficient(slot).imag(); }),
-                       .SmallInScientific = true});
+                       .Value = FromSlot([coefficient](int slot) { return coefficient(slot).imag(); })});
     columns.push_back({.Heading = {"Modulus " + shown, ""},
-                       .Value = FromSlot([coefficient](int slot) { return std::abs(coefficient(slot)); }),
-                       .SmallInScientific = true});
+                       .Value = FromSlot([coefficient](int slot) { return std::abs(coefficient(slot)); })});
 }
 
 /// Delta Dx to Disp-Tilt, the same in both coupling tables.

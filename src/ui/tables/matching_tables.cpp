@@ -7,11 +7,10 @@
 #include "base/number_text.h"
 #include "base/text.h"
 #include "core/matching/mismatch.h"
+#include "ui/tables/cell_text.h"
 
 namespace kesta::ui {
 namespace {
-
-constexpr int CellWidth = 17;
 
 bool EditedInMatching(const Model& model)
 {
@@ -93,7 +92,7 @@ TableKind DescribeMatchVariables(const Model& model)
         table.Columns.push_back({
             .Heading = {LimitHeadings[k][0], LimitHeadings[k][1]},
             .Decimals = 4,
-            .Value = [limit](const CellPlace& place) { return CellValue{Fixed(limit(place), 8, 4)}; },
+            .Value = [limit](const CellPlace& place) { return CellValue{FittedNumber(limit(place), 8, 4)}; },
             .Store = CellStore{.Write =
                                    [k](Model& m, const CellPlace& place, const TypedValue& value) {
                                        if (InMatching(place.Slot)) {
@@ -102,7 +101,7 @@ TableKind DescribeMatchVariables(const Model& model)
                                        }
                                    }},
             .Centred = true,
-            .CellTextOf = [limit](const CellPlace& place) { return Fixed(limit(place), CellWidth, 4); },
+            .CellTextOf = [limit](const CellPlace& place) { return FittedNumber(limit(place), CellWidth, 4); },
         });
     }
     Column end = EndColumn("End", "-----No Data-----");
@@ -169,8 +168,7 @@ TableKind DescribeBoundaryConditions(const Model& model)
          .CellTextOf =
              [&matching, &flags](const CellPlace& place) {
                  if (const RelationMark* mark = ExitRelation(flags, place.Line)) return std::string{mark->Text};
-                 const double value = matching.MatchTargetRows[place.Line][3];
-                 return Fixed(value, CellWidth, ChooseDecimalPlaces(value, CellWidth, 10));
+                 return CellValueText(matching.MatchTargetRows[place.Line][3]);
              }},
         EndColumn(),
     };

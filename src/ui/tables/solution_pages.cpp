@@ -18,10 +18,13 @@ constexpr const auto& S = Steps;
 constexpr platform::Color Black = platform::Rgb(0x000000), Red = platform::Rgb(0xff0000),
                           Yellow = platform::Rgb(0xffff00);
 
-/// A value as the grid shows it: nine characters, of which the first eight are kept.
+/// A value as the grid shows it: nine characters, of which the first eight are kept. A value that fixed notation
+/// would hide or that is too large for the nine, and a word for one that is not a number, are written whole in
+/// eight, never cut.
 std::string GridText(double value, int decimals)
 {
     std::string text = Fixed(value, 9, decimals);
+    if (FittedNumber(value, 9, decimals) != text) return FittedNumber(value, 8, decimals);
     if (text.size() > 8) text.resize(8);
     return text;
 }
@@ -130,7 +133,7 @@ std::string FormatCellSolution(const Model& model, MultipletKind kind, int row, 
         return std::string{model.Lattice.UnitName[*slot].View()};
     }
     const double value = SolutionValue(GetAnalyticSolution(model, kind, *slot), kind);
-    return Fixed(value, 17, ChooseDecimalPlaces(value, 17, 10));
+    return FittedNumber(value, 17, 10);
 }
 
 std::optional<PageCell> SolutionCellAt(MultipletKind kind, int x, int y)

@@ -57,17 +57,15 @@ enum class ColumnRole {
 
 struct Column {
     ui::Heading Heading;
-    int Decimals = 4;  ///< painted; the cell text carries up to 10
+    /// Painted; the cell text carries up to 10. A value that they would show as zero or with a single digit is
+    /// painted in scientific notation, in about the width of its decimals.
+    int Decimals = 4;
     std::function<CellValue(const CellPlace&)> Value;
     std::optional<CellStore> Store;
     ColumnRole Role = ColumnRole::Value;
     std::string_view EndText = "-------End-------";  ///< cell text of an End column
     bool Centred = false;                            ///< painted in the middle of the cell, not right-aligned
     bool Unpainted = false;  ///< the painters leave the cells blank; their cell texts still give the values
-    /// A physical result that may be far smaller than its last decimal, such as an emittance or a coupling
-    /// coefficient: painted in scientific notation, in about the width of its decimals, where they would show it as
-    /// zero or round most of it away.
-    bool SmallInScientific = false;
     /// The cell text, where it is not the value's own text.
     std::function<std::string(const CellPlace&)> CellTextOf;
 };

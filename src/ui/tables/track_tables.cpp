@@ -77,11 +77,8 @@ void AddEnvelopePlane(std::vector<Column>& columns, const Model& model, Plane pl
         Value(x ? "Beta-x" : "Beta-z", "[m]", 3, PerUnit(InPlane(plane, model.Twiss.BetaX, model.Twiss.BetaZ)));
     if (coupled) beta = {.Value = [](const CellPlace&) { return CellValue{}; }};
     columns.push_back(std::move(beta));
-    // The vertical size of an electron beam can lie below a micron.
-    Column sigma = Value(x ? "Sigma-x" : "Sigma-z", "[mm]", 3,
-                         FromSlot([&model, plane](int slot) { return GetBeamHalfSize(model, plane, slot); }));
-    sigma.SmallInScientific = true;
-    columns.push_back(std::move(sigma));
+    columns.push_back(Value(x ? "Sigma-x" : "Sigma-z", "[mm]", 3,
+                            FromSlot([&model, plane](int slot) { return GetBeamHalfSize(model, plane, slot); })));
     const auto limit = [&model, plane](double momentumSide, double betatronSide) {
         return [&model, plane, momentumSide, betatronSide](const CellPlace& place) {
             return CellValue{EnvelopeCentre(model, plane, place.Line) +

@@ -506,10 +506,10 @@ void TParticleWindow::FitSigma()
     const DistributionSigma s = ComputeDistributionSigmaMatrix(model_.Particles);
     auto moment = [](double value) {
         const double shown = value * 1e6;
-        return FixedOrScientific(shown, 12, ChooseDecimalPlaces(shown, 12, 6));
+        return FittedNumber(shown, 12, 6);
     };
     // A small beam's centroid and emittance lie below the last decimal: scientific notation in the same width.
-    auto plain = [](double value) { return FixedOrScientific(value, 12, ChooseDecimalPlaces(value, 12, 4)); };
+    auto plain = [](double value) { return FittedNumber(value, 12, 4); };
     using platform::Static;
     const int slot = ViewSlot();
     Dialog dialog{

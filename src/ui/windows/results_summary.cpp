@@ -93,14 +93,13 @@ public:
     {
         content_[box] = SummaryText{std::move(text), Align::Left, widened};
     }
-    /// A label, the unit or symbol before the value, and the value in a field of `width` with `decimals`; with
-    /// `small`, a value below the last decimal in scientific notation, in the same field.
-    void Row(int label, std::string_view text, std::string_view unit, double value, int width, int decimals,
-             bool small = false)
+    /// A label, the unit or symbol before the value, and the value in a field of `width` with `decimals`; a value
+    /// that they would hide in scientific notation, in the same field.
+    void Row(int label, std::string_view text, std::string_view unit, double value, int width, int decimals)
     {
         Put(label, std::string{text});
         if (!unit.empty()) Put(label + 7, std::string{unit});
-        Put(label + 14, small ? FixedOrScientific(value, width, decimals) : Fixed(value, width, decimals));
+        Put(label + 14, FixedOrScientific(value, width, decimals));
     }
 
 private:
@@ -159,10 +158,10 @@ void ChromaticityRows(Composer& put, const Model& model, bool circular)
     put.Put(24, "Local chromaticities", circular ? Align::Centre : Align::Left);
     put.Put(25, "Horizontal chromaticity");
     put.Put(27, dx);
-    put.Put(29, Fixed(twiss.ChromaticityX, 17, 3));
+    put.Put(29, FixedOrScientific(twiss.ChromaticityX, 17, 3));
     put.Put(26, "Vertical chromaticity");
     put.Put(28, dz);
-    put.Put(30, Fixed(twiss.ChromaticityZ, 17, 3));
+    put.Put(30, FixedOrScientific(twiss.ChromaticityZ, 17, 3));
 }
 
 void SharedLineRows(Composer& put, const Model& model)
@@ -192,18 +191,18 @@ void RingSummary(Composer& put, const Model& model, DisplayKind kind)
     }
     put.Put(3, "Unperturbed tunes:");
     put.Put(10, "Qx = ");
-    put.Put(17, Fixed(twiss.TuneX, 17, 4));
+    put.Put(17, FixedOrScientific(twiss.TuneX, 17, 4));
     put.Put(11, "Qz = ");
-    put.Put(18, Fixed(twiss.TuneZ, 17, 4));
+    put.Put(18, FixedOrScientific(twiss.TuneZ, 17, 4));
     if (kind != DisplayKind::DifferenceCoupling || model.Coupling.SummedCoupling) return;
     const CoupledModeTunes modes =
         ComputeCoupledModeTunes(twiss.TuneX, twiss.TuneZ, model.Coupling.DifferenceHarmonic,
                                 std::norm(model.Coupling.Coefficients[1].C), ComputeSolenoidTuneShifts(model));
     put.Put(5, "Diff. resonance modes:");
     put.Put(12, "Qu = ");
-    put.Put(19, Fixed(modes.Qu, 17, 4));
+    put.Put(19, FixedOrScientific(modes.Qu, 17, 4));
     put.Put(13, "Qv = ");
-    put.Put(20, Fixed(modes.Qv, 17, 4));
+    put.Put(20, FixedOrScientific(modes.Qv, 17, 4));
 }
 
 void MatchedSectionSummary(Composer& put, const Model& model)
@@ -219,7 +218,7 @@ void MatchedSectionSummary(Composer& put, const Model& model)
         return;
     }
     const int end = model.Lattice.EndSlot();
-    const auto short8 = [](double value) { return Fixed(value, 8, ChooseDecimalPlaces(value, 8, 3)); };
+    const auto short8 = [](double value) { return FittedNumber(value, 8, 3); };
     put.Composite(24, Fixed(periods, 4, 0) + " periods make a ring");
     put.Composite(27, "Qx =" + short8(EquivalentRingValue(periods, model.Twiss.MuX[end])));
     put.Composite(28, "Qz =" + short8(EquivalentRingValue(periods, model.Twiss.MuZ[end])));
@@ -238,8 +237,8 @@ void TransferLineSummary(Composer& put, const Model& model)
     }
     const int end = model.Lattice.EndSlot();
     const BeamAlongLine& beam = model.Scattered;
-    put.Row(4, "Final horiz. emittance", "[Pi mm mrad] = ", beam.ScatteredEmittanceX[end], 17, 3, true);
-    put.Row(5, "Final vert.  emittance", "[Pi mm mrad] = ", beam.ScatteredEmittanceZ[end], 17, 3, true);
+    put.Row(4, "Final horiz. emittance", "[Pi mm mrad] = ", beam.ScatteredEmittanceX[end], 17, 3);
+    put.Row(5, "Final vert.  emittance", "[Pi mm mrad] = ", beam.ScatteredEmittanceZ[end], 17, 3);
     put.Row(6, "Transmission efficiency", "", beam.Transmission[end], 17, 4);
     put.Row(7, "Average dp/p loss", "", beam.AverageDpp[end], 17, 3);
     put.Put(8, "Scatterers in beam");
@@ -256,8 +255,8 @@ void EnvelopeSummary(Composer& put, const Model& model)
         return;
     }
     put.Put(1, "ENVELOPE (added by linear optics)");
-    put.Row(3, "Horizontal emittance", "[Pi mm mrad] = ", beam.EmittanceH, 17, 4, true);
-    put.Row(4, "Vertical emittance", "[Pi mm mrad] = ", beam.EmittanceV, 17, 4, true);
+    put.Row(3, "Horizontal emittance", "[Pi mm mrad] = ", beam.EmittanceH, 17, 4);
+    put.Row(4, "Vertical emittance", "[Pi mm mrad] = ", beam.EmittanceV, 17, 4);
     put.Row(5, "# of rms (horizontal halfwidth)", " = ", beam.EnvelopeSigmasH, 17, 2);
     put.Row(6, "# of rms (vertical halfwidth)", " = ", beam.EnvelopeSigmasV, 17, 2);
     if (model.Orbit.MultiTurnDisplay) put.Row(7, "# of turns plotted", " = ", model.Orbit.DisplayTurnCount, 7, 0);
@@ -323,10 +322,10 @@ void CentralOrbitSummary(Composer& put, const Model& model)
         put.Put(15, "Horizontal phase advance", Align::Left);
         put.Put(16, "Vertical phase advance", Align::Left);
     }
-    put.Put(19, Fixed(twiss.NormalModeTune1, 17, 6));
-    put.Put(20, Fixed(twiss.NormalModeTune2, 17, 6));
-    put.Put(22, Fixed(twiss.TuneX, 17, 6));
-    put.Put(23, Fixed(twiss.TuneZ, 17, 6));
+    put.Put(19, FixedOrScientific(twiss.NormalModeTune1, 17, 6));
+    put.Put(20, FixedOrScientific(twiss.NormalModeTune2, 17, 6));
+    put.Put(22, FixedOrScientific(twiss.TuneX, 17, 6));
+    put.Put(23, FixedOrScientific(twiss.TuneZ, 17, 6));
 }
 
 std::string FormFactorText(double factor)
@@ -350,12 +349,14 @@ void SpaceChargeSummary(Composer& put, const Model& model)
     const auto phase = [circular](double mu) { return circular ? 0.5 * mu / std::numbers::pi : mu; };
     put.Composite(25, "Ex [Pi mm mrad]=" + FixedOrScientific(beam.EmittanceH, 8, 3));
     put.Composite(26, "Ez [Pi mm mrad]=" + FixedOrScientific(beam.EmittanceV, 8, 3));
-    put.Composite(27, (circular ? "Non-sp.ch.Qx =" : "Non-sp.ch.mux =") + Fixed(phase(central.PhaseAdvanceX), 12, 6));
-    put.Composite(28, (circular ? "Non-sp.ch.Qz =" : "Non-sp.ch.muz =") + Fixed(phase(central.PhaseAdvanceZ), 12, 6));
+    put.Composite(
+        27, (circular ? "Non-sp.ch.Qx =" : "Non-sp.ch.mux =") + FixedOrScientific(phase(central.PhaseAdvanceX), 12, 6));
+    put.Composite(
+        28, (circular ? "Non-sp.ch.Qz =" : "Non-sp.ch.muz =") + FixedOrScientific(phase(central.PhaseAdvanceZ), 12, 6));
     put.Composite(38, FormFactorText(beam.DistributionFormFactor));
-    put.Composite(31, "Full dp/p=" + Fixed(beam.MomentumSpread, 8, 4));
-    put.Composite(32, "Ibeam [A]=" + Fixed(beam.BeamCurrent, 12, 6));
-    put.Composite(33, "K.E./u [GeV]=" + Fixed(particle.KineticEnergy, 12, 6));
+    put.Composite(31, "Full dp/p=" + FixedOrScientific(beam.MomentumSpread, 8, 4));
+    put.Composite(32, "Ibeam [A]=" + FixedOrScientific(beam.BeamCurrent, 12, 6));
+    put.Composite(33, "K.E./u [GeV]=" + FixedOrScientific(particle.KineticEnergy, 12, 6));
     put.Composite(34, particle.ParticleName.String());
     put.Composite(35, "Charge state=" + Fixed(particle.ChargeState, 4, 0));
     if (model.SpaceCharge.SpaceChargeRFCage) {

@@ -3,6 +3,7 @@
 #include "ui/tables/cell_text.h"
 
 #include <cmath>
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -21,11 +22,26 @@
 namespace kesta::ui {
 namespace {
 
-/// Decimals after the point of a number's text.
+/// Decimals after the point of a number's text in fixed notation.
 int DecimalsOf(std::string_view text)
 {
     const auto point = text.find('.');
     return point == std::string_view::npos ? 0 : static_cast<int>(Trim(text).size() - (Trim(text).find('.') + 1));
+}
+
+bool IsScientific(std::string_view text)
+{
+    return text.find('E') != std::string_view::npos;
+}
+
+/// What one unit of the last digit of a number's text is worth, in fixed or scientific notation.
+double LastPlace(std::string_view text)
+{
+    const auto e = text.find('E');
+    if (e == std::string_view::npos) return std::pow(10, -DecimalsOf(text));
+    const auto point = text.find('.');
+    const int decimals = point == std::string_view::npos ? 0 : static_cast<int>(e - point - 1);
+    return std::pow(10, *ParseInteger(text.substr(e + 1)) - decimals);
 }
 
 Model RingWithEverything()
@@ -71,19 +87,26 @@ TEST_P(EveryKind, CellTextsCarryTheValuesAndThePaintedTextsAgree)
             const CellValue value = described.Value(place);
             if (!std::holds_alternative<double>(value)) continue;
             const double exact = std::get<double>(value);
-            // The cell text is the value, rounded at its last decimal, and it fits into the cell where it can.
+            // The cell text is the value, rounded at its last digit, and it fits into the cell where it can.
             const auto read = ParseReal(text);
             ASSERT_TRUE(read);
-            EXPECT_LE(std::abs(*read - exact), 0.5 * std::pow(10, -DecimalsOf(text)) * (1 + 1e-9) + 1e-15);
+            EXPECT_LE(std::abs(*read - exact), 0.5 * LastPlace(text) * (1 + 1e-9) + 1e-15);
             if (std::abs(exact) < 1e5) {
                 EXPECT_EQ(text.size(), CellWidth);
             }
-            // The painted cell is the same number with the column's decimals.
+            // The painted cell is the same number with the column's decimals, or in scientific notation where they
+            // would show it as zero or with a single digit.
             const std::string painted = PaintedCellText(table, line, column, true);
             const auto shown = ParseReal(painted);
             ASSERT_TRUE(shown);
-            EXPECT_EQ(DecimalsOf(painted), described.Decimals);
-            EXPECT_LE(std::abs(*shown - *read), 0.5 * std::pow(10, -described.Decimals) * (1 + 1e-9));
+            if (IsScientific(painted)) {
+                EXPECT_NE(exact, 0);
+                EXPECT_LT(std::abs(exact), std::pow(10, 1 - described.Decimals));
+                EXPECT_LE(std::abs(*shown - exact), 0.5 * LastPlace(painted) * (1 + 1e-9));
+            } else {
+                EXPECT_EQ(DecimalsOf(painted), described.Decimals);
+                EXPECT_LE(std::abs(*shown - *read), 0.5 * std::pow(10, -described.Decimals) * (1 + 1e-9));
+            }
             ++numbers;
         }
     }
@@ -136,23 +159,43 @@ TEST_P(EveryKind, EndColumnShowsDittoMarksAndGapsShowNothing)
     }
 }
 
-TEST(CellValues, TakeAsManyDecimalsAsFitAndAreNeverCut)
+// A kick of 2e-8 rad used to paint as 0.000000 and its orbit of 1.34e-7 m as 0.0000; a value of 1e300 as 301 digits
+// narrowed to a smear, and one that is not a number as "-nan".
+TEST(CellValues, TakeAsManyDecimalsAsFitAndAreNeverCutNorHidden)
 {
+    const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
     struct Case {
         double Value;
         int Decimals;  // painted
-        std::string Painted, Text;
+        std::string_view Painted, Text;
     };
     const Case cases[] = {
-        {-123.5, 4, "        -123.5000", "  -123.5000000000"},
-        {3.25e6, 6, "   3250000.000000", "3250000.000000000"},
-        {1e20, 4, "100000000000000000000", "100000000000000000000"},
+        {-123.5, 4, "-123.5000", "-123.5000000000"},
+        {3.25e6, 6, "3250000.000000", "3250000.000000000"},
         {-1234567890123.25, 4, "-1234567890123.25", "-1234567890123.25"},
-        {0.5, 0, "                1", "     0.5000000000"},
+        {0.5, 0, "1", "0.5000000000"},
+        {0.25, 0, "2.50E-01", "0.2500000000"},
+        // Small values in scientific notation in about the width of their decimals; an exact zero stays.
+        {2e-8, 6, "2.00E-08", "0.0000000200"},
+        {1.34e-7, 4, "1.34E-07", "0.0000001340"},
+        {-6e-6, 6, "-6.00E-06", "-0.0000060000"},
+        {3.3e-13, 3, "3.30E-13", "3.300000E-13"},
+        {0.0, 6, "0.000000", "0.0000000000"},
+        {0.00123, 4, "0.0012", "0.0012300000"},
+        // Too large for the cell: scientific notation in about the width of the decimals.
+        {1e20, 4, "1.00E+20", "1.000000E+20"},
+        {-1.79e308, 4, "-1.8E+308", "-1.79000E+308"},
+        // Not a number.
+        {nan, 4, "undefined", "undefined"},
+        {inf, 4, "infinite", "infinite"},
+        {-inf, 6, "-infinite", "-infinite"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(PaintedValueText(c.Value, c.Decimals), c.Painted) << c.Value;
-        EXPECT_EQ(CellValueText(c.Value), c.Text) << c.Value;
+        const std::string painted = PaintedValueText(c.Value, c.Decimals), text = CellValueText(c.Value);
+        EXPECT_EQ(Trim(painted), c.Painted) << c.Value;
+        EXPECT_EQ(Trim(text), c.Text) << c.Value;
+        EXPECT_EQ(painted.size(), CellWidth) << c.Value;
+        EXPECT_EQ(text.size(), CellWidth) << c.Value;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "ui/tracking/distribution_window.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -256,6 +257,27 @@ TEST_F(DistributionWindowTest, TheCodeFollowsTheViewWhicheverCommandChangesIt)
     answering(B::B10, "Cancel", "FITTING ELLIPSES");
     EXPECT_FALSE(window->DistanceView);
     EXPECT_EQ(window->Code(), "D2");
+}
+
+// A particle far out made the box print averages of 309 digits across the screen beside an emittance of 0.0000.
+TEST_F(DistributionWindowTest, TheSigmaMatrixOfAnOverflowingBeamIsWrittenShort)
+{
+    model.Particles.Append({1.6e308, 0}, {1e-3, 0}, {0, YellowParticle});
+    model.Particles.Append({-1e-3, 1e-4}, {0, -1e-4}, {0, YellowParticle});
+    std::map<int, std::string> shown;
+    const testing::Answers answers{{[&shown](QWidget& box) {
+        for (const int id : {101, 111, 120, 121, 124}) {
+            shown[id] = box.findChild<QLabel*>(QString::number(id))->text().trimmed().toStdString();
+        }
+        Pressing("OK")(box);
+    }}};
+    window->Respond(GraphButton::B9);
+    ASSERT_EQ(answers.Captions(), std::vector<std::string>{"SIGMA MATRIX CALCULATED FROM DISTRIBUTION"});
+    EXPECT_EQ(shown[120], "8.0E+307");   // the average x-position [m]
+    EXPECT_EQ(shown[121], "5.00E-05");   // the average slope, which 4 decimals would show as 0.0001
+    EXPECT_EQ(shown[101], "infinite");   // <x x> overflows
+    EXPECT_EQ(shown[111], "0.250000");   // <z z> [mm]^2 of the other plane
+    EXPECT_EQ(shown[124], "undefined");  // the emittance of an overflowed matrix is no number, and no zero either
 }
 
 // The ramp and bumper panels stand in the ring window, also on a lattice that is no circular machine, and not in the

@@ -228,8 +228,9 @@ TEST(ResultsSummary, TransferLineWithScatterersAndTheOtherTables)
     EXPECT_EQ(TextOf(ComposeResultsSummary(model, true), 5), "");  // not printed
 }
 
-// An emittance of a low-emittance ring or a weak coupling coefficient used to show as zeros: below its last decimal a
-// result is written in scientific notation, in the width that its fixed form takes; zero and larger values stay.
+// An emittance of a low-emittance ring or a weak coupling coefficient used to show as zeros: where its decimals would
+// show a result as zero or with a single digit, it is written in scientific notation, in the width that its fixed
+// form takes; zero and larger values stay.
 TEST(SmallResults, AreWrittenInScientificNotationInTheirOwnWidth)
 {
     Model model = Ring();
@@ -247,11 +248,11 @@ TEST(SmallResults, AreWrittenInScientificNotationInTheirOwnWidth)
         {"summary, emittance", summary(5.2e-5), "5.2000000000E-05", 17},
         {"summary, zero emittance", summary(0), "0.0000", 17},
         {"summary, proton emittance", summary(2.5), "2.5000", 17},
-        {"cell, coupling modulus", PaintedValueText(2.5e-6, 4, true), "2.50E-06", CellWidth},
-        {"cell, negative part", PaintedValueText(-3e-9, 4, true), "-3.00E-09", CellWidth},
-        {"cell, zero", PaintedValueText(0.0, 4, true), "0.0000", CellWidth},
-        {"cell, above the last decimal", PaintedValueText(0.01234, 4, true), "0.0123", CellWidth},
-        {"cell, other columns", PaintedValueText(2.5e-6, 4), "0.0000", CellWidth},
+        {"summary, a single digit", summary(6e-4), "6.0000000000E-04", 17},
+        {"cell, coupling modulus", PaintedValueText(2.5e-6, 4), "2.50E-06", CellWidth},
+        {"cell, negative part", PaintedValueText(-3e-9, 4), "-3.00E-09", CellWidth},
+        {"cell, zero", PaintedValueText(0.0, 4), "0.0000", CellWidth},
+        {"cell, two digits", PaintedValueText(0.00123, 4), "0.0012", CellWidth},
         {"statistics, orbit", RealText(4e-8), "4.00000E-08", 12},
     };
     for (const auto& c : cases) {

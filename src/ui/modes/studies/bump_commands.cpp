@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "base/number_text.h"
 #include "core/model/kicks.h"
 #include "core/orbits/bumps.h"
 #include "platform/dialog.h"
@@ -84,8 +85,7 @@ std::optional<BumpAnswer> RunBumpDialog(Owner owner, const BumpForm& form, Plane
         if (field.Unit != nullptr) {
             data.push_back(Edit{field.Id, field.Label, NumberText{UnitText(*field.Unit), double(*field.Unit)}, 5, 5});
         } else {
-            data.push_back(
-                Edit{field.Id, field.Label, NumberText{fmt::format("{:17.10f}", *field.Real), *field.Real}, 17, 17});
+            data.push_back(Edit{field.Id, field.Label, NumberText{Fixed(*field.Real, 17, 10), *field.Real}, 17, 17});
         }
     }
     if (form.Kicks.size() == 3) {

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "base/number_text.h"
 #include "core/model/kicks.h"
 #include "core/optics/survey.h"
 #include "core/orbits/momentum_scaling.h"
@@ -45,7 +46,7 @@ constexpr int TurnCount = 117;
 
 std::string Fixed17(double value)
 {
-    return fmt::format("{:17.10f}", value);
+    return Fixed(value, 17, 10);
 }
 
 NumberText Coordinate17(double value)
