@@ -380,7 +380,13 @@ void TModeWindow::CMGoToLine()
 {
     Dialog dialog{"Dialog_6", "GO  TO  LINE / ELEMENT", {platform::Edit{101, "Enter line/element number", "1", 6, 5}}};
     dialog.Focus(101);
-    const auto line = AskUntilValid(*this, dialog, [](Input& in) { return in.Integer("line #", 101); });
+    // A number beyond the 16-bit range lies above the last line as any other such number does, and goes there.
+    const auto line = AskUntilValid(*this, dialog, [](Input& in) {
+        const auto typed = ParseSaturatedInteger(in.Text(101));
+        in.Require(typed.has_value(),
+                   {.Code = static_cast<int>(MessageCode::CannotDecipher), .Detail = "line #", .Field = 101});
+        return *typed;
+    });
     if (!line) return;
     GoToSelectedLine(model().View, *line);
     RedrawPanes(true);
