@@ -24,11 +24,6 @@
 namespace kesta::platform {
 namespace {
 
-QString FromPath(const std::filesystem::path& path)
-{
-    return QFile::decodeName(QByteArray::fromStdString(path.native()));
-}
-
 std::filesystem::path ToPath(const QString& text)
 {
     return QFile::encodeName(text).toStdString();
@@ -57,7 +52,7 @@ bool HasWildCards(const std::filesystem::path& name)
 
 PathText TextOfPath(const std::filesystem::path& path)
 {
-    const QString text = FromPath(path);
+    const QString text = detail::FromPath(path);
     return {detail::ToWindows1252(text), !detail::FitsWindows1252(text)};
 }
 
@@ -80,8 +75,9 @@ std::optional<ChosenFile> ChooseFile(Owner owner, const FileChoice& choice)
     const std::filesystem::path start = std::filesystem::absolute(choice.Start, error);
     const std::filesystem::path folder = start.parent_path();
     if (!error && std::filesystem::is_directory(folder, error)) {
-        dialog.setDirectory(FromPath(folder));
-        if (!HasWildCards(start.filename()) && !start.filename().empty()) dialog.selectFile(FromPath(start.filename()));
+        dialog.setDirectory(detail::FromPath(folder));
+        if (!HasWildCards(start.filename()) && !start.filename().empty())
+            dialog.selectFile(detail::FromPath(start.filename()));
     } else {
         dialog.setDirectory(QDir::currentPath());
     }

@@ -944,9 +944,15 @@ Window::~Window()
 
 void Window::SetTitle(std::string_view title)
 {
-    widget_->setWindowTitle(detail::FromWindows1252(title));
+    SetTitle(title, {}, {});
+}
+
+void Window::SetTitle(std::string_view before, const std::filesystem::path& fileName, std::string_view after)
+{
+    const QString title = detail::FromWindows1252(before) + detail::FromPath(fileName) + detail::FromWindows1252(after);
+    widget_->setWindowTitle(title);
     if (auto* frame = detail::FrameWidget::Existing(); frame != nullptr && frame->Current() == widget_) {
-        frame->setWindowTitle(widget_->windowTitle());
+        frame->setWindowTitle(title);
     }
 }
 

@@ -7,6 +7,7 @@
 // program's screen.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -109,6 +110,10 @@ public:
     virtual ~Window();
 
     void SetTitle(std::string_view title);
+    /// A title that holds a file's name: `before`, the name in its own letters, which Windows-1252 may not hold, and
+    /// `after`.
+    void SetTitle(std::string_view before, const std::filesystem::path& fileName, std::string_view after);
+    /// The title, with any letter of a file's name that Windows-1252 does not hold as "?".
     std::string Title() const;
     Window* Owner() const { return owner_; }
     /// The area that the program lays out: `Width()` wide and as high as asked for.

@@ -135,7 +135,14 @@ Step ChoosingFile(std::string typed)
         if (name == nullptr) throw std::runtime_error("the file chooser has no name field");
         name->setFocus();
         name->selectAll();
-        QTest::keyClicks(name, QString::fromStdString(typed));
+        // A letter that no key of the keyboard names comes as the text of a key event, as an input method gives it.
+        for (const QChar letter : QString::fromStdString(typed)) {
+            if (letter.unicode() < 0x80) {
+                QTest::keyClick(name, letter.toLatin1());
+            } else {
+                QTest::sendKeyEvent(QTest::Click, name, Qt::Key_unknown, QString(letter), Qt::NoModifier);
+            }
+        }
         QTest::keyClick(name, Qt::Key_Return);
     };
 }

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,9 @@ bool AcceptTyped(const QString& text);
 /// Once a field or a window has handled a key or a paste: a box over `near` names the character that `AcceptTyped`
 /// refused meanwhile, if any.
 void NoticeRefused(QWidget* near);
+
+/// A path in its own letters, decoded as the file system names it.
+QString FromPath(const std::filesystem::path& path);
 
 /// A text painted on a window's surface and not painted over since, in the window's coordinates.
 struct PaintedText {

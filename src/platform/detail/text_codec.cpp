@@ -1,3 +1,4 @@
+#include <QFile>
 #include <QList>
 #include <QMessageBox>
 #include <QString>
@@ -83,6 +84,11 @@ void NoticeRefused(QWidget* near)
     QMessageBox box(QMessageBox::Warning, QStringLiteral("NOTICE"), message, QMessageBox::Ok,
                     near != nullptr ? near->window() : nullptr);
     box.exec();
+}
+
+QString FromPath(const std::filesystem::path& path)
+{
+    return QFile::decodeName(QByteArray::fromStdString(path.native()));
 }
 
 }  // namespace kesta::platform::detail

@@ -240,26 +240,25 @@ std::string TModeWindow::CursorCellText() const
     return FormatCellText(m, m.View.CursorRow, m.View.CursorColumn);
 }
 
-std::string TModeWindow::WindowTitle() const
+TModeWindow::TitleParts TModeWindow::WindowTitle() const
 {
     // " \x97 " is the em dash between the parts, in the program's Windows-1252.
     constexpr std::string_view dash = " \x97 ";
     const Model& m = model();
-    std::string title = caption_;
-    const std::filesystem::path& file = m.Settings.FilePaths[FileKind::Lattice];
-    const std::string name = file.filename().string();
-    if (m.State.ResultValid[Result::Lattice] && !name.empty() && name.find_first_of("*?") == std::string::npos) {
-        title += dash;
-        title += name;
+    TitleParts title{.Before = caption_, .After = std::string{dash} + "KESTA"};
+    const std::filesystem::path name = m.Settings.FilePaths[FileKind::Lattice].filename();
+    const std::string bytes = name.string();
+    if (m.State.ResultValid[Result::Lattice] && !bytes.empty() && bytes.find_first_of("*?") == std::string::npos) {
+        title.Before += dash;
+        title.FileName = name;
     }
-    title += dash;
-    title += "KESTA";
     return title;
 }
 
 void TModeWindow::RefreshTitle()
 {
-    if (std::string title = WindowTitle(); title != Title()) SetTitle(title);
+    const TitleParts title = WindowTitle();
+    SetTitle(title.Before, title.FileName, title.After);
 }
 
 void TModeWindow::RedrawPanes(bool partial)
@@ -306,6 +305,8 @@ void TModeWindow::RedrawTitle()
 {
     platform::Canvas canvas = panes_->Title.Draw();
     PaintTableTitleBlock(canvas, model());
+    // The window's title names the same file as the title block, also at once after Save As.
+    RefreshTitle();
 }
 
 void TModeWindow::RedrawUnitCount()

@@ -125,8 +125,14 @@ public:
     void RedrawTitle();
     /// A change to a lattice in memory that a save has not yet kept, such as a new title, particle or energy.
     void MarkLatticeChanged(ActionText code);
-    /// The window's title: the mode's caption, the lattice's file when one is in memory, and the program.
-    std::string WindowTitle() const;
+    /// The window's title: the mode's caption, the name of the lattice's file as it is called now when a lattice is
+    /// in memory, and the program. The name keeps its own letters, which the caption's Windows-1252 may not hold.
+    struct TitleParts {
+        std::string Before;
+        std::filesystem::path FileName;
+        std::string After;
+    };
+    TitleParts WindowTitle() const;
 
 protected:
     void KeyDown(const platform::KeyEvent& key) override;

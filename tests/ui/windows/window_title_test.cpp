@@ -1,0 +1,47 @@
+// The title of a mode window names the lattice's file as it is called now, in its own letters.
+#include <QWidget>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "core/studies/study_entry.h"
+#include "platform/answers.h"
+#include "platform/detail/native.h"
+#include "support/files.h"
+#include "ui/modes/studies/entered_study.h"
+
+namespace kesta::ui {
+namespace {
+
+/// The title bar's text, in UTF-8.
+std::string TitleOf(const TStudyWindow& window)
+{
+    return platform::detail::NativeWidget(&window)->windowTitle().toStdString();
+}
+
+// A name in UTF-8 used to show decoded as Windows-1252 ("ring-Ã©tÃ©.lat"), and after Save As the title kept the old
+// name until the next mode.
+TEST(WindowTitle, NamesTheFileInItsOwnLettersAlsoAtOnceAfterSaveAs)
+{
+    const kesta::test::ScratchFolder folder;
+    Model model = Entered("fodo", Mode::Ring);
+    model.Settings.FilePaths[FileKind::Lattice] = folder / "ring-été.lat";
+    Session session{.Model = model};
+    const ShownStudyWindow window{session};
+    EXPECT_EQ(TitleOf(*window), "RINGS AND MATCHED SECTIONS — ring-été.lat — KESTA");
+
+    // A name with letters beyond Windows-1252, as the file is called: the lattice name gets "?" for them, the title
+    // none.
+    const std::filesystem::path renamed = folder / "кольцо-ß.lat";
+    const testing::Answers answers{{testing::ChoosingFile(renamed.string()), testing::Pressing("OK")}};
+    window->Perform(Command::SaveAs);
+    EXPECT_EQ(answers.Captions(), (std::vector<std::string>{"LATTICE  FILE  SAVE_AS", "NOTICE"}));
+    ASSERT_TRUE(std::filesystem::exists(renamed));
+    EXPECT_EQ(model.Settings.FilePaths[FileKind::Lattice], renamed);
+    EXPECT_EQ(model.Header.LatticeName.String(), std::string(6, '?') + "-\xDF");
+    EXPECT_EQ(TitleOf(*window), "RINGS AND MATCHED SECTIONS — кольцо-ß.lat — KESTA");
+}
+
+}  // namespace
+}  // namespace kesta::ui
