@@ -377,6 +377,82 @@ TEST(EpsBodies, ParticleViewsKeepTheirInkInsideTheBoxAndTheirTextsOverTheDots)
     }
 }
 
+// The chamber of the real-space view used to end on its first corner without closing the path, so that corner was
+// drawn as two loose line ends.
+TEST(EpsBodies, TheChamberOfTheRealSpaceViewIsAClosedPath)
+{
+    Model model = test::SolvedRing("fodo");
+    constexpr int Unit = 3;
+    FillParticleViews(model, Unit);
+    const kesta::test::ScratchFolder folder;
+    for (const char shape : {'R', 'E', 'S'}) {
+        model.Lattice.ApertureShape[Unit] = shape;
+        EpsGraph graph{.Code = "D1", .Model = &model};
+        graph.NeedsGraphs = false;
+        graph.LastGraph = Unit;
+        graph.PointCount = 64;
+        graph.LastUnit = 64;
+        graph.WallsShown = true;
+        graph.UpperRangeHigh = graph.LowerRangeHigh = 0.04;
+        const auto path = folder / "chamber.eps";
+        ASSERT_EQ(WriteGraphEps(graph, path).Outcome, EpsOutcome::Written);
+        std::string log;
+        const auto strokes = test::GhostscriptStrokes(path, log);
+        ASSERT_TRUE(strokes) << log;
+        // Every path of more than a line is the chamber's.
+        int outlines = 0;
+        for (const test::InkStroke& stroke : *strokes) {
+            if (stroke.Points <= 2) continue;
+            ++outlines;
+            EXPECT_TRUE(stroke.Closed) << shape << " from " << stroke.X << " " << stroke.Y;
+            EXPECT_GE(stroke.Points, shape == 'R' ? 4 : 64) << shape;
+        }
+        EXPECT_EQ(outlines, 1) << shape;
+        if (shape == 'R') {
+            // The inner lower corner: (-0.03, -0.015) m at 220 / 0.04 points per metre about (220, 220).
+            EXPECT_EQ(strokes->back().X, 220 - 165) << "the outline starts at its inner lower corner";
+            EXPECT_EQ(strokes->back().Y, 220 - 83);
+        }
+    }
+}
+
+// The legend of the colour envelopes was black beside blue curves: its lines take the colour of the first curves.
+TEST(EnvelopeEps, TheLegendLinesAreInTheColourOfTheFirstCurves)
+{
+    Model model = test::SolvedRing("fodo");
+    StoreEveryFamily(model);
+    const kesta::test::ScratchFolder folder;
+    for (const bool monochrome : {false, true}) {
+        model.Settings.GraphMonochrome = monochrome;
+        for (const bool lowerShown : {true, false}) {
+            EpsGraph graph = AllStored(model, "GE", GraphFamily::Envelopes);
+            graph.UpperScale = graph.LowerScale = 0.05;
+            graph.PlotFlags[1] = lowerShown;
+            const int row = lowerShown ? -21 : 199;
+            const auto path = folder / "envelope.eps";
+            ASSERT_EQ(WriteGraphEps(graph, path).Outcome, EpsOutcome::Written);
+            std::string log;
+            const auto strokes = test::GhostscriptStrokes(path, log);
+            ASSERT_TRUE(strokes) << log;
+            const auto sample = [&](double x) {
+                return std::ranges::find_if(
+                    *strokes, [&](const test::InkStroke& s) { return s.X == x && s.Y == row && s.Points == 2; });
+            };
+            const auto betatron = sample(142), momentum = sample(338);
+            ASSERT_NE(betatron, strokes->end());
+            ASSERT_NE(momentum, strokes->end());
+            ASSERT_NE(momentum + 1, strokes->end());
+            const test::InkStroke& curve = *(momentum + 1);  // the first curve follows the legend
+            for (const auto& line : {*betatron, *momentum}) {
+                EXPECT_EQ(line.Red, curve.Red) << monochrome << lowerShown;
+                EXPECT_EQ(line.Green, curve.Green) << monochrome << lowerShown;
+                EXPECT_EQ(line.Blue, curve.Blue) << monochrome << lowerShown;
+            }
+            EXPECT_EQ(curve.Red + curve.Green + curve.Blue > 0, !monochrome);
+        }
+    }
+}
+
 /// The steps of the file's paths, from each point to the next.
 struct Segment {
     int X1, Y1, X2, Y2;

@@ -71,6 +71,42 @@ std::optional<InkBox> GhostscriptInk(const std::filesystem::path& eps, std::stri
     return box;
 }
 
+std::optional<std::vector<InkStroke>> GhostscriptStrokes(const std::filesystem::path& eps, std::string& log)
+{
+    // Before the file runs, "stroke" is made to print what it paints: the colour, whether the path is closed, the
+    // count of its points and the first of them.
+    const std::string prologue =
+        "/inkstroke /stroke load def "
+        "/stroke { /inkclosed false def /inkpoints 0 def /inkx 0 def /inky 0 def "
+        "{ inkpoints 0 eq { /inky exch def /inkx exch def } { pop pop } ifelse /inkpoints inkpoints 1 add def } "
+        "{ pop pop /inkpoints inkpoints 1 add def } { 6 { pop } repeat /inkpoints inkpoints 1 add def } "
+        "{ /inkclosed true def } pathforall "
+        "(STROKE ) print currentrgbcolor 3 -1 roll =only ( ) print exch =only ( ) print =only ( ) print "
+        "inkclosed { (1 ) } { (0 ) } ifelse print inkpoints =only ( ) print inkx =only ( ) print inky = "
+        "inkstroke } def";
+    const std::string command =
+        "gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=nullpage -c \"" + prologue + "\" -f \"" + eps.string() + "\" 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return std::nullopt;
+    std::array<char, 4096> buffer{};
+    log.clear();
+    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) log += buffer.data();
+    const int status = pclose(pipe);
+    if (status != 0 || log.find("Error") != std::string::npos) return std::nullopt;
+    std::vector<InkStroke> strokes;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("STROKE ")) continue;
+        std::istringstream in(line.substr(7));
+        InkStroke s;
+        int closed = 0;
+        in >> s.Red >> s.Green >> s.Blue >> closed >> s.Points >> s.X >> s.Y;
+        s.Closed = closed == 1;
+        strokes.push_back(s);
+    }
+    return strokes;
+}
+
 std::optional<InkBox> DeclaredBox(const std::string& eps)
 {
     const auto at = eps.find("%%BoundingBox:");

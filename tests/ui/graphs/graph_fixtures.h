@@ -39,6 +39,17 @@ struct InkBox {
 };
 std::optional<InkBox> GhostscriptInk(const std::filesystem::path& eps, std::string& log);
 
+/// A path that Ghostscript strokes: its colour, whether the path is closed, the number of its points and its first
+/// point, in the user space of the file's body.
+struct InkStroke {
+    double Red = 0, Green = 0, Blue = 0;
+    bool Closed = false;
+    int Points = 0;
+    double X = 0, Y = 0;
+};
+/// Every stroke of the file in the order painted, or none after a PostScript error.
+std::optional<std::vector<InkStroke>> GhostscriptStrokes(const std::filesystem::path& eps, std::string& log);
+
 /// The box declared by the file's "%%BoundingBox:" line.
 std::optional<InkBox> DeclaredBox(const std::string& eps);
 

@@ -334,14 +334,20 @@ void WriteEnvelopeEps(const EpsGraph& graph, EpsDocument& eps)
     eps.Label(linear ? 132 : 44, planes.Vertical ? -44 : 176,
               linear ? "Note: Linear optics" : "Note: Track by nonlinear optics, beam widths added by linear optics");
     const int legend = planes.Vertical ? -21 : 199;
+    // In colour the legend's lines are those of the first curves; its texts stay black, as the others are.
+    const bool coloured = !graph.Monochrome() && !graph.Graphs.empty();
+    const auto sample = [&](int from, int to) {
+        if (coloured) eps.Line(EpsColourLine(graph.Numbers[0]));
+        eps.M(from, legend);
+        eps.S(to, legend);
+        if (coloured) eps.Line("0 0 0 setrgbcolor");
+    };
     eps.Line("1 setlinewidth");
     eps.Label(44, legend, "Betatron envelope");
-    eps.M(142, legend);
-    eps.S(186, legend);
+    sample(142, 186);
     eps.Line("[3] 0 setdash");
     eps.Label(220, legend, "Momentum envelope");
-    eps.M(338, legend);
-    eps.S(396, legend);
+    sample(338, 396);
     eps.Line("[] 0 setdash");
 
     const int units = model.Lattice.UnitCount;

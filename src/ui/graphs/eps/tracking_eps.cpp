@@ -87,20 +87,21 @@ void WriteApertureOutline(EpsDocument& eps, const Lattice& lattice, int unit, do
     if (shape == 'E' || shape == 'S') {
         const double a = (h.High - h.Low) / 2, b = (v.High - v.Low) / 2, cx = h.High - a, cz = v.High - b;
         const double power = shape == 'S' ? 2.0 / 3 : 1;
-        for (int k = 0; k <= 64; ++k) {
+        for (int k = 0; k < 64; ++k) {
             const double phi = k * std::numbers::pi / 32, c = std::cos(phi), s = std::sin(phi);
             const double x = cx + a * std::copysign(std::pow(std::abs(c), power), c);
             const double z = cz + b * std::copysign(std::pow(std::abs(s), power), s);
             eps.Line(at(x, z) + (k == 0 ? " moveto" : " lineto"));
         }
-        eps.Line("stroke");
+        eps.Line("closepath stroke");
         return;
     }
+    // A closed path, so that the first corner is joined as the others are.
     eps.Line(at(h.Low, v.Low) + " moveto");
     eps.Line(at(h.High, v.Low) + " lineto");
     eps.Line(at(h.High, v.High) + " lineto");
     eps.Line(at(h.Low, v.High) + " lineto");
-    eps.Line(at(h.Low, v.Low) + " lineto stroke");
+    eps.Line("closepath stroke");
 }
 
 /// The walls across each phase plane, where they lie within its range.
