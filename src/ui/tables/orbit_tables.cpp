@@ -106,7 +106,7 @@ TableKind DescribeBetatronModulation(const Model& model)
 
 TableKind DescribeLosses(const Model& model)
 {
-    TableKind table = OneLinePerUnit(model, DisplayKind::Losses, "PARTICLE LOSSES");
+    TableKind table = OneLinePerUnit(model, DisplayKind::Losses, "PARTICLE LOSSES DURING TRACKING");
     const Lattice& lattice = model.Lattice;
     const auto& losses = model.Particles.LossRecord;
     const auto lost = [&losses](double UnitLosses::*side, double sign) {
