@@ -78,10 +78,11 @@ std::string ScientificInWidth(double value, int width)
 }
 
 /// Whether fixed decimals would show a number that is not 0 with fewer than two significant digits; without
-/// decimals, whether they would show it as zero.
+/// decimals, whether they would show it as zero. Below 1e-99, which scientific notation writes as zero, it is zero.
 bool HiddenByDecimals(double value, int decimals)
 {
-    return value != 0 && std::abs(value) < (decimals > 0 ? std::pow(10.0, 1 - decimals) : 0.5);
+    const double magnitude = std::abs(value);
+    return magnitude >= 1e-99 && magnitude < (decimals > 0 ? std::pow(10.0, 1 - decimals) : 0.5);
 }
 
 }  // namespace

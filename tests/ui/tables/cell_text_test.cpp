@@ -181,6 +181,7 @@ TEST(CellValues, TakeAsManyDecimalsAsFitAndAreNeverCutNorHidden)
         {-6e-6, 6, "-6.00E-06", "-0.0000060000"},
         {3.3e-13, 3, "3.30E-13", "3.300000E-13"},
         {0.0, 6, "0.000000", "0.0000000000"},
+        {-1e-120, 6, "0.000000", "0.0000000000"},
         {0.00123, 4, "0.0012", "0.0012300000"},
         // Too large for the cell: scientific notation in about the width of the decimals.
         {1e20, 4, "1.00E+20", "1.000000E+20"},
