@@ -103,6 +103,15 @@ QStringList LayoutFaults(QWidget* box)
         const QString cut = CutAcross(label, box, screen);
         if (!cut.isEmpty()) faults << QStringLiteral("the text %1 %2").arg(label->objectName(), cut);
     }
+    // A message that would stand on one line a quarter of the screen wide is not wrapped into several, at any scale.
+    if (const auto* message = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")); message != nullptr) {
+        const QString text = message->text().remove(QChar(0x200B));
+        const int lineHeight = message->fontMetrics().height();
+        if (message->wordWrap() && message->height() > lineHeight * 3 / 2 && !text.contains('\n') &&
+            TextWidth(*message, text) <= screen.width() / 4) {
+            faults << QStringLiteral("the message \"%1\" wraps in a box %2 wide").arg(text).arg(box->width());
+        }
+    }
     return faults;
 }
 
