@@ -60,32 +60,36 @@ public:
     }
 };
 
-/// A field that names a character that it refused, once the key or the paste that brought it has been handled.
+/// A field that names a character that it refused, once the key or the paste that brought it has been handled, in a
+/// box at its dialog's scale.
 class TextField : public QLineEdit {
 public:
-    using QLineEdit::QLineEdit;
+    TextField(const QString& text, QWidget* parent, const double& scale) : QLineEdit(text, parent), scale_{scale} {}
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
     {
         QLineEdit::keyPressEvent(event);
-        detail::NoticeRefused(this);
+        detail::NoticeRefused(this, scale_);
     }
     void inputMethodEvent(QInputMethodEvent* event) override
     {
         QLineEdit::inputMethodEvent(event);
-        detail::NoticeRefused(this);
+        detail::NoticeRefused(this, scale_);
     }
     void contextMenuEvent(QContextMenuEvent* event) override
     {
         QLineEdit::contextMenuEvent(event);  // its Paste
-        detail::NoticeRefused(this);
+        detail::NoticeRefused(this, scale_);
     }
     void dropEvent(QDropEvent* event) override
     {
         QLineEdit::dropEvent(event);
-        detail::NoticeRefused(this);
+        detail::NoticeRefused(this, scale_);
     }
+
+private:
+    const double& scale_;  ///< the dialog's, while it is on show
 };
 
 enum class Kind { Edit, Masked, Static, Note, Check, Radio, List, Button, Group };
@@ -380,7 +384,7 @@ struct Dialog::Body {
                     using T = std::decay_t<decltype(item)>;
                     if constexpr (std::is_same_v<T, Edit> || std::is_same_v<T, MaskedEdit>) {
                         const Field& field = At(item.Id);
-                        auto* edit = new TextField(detail::FromWindows1252(field.text), parent);
+                        auto* edit = new TextField(detail::FromWindows1252(field.text), parent, scale);
                         if constexpr (std::is_same_v<T, Edit>) {
                             editChars[item.Id] = item.Chars;
                             WidenToText(edit, item.Chars);

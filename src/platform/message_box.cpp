@@ -161,14 +161,12 @@ private:
     }
 };
 
-}  // namespace
-
-Answer ShowMessage(Owner owner, std::string_view caption, std::string_view text, Icon icon, Buttons buttons)
+/// Shows a box of the program's look over `owner` at `scale`, with texts as Qt holds them.
+Answer ShowBox(QWidget* owner, double scale, Icon icon, const QString& caption, const QString& text, Buttons buttons)
 {
     const ButtonSet set = NativeButtons(buttons);
-    ScaledMessageBox box(NativeIcon(icon), detail::FromWindows1252(caption), Breakable(detail::FromWindows1252(text)),
-                         set.buttons, detail::OwnerWidget(owner));
-    box.Scale = std::max(1.0, detail::TakeOwnersScale(&box, owner));
+    ScaledMessageBox box(NativeIcon(icon), caption, Breakable(text), set.buttons, owner);
+    box.Scale = std::max(1.0, detail::TakeScale(&box, scale));
     // The icon is drawn at the size of the text that the box now has.
     box.SetIcon(NativeIcon(icon));
     box.setTextFormat(Qt::PlainText);
@@ -184,4 +182,23 @@ Answer ShowMessage(Owner owner, std::string_view caption, std::string_view text,
     return AnswerOf(box.exec());
 }
 
+}  // namespace
+
+Answer ShowMessage(Owner owner, std::string_view caption, std::string_view text, Icon icon, Buttons buttons)
+{
+    // A box that a dialog opens is at the dialog's scale, any other at its window's.
+    const Dialog* dialog = owner.OwnerDialog();
+    const double scale = dialog != nullptr ? detail::DialogScale(*dialog) : detail::WidgetScale(owner.OwnerWindow());
+    return ShowBox(detail::OwnerWidget(owner), scale, icon, detail::FromWindows1252(caption),
+                   detail::FromWindows1252(text), buttons);
+}
+
+namespace detail {
+
+void ShowWarning(QWidget* near, double scale, const QString& caption, const QString& text)
+{
+    ShowBox(near, scale, Icon::Warning, caption, text, Buttons::Ok);
+}
+
+}  // namespace detail
 }  // namespace kesta::platform

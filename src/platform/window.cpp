@@ -707,7 +707,7 @@ void SurfaceWidget::keyPressEvent(QKeyEvent* event)
         Dispatch dispatch;
         WindowAccess::KeyDown(window_, key);
     }
-    NoticeRefused(this);
+    NoticeRefused(this, WidgetScale(&window_));
 }
 
 // ---------------------------------------------------------------------------------------------------------------
@@ -770,7 +770,12 @@ double TakeOwnersScale(QWidget* box, const Owner& owner)
     // hinted as controls' texts are, for the sake of small sizes.
     // A box that a dialog opens is at the dialog's scale.
     const Dialog* dialog = owner.OwnerDialog();
-    const double scale = std::max(0.75, dialog != nullptr ? DialogScale(*dialog) : WidgetScale(owner.OwnerWindow()));
+    return TakeScale(box, dialog != nullptr ? DialogScale(*dialog) : WidgetScale(owner.OwnerWindow()));
+}
+
+double TakeScale(QWidget* box, double scale)
+{
+    scale = std::max(0.75, scale);
     QFont font = DeviceFont(Font{.Face = Typeface::Times, .Height = DialogTextHeight}, DialogTextHeight * scale);
     font.setHintingPreference(QFont::PreferDefaultHinting);
     box->setFont(font);

@@ -32,9 +32,12 @@ bool FitsWindows1252(const QString& text);
 /// Where a text typed or pasted by the user crosses into the model: true if it fits. Otherwise the text is to be
 /// refused, and the first character that does not fit waits for `NoticeRefused`.
 bool AcceptTyped(const QString& text);
-/// Once a field or a window has handled a key or a paste: a box over `near` names the character that `AcceptTyped`
-/// refused meanwhile, if any.
-void NoticeRefused(QWidget* near);
+/// Once a field or a window has handled a key or a paste: a box over `near`, at its scale, names the character that
+/// `AcceptTyped` refused meanwhile, if any.
+void NoticeRefused(QWidget* near, double scale);
+/// A warning box with OK alone over `near`, sized as every message box of the program is, for a text that the
+/// model's code page cannot hold.
+void ShowWarning(QWidget* near, double scale, const QString& caption, const QString& text);
 
 /// A path in its own letters, decoded as the file system names it.
 QString FromPath(const std::filesystem::path& path);

@@ -20,6 +20,8 @@ QWidget* OwnerWidget(const Owner& owner);
 /// size of its table text there, which the controls, their spacing and the scroll bars follow. Returns the box's
 /// pixels per unit of the program's screen.
 double TakeOwnersScale(QWidget* box, const Owner& owner);
+/// The same for a box at a scale known already.
+double TakeScale(QWidget* box, double scale);
 
 /// The scale of a dialog, which the boxes and dialogs that it opens take on.
 double DialogScale(const Dialog& dialog);

@@ -1,6 +1,5 @@
 #include <QFile>
 #include <QList>
-#include <QMessageBox>
 #include <QString>
 #include <QWidget>
 #include <algorithm>
@@ -72,7 +71,7 @@ bool AcceptTyped(const QString& text)
     return false;
 }
 
-void NoticeRefused(QWidget* near)
+void NoticeRefused(QWidget* near, double scale)
 {
     if (!refused) return;
     const char32_t code = *std::exchange(refused, std::nullopt);
@@ -81,9 +80,7 @@ void NoticeRefused(QWidget* near)
             "The character \u201C%1\u201D (U+%2) cannot be kept: texts of KESTA and its files hold only the "
             "characters of the Windows-1252 code page.  It was not typed.")
             .arg(QString::fromUcs4(&code, 1), QString::number(code, 16).toUpper().rightJustified(4, u'0'));
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("NOTICE"), message, QMessageBox::Ok,
-                    near != nullptr ? near->window() : nullptr);
-    box.exec();
+    ShowWarning(near != nullptr ? near->window() : nullptr, scale, QStringLiteral("NOTICE"), message);
 }
 
 QString FromPath(const std::filesystem::path& path)
