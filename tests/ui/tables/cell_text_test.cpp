@@ -49,27 +49,12 @@ Model RingWithEverything()
     return test::TableModel();
 }
 
-/// A kind of table as a test's case.
-struct KindCase {
-    DisplayKind Kind;
-};
-
-void PrintTo(const KindCase& c, std::ostream* os)
-{
-    *os << "DisplayKind " << static_cast<int>(c.Kind);
-}
-
-std::vector<KindCase> KindCases()
-{
-    std::vector<KindCase> cases;
-    for (const DisplayKind kind : DescribedKinds()) cases.push_back({kind});
-    return cases;
-}
+using test::KindCase;
 
 class EveryKind : public testing::TestWithParam<KindCase> {};
 
-INSTANTIATE_TEST_SUITE_P(Tables, EveryKind, testing::ValuesIn(KindCases()),
-                         [](const auto& info) { return "Kind" + std::to_string(static_cast<int>(info.param.Kind)); });
+INSTANTIATE_TEST_SUITE_P(Tables, EveryKind, testing::ValuesIn(test::KindCases()),
+                         [](const auto& info) { return test::KindCaseName(info.param); });
 
 TEST_P(EveryKind, CellTextsCarryTheValuesAndThePaintedTextsAgree)
 {

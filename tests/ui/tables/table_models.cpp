@@ -5,6 +5,7 @@
 
 #include "support/lattices.h"
 #include "support/optics.h"
+#include "ui/tables/table_kind.h"
 
 namespace kesta::test {
 
@@ -48,6 +49,23 @@ Model TableModel()
         model.Twiss.Dx[k] = 0.5;
     }
     return model;
+}
+
+void PrintTo(const KindCase& c, std::ostream* os)
+{
+    *os << "DisplayKind " << static_cast<int>(c.Kind);
+}
+
+std::vector<KindCase> KindCases()
+{
+    std::vector<KindCase> cases;
+    for (const DisplayKind kind : ui::DescribedKinds()) cases.push_back({kind});
+    return cases;
+}
+
+std::string KindCaseName(const KindCase& c)
+{
+    return "Kind" + std::to_string(static_cast<int>(c.Kind));
 }
 
 }  // namespace kesta::test

@@ -64,28 +64,12 @@ struct Panes {
     }
 };
 
-/// The test program runs Qt offscreen, so windows may be made and painted without a display.
-/// A kind of table as a test's case.
-struct KindCase {
-    DisplayKind Kind;
-};
-
-void PrintTo(const KindCase& c, std::ostream* os)
-{
-    *os << "DisplayKind " << static_cast<int>(c.Kind);
-}
-
-std::vector<KindCase> KindCases()
-{
-    std::vector<KindCase> cases;
-    for (const DisplayKind kind : DescribedKinds()) cases.push_back({kind});
-    return cases;
-}
+using test::KindCase;
 
 class PaintedTables : public testing::TestWithParam<KindCase> {};
 
-INSTANTIATE_TEST_SUITE_P(Tables, PaintedTables, testing::ValuesIn(KindCases()),
-                         [](const auto& info) { return "Kind" + std::to_string(static_cast<int>(info.param.Kind)); });
+INSTANTIATE_TEST_SUITE_P(Tables, PaintedTables, testing::ValuesIn(test::KindCases()),
+                         [](const auto& info) { return test::KindCaseName(info.param); });
 
 int DecimalsOf(std::string_view text)
 {
