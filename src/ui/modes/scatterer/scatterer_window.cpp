@@ -410,7 +410,7 @@ void TScattererDesignWindow::CMOpen()
         return;
     }
     m.Settings.FilePaths[FileKind::ScattererDesign] = path;
-    m.Header.LatticeName = path.stem().string().substr(0, 8);
+    AdoptLatticeName(*this, m, path);
     // The design as it was saved: its thicknesses and scattering law are not computed again.
     DeriveScattererDesign(m);
     ShowLayout("OS");
@@ -452,7 +452,7 @@ bool TScattererDesignWindow::SaveDesignAs()
         return false;
     }
     m.Settings.FilePaths[FileKind::ScattererDesign] = path;
-    m.Header.LatticeName = path.stem().string().substr(0, 8);
+    AdoptLatticeName(*this, m, path);
     // "S", not a code of its own: a design just written counts as saved, so quitting or opening asks nothing.
     SetActionCode(m.State, "S");
     RedrawTitle();
