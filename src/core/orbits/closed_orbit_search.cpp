@@ -1,5 +1,7 @@
 #include "core/orbits/closed_orbit_search.h"
 
+#include <limits>
+
 #include "base/numbers.h"
 #include "core/particle/trajectory.h"
 
@@ -25,8 +27,10 @@ public:
     {
         model_.Orbit.OrbitX[1] = start_[0];
         model_.Orbit.OrbitZ[1] = start_[1];
-        TrackTrajectory(model_, lattice_, 1, lattice_.UnitCount() + 1, random_);
-        return ClosureOf(model_.Orbit, lattice_.UnitCount(), start_[0], start_[1]);
+        const TrackOutcome outcome = TrackTrajectory(model_, lattice_, 1, lattice_.UnitCount() + 1, random_);
+        TurnClosure closure = ClosureOf(model_.Orbit, lattice_.UnitCount(), start_[0], start_[1]);
+        if (outcome.Lost) closure.LossUnit = outcome.LossSlot - 1;
+        return closure;
     }
 
     /// Leaves the start values in slot 1, where the tracks put those after the entry of unit 1.
@@ -102,16 +106,17 @@ TurnClosure ClosureOf(const Orbit& orbit, int unitCount, const Coordinate& start
 
 bool IsHorizontalOrbitClosed(const TurnClosure& closure)
 {
-    return Square(closure.X.Position) + Square(closure.X.Angle) < ClosureTolerance;
+    return closure.LossUnit == 0 && Square(closure.X.Position) + Square(closure.X.Angle) < ClosureTolerance;
 }
 
 bool IsVerticalOrbitClosed(const TurnClosure& closure)
 {
-    return Square(closure.Z.Position) + Square(closure.Z.Angle) < ClosureTolerance;
+    return closure.LossUnit == 0 && Square(closure.Z.Position) + Square(closure.Z.Angle) < ClosureTolerance;
 }
 
 double ClosureError(const TurnClosure& closure, int weightX, int weightZ)
 {
+    if (closure.LossUnit != 0) return std::numeric_limits<double>::infinity();
     return weightX * (Square(closure.X.Position) + 10 * Square(closure.X.Angle)) +
            weightZ * (Square(closure.Z.Position) + 10 * Square(closure.Z.Angle));
 }

@@ -5,6 +5,9 @@
 #include <cmath>
 #include <functional>
 #include <span>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "base/number_text.h"
 #include "core/model/reset.h"
@@ -21,6 +24,7 @@
 #include "ui/common/messages.h"
 #include "ui/graphs/plotting.h"
 #include "ui/graphs/square_graphs.h"
+#include "ui/orbits/closure_loss.h"
 
 namespace kesta::ui {
 
@@ -94,13 +98,18 @@ MapQuestions TMapsGraphWindow::Questions()
             .ImproveClosure =
                 [this](const TurnClosure& closure) {
                     using platform::Static;
+                    std::vector<platform::Control> controls{
+                        Static{101, "Offset in x-coordinate, [m] =", Fixed(closure.X.Position, 11, 5)},
+                        Static{102, "Offset in z-coordinate, [m] =", Fixed(closure.Z.Position, 11, 5)},
+                        Static{103, "Offset in dx/ds, [rad] =", Fixed(closure.X.Angle, 11, 5)},
+                        Static{104, "Offset in dz/ds, [rad] =", Fixed(closure.Z.Angle, 11, 5)},
+                        Static{105, "", "Closure poor"}};
+                    if (const std::string loss = ClosureLossText(model_.Lattice, closure); !loss.empty()) {
+                        controls.push_back(platform::Note{loss});
+                    }
                     Dialog dialog{"Dialog_152",
                                   "CLOSED ORBIT CLOSURE",
-                                  {Static{101, "Offset in x-coordinate, [m] =", Fixed(closure.X.Position, 11, 5)},
-                                   Static{102, "Offset in z-coordinate, [m] =", Fixed(closure.Z.Position, 11, 5)},
-                                   Static{103, "Offset in dx/ds, [rad] =", Fixed(closure.X.Angle, 11, 5)},
-                                   Static{104, "Offset in dz/ds, [rad] =", Fixed(closure.Z.Angle, 11, 5)},
-                                   Static{105, "", "Closure poor"}},
+                                  std::move(controls),
                                   {platform::Button{2, "AUTO improve closure", true},
                                    platform::Button{platform::IdOk, "Continue if good closure, cancel if poor", true}}};
                     if (dialog.Run(*this) == 2) return true;

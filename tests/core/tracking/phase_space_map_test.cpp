@@ -197,6 +197,24 @@ TEST(PhaseSpaceMap, AParticleOnTheOffMomentumOrbitComesBackToIt)
     EXPECT_LT(square(q.Z - z.Position) + square(q.Zp - z.Angle), ClosureTolerance);
 }
 
+/// Far off momentum every turn loses the particle; the search used to walk its start onto the loss limit and make
+/// the map about that as a closed orbit.
+TEST(PhaseSpaceMap, NoMapAboutAnOrbitThatLosesTheParticle)
+{
+    Model model = Fodo();
+    ASSERT_TRUE(BuildCondensedLattice(model, 1));
+    PhaseSpaceMap map{model, 1, true};
+    std::vector<int> lossUnits;
+    const MapQuestions ask{.ImproveClosure = [&](const TurnClosure& closure) {
+        lossUnits.push_back(closure.LossUnit);
+        return lossUnits.size() < 3;
+    }};
+    EXPECT_EQ(map.SelectMomentum(0.5, ask), MapBuild::NoClosedOrbit);
+    EXPECT_FALSE(map.Ready());
+    ASSERT_EQ(lossUnits.size(), 3u);
+    for (const int unit : lossUnits) EXPECT_GT(unit, 0);
+}
+
 /// Without sextupoles the map is linear and uncoupled: the Courant-Snyder invariants of both planes hold.
 TEST(PhaseSpaceMap, InvariantsHoldInALinearRing)
 {

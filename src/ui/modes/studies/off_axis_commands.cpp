@@ -5,6 +5,8 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <fmt/format.h>
 
@@ -25,6 +27,7 @@
 #include "ui/common/messages.h"
 #include "ui/modes/studies/study_window.h"
 #include "ui/modes/studies/tracking_input.h"
+#include "ui/orbits/closure_loss.h"
 
 namespace kesta::ui {
 namespace {
@@ -80,19 +83,23 @@ enum ClosureIds { ManualButton = 106, AutoButton = 107 };
 /// "OFF-AXIS  CLOSED  ORBIT": the closing errors of the search just made. "AUTO improve closure" searches again from
 /// there; "Manual improve closure..." offers seeds, but only to an off-axis run. Escape and the close box cancel: were
 /// they to search again, as the button of the Cancel id once did, a box that will not close would search for ever.
-ClosureChoice AskClosure(Owner owner, const TurnClosure& closure, bool offAxis)
+/// A turn that lost the particle is said so beneath: its closing errors are those of the loss limit.
+ClosureChoice AskClosure(Owner owner, const Lattice& lattice, const TurnClosure& closure, bool offAxis)
 {
     const int slopeDecimals = offAxis ? 6 : 5;
+    std::vector<Control> controls{
+        Group{100,
+              "Closing errors:",
+              {Static{101, "Offset in x-coordinate, [m] =", Fixed(closure.X.Position, 11, 5)},
+               Static{102, "Offset in z-coordinate, [m] =", Fixed(closure.Z.Position, 11, 5)},
+               Static{103, "Offset in slope dx/ds, [rad] =", Fixed(closure.X.Angle, 11, slopeDecimals)},
+               Static{104, "Offset in slope dz/ds, [rad] =", Fixed(closure.Z.Angle, 11, slopeDecimals)}}},
+        Static{105, "", Closed(closure) ? "Closure good" : "Closure poor"}};
+    if (const std::string loss = ClosureLossText(lattice, closure); !loss.empty()) controls.push_back(Note{loss});
     Dialog dialog{
         "Dialog_60",
         "OFF-AXIS  CLOSED  ORBIT",
-        {Group{100,
-               "Closing errors:",
-               {Static{101, "Offset in x-coordinate, [m] =", Fixed(closure.X.Position, 11, 5)},
-                Static{102, "Offset in z-coordinate, [m] =", Fixed(closure.Z.Position, 11, 5)},
-                Static{103, "Offset in slope dx/ds, [rad] =", Fixed(closure.X.Angle, 11, slopeDecimals)},
-                Static{104, "Offset in slope dz/ds, [rad] =", Fixed(closure.Z.Angle, 11, slopeDecimals)}}},
-         Static{105, "", Closed(closure) ? "Closure good" : "Closure poor"}},
+        std::move(controls),
         {Button{IdOk, "Continue if \"closure good\", or Cancel if \"poor\"", true},
          Button{AutoButton, "AUTO improve closure", true}, Button{ManualButton, "Manual improve closure...", offAxis}}};
     if (!offAxis) dialog.Disable(ManualButton);
@@ -240,7 +247,7 @@ bool TStudyWindow::SearchUntilAccepted(bool distorted)
         m.State.DisplayKind = DisplayKind::Trajectory;
         EnableStudyMenu();
         RedrawPanes(false);
-        switch (AskClosure(*this, closure, !distorted)) {
+        switch (AskClosure(*this, m.Lattice, closure, !distorted)) {
             case ClosureChoice::Continue: return Closed(closure);
             case ClosureChoice::Again: continue;
             case ClosureChoice::ByHand:
