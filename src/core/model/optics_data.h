@@ -208,6 +208,8 @@ struct SpaceCharge {
     bool RFCageClearanceScaled = false;
     double RFCageClearance = 0.02;   ///< from the beam to the RF cage [m]
     int UnitCountAtSpaceCharge = 0;  ///< the units before the lattice was sliced for space charge
+    /// The space-charge optics in force were accepted with a convergence factor far from small.
+    bool Unconverged = false;
 };
 
 }  // namespace kesta

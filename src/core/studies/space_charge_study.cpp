@@ -1,5 +1,7 @@
 #include "core/studies/space_charge_study.h"
 
+#include <cmath>
+
 #include "core/files/graph_store.h"
 #include "core/files/snapshots.h"
 #include "core/model/points.h"
@@ -38,12 +40,17 @@ void SetCage(SpaceCharge& spaceCharge, bool cage, bool scaled, double clearance)
     spaceCharge.RFCageClearance = clearance;
 }
 
-std::optional<StudyMessage> InstabilityMessage(const SpaceChargeConvergence& run)
+/// The planes whose functions are not all numbers from unit 1 to the end slot.
+UnstablePlanes NonFinitePlanes(const Twiss& twiss, int endSlot)
 {
-    if (!run.Unstable) return std::nullopt;
-    const bool x = !(std::abs(run.Unstable->CosMuX) < 1), z = !(std::abs(run.Unstable->CosMuZ) < 1);
-    if (x && z) return StudyMessage::UnstableInBothPlanes;
-    return x ? StudyMessage::UnstableHorizontally : StudyMessage::UnstableVertically;
+    const auto finite = [endSlot](const auto&... functions) {
+        for (int k = 1; k <= endSlot; ++k) {
+            if (!(std::isfinite(functions[k]) && ...)) return false;
+        }
+        return true;
+    };
+    return {.X = !finite(twiss.BetaX, twiss.AlphaX, twiss.Dx, twiss.DDx, twiss.MuX),
+            .Z = !finite(twiss.BetaZ, twiss.AlphaZ, twiss.Dz, twiss.DDz, twiss.MuZ)};
 }
 
 /// Off an off-axis lattice, incoherent space charge goes back to the central one: otherwise the lattice rebuilt
@@ -60,6 +67,13 @@ void RestoreCentralLattice(Model& model, StudyDialogs& dialogs)
 }
 
 }  // namespace
+
+std::optional<StudyMessage> InstabilityMessage(const SpaceChargeConvergence& run)
+{
+    if (!run.Unstable) return std::nullopt;
+    if (run.Unstable->X && run.Unstable->Z) return StudyMessage::UnstableInBothPlanes;
+    return run.Unstable->X ? StudyMessage::UnstableHorizontally : StudyMessage::UnstableVertically;
+}
 
 std::span<const BeamDistribution> BeamDistributions()
 {
@@ -117,15 +131,24 @@ void RunMoreSpaceChargeCycles(Model& model, SpaceChargeConvergence& run, int pas
             run.ImagesMissing = true;
             return;
         }
+        const Twiss kept = model.Twiss;
         if (isRing) {
             const PeriodicSolution solution = ComputePeriodicTwiss(model);
             if (!solution.Stable) {
-                run.Unstable = solution;
+                run.Unstable = {.X = !(std::abs(solution.CosMuX) < 1), .Z = !(std::abs(solution.CosMuZ) < 1)};
                 run.Factor = UnstableFactor;
                 return;
             }
         }
         PropagateTwiss(model);
+        // A current far beyond what the lattice can hold sends the functions to infinity: such optics are never
+        // put in force, and the next pass starts again from those of this one's start.
+        if (const UnstablePlanes planes = NonFinitePlanes(model.Twiss, end); planes.X || planes.Z) {
+            model.Twiss = kept;
+            run.Unstable = planes;
+            run.Factor = UnstableFactor;
+            return;
+        }
     }
     run.Factor = TwissPointMismatch(before, GetTwissPoint(model.Twiss, end));
 }
@@ -145,9 +168,10 @@ ConvergenceAnswer RunSpaceChargeConvergence(Model& model, StudyDialogs& dialogs)
         return ConvergenceAnswer::Reset;
     }
     if (const auto message = InstabilityMessage(run)) dialogs.Tell(*message);
-    const ConvergenceAnswer answer = dialogs.ReviewConvergence(run);
+    ConvergenceAnswer answer = dialogs.ReviewConvergence(run);
     // The last pass left the functions of the one before, which no longer match the matrices.
-    if (run.Unstable || run.ImagesMissing) return ConvergenceAnswer::Reset;
+    if (run.Unstable || run.ImagesMissing) answer = ConvergenceAnswer::Reset;
+    model.SpaceCharge.Unconverged = answer == ConvergenceAnswer::Accept && !(run.Factor < ConvergedFactorLimit);
     return answer;
 }
 
@@ -209,6 +233,7 @@ StudyOutcome SwitchSpaceChargeOff(Model& model, SpaceChargeKind kind, StudyDialo
     StoreReferenceTwiss(model);
 
     IsOn(spaceCharge, kind) = false;
+    spaceCharge.Unconverged = false;
     SwitchImagesOff(spaceCharge);
     SetResultValid(model, Result::Twiss);
     SetLatticeDate(model.Header);

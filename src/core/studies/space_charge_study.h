@@ -48,19 +48,27 @@ struct CoherentSpaceChargeInput {
 /// Image forces are always in; without a cage the walls and gaps of the lattice give them.
 void ApplyCoherentSpaceChargeInput(Model& model, const CoherentSpaceChargeInput& input);
 
-/// The factor that stands for a pass without a periodic solution.
+/// The factor that stands for an unstable pass.
 inline constexpr double UnstableFactor = 99999999;
+
+/// A factor not below this one is far from the "<< 1" that the convergence dialog asks for: optics accepted with it
+/// have not converged.
+inline constexpr double ConvergedFactorLimit = 1;
+
+/// "UNSTABLE HORIZONTALLY!", "UNSTABLE VERTICALLY!" or "UNSTABLE IN BOTH PLANES!" after an unstable pass.
+std::optional<StudyMessage> InstabilityMessage(const SpaceChargeConvergence& run);
 
 /// Runs `passes` rounds of space-charge matrices and Twiss functions, each from the functions that the last one
 /// left: a ring from its periodic solution, a line from the values at unit 1. Stops at a ring that becomes unstable,
-/// and at a unit whose images cannot be computed.
+/// at functions that do not stay finite, whose pass it undoes, and at a unit whose images cannot be computed.
 void RunMoreSpaceChargeCycles(Model& model, SpaceChargeConvergence& run, int passes = 3);
 
 /// The same with a new beam current [A], as "Reduce/Increase beam current" does.
 void ChangeSpaceChargeCurrent(Model& model, SpaceChargeConvergence& run, double current);
 
 /// Three passes, then the convergence dialog. Images that cannot be computed, and an acceptance while the last pass
-/// is unstable, reset: the optics would not be those of the lattice.
+/// is unstable, reset: the optics would not be those of the lattice. Optics accepted with a factor not below
+/// `ConvergedFactorLimit` are marked as not converged.
 ConvergenceAnswer RunSpaceChargeConvergence(Model& model, StudyDialogs& dialogs);
 
 /// "Incoherent space charge ON..." and "Coherent space charge ON...": sub-division, data, iteration, and the optics of

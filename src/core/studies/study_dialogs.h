@@ -73,13 +73,19 @@ struct EnvelopeBeam {
     double MomentumSpread = 0;  ///< full; its sign is dropped
 };
 
+/// The planes in which a pass of the space-charge optics went unstable.
+struct UnstablePlanes {
+    bool X = false, Z = false;
+};
+
 /// The convergence of the space-charge optics so far.
 struct SpaceChargeConvergence {
     int CycleCount = 0;
     /// The mismatch of the exit values in the last pass (`TwissPointMismatch`); it should be much less than 1.
     double Factor = 0;
-    /// Of the last pass, if it found no periodic solution; the optics are then those of the pass before.
-    std::optional<PeriodicSolution> Unstable;
+    /// Of the last pass, if a ring found no periodic solution or the functions along the lattice did not stay
+    /// finite; the optics are then those of the pass before.
+    std::optional<UnstablePlanes> Unstable;
     bool ImagesMissing = false;  ///< the images need an aperture or a gap that is zero
 };
 

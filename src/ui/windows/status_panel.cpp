@@ -91,6 +91,10 @@ std::array<std::string, 12> StatusTexts(const Model& model)
     }
     if (options.CoupledOpticsOn || options.RotationPlanesOn) texts[8] = "Coupled optics";
     if (options.ScatterersInBeam) texts[9] = "Scatterers in beam";
+    // Optics accepted far from convergence are shown for what they are.
+    if ((spaceCharge.IncoherentSpaceChargeOn || spaceCharge.CoherentSpaceChargeOn) && spaceCharge.Unconverged) {
+        texts[10] = "Sp. ch. not converged";
+    }
     return texts;
 }
 

@@ -1,5 +1,8 @@
 #include "core/studies/space_charge_study.h"
 
+#include <cmath>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "base/numbers.h"
@@ -237,6 +240,101 @@ TEST(SpaceChargeStudy, ALineConvergesAndNeverReportsInstability)
     EXPECT_LT(factors.back(), factors.front());
     SwitchSpaceChargeOff(model, SpaceChargeKind::Incoherent, dialogs);
     EXPECT_EQ(dialogs.Told, std::vector{StudyMessage::IncoherentOffCheckInput});
+}
+
+// Optics accepted with a factor far from the "<< 1" that the dialog asks for are marked as not converged, until
+// space charge goes off.
+TEST(SpaceChargeStudy, AcceptedOpticsFarFromConvergenceAreMarked)
+{
+    const struct {
+        double Current;  ///< [A]
+        bool Unconverged;
+    } cases[] = {{1, false}, {50, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Current);
+        Model model = EnteredRing(test::LoadExample("fodo"));
+        ScriptedDialogs dialogs{model};
+        Script(dialogs, model, {.BeamCurrent = c.Current});
+        double factor = 0;
+        dialogs.OnConvergence = [&factor](SpaceChargeConvergence& run) {
+            EXPECT_FALSE(run.Unstable);
+            factor = run.Factor;
+            return ConvergenceAnswer::Accept;
+        };
+        ASSERT_EQ(SwitchSpaceChargeOn(model, SpaceChargeKind::Incoherent, dialogs), StudyOutcome::ShowTwissTable);
+        EXPECT_EQ(factor >= ConvergedFactorLimit, c.Unconverged) << factor;
+        EXPECT_EQ(model.SpaceCharge.Unconverged, c.Unconverged);
+        SwitchSpaceChargeOff(model, SpaceChargeKind::Incoherent, dialogs);
+        EXPECT_FALSE(model.SpaceCharge.Unconverged);
+    }
+}
+
+/// The line of the examples in its window.
+Model EnteredLine()
+{
+    Model model = test::LoadExample("line");
+    ScriptedDialogs entry{model};
+    EXPECT_EQ(EnterLineMode(model, entry), StudyOutcome::Entered);
+    return model;
+}
+
+bool AllFinite(const Twiss& twiss, int endSlot)
+{
+    for (int k = 1; k <= endSlot; ++k) {
+        for (const double value : {twiss.BetaX[k], twiss.AlphaX[k], twiss.BetaZ[k], twiss.AlphaZ[k], twiss.Dx[k],
+                                   twiss.DDx[k], twiss.Dz[k], twiss.DDz[k], twiss.MuX[k], twiss.MuZ[k]}) {
+            if (!std::isfinite(value)) return false;
+        }
+    }
+    return true;
+}
+
+// A current far beyond what the line can hold sends its functions to infinity. They were offered with the factor
+// "nan" and accepted: the table then read βx 8.5e17, then inf and nan.
+TEST(SpaceChargeStudy, FunctionsThatDoNotStayFiniteAreAnUnstablePass)
+{
+    Model model = EnteredLine();
+    const Twiss original = model.Twiss;
+    const int end = model.Lattice.EndSlot();
+    ScriptedDialogs dialogs{model};
+    Script(dialogs, model, {.BeamCurrent = 1e6});
+    std::optional<SpaceChargeConvergence> offered;
+    dialogs.OnConvergence = [&](SpaceChargeConvergence& run) {
+        offered = run;
+        EXPECT_TRUE(AllFinite(model.Twiss, end));  // the pass that failed was undone
+        return ConvergenceAnswer::Accept;
+    };
+    EXPECT_EQ(SwitchSpaceChargeOn(model, SpaceChargeKind::Incoherent, dialogs), StudyOutcome::ShowTwissTable);
+    ASSERT_TRUE(offered && offered->Unstable);
+    EXPECT_EQ(offered->Factor, UnstableFactor);
+    EXPECT_EQ(dialogs.Told, (std::vector{StudyMessage::UnstableInBothPlanes, StudyMessage::IncoherentOffCheckInput}));
+    EXPECT_FALSE(model.SpaceCharge.IncoherentSpaceChargeOn);
+    for (int k = 1; k <= end; ++k) {
+        ASSERT_NEAR(model.Twiss.BetaX[k], original.BetaX[k], 1e-9) << k;
+        ASSERT_NEAR(model.Twiss.BetaZ[k], original.BetaZ[k], 1e-9) << k;
+    }
+}
+
+// After such a pass a smaller current starts from the functions before it, and converges.
+TEST(SpaceChargeStudy, ASmallerCurrentRecoversFromFunctionsThatDidNotStayFinite)
+{
+    Model model = EnteredLine();
+    ScriptedDialogs dialogs{model};
+    Script(dialogs, model, {.BeamCurrent = 1e6});
+    dialogs.OnConvergence = [&model](SpaceChargeConvergence& run) {
+        EXPECT_TRUE(run.Unstable);
+        ChangeSpaceChargeCurrent(model, run, 0.5);
+        for (int round = 0; round < 10 && !run.Unstable && run.Factor > 1e-6; ++round) {
+            RunMoreSpaceChargeCycles(model, run);
+        }
+        EXPECT_FALSE(run.Unstable);
+        EXPECT_LT(run.Factor, 1e-6);
+        return ConvergenceAnswer::Accept;
+    };
+    EXPECT_EQ(SwitchSpaceChargeOn(model, SpaceChargeKind::Incoherent, dialogs), StudyOutcome::ShowTwissTable);
+    EXPECT_TRUE(model.SpaceCharge.IncoherentSpaceChargeOn);
+    EXPECT_FALSE(model.SpaceCharge.Unconverged);
+    EXPECT_TRUE(AllFinite(model.Twiss, model.Lattice.EndSlot()));
 }
 
 }  // namespace

@@ -54,6 +54,12 @@ TEST(StatusPanel, CellsFollowTheFlags)
     EXPECT_EQ(texts[7], "Eddy currents Off");
     EXPECT_EQ(texts[8], "Coupled optics");
     EXPECT_EQ(texts[10], "");
+    // Space-charge optics accepted far from convergence say so while space charge is on.
+    model.SpaceCharge.Unconverged = true;
+    EXPECT_EQ(StatusTexts(model)[10], "Sp. ch. not converged");
+    model.SpaceCharge.IncoherentSpaceChargeOn = model.SpaceCharge.CoherentSpaceChargeOn = false;
+    EXPECT_EQ(StatusTexts(model)[10], "");
+    model.SpaceCharge.CoherentSpaceChargeOn = true;
 
     // The optics cells of row 2 stay empty on the scatterer-design pages.
     model.State.DisplayKind = DisplayKind::FieldDistribution;

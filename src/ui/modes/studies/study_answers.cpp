@@ -684,11 +684,7 @@ ConvergenceAnswer WindowStudyDialogs::ReviewConvergence(SpaceChargeConvergence& 
         {Button{IdOk, "OK. Accept convergence", true},
          Button{IdCancel, offAxis ? "Cancel. RESET on-axis" : "Cancel. RESET zero sp.ch.", true}}};
     const auto update = [this, &run](Dialog& d) {
-        if (run.Unstable) {
-            const bool x = !(std::abs(run.Unstable->CosMuX) < 1), z = !(std::abs(run.Unstable->CosMuZ) < 1);
-            Tell(x && z ? StudyMessage::UnstableInBothPlanes
-                        : (x ? StudyMessage::UnstableHorizontally : StudyMessage::UnstableVertically));
-        }
+        if (const auto message = InstabilityMessage(run)) Tell(*message);
         d.SetText(101, fmt::format("{:4}", run.CycleCount));
         d.SetText(102, FactorText(run));
     };
