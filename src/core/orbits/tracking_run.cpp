@@ -1,5 +1,6 @@
 #include "core/orbits/tracking_run.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "core/orbits/momentum_scaling.h"
@@ -81,6 +82,15 @@ TrackingRun RunTracking(Model& model)
     orbit.LinearOpticsOrbit = false;
     orbit.OrbitOnMomentum = dpp == 0;  // off momentum the track already holds the dispersion's share
     return run;
+}
+
+int StoredTurnCount(const Orbit& orbit, int unitCount)
+{
+    const int turns = orbit.MultiTurnDisplay ? orbit.DisplayTurnCount : 1;
+    const int loss = orbit.TrackLossSlot;
+    if (loss <= 0 || unitCount <= 0) return turns;
+    // Slot 1 holds a loss before the first turn stored; slots 2 .. N+1 end the first one stored.
+    return loss == 1 ? 0 : std::min(turns, (loss - 2) / unitCount + 1);
 }
 
 }  // namespace kesta

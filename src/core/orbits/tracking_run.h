@@ -34,4 +34,8 @@ struct TrackingRun {
 /// the trajectory valid and as tracked rather than from linear optics.
 TrackingRun RunTracking(Model& model);
 
+/// The turns of the last track that the orbit arrays hold: those of `DisplayTurnCount` (1 without `MultiTurnDisplay`)
+/// up to the one in which the particle was lost, none if it was lost before the first turn stored.
+int StoredTurnCount(const Orbit& orbit, int unitCount);
+
 }  // namespace kesta

@@ -163,6 +163,7 @@ TableKind DescribeTrajectory(const Model& model)
     // A lost particle's track ends where it was lost, with the loss mark, its unit and its turn.
     if (const int loss = orbit.TrackLossSlot; loss > 0 && loss <= table.LastLine) {
         table.LastLine = table.LastPaintedLine = table.LastNamedLine = loss;
+        table.SummaryFirstLine = loss + 2;
         table.EndRows = {{loss, "   Lost     "}};
         table.Title += "  -  " + TrackLossText(model);
     }

@@ -205,6 +205,7 @@ void TDistributionWindow::Step()
     RandomGenerator random{platform::ClockSeed()};
     RampBumpers();
     tracker_->Step(progress_, Settings(), random);
+    CreditTurns();
     CurrentUnit = progress_.CurrentUnit;
     Invalidate();
     if (model_.Particles.LiveCount <= 0) platform::ShowMessage(*this, "NO  ACTION", "No beam", platform::Icon::Stop);
@@ -224,6 +225,7 @@ void TDistributionWindow::RunContinuously(long turns)
             // A batch of up to one turn; the look between batches shows the dots about 30 times a second.
             RampBumpers();
             const long done = tracker_->Advance(progress_, Settings(), left > 0 ? left : n, random);
+            CreditTurns();
             if (left > 0) {
                 left -= done;
                 if (left <= 0) progress_.Running = false;
@@ -251,6 +253,8 @@ void TDistributionWindow::Reset()
     progress_.Running = false;
     ClearEllipses();
     momentumRamp_ = fieldRamp_ = linacRamp_ = 0;
+    netMomentum_ = 0;
+    creditedTurns_ = 0;
     ClearBumperKicks();
     model_.Particles.Reset();
     model_.Particles.LossRecord.Fill({});
@@ -513,6 +517,7 @@ void TDistributionWindow::Inject()
             .StopRequested = [&run] { return run.StopRequested(); },
             .Shown =
                 [this] {
+                    CreditTurns();
                     CurrentUnit = progress_.CurrentUnit;
                     Invalidate();
                 },
@@ -520,6 +525,7 @@ void TDistributionWindow::Inject()
         outcome = InjectLaterTurns(model_, *tracker_, progress_, Settings(), plan, slices, random, hooks);
     }
     running_ = false;
+    CreditTurns();
     beam.MomentumDeviation = slices.Momenta[0];
     CurrentUnit = progress_.CurrentUnit;
     if (outcome == InjectionOutcome::Stopped) return abort();
@@ -798,15 +804,20 @@ void TDistributionWindow::Paint(platform::Canvas& canvas)
     }
 }
 
+void TDistributionWindow::CreditTurns()
+{
+    const long turns = progress_.StepCount / std::max(1, model_.Lattice.UnitCount);
+    // After the last injected turn the linac's ramp has ended while the field goes on rising.
+    const long injected = injectionTurns_ - 1;
+    for (; creditedTurns_ < turns; ++creditedTurns_) {
+        const bool linac = !multiTurnInjectionOn_ || creditedTurns_ < injected;
+        netMomentum_ += (linac ? momentumRamp_ : 0) - fieldRamp_;
+    }
+}
+
 void TDistributionWindow::DrawRampPanels(platform::Canvas& canvas, int rampX, int rampY, int bumperX, int bumperY) const
 {
-    // After the last injected turn the linac's ramp has ended while the field goes on rising.
-    const long turns = progress_.StepCount / std::max(1, model_.Lattice.UnitCount);
-    const long injected = injectionTurns_ - 1;
-    const double net = multiTurnInjectionOn_ && turns >= injected
-                           ? static_cast<double>(injected) * momentumRamp_ - static_cast<double>(turns) * fieldRamp_
-                           : static_cast<double>(turns) * (momentumRamp_ - fieldRamp_);
-    DrawRampPanel(canvas, rampX, rampY, momentumRamp_, fieldRamp_, net);
+    DrawRampPanel(canvas, rampX, rampY, momentumRamp_, fieldRamp_, netMomentum_);
     std::vector<std::string> labels, values;
     const char* names[] = {"1st kick : unit", "2nd kick : unit", "3rd kick : unit", "4th kick : unit"};
     for (int k = 0; k < 4; ++k) {

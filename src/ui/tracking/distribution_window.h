@@ -77,6 +77,8 @@ private:
     /// Cuts the lattice so that its step figure of merit is below `target`; answers the figure then.
     double Subdivide(platform::Owner owner, double target);
     void DrawRampPanels(platform::Canvas& canvas, int rampX, int rampY, int bumperX, int bumperY) const;
+    /// Adds what each full turn made since the last call gave to the net dp/p of the ramp panel.
+    void CreditTurns();
     /// The picture of the two modes of injection, its rows centred under x from about y − 230 to y + 250.
     void DrawInjectionModes(platform::Canvas& canvas, int x, int y) const;
     DistributionSettings Settings() const;
@@ -89,6 +91,10 @@ private:
     std::array<Bumper, 4> bumpers_{};
     Plane bumperPlane_ = Plane::Horizontal;
     double momentumRamp_ = 0, fieldRamp_ = 0;
+    /// What the ramps have given the particles' dp/p over the full turns since "Reset", each turn as the ramps
+    /// stood in it, and those turns.
+    double netMomentum_ = 0;
+    long creditedTurns_ = 0;
     bool multiTurnInjectionOn_ = false;
     /// While an injection is set up, until its first turn is made, the window shows the picture of its modes.
     bool injectionPictureShown_ = false;

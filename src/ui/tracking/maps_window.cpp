@@ -180,8 +180,10 @@ void TMapsGraphWindow::Respond(GraphButton button)
 bool TMapsGraphWindow::Step(int turns)
 {
     if (traceOn_) KeepTrace();
+    const long before = turnCount_;
     const MapTurnResult result = ComputeMapTurns(model_, *map_, turnCount_, turns,
                                                  {.WallsOn = WallsShown, .MomentumRamp = momentumRamp_}, Questions());
+    netMomentum_ += static_cast<double>(turnCount_ - before) * momentumRamp_;
     Invalidate();
     if (result == MapTurnResult::NoBeam) {
         platform::ShowMessage(*this, "NO ACTION!", "No beam", platform::Icon::Stop);
@@ -245,6 +247,7 @@ void TMapsGraphWindow::Reset()
     if (running_) return;
     turnCount_ = 0;
     momentumRamp_ = 0;
+    netMomentum_ = 0;
     trace_.clear();
     ClearEllipses();
     model_.Particles.Reset();
@@ -301,10 +304,9 @@ void TMapsGraphWindow::Paint(platform::Canvas& canvas)
 {
     TParticleWindow::Paint(canvas);
     if (model_.State.ModeName == Mode::Ring) {
-        // The momentum ramp has moved every particle by one step a turn.
         const GraphLayout& g = Layout;
         const int cy = g.UpperBaseY;
-        const double net = static_cast<double>(turnCount_) * momentumRamp_;
+        const double net = netMomentum_;
         if (DistanceView) {
             DrawRampPanel(canvas, g.CentreX - LayoutStep100 + g.LargeSquareHalfSize + LayoutStep20,
                           cy - LayoutStep100 - LayoutStep20, momentumRamp_, 0, net);
@@ -501,6 +503,7 @@ void TMapsGraphWindow::Separatrices()
     running_ = false;
     turnCount_ = 0;
     momentumRamp_ = 0;
+    netMomentum_ = 0;
     if (result.Recorded) {
         separatrixCount1_ = result.Count1;
         separatrixCount2_ = result.Count2;

@@ -478,6 +478,8 @@ void TModeWindow::TopOrEnd(bool end)
     if (!IsTable(m.State.DisplayKind)) return;
     if (!end) {
         GoToLine(1, 2);
+    } else if (m.State.DisplayKind == DisplayKind::Trajectory && m.Orbit.TrackLossSlot > 0) {
+        GoToLine(m.Orbit.TrackLossSlot, 2);  // a lost track's table ends at the loss
     } else if (m.Orbit.MultiTurnDisplay) {
         GoToLine(m.Orbit.DisplayTurnCount * m.Lattice.UnitCount, 2);
     } else if (m.State.DisplayKind == DisplayKind::Separatrices) {

@@ -8,6 +8,7 @@
 #include "base/number_text.h"
 #include "base/numbers.h"
 #include "core/model/table_navigation.h"
+#include "core/orbits/tracking_run.h"
 #include "core/studies/results_summary.h"
 #include "ui/common/drawing_objects.h"
 #include "ui/common/layout_steps.h"
@@ -259,7 +260,9 @@ void EnvelopeSummary(Composer& put, const Model& model)
     put.Row(4, "Vertical emittance", "[Pi mm mrad] = ", beam.EmittanceV, 17, 4);
     put.Row(5, "# of rms (horizontal halfwidth)", " = ", beam.EnvelopeSigmasH, 17, 2);
     put.Row(6, "# of rms (vertical halfwidth)", " = ", beam.EnvelopeSigmasV, 17, 2);
-    if (model.Orbit.MultiTurnDisplay) put.Row(7, "# of turns plotted", " = ", model.Orbit.DisplayTurnCount, 7, 0);
+    if (model.Orbit.MultiTurnDisplay) {
+        put.Row(7, "# of turns plotted", " = ", StoredTurnCount(model.Orbit, model.Lattice.UnitCount), 7, 0);
+    }
     put.Row(8, "Mean relative mom. deviation", "dp/p = ", beam.MomentumDeviation, 17, 4);
     put.Row(9, "Full relative mom. spread", "(p_top - p_bottom)/p = ", beam.MomentumSpread, 17, 4);
 }
@@ -283,7 +286,7 @@ void TrajectorySummary(Composer& put, const Model& model)
     put.Put(29, Fixed(orbit.DisplayFirstTurn, 7, 0));
     put.Put(26, "# of turns plotted");
     put.Put(28, " = ");
-    put.Put(30, Fixed(orbit.DisplayTurnCount, 7, 0));
+    put.Put(30, Fixed(StoredTurnCount(orbit, model.Lattice.UnitCount), 7, 0));
 }
 
 void ClosedOrbitSummary(Composer& put, const Model& model)

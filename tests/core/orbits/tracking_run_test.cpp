@@ -76,6 +76,26 @@ TEST(TrackingRun, StopsAtALossAndClearsWhatLiesBehind)
     EXPECT_EQ(model.Orbit.TrackLossSlot, 0);
 }
 
+// A lost track holds the turns up to the loss; the table and its summary once told of all the turns asked for.
+TEST(TrackingRun, StoresTheTurnsUpToTheLoss)
+{
+    const struct {
+        int FirstTurn, Turns;
+        double StartX;  ///< [m], 0.25 loses the particle in the first turn
+        int Stored;
+    } cases[] = {{1, 15, 4e-3, 15}, {1, 15, 0.25, 1}, {3, 4, 0.25, 0}, {1, 1, 0.25, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.FirstTurn << " " << c.Turns << " " << c.StartX);
+        Model model = TrackedRing();
+        model.Orbit.DisplayFirstTurn = c.FirstTurn;
+        model.Orbit.DisplayTurnCount = c.Turns;
+        model.Orbit.OrbitX[5].Position = c.StartX;
+        const TrackingRun run = RunTracking(model);
+        EXPECT_EQ(run.Outcome.Lost, c.StartX > 0.1);
+        EXPECT_EQ(StoredTurnCount(model.Orbit, model.Lattice.UnitCount), c.Stored);
+    }
+}
+
 TEST(TrackingRun, RefusesWhatItCannotTrack)
 {
     struct Case {

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "base/number_text.h"
 #include "core/tracking/particle_files.h"
 #include "platform/answers.h"
 #include "platform/detail/native.h"
@@ -302,6 +303,42 @@ TEST_F(DistributionWindowTest, TheRampPanelsStandInTheRingWindow)
         model.Survey.IsCircularMachine = circular;
         EXPECT_EQ(panelShown(), shown) << circular;
     }
+}
+
+// The ramp panel's net dp/p and tune shifts add up what each turn gave, so a ramp changed between runs shows what
+// the particles have; it once showed the turns since Reset times the ramp in force.
+TEST_F(DistributionWindowTest, TheRampPanelSumsWhatEachTurnGave)
+{
+    model.Particles.Append({1e-3, 0}, {1e-3, 0}, {});
+    const auto run = [this](const char* turns) {
+        const testing::Answers answers{{Do({Typing(101, turns), Pressing("OK")})}};
+        window->Respond(GraphButton::B3L);
+        EXPECT_EQ(answers.Captions(), std::vector<std::string>{"# OF TURNS"});
+    };
+    const auto ramp = [this](const char* perTurn) {
+        const testing::Answers answers{{Do({Typing(101, perTurn), Pressing("OK")})}};
+        window->Respond(GraphButton::B6);
+        EXPECT_EQ(answers.Captions(), std::vector<std::string>{"RAMPING"});
+    };
+    run("10");
+    ramp("0.00001");
+    run("5");
+    ramp("-0.00002");
+    run("2");
+    const double given = model.Particles.ParticleStates[1].MomentumDeviation;
+    ASSERT_NEAR(given, 1e-5, 1e-15);
+    window->Invalidate();
+    QApplication::processEvents();
+    std::vector<std::string> painted;
+    for (const auto& text : platform::detail::PaintedTexts(*window)) {
+        painted.push_back(platform::detail::ToWindows1252(text.Text));
+    }
+    const auto shown = [&painted](const std::string& value) {
+        return std::find(painted.begin(), painted.end(), value) != painted.end();
+    };
+    EXPECT_TRUE(shown(Fixed(given, 12, 10))) << ::testing::PrintToString(painted);
+    EXPECT_TRUE(shown(Fixed(given * model.Twiss.ChromaticityX, 12, 10)));
+    EXPECT_TRUE(shown(Fixed(given * model.Twiss.ChromaticityZ, 12, 10)));
 }
 
 // "Ramp" works in ring mode, also on a lattice that is no circular machine, where its button stands blank, and the

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QMouseEvent>
 #include <QWidget>
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -105,6 +106,48 @@ TEST(MapsWindow, CommandsWithoutABeamSayNoBeam)
         EXPECT_EQ(answers.Captions(), std::vector<std::string>{std::string(caption)}) << static_cast<int>(button);
         EXPECT_EQ(answers.Texts(), std::vector<std::string>{"No beam"}) << static_cast<int>(button);
     }
+}
+
+// The ramp panel's net dp/p and tune shifts add up what each turn gave, so a ramp changed between runs shows what
+// the particles have; it once showed the turns since Reset times the ramp in force.
+TEST(MapsWindow, TheRampPanelSumsWhatEachTurnGave)
+{
+    Model model = kesta::test::LoadExample("fodo");
+    kesta::test::ComputeRingOptics(model);
+    ComputeChromaticity(model);
+    model.State.ModeName = Mode::Ring;
+    ASSERT_TRUE(BuildCondensedLattice(model, 1));
+    test::OwnerWindow owner;
+    TMapsGraphWindow window{owner, model, "Phase-space & Real-space Maps", "PM", std::nullopt, 1, false};
+    window.Setup();
+    model.Particles.Append({1e-3, 0}, {1e-3, 0}, {});
+    const auto step = [&window](int turns) {
+        for (int turn = 0; turn < turns; ++turn) window.Respond(GraphButton::B2);
+    };
+    const auto ramp = [&window](const char* perTurn) {
+        const testing::Answers answers{{testing::Do({Typing(101, perTurn), Pressing("OK")})}};
+        window.Respond(GraphButton::B6);
+        EXPECT_EQ(answers.Captions(), std::vector<std::string>{"MOMENTUM  RAMP  RATE"});
+    };
+    step(10);
+    ramp("0.00001");
+    step(5);
+    ramp("-0.00002");
+    step(2);
+    const double given = model.Particles.ParticleStates[1].MomentumDeviation;
+    ASSERT_NEAR(given, 1e-5, 1e-15);
+    window.Invalidate();
+    QApplication::processEvents();
+    std::vector<std::string> painted;
+    for (const auto& text : platform::detail::PaintedTexts(window)) {
+        painted.push_back(platform::detail::ToWindows1252(text.Text));
+    }
+    const auto shown = [&painted](const std::string& value) {
+        return std::find(painted.begin(), painted.end(), value) != painted.end();
+    };
+    EXPECT_TRUE(shown(Fixed(given, 12, 10))) << ::testing::PrintToString(painted);
+    EXPECT_TRUE(shown(Fixed(given * model.Twiss.ChromaticityX, 12, 10)));
+    EXPECT_TRUE(shown(Fixed(given * model.Twiss.ChromaticityZ, 12, 10)));
 }
 
 /// The printed page holds the texts of the axes over the separatrices: in the scales of a view into the middle of the

@@ -4,7 +4,9 @@
 
 #include "base/number_text.h"
 #include "base/text.h"
+#include "core/orbits/tracking_run.h"
 #include "support/lattices.h"
+#include "support/optics.h"
 #include "ui/orbits/statistics_page.h"
 #include "ui/tables/cell_text.h"
 #include "ui/windows/results_summary.h"
@@ -232,6 +234,26 @@ TEST(ResultsSummary, TransferLineWithScatterersAndTheOtherTables)
     model.State.DisplayKind = DisplayKind::TengEdwards;
     EXPECT_EQ(TextOf(ComposeResultsSummary(model), 5), "Teng-Edwards pahse advances:");
     EXPECT_EQ(TextOf(ComposeResultsSummary(model, true), 5), "");  // not printed
+}
+
+// A track lost in its first turn of fifteen holds that turn alone: the summary stands under the loss and says so,
+// where it once stood under fifteen turns of empty lines and counted them all.
+TEST(ResultsSummary, ALostTrackCountsTheTurnsItHolds)
+{
+    Model model = test::LoadExample("fodo");
+    test::ComputeRingOptics(model);
+    model.State.ModeName = Mode::Ring;
+    model.State.DisplayKind = DisplayKind::Trajectory;
+    Orbit& orbit = model.Orbit;
+    orbit.MultiTurnDisplay = true;
+    orbit.DisplayFirstTurn = 1;
+    orbit.DisplayTurnCount = 15;
+    orbit.TrajectoryStartUnit = 5;
+    orbit.OrbitX[5] = {0.25, 1e-4};
+    ASSERT_TRUE(RunTracking(model).Outcome.Lost);
+    ASSERT_LT(orbit.TrackLossSlot, model.Lattice.UnitCount);
+    EXPECT_EQ(TextOf(ComposeResultsSummary(model), 30), Fixed(1, 7, 0));
+    EXPECT_EQ(DescribeTable(model)->SummaryFirstLine, orbit.TrackLossSlot + 2);
 }
 
 // An emittance of a low-emittance ring or a weak coupling coefficient used to show as zeros: where its decimals would
