@@ -134,22 +134,40 @@ TEST(CouplingFitDialogs, AnUnreadableWantedCoefficientIsNamedUnsummedWhateverIts
     }
 }
 
+/// The rectangular-bend example with its survey, and an end point that a horizontal rectangular bend reaches by
+/// turning 0.05 rad more.
+struct BendFit {
+    Model Ring = test::LoadExample("rbend");
+    Lattice Original;
+    int Bend = 0;
+    int End = 0;
+    GeometryTargets Targets;
+
+    BendFit()
+    {
+        ComputeSurveyGeometry(Ring);
+        Original = Ring.Lattice;
+        for (int k = Ring.Lattice.UnitCount; k >= 1; --k) {
+            if (Ring.Lattice.Kind(k) == UnitKind::RectangularBend && Ring.Lattice.BendAngleV[k] == 0) Bend = k;
+        }
+        End = Ring.Lattice.EndSlot();
+        Targets = {.X = Ring.Survey.SurveyX[End].Position,
+                   .Y = Ring.Survey.SurveyY[End].Position,
+                   .Z = Ring.Survey.SurveyZ[End].Position,
+                   .HorizontalAngle = Ring.Survey.SurveyX[End].Angle + 0.05,
+                   .Elevation = Ring.Survey.SurveyZ[End].Angle};
+    }
+};
+
 TEST(GeometryFitDialogs, SkipAndResetGiveBackRectangularBendsWithTheirEdges)
 {
-    Model model = test::LoadExample("rbend");
-    ComputeSurveyGeometry(model);
-    const Lattice original = model.Lattice;
-    int bend = 0;
-    for (int k = model.Lattice.UnitCount; k >= 1; --k) {
-        if (model.Lattice.Kind(k) == UnitKind::RectangularBend && model.Lattice.BendAngleV[k] == 0) bend = k;
-    }
-    ASSERT_NE(bend, 0);
-    const int end = model.Lattice.EndSlot();
-    const GeometryTargets targets{.X = model.Survey.SurveyX[end].Position,
-                                  .Y = model.Survey.SurveyY[end].Position,
-                                  .Z = model.Survey.SurveyZ[end].Position,
-                                  .HorizontalAngle = model.Survey.SurveyX[end].Angle + 0.05,
-                                  .Elevation = model.Survey.SurveyZ[end].Angle};
+    BendFit fit;
+    ASSERT_NE(fit.Bend, 0);
+    Model& model = fit.Ring;
+    const Lattice& original = fit.Original;
+    const int bend = fit.Bend;
+    const int end = fit.End;
+    const GeometryTargets& targets = fit.Targets;
     const std::string index = std::to_string(bend);
     const auto fitTheBend = Do({Typing(122, index), Pressing("(Re-) Compute")});
     for (const char* last : {"Skip", "Reset"}) {
@@ -224,20 +242,12 @@ TEST(FitDialogs, RefuseOneFamilyInTwoSlotsBeforeAnyStep)
 
 TEST(GeometryFitDialogs, EnterSkipsTheStage)
 {
-    Model model = test::LoadExample("rbend");
-    ComputeSurveyGeometry(model);
-    const Lattice original = model.Lattice;
-    int bend = 0;
-    for (int k = model.Lattice.UnitCount; k >= 1; --k) {
-        if (model.Lattice.Kind(k) == UnitKind::RectangularBend && model.Lattice.BendAngleV[k] == 0) bend = k;
-    }
-    ASSERT_NE(bend, 0);
-    const int end = model.Lattice.EndSlot();
-    const GeometryTargets targets{.X = model.Survey.SurveyX[end].Position,
-                                  .Y = model.Survey.SurveyY[end].Position,
-                                  .Z = model.Survey.SurveyZ[end].Position,
-                                  .HorizontalAngle = model.Survey.SurveyX[end].Angle + 0.05,
-                                  .Elevation = model.Survey.SurveyZ[end].Angle};
+    BendFit fit;
+    ASSERT_NE(fit.Bend, 0);
+    Model& model = fit.Ring;
+    const Lattice& original = fit.Original;
+    const int bend = fit.Bend;
+    const GeometryTargets& targets = fit.Targets;
     // A Compute changes the bend; Enter from the index field, which has the focus after it, gives it back.
     const auto enter = testing::Keying(Qt::Key_Return);
     testing::Answers answers{

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "platform/detail/native.h"
 #include "support/files.h"
 #include "support/lattices.h"
 #include "support/optics.h"
@@ -130,6 +131,16 @@ std::optional<InkBox> DeclaredBox(const std::string& eps)
                << " outside the box " << box->Left << " " << box->Bottom << " " << box->Right << " " << box->Top;
     }
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ShowsText(const platform::Window& window, const std::string& text)
+{
+    std::vector<std::string> painted;
+    for (const auto& shown : platform::detail::PaintedTexts(window)) {
+        painted.push_back(platform::detail::ToWindows1252(shown.Text));
+        if (painted.back() == text) return ::testing::AssertionSuccess();
+    }
+    return ::testing::AssertionFailure() << "\"" << text << "\" is not among " << ::testing::PrintToString(painted);
 }
 
 }  // namespace kesta::ui::test

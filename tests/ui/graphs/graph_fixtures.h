@@ -57,4 +57,7 @@ std::optional<InkBox> DeclaredBox(const std::string& eps);
 /// that the file declares.
 ::testing::AssertionResult InkWithinDeclaredBox(const std::filesystem::path& eps, const std::string& text);
 
+/// Whether the window shows `text` whole among the texts on its surface that nothing has painted over.
+::testing::AssertionResult ShowsText(const platform::Window& window, const std::string& text);
+
 }  // namespace kesta::ui::test

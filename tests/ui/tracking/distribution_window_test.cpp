@@ -329,16 +329,9 @@ TEST_F(DistributionWindowTest, TheRampPanelSumsWhatEachTurnGave)
     ASSERT_NEAR(given, 1e-5, 1e-15);
     window->Invalidate();
     QApplication::processEvents();
-    std::vector<std::string> painted;
-    for (const auto& text : platform::detail::PaintedTexts(*window)) {
-        painted.push_back(platform::detail::ToWindows1252(text.Text));
+    for (const double value : {given, given * model.Twiss.ChromaticityX, given * model.Twiss.ChromaticityZ}) {
+        EXPECT_TRUE(test::ShowsText(*window, Fixed(value, 12, 10)));
     }
-    const auto shown = [&painted](const std::string& value) {
-        return std::find(painted.begin(), painted.end(), value) != painted.end();
-    };
-    EXPECT_TRUE(shown(Fixed(given, 12, 10))) << ::testing::PrintToString(painted);
-    EXPECT_TRUE(shown(Fixed(given * model.Twiss.ChromaticityX, 12, 10)));
-    EXPECT_TRUE(shown(Fixed(given * model.Twiss.ChromaticityZ, 12, 10)));
 }
 
 // "Ramp" works in ring mode, also on a lattice that is no circular machine, where its button stands blank, and the
