@@ -951,6 +951,20 @@ void CollectCommands(const QList<QAction*>& actions, std::vector<QAction*>& comm
     }
 }
 
+/// The path of a command through the menus, as a menu step names it.
+QString MenuPath(QAction* command)
+{
+    QStringList path;
+    for (QObject* level = command; level != nullptr && !qobject_cast<QMenuBar*>(level); level = level->parent()) {
+        if (auto* action = qobject_cast<QAction*>(level)) path.prepend(MenuText(action));
+        if (auto* menu = qobject_cast<QMenu*>(level)) {
+            if (menu->menuAction() != nullptr) path.prepend(MenuText(menu->menuAction()));
+        }
+    }
+    path.removeDuplicates();
+    return path.join(QStringLiteral(" > "));
+}
+
 }  // namespace
 
 void Runner::MonkeyStep(std::mt19937& random)
@@ -1011,16 +1025,7 @@ void Runner::MonkeyStep(std::mt19937& random)
         std::erase_if(commands, [](QAction* a) { return Normalised(MenuText(a)).startsWith(QLatin1String("Quit")); });
         if (commands.empty()) return;
         // The same path as a user's choice: through the menus.
-        QAction* command = commands[Below(random, static_cast<int>(commands.size()))];
-        QStringList path;
-        for (QObject* level = command; level != nullptr && !qobject_cast<QMenuBar*>(level); level = level->parent()) {
-            if (auto* action = qobject_cast<QAction*>(level)) path.prepend(MenuText(action));
-            if (auto* menu = qobject_cast<QMenu*>(level)) {
-                if (menu->menuAction() != nullptr) path.prepend(MenuText(menu->menuAction()));
-            }
-        }
-        path.removeDuplicates();
-        return Menu(path.join(QStringLiteral(" > ")), true);
+        return Menu(MenuPath(commands[Below(random, static_cast<int>(commands.size()))]), true);
     }
     const double x = Below(random, platform::ScreenWidth), y = Below(random, window->Bounds().Bottom);
     if (choice < 8) {
@@ -1072,20 +1077,6 @@ WalkMemory& Memory()
 {
     static WalkMemory memory;
     return memory;
-}
-
-/// The path of a command through the menus, as a menu step names it.
-QString MenuPath(QAction* command)
-{
-    QStringList path;
-    for (QObject* level = command; level != nullptr && !qobject_cast<QMenuBar*>(level); level = level->parent()) {
-        if (auto* action = qobject_cast<QAction*>(level)) path.prepend(MenuText(action));
-        if (auto* menu = qobject_cast<QMenu*>(level)) {
-            if (menu->menuAction() != nullptr) path.prepend(MenuText(menu->menuAction()));
-        }
-    }
-    path.removeDuplicates();
-    return path.join(QStringLiteral(" > "));
 }
 
 /// A painted text that may be a button of a graph window: a short caption with a letter in it.

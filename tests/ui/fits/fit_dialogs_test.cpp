@@ -163,25 +163,20 @@ TEST(GeometryFitDialogs, SkipAndResetGiveBackRectangularBendsWithTheirEdges)
 {
     BendFit fit;
     ASSERT_NE(fit.Bend, 0);
-    Model& model = fit.Ring;
-    const Lattice& original = fit.Original;
-    const int bend = fit.Bend;
-    const int end = fit.End;
-    const GeometryTargets& targets = fit.Targets;
-    const std::string index = std::to_string(bend);
+    const std::string index = std::to_string(fit.Bend);
     const auto fitTheBend = Do({Typing(122, index), Pressing("(Re-) Compute")});
     for (const char* last : {"Skip", "Reset"}) {
         testing::Answers answers{
             {Pressing("Skip"), Do({fitTheBend, Pressing(last)}), Pressing("Skip"), Pressing("Skip")}};
-        RunEndPointFitting(nullptr, model, targets, false);
-        EXPECT_EQ(model.Lattice, original) << last;
-        EXPECT_NEAR(model.Survey.SurveyX[end].Angle, targets.HorizontalAngle - 0.05, 1e-12) << last;
+        RunEndPointFitting(nullptr, fit.Ring, fit.Targets, false);
+        EXPECT_EQ(fit.Ring.Lattice, fit.Original) << last;
+        EXPECT_NEAR(fit.Ring.Survey.SurveyX[fit.End].Angle, fit.Targets.HorizontalAngle - 0.05, 1e-12) << last;
     }
     // Kept, the bend takes edges of half its angle.
     testing::Answers answers{{Pressing("Skip"), Do({fitTheBend, Pressing("OK")}), Pressing("Skip"), Pressing("Skip")}};
-    RunEndPointFitting(nullptr, model, targets, false);
-    EXPECT_NEAR(model.Survey.SurveyX[end].Angle, targets.HorizontalAngle, 1e-9);
-    EXPECT_EQ(model.Lattice.EdgeAngle1[bend], 0.5 * std::abs(model.Lattice.BendAngleH[bend]));
+    RunEndPointFitting(nullptr, fit.Ring, fit.Targets, false);
+    EXPECT_NEAR(fit.Ring.Survey.SurveyX[fit.End].Angle, fit.Targets.HorizontalAngle, 1e-9);
+    EXPECT_EQ(fit.Ring.Lattice.EdgeAngle1[fit.Bend], 0.5 * std::abs(fit.Ring.Lattice.BendAngleH[fit.Bend]));
 }
 
 TEST(FitDialogs, EnterComputesFromAField)
@@ -244,17 +239,13 @@ TEST(GeometryFitDialogs, EnterSkipsTheStage)
 {
     BendFit fit;
     ASSERT_NE(fit.Bend, 0);
-    Model& model = fit.Ring;
-    const Lattice& original = fit.Original;
-    const int bend = fit.Bend;
-    const GeometryTargets& targets = fit.Targets;
     // A Compute changes the bend; Enter from the index field, which has the focus after it, gives it back.
     const auto enter = testing::Keying(Qt::Key_Return);
     testing::Answers answers{
-        {enter, Do({Typing(122, std::to_string(bend)), Pressing("(Re-) Compute"), enter}), enter, enter}};
-    RunEndPointFitting(nullptr, model, targets, false);
+        {enter, Do({Typing(122, std::to_string(fit.Bend)), Pressing("(Re-) Compute"), enter}), enter, enter}};
+    RunEndPointFitting(nullptr, fit.Ring, fit.Targets, false);
     EXPECT_TRUE(answers.AllTaken());
-    EXPECT_EQ(model.Lattice, original);
+    EXPECT_EQ(fit.Ring.Lattice, fit.Original);
 }
 
 }  // namespace

@@ -54,16 +54,26 @@ EpsGraph AllStored(const Model& model, ActionText code, GraphFamily family)
     return eps;
 }
 
-std::optional<InkBox> GhostscriptInk(const std::filesystem::path& eps, std::string& log)
+namespace {
+
+/// Runs Ghostscript's command line with what it prints in `log`: false after a failure or a PostScript error.
+bool RunGhostscript(const std::string& command, std::string& log)
 {
-    const std::string command = "gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=bbox \"" + eps.string() + "\" 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return std::nullopt;
+    if (pipe == nullptr) return false;
     std::array<char, 4096> buffer{};
     log.clear();
     while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) log += buffer.data();
     const int status = pclose(pipe);
-    if (status != 0 || log.find("Error") != std::string::npos) return std::nullopt;
+    return status == 0 && log.find("Error") == std::string::npos;
+}
+
+}  // namespace
+
+std::optional<InkBox> GhostscriptInk(const std::filesystem::path& eps, std::string& log)
+{
+    const std::string command = "gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=bbox \"" + eps.string() + "\" 2>&1";
+    if (!RunGhostscript(command, log)) return std::nullopt;
     const auto at = log.find("%%HiResBoundingBox:");
     if (at == std::string::npos) return InkBox{};  // no ink at all
     std::istringstream in(log.substr(at + 19));
@@ -87,13 +97,7 @@ std::optional<std::vector<InkStroke>> GhostscriptStrokes(const std::filesystem::
         "inkstroke } def";
     const std::string command =
         "gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=nullpage -c \"" + prologue + "\" -f \"" + eps.string() + "\" 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) return std::nullopt;
-    std::array<char, 4096> buffer{};
-    log.clear();
-    while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) log += buffer.data();
-    const int status = pclose(pipe);
-    if (status != 0 || log.find("Error") != std::string::npos) return std::nullopt;
+    if (!RunGhostscript(command, log)) return std::nullopt;
     std::vector<InkStroke> strokes;
     std::istringstream lines(log);
     for (std::string line; std::getline(lines, line);) {

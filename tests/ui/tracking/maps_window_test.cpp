@@ -29,6 +29,15 @@ namespace {
 using testing::Pressing;
 using testing::Typing;
 
+/// Gives a ring its optics and chromaticity in ring mode, and condenses it about unit 1 for the maps.
+bool CondensedForMaps(Model& model)
+{
+    kesta::test::ComputeRingOptics(model);
+    ComputeChromaticity(model);
+    model.State.ModeName = Mode::Ring;
+    return BuildCondensedLattice(model, 1);
+}
+
 int GreenPixels(const QImage& image)
 {
     int count = 0;
@@ -43,10 +52,7 @@ int GreenPixels(const QImage& image)
 TEST(MapsWindow, TheSeparatrixSearchShowsItsTrackLive)
 {
     Model model = kesta::test::LoadLattice(kesta::test::SourcePath("tests/scenarios/fixtures/fodo_sptrx.lat"));
-    kesta::test::ComputeRingOptics(model);
-    ComputeChromaticity(model);
-    model.State.ModeName = Mode::Ring;
-    ASSERT_TRUE(BuildCondensedLattice(model, 1));
+    ASSERT_TRUE(CondensedForMaps(model));
     test::OwnerWindow owner;
     TMapsGraphWindow window{owner, model, "Phase-space & Real-space Maps", "PM", std::nullopt, 1, false};
     window.Setup();
@@ -113,10 +119,7 @@ TEST(MapsWindow, CommandsWithoutABeamSayNoBeam)
 TEST(MapsWindow, TheRampPanelSumsWhatEachTurnGave)
 {
     Model model = kesta::test::LoadExample("fodo");
-    kesta::test::ComputeRingOptics(model);
-    ComputeChromaticity(model);
-    model.State.ModeName = Mode::Ring;
-    ASSERT_TRUE(BuildCondensedLattice(model, 1));
+    ASSERT_TRUE(CondensedForMaps(model));
     test::OwnerWindow owner;
     TMapsGraphWindow window{owner, model, "Phase-space & Real-space Maps", "PM", std::nullopt, 1, false};
     window.Setup();
@@ -149,11 +152,8 @@ TEST(MapsWindow, TheRampPanelSumsWhatEachTurnGave)
 TEST(MapsWindow, PrintsTheTextsOfTheAxesOverTheSeparatrices)
 {
     Model model = kesta::test::LoadLattice(kesta::test::SourcePath("tests/scenarios/fixtures/fodo_sptrx.lat"));
-    kesta::test::ComputeRingOptics(model);
-    ComputeChromaticity(model);
-    model.State.ModeName = Mode::Ring;
     model.Settings.GraphMonochrome = false;
-    ASSERT_TRUE(BuildCondensedLattice(model, 1));
+    ASSERT_TRUE(CondensedForMaps(model));
     test::OwnerWindow owner;
     TMapsGraphWindow window{owner, model, "Phase-space & Real-space Maps", "PM", std::nullopt, 1, false};
     window.Setup();
