@@ -143,7 +143,11 @@ double ThinUnitStrength(const Model& model, int unit)
     if (lattice.Kind(unit) == UnitKind::ThinQuadrupole) return -lattice.ThinQuadStrength[unit];
     switch (lattice.MultipoleOrder[unit]) {
         case 2: return -lattice.MultipoleStrength[unit];
-        case 3: return lattice.MultipoleStrength[unit] * model.Twiss.Dx[unit];  // as a thick sextupole
+        case 3:
+            return lattice.MultipoleStrength[unit] * model.Twiss.Dx[unit];  // as a thick sextupole
+        // The kick Δx' = k·x·z, Δz' = k·(x² − z²)/2 about an orbit displaced by Dz·dp/p is that of a normal lens of
+        // strength k·Dz·dp/p, horizontally defocusing where it is positive; Dx would give a skew one.
+        case -3: return lattice.MultipoleStrength[unit] * model.Twiss.Dz[unit];
         default: return 0;
     }
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "base/numbers.h"
+#include "core/optics/matrix_algebra.h"
 #include "core/optics/transition_gamma.h"
+#include "core/particle/tracking_unit.h"
 #include "support/lattices.h"
 #include "support/optics.h"
 #include "support/reference.h"
@@ -92,11 +94,12 @@ void Mirror(Unit& unit)
     unit.BendAngleH *= -1;
     unit.BendAngleV *= -1;
     unit.SextupoleStrength *= -1;
-    if (unit.MultipoleOrder == 3) unit.MultipoleStrength *= -1;
+    if (std::abs(unit.MultipoleOrder) == 3) unit.MultipoleStrength *= -1;
 }
 
-/// A quarter turn about the axis. It would make a normal sextupole skew, which gives no chromaticity, so the lattices
-/// that swap their planes carry none.
+/// A quarter turn about the axis. It makes a normal sextupole of strength m a skew one of strength −m, which sits at
+/// vertical dispersion where the other sat at horizontal. No thick unit has a skew sextupole field, so the lattices
+/// that swap their planes carry no thick sextupoles.
 void SwapPlanes(Unit& unit)
 {
     unit.BendAngleV = -std::exchange(unit.BendAngleH, 0);
@@ -104,12 +107,12 @@ void SwapPlanes(Unit& unit)
          {&unit.QuadGradient, &unit.ThinQuadStrength, &unit.SextupoleStrength, &unit.MultipoleStrength}) {
         *strength *= -1;
     }
+    if (unit.MultipoleOrder == 3) unit.MultipoleOrder = -3;
 }
 
-void WithoutSextupoles(Unit& unit)
+void WithoutThickSextupoles(Unit& unit)
 {
     unit.SextupoleStrength = 0;
-    if (unit.MultipoleOrder == 3) unit.MultipoleStrength = 0;
 }
 
 Results WithPlanesSwapped(const Results& r)
@@ -207,7 +210,7 @@ TEST(RingChromaticity, DoesNotDependOnHowTheRingIsWrittenDown)
 TEST(RingChromaticity, SwapsWithThePlanes)
 {
     // One cell, so that neither survey closes and both results are in radians.
-    Units cell = Changed(BusyRing(), WithoutSextupoles);
+    Units cell = Changed(BusyRing(), WithoutThickSextupoles);
     cell.resize(cell.size() / 8);
     for (const auto formula : {ThinLens, Kpw}) {
         const Results expected = WithPlanesSwapped(AsRing(cell, formula));
@@ -281,6 +284,101 @@ TEST(RingChromaticity, OfSextupolesIsTheTuneShiftOfTheirGradientOnTheOffMomentum
     }
 }
 
+/// Sixteen cells that bend vertically alone, so that Dx is zero and Dz large, with two thin skew sextupoles of
+/// strength `skew` behind bends.
+Units VerticallyBendingRing(double skew)
+{
+    Unit bend = test::SectorBend("V", 2, 0);
+    bend.BendAngleV = TwoPi / 32;
+    const Unit drift = test::Drift("D", 0.5);
+    Units ring = test::Repeat(
+        {test::Quadrupole("QF", 0.4, -0.9), drift, bend, drift, test::Quadrupole("QD", 0.4, 0.9), drift, bend, drift},
+        16);
+    for (const int behindBend : {67, 3}) ring.insert(ring.begin() + behindBend, ThinMultipole(-3, skew));
+    return ring;
+}
+
+/// dQ/(dp/p) of the tracking kernel, whose multipoles give their full kicks but whose other units have the matrices
+/// of the design momentum: the tunes of small oscillations about the closed orbits at dp/p = ±δ, from its one-turn
+/// map linearised by central differences.
+std::array<double, 2> TrackedSextupoleChromaticities(const Model& model)
+{
+    using Vector = std::array<double, 4>;
+    const TrackingLattice lattice = ResolveTrackingLattice(model, {});
+    const auto turn = [&](const Vector& v, double dpp) {
+        Particle p{.X = v[0], .Xp = v[1], .Z = v[2], .Zp = v[3], .Delta = dpp};
+        for (const TrackingUnit& unit : lattice.Units) TrackUnit(unit, p);
+        return Vector{p.X, p.Xp, p.Z, p.Zp};
+    };
+    const auto linearised = [&](const Vector& at, double dpp) {
+        constexpr double Step = 1e-7;  // [m], [rad]
+        Matrix4 m;
+        for (int j = 0; j < 4; ++j) {
+            Vector plus = at, minus = at;
+            plus[j] += Step;
+            minus[j] -= Step;
+            const Vector a = turn(plus, dpp), b = turn(minus, dpp);
+            for (int i = 0; i < 4; ++i) m(i + 1, j + 1) = (a[i] - b[i]) / (2 * Step);
+        }
+        return m;
+    };
+    const auto phases = [&](double dpp) {
+        Vector orbit{};
+        for (int step = 0; step < 4; ++step) {  // Newton's steps to the fixed point of the turn
+            const Vector image = turn(orbit, dpp);
+            const Matrix4 inverse = *InvertMatrix(linearised(orbit, dpp) - Matrix4::Identity());
+            Vector next = orbit;
+            for (int i = 0; i < 4; ++i) {
+                for (int j = 0; j < 4; ++j) next[i] -= inverse(i + 1, j + 1) * (image[j] - orbit[j]);
+            }
+            orbit = next;
+        }
+        const Matrix4 m = linearised(orbit, dpp);
+        const auto phase = [&](int at) {
+            const double cosMu = (m(at, at) + m(at + 1, at + 1)) / 2;
+            return std::atan2(std::copysign(std::sqrt(1 - cosMu * cosMu), m(at, at + 1)), cosMu);
+        };
+        return std::array{phase(1), phase(3)};
+    };
+    // The lenses that stand for the sextupoles change the phases by their strength cubed as well, which a central
+    // difference over ±1e-4 takes for a slope larger by 2e-5 of it; Richardson's step over half the interval takes
+    // that out and leaves rounding.
+    const auto slopes = [&](double dpp) {
+        const auto above = phases(dpp), below = phases(-dpp);
+        return std::array{std::remainder(above[0] - below[0], TwoPi) / (2 * dpp * TwoPi),
+                          std::remainder(above[1] - below[1], TwoPi) / (2 * dpp * TwoPi)};
+    };
+    constexpr double Dpp = 1e-4;
+    const auto wide = slopes(Dpp), narrow = slopes(Dpp / 2);
+    return {(4 * narrow[0] - wide[0]) / 3, (4 * narrow[1] - wide[1]) / 3};
+}
+
+TEST(RingChromaticity, OfSkewSextupolesAtVerticalDispersionIsTheTrackedTuneShift)
+{
+    // About an orbit at Dz·dp/p a skew sextupole is a normal lens; with Dx zero it couples nothing.
+    for (const double skew : {5.0, -5.0}) {
+        SCOPED_TRACE(skew);
+        Model model = test::ModelOf(VerticallyBendingRing(skew));
+        test::ComputeRingOptics(model);
+        for (int k = 1; k <= model.Lattice.UnitCount; ++k) {
+            ASSERT_EQ(model.Twiss.Dx[k], 0);
+            if (model.Lattice.MultipoleOrder[k] == -3) {
+                ASSERT_GT(std::abs(model.Twiss.Dz[k]), 1);
+            }
+        }
+        const std::array<double, 2> tracked = TrackedSextupoleChromaticities(model);
+        ASSERT_GT(std::abs(tracked[0]), 1);
+        for (const auto formula : {ThinLens, Kpw}) {
+            const Results on = ResultsOf(model, formula);
+            const Results without = AsRing(VerticallyBendingRing(0), formula);
+            // The central differences over 1e-7 of the turn, which the products of the two sextupoles' kicks make
+            // cubic, and rounding leave a few 1e-9.
+            EXPECT_NEAR(on.ChromaticityX - without.ChromaticityX, tracked[0], 2e-8);
+            EXPECT_NEAR(on.ChromaticityZ - without.ChromaticityZ, tracked[1], 2e-8);
+        }
+    }
+}
+
 TEST(RingChromaticity, TheTwoFormulasAgreeWithoutGradientsOrEdgesInTheBends)
 {
     // They differ there by ∫(h²·β − h³·β·D − 2·h·α·D') ds + [−h·β·D'], which D'' + h²·D = h makes vanish.
@@ -325,7 +423,7 @@ TEST(LineChromaticity, SurvivesMirroringScalingAndSwappingThePlanes)
         const Results expected = AsLine(line, start, formula);
         ExpectSame(AsLine(Changed(line, Mirror), start, formula), expected);
         ExpectSame(AsLine(Changed(line, TripleLengths), {18, -1, 12, 0.5}, formula), expected);
-        const Units plain = Changed(line, WithoutSextupoles);
+        const Units plain = Changed(line, WithoutThickSextupoles);
         ExpectSame(AsLine(Changed(plain, SwapPlanes), {4, 0.5, 6, -1}, formula),
                    WithPlanesSwapped(AsLine(plain, start, formula)));
     }
