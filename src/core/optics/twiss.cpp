@@ -96,6 +96,13 @@ PeriodicSolution ComputePeriodicTwiss(Model& model)
     return {.Stable = stable, .CosMuX = CosPhaseAdvance(turnX), .CosMuZ = CosPhaseAdvance(turnZ)};
 }
 
+bool IsUncoupledTurnStable(const Model& model)
+{
+    const Matrix6& turn = model.UnitMatrix[UncoupledProductSlot(model.Lattice)];
+    return std::ranges::all_of(BothPlanes,
+                               [&](Plane plane) { return PeriodicTwiss(GetPlaneMatrix(turn, plane)).has_value(); });
+}
+
 Status PropagateTwiss(Model& model, int first, int last)
 {
     first = std::clamp(first, 1, model.Lattice.EndSlot());

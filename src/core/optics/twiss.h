@@ -17,6 +17,10 @@ struct PeriodicSolution {
 /// Puts the matched values at the entry of unit 1, if both planes are stable, and sets `TwissSolutionValid`.
 PeriodicSolution ComputePeriodicTwiss(Model& model);
 
+/// Whether both planes of the uncoupled one-turn matrix, which takes the coupling units for drifts, are stable: a
+/// ring that only its coupling holds together has no unperturbed tunes.
+bool IsUncoupledTurnStable(const Model& model);
+
 /// Carries the values at the entry of unit `first` to the exit of unit `last`, with phases counted from `first`, and
 /// sets the tunes. If `last` does not lie behind `first`, it goes back to the start and from there through the whole
 /// lattice, as a line needs whose values are given in its middle.

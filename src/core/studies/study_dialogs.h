@@ -18,6 +18,7 @@ enum class StudyMessage {
     SigmaMatrixDiverging,          ///< the coupled ring is unstable
     SigmaMatrixNotClosed,          ///< no sigma matrix repeats after one turn
     TengEdwardsUnstable,           ///< no normal-mode decomposition at some unit
+    StableOnlyThroughCoupling,     ///< the uncoupled ring is unstable; the exact coupled optics follow
     ScatterersNeedHeavyParticles,  ///< electrons, H minus and H2 plus cannot be scattered
     CoupledLine,                   ///< the line will be analysed with the sigma matrix
     BeamStoppedInScatterer,

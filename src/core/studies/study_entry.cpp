@@ -137,6 +137,48 @@ CoupledRing EstablishCoupledRing(Model& model, StudyDialogs& dialogs)
     return CoupledRing::Established;
 }
 
+/// Whether the full one-turn map has two stable normal modes where the uncoupled one, which takes the coupling units
+/// for drifts, has none: only the coupling holds such a ring together.
+bool IsStableOnlyThroughCoupling(const Model& model)
+{
+    if (!HasPoweredCouplingUnits(model.Lattice)) return false;
+    return ComputeTengEdwardsParameters(Block<4>(model.UnitMatrix[FullProductSlot(model.Lattice)])).has_value();
+}
+
+/// What every ring entry leaves for the ring window once its optics stand.
+StudyOutcome FinishRingEntry(Model& model)
+{
+    SetLatticeDate(model.Header);
+    SetLatticeTime(model.Header);
+    model.Header.MachineKind = MachineKindOf(model);
+    ResetTableView(model.View, 4);
+    StoreCentralLattice(model);
+    return StudyOutcome::Entered;
+}
+
+/// A ring without uncoupled optics has nothing for its coupling to perturb: it is studied with the exact coupled
+/// optics or not at all. It has no uncoupled tunes or chromaticities either; its momentum compaction is that of the
+/// coupled dispersion.
+StudyOutcome EnterRingStableOnlyThroughCoupling(Model& model, DisplayKind shown, StudyDialogs& dialogs)
+{
+    dialogs.Tell(StudyMessage::StableOnlyThroughCoupling);
+    model.Options.ScatterersInBeam = false;
+    model.Options.CoupledOpticsOn = true;
+    Twiss& twiss = model.Twiss;
+    twiss.TuneX = twiss.TuneZ = twiss.ChromaticityX = twiss.ChromaticityZ = 0;
+    if (EstablishCoupledRing(model, dialogs) != CoupledRing::Established) {
+        model.State.TwissSolutionValid = false;
+        return AbandonRingEntry(model, shown, dialogs);
+    }
+    model.State.TwissSolutionValid = true;
+    model.Start.TwissStartUnit = 1;
+    model.Start.TwissStartValues = GetTwissPoint(twiss, 1);
+    twiss.TransitionGamma = model.Survey.IsCircularMachine ? ComputeTransitionGamma(model) : 0;
+    model.State.DisplayKind = DisplayKind::SigmaMatrices;
+    SetResultValid(model, Result::Twiss, false);
+    return FinishRingEntry(model);
+}
+
 void MarkScattererUnits(Model& model)
 {
     Lattice& lattice = model.Lattice;
@@ -201,6 +243,9 @@ StudyOutcome EnterRingMode(Model& model, StudyDialogs& dialogs)
     const PeriodicSolution solution = ComputePeriodicTwiss(model);
     SetMode(state, Mode::Ring);
     SetActionCode(state, "R");
+    if (!solution.Stable && IsStableOnlyThroughCoupling(model)) {
+        return EnterRingStableOnlyThroughCoupling(model, shown, dialogs);
+    }
     if (!solution.Stable) {
         SetMode(state, Mode::Main);
         SetActionCode(state, "M");
@@ -239,12 +284,7 @@ StudyOutcome EnterRingMode(Model& model, StudyDialogs& dialogs)
         }
     }
 
-    SetLatticeDate(model.Header);
-    SetLatticeTime(model.Header);
-    model.Header.MachineKind = MachineKindOf(model);
-    ResetTableView(model.View, 4);
-    StoreCentralLattice(model);
-    return StudyOutcome::Entered;
+    return FinishRingEntry(model);
 }
 
 StudyOutcome EnterLineMode(Model& model, StudyDialogs& dialogs)

@@ -8,6 +8,7 @@
 #include "base/number_text.h"
 #include "base/numbers.h"
 #include "core/model/table_navigation.h"
+#include "core/optics/twiss.h"
 #include "core/orbits/tracking_run.h"
 #include "core/studies/results_summary.h"
 #include "ui/common/drawing_objects.h"
@@ -327,8 +328,10 @@ void CentralOrbitSummary(Composer& put, const Model& model)
     }
     put.Put(19, FixedOrScientific(twiss.NormalModeTune1, 17, 6));
     put.Put(20, FixedOrScientific(twiss.NormalModeTune2, 17, 6));
-    put.Put(22, FixedOrScientific(twiss.TuneX, 17, 6));
-    put.Put(23, FixedOrScientific(twiss.TuneZ, 17, 6));
+    // A ring that only its coupling holds together has no periodic optics without it.
+    const bool unperturbed = model.State.ModeName != Mode::Ring || IsUncoupledTurnStable(model);
+    put.Put(22, unperturbed ? FixedOrScientific(twiss.TuneX, 17, 6) : "none");
+    put.Put(23, unperturbed ? FixedOrScientific(twiss.TuneZ, 17, 6) : "none");
 }
 
 std::string FormFactorText(double factor)

@@ -1,5 +1,6 @@
 #include "core/studies/study_entry.h"
 
+#include <Eigen/Eigenvalues>
 #include <gtest/gtest.h>
 
 #include "base/numbers.h"
@@ -11,6 +12,7 @@
 #include "core/studies/line_studies.h"
 #include "support/aids.h"
 #include "support/lattices.h"
+#include "support/matrices.h"
 #include "support/reference.h"
 #include "support/scripted_dialogs.h"
 
@@ -102,11 +104,16 @@ TEST(StudyEntry, TheExactTreatmentOfACoupledRingGivesItsNormalModes)
 }
 
 /// A FODO ring of 12 cells; quadrupoles of `strength` [1/m] make it unstable above 4/L = 0.8.
-Model FodoRing(double strength)
+std::vector<Unit> FodoRingUnits(double strength)
 {
     const Unit f = test::ThinLens("F", -strength), d = test::ThinLens("D", strength);
     const Unit bend = test::SectorBend("B", 5, TwoPi / 24);
-    return test::ModelOf(test::Repeat({f, bend, d, bend}, 12));
+    return test::Repeat({f, bend, d, bend}, 12);
+}
+
+Model FodoRing(double strength)
+{
+    return test::ModelOf(FodoRingUnits(strength));
 }
 
 TEST(StudyEntry, AnUnstableRingStaysInTheMainWindowWithItsTraces)
@@ -127,6 +134,112 @@ TEST(StudyEntry, AnUnstableRingStaysInTheMainWindowWithItsTraces)
     EXPECT_NEAR(2 * dialogs.UnstableRingShown->CosMuX, turn(1, 1) + turn(2, 2), 1e-9);
     EXPECT_NEAR(2 * dialogs.UnstableRingShown->CosMuZ, turn(3, 3) + turn(4, 4), 1e-9);
     EXPECT_FALSE(std::abs(dialogs.UnstableRingShown->CosMuX) < 1 && std::abs(dialogs.UnstableRingShown->CosMuZ) < 1);
+}
+
+/// Eight cells of a bend of π/4, a drift, a solenoid and a drift. Without its solenoids the ring is a drift
+/// vertically, with the trace 2; with them the full one-turn map has two stable normal modes.
+std::vector<Unit> RingHeldBySolenoids(double strength)
+{
+    const Unit solenoid{.UnitName = "S", .UnitType = UnitKind::Solenoid, .UnitLength = 1, .SolenoidStrength = strength};
+    const Unit drift = test::Drift("D", 1);
+    return test::Repeat({test::SectorBend("B", 2, Pi / 4), drift, solenoid, drift}, 8);
+}
+
+TEST(StudyEntry, ARingStableOnlyThroughItsCouplingIsStudiedWithTheExactCoupledOptics)
+{
+    Model model = test::ModelOf(RingHeldBySolenoids(0.8));
+    ScriptedDialogs dialogs{model};
+    dialogs.Coupling = CouplingTreatment::Neither;  // the choice, if it were offered, would abandon the entry
+    ASSERT_EQ(EnterRingMode(model, dialogs), StudyOutcome::Entered);
+    EXPECT_EQ(dialogs.Told, std::vector{StudyMessage::StableOnlyThroughCoupling});
+    EXPECT_FALSE(dialogs.UnstableRingShown);
+    EXPECT_EQ(model.State.ModeName, Mode::Ring);
+    EXPECT_EQ(model.State.ActionCode, "R");
+    EXPECT_TRUE(model.State.TwissSolutionValid);
+    EXPECT_TRUE(model.Options.CoupledOpticsOn);
+    EXPECT_EQ(model.State.DisplayKind, DisplayKind::SigmaMatrices);
+    EXPECT_TRUE(model.State.ResultValid[Result::TengEdwards]);
+    EXPECT_FALSE(model.State.ResultValid[Result::Twiss]);
+    EXPECT_EQ(model.Header.MachineKind, "circular machine");
+    EXPECT_TRUE(model.Snapshots.Snapshots.contains(Snapshot::Study));
+
+    // The uncoupled one-turn matrix, solenoids as drifts, is unstable; the full one has its four eigenvalues on the
+    // unit circle, at ±2π times the normal-mode tunes.
+    const Matrix6& uncoupled = model.UnitMatrix[UncoupledProductSlot(model.Lattice)];
+    EXPECT_NEAR(uncoupled(1, 1) + uncoupled(2, 2), -1.41778, 5e-6);
+    EXPECT_NEAR(uncoupled(3, 3) + uncoupled(4, 4), 2, 1e-12);
+    const Eigen::Matrix4d turn = test::ToEigen(Block<4>(model.UnitMatrix[FullProductSlot(model.Lattice)]));
+    std::vector<double> eigenTunes;
+    const Eigen::EigenSolver<Eigen::Matrix4d> solver{turn};
+    for (const std::complex<double>& lambda : solver.eigenvalues()) {
+        EXPECT_NEAR(std::abs(lambda), 1, 1e-9);
+        if (lambda.imag() > 0) eigenTunes.push_back(std::arg(lambda) / TwoPi);
+    }
+    ASSERT_EQ(eigenTunes.size(), 2);
+    const auto fractional = [](double tune) {
+        const double part = tune - std::floor(tune);
+        return std::min(part, 1 - part);
+    };
+    std::array modeTunes{fractional(model.Twiss.NormalModeTune1), fractional(model.Twiss.NormalModeTune2)};
+    std::ranges::sort(eigenTunes);
+    std::ranges::sort(modeTunes);
+    EXPECT_NEAR(modeTunes[0], eigenTunes[0], 1e-9);
+    EXPECT_NEAR(modeTunes[1], eigenTunes[1], 1e-9);
+    EXPECT_NEAR(model.Twiss.NormalModeTune1 - std::floor(model.Twiss.NormalModeTune1), 0.2202, 5e-5);
+    EXPECT_NEAR(model.Twiss.NormalModeTune2 - std::floor(model.Twiss.NormalModeTune2), 0.8957, 5e-5);
+    // The beam repeats after one turn with the four-dimensional emittance asked for, εH·εV = 1·1.
+    for (const int k : {1, 13, model.Lattice.EndSlot()}) EXPECT_NEAR(Determinant(model.Sigma[k]), 1, 1e-9) << k;
+    // The momentum compaction is that of the coupled closed dispersion D = (I − M)⁻¹·M₆: l, positive ahead, falls
+    // by the path that it adds less C/γ², the lead of a faster particle.
+    const Matrix6& full = model.UnitMatrix[FullProductSlot(model.Lattice)];
+    const Matrix4 closure = *InvertMatrix(Matrix4::Identity() - Block<4>(full));
+    double lead = full(5, 6);
+    for (int i = 1; i <= 4; ++i) {
+        for (int j = 1; j <= 4; ++j) lead += full(5, i) * closure(i, j) * full(j, 6);
+    }
+    const double circumference = model.Lattice.TotalLength();
+    const double compaction = (circumference / Square(model.Beam.Particle.RelativisticGamma) - lead) / circumference;
+    EXPECT_NEAR(model.Twiss.TransitionGamma * std::sqrt(compaction), 1, 1e-9);
+    // No uncoupled tunes or chromaticities exist, and none is left from an earlier lattice.
+    EXPECT_EQ(model.Twiss.TuneX, 0);
+    EXPECT_EQ(model.Twiss.ChromaticityZ, 0);
+}
+
+TEST(StudyEntry, ARingStableOnlyThroughItsCouplingWithoutCoupledOpticsStaysInTheMainWindow)
+{
+    struct Case {
+        const char* name;
+        std::vector<Unit> units;
+        std::optional<EmittanceInput> emittances;
+        std::vector<StudyMessage> told;
+        bool tracesShown;
+    };
+    std::vector<Unit> overfocused = FodoRingUnits(0.9);
+    overfocused.push_back({.UnitName = "S", .UnitType = UnitKind::Solenoid, .UnitLength = 1, .SolenoidStrength = 0.1});
+    const Case cases[] = {
+        {"unstable either way", overfocused, EmittanceInput{}, {}, true},
+        {"emittances cancelled",
+         RingHeldBySolenoids(0.8),
+         std::nullopt,
+         {StudyMessage::StableOnlyThroughCoupling},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Model model = test::ModelOf(c.units);
+        model.State.DisplayKind = DisplayKind::LatticeElements;
+        ScriptedDialogs dialogs{model};
+        dialogs.Emittances = c.emittances;
+        EXPECT_EQ(EnterRingMode(model, dialogs), StudyOutcome::Abandoned);
+        EXPECT_EQ(dialogs.Told, c.told);
+        EXPECT_EQ(dialogs.UnstableRingShown.has_value(), c.tracesShown);
+        EXPECT_EQ(model.State.ModeName, Mode::Main);
+        EXPECT_EQ(model.State.ActionCode, "M");
+        EXPECT_EQ(model.State.DisplayKind, DisplayKind::LatticeElements);
+        EXPECT_FALSE(model.State.TwissSolutionValid);
+        EXPECT_FALSE(model.Options.CoupledOpticsOn);
+        EXPECT_TRUE(model.Snapshots.Snapshots.empty());
+    }
 }
 
 TEST(StudyEntry, ACoupledRingWithoutNormalModesIsStudiedWithItsCouplingAsAPerturbation)

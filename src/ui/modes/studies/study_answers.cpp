@@ -48,6 +48,10 @@ constexpr Notice Notices[] = {
     {StudyMessage::TengEdwardsUnstable, "NO ACTION!",
      "Teng-Edwards normal-mode matrix appears to be unstable at the point to be fitted.  Try changing tune and/or "
      "reducing step sizes.", Icon::Information},
+    {StudyMessage::StableOnlyThroughCoupling, "LATTICE HAS POWERED COUPLING ELEMENTS",
+     "The lattice is unstable without its coupling elements, and stable only with them.  The coupling cannot be "
+     "treated as a perturbation of the uncoupled lattice: the exact (sigma-matrix and Teng-Edwards) formalisms "
+     "will be used.", Icon::Information},
     {StudyMessage::ScatterersNeedHeavyParticles, "NO ACTION",
      "There are scatterers in the line. and the scattering routine cannot deal with electrons, H minus ions or H2 "
      "plus ions.", Icon::Stop},
