@@ -88,8 +88,10 @@ double EigenTuneSplit(const Model& model, int unit, double k)
         }
         turn = m * turn;
     }
+    // The solver outlives the loop: its eigenvalues are a member that a temporary would take with it.
+    const Eigen::EigenSolver<Eigen::Matrix4d> solver{turn};
     std::vector<double> tunes;
-    for (const auto& lambda : Eigen::EigenSolver<Eigen::Matrix4d>{turn}.eigenvalues()) {
+    for (const auto& lambda : solver.eigenvalues()) {
         if (lambda.imag() > 0) tunes.push_back(std::arg(lambda) / (2 * pi));
     }
     EXPECT_EQ(tunes.size(), 2u);
