@@ -3,6 +3,7 @@
 #include <QBitmap>
 #include <QFontMetricsF>
 #include <QLineF>
+#include <QPaintEngine>
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>
@@ -142,6 +143,37 @@ QPainter& Prepare(CanvasState& s, bool antialiased)
 void Touch(CanvasState& s, const QRectF& area)
 {
     s.Touched |= area.toAlignedRect().adjusted(-2, -2, 2, 2) & s.DeviceClip;
+}
+
+/// Joined segments in a wide solid pen, as round-capped lines look. Qt strokes a round-capped wide line through its
+/// general outline stroker, whose cost grows with the height of a batch of segments times its outline, so on a large
+/// screen far faster than the pixels (a 5000-unit ring's Twiss graph took 165 ms for its curves at 3840 × 2160); a
+/// flat-capped line it fills directly. The round ends are then discs of the pen's width: at both ends and wherever
+/// the curve turns enough for the gap between two flat ends to show, by more than a sixteenth of a pixel at its rim.
+void StrokeRoundJoined(QPainter& painter, const QPen& flatPen, const std::vector<QLineF>& segments)
+{
+    painter.setPen(flatPen);
+    painter.drawLines(segments.data(), static_cast<int>(segments.size()));
+    const double radius = flatPen.widthF() / 2, visibleTurn = 1 / (16 * radius);
+    const QBrush brush = painter.brush();
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(flatPen.color());
+    const auto disc = [&](QPointF centre) { painter.drawEllipse(centre, radius, radius); };
+    disc(segments.front().p1());
+    for (std::size_t i = 1; i < segments.size(); ++i) {
+        const QLineF &a = segments[i - 1], &b = segments[i];
+        if (a.p2() != b.p1()) {
+            // Ends rounded to whole pixels apart.
+            disc(a.p2());
+            disc(b.p1());
+            continue;
+        }
+        const double cross = a.dx() * b.dy() - a.dy() * b.dx(), dot = a.dx() * b.dx() + a.dy() * b.dy();
+        // A segment of no length has no direction, and its neighbours get their round end.
+        if (a.isNull() || b.isNull() || !(std::abs(std::atan2(cross, dot)) <= visibleTurn)) disc(a.p2());
+    }
+    disc(segments.back().p2());
+    painter.setBrush(brush);
 }
 
 bool Whole(double value)
@@ -288,9 +320,15 @@ void Canvas::Polyline(std::span<const Point> points)
     }
     QPainter& painter = Prepare(s, true);
     QPen pen = ToQPen(s, s.SelectedPen);
-    pen.setCapStyle(Qt::RoundCap);
-    painter.setPen(pen);
-    painter.drawLines(segments.data(), static_cast<int>(segments.size()));
+    const QPaintEngine* engine = painter.paintEngine();
+    if (engine != nullptr && engine->type() == QPaintEngine::Raster && s.SelectedPen.Style == LineStyle::Solid &&
+        pen.widthF() > 1) {
+        StrokeRoundJoined(painter, pen, segments);
+    } else {
+        pen.setCapStyle(Qt::RoundCap);
+        painter.setPen(pen);
+        painter.drawLines(segments.data(), static_cast<int>(segments.size()));
+    }
     Touch(s, QRectF(ToDevice(s, Point{left, top}), ToDevice(s, Point{right, bottom})).normalized());
 }
 

@@ -1,0 +1,85 @@
+// Painting the Twiss graph of a ring on small and very large screens: the cost should grow with the pixels.
+#include <QApplication>
+#include <QWidget>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "core/model/state.h"
+#include "platform/detail/native.h"
+#include "support/files.h"
+#include "support/lattices.h"
+#include "support/optics.h"
+#include "ui/common/layout_steps.h"
+#include "ui/graphs/twiss_graph.h"
+
+namespace {
+
+using namespace kesta;
+
+QApplication& Application()
+{
+    static int argc = 1;
+    static char name[] = "kesta-bench";
+    static char* argv[] = {name, nullptr};
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static QApplication application(argc, argv);
+    return application;
+}
+
+class Owner : public platform::Window {
+public:
+    Owner() : Window("OWNER", ui::ModeWindowHeight) {}
+};
+
+/// The window as its opener makes it, painted on demand.
+class TwissWindow : public ui::TTwissGraphWindow {
+public:
+    using TTwissGraphWindow::TTwissGraphWindow;
+    void PaintNow()
+    {
+        platform::Canvas canvas = Draw();
+        Paint(canvas);
+    }
+};
+
+Model& Ring(const std::string& example)
+{
+    static std::map<std::string, Model> rings;
+    auto found = rings.find(example);
+    if (found == rings.end()) {
+        Model model = test::LoadExample(example);
+        test::ComputeRingOptics(model);
+        found = rings.emplace(example, std::move(model)).first;
+    }
+    return found->second;
+}
+
+/// Arguments: the window's width and height in pixels.
+void TwissGraph(benchmark::State& state, const std::string& example)
+{
+    Application();
+    Model& model = Ring(example);
+    Owner owner;
+    SetActionCode(model.State, "GT");
+    TwissWindow window{owner, model, "TWISS PLOTS", "GT", GraphFamily::Twiss};
+    window.Setup();
+    QWidget* widget = platform::detail::NativeWidget(&window);
+    widget->setGeometry(0, 0, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    widget->show();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    for (auto _ : state) window.PaintNow();
+}
+BENCHMARK_CAPTURE(TwissGraph, big5000, std::string("big5000"))
+    ->Args({1366, 768})
+    ->Args({3840, 2160})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(TwissGraph, fodo, std::string("fodo"))
+    ->Args({1366, 768})
+    ->Args({3840, 2160})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace
