@@ -122,8 +122,14 @@ void TCouplingGraphWindow::Setup()
 
     shown_ = model_.Coupling.FitSettings;
     shown_.TagsShown = false;
+    // Twice the larger coefficient with a fit's chains, which cancel them, and far enough for every link of the
+    // chains: contributions that work against one another reach beyond.
     double largest = std::max(std::abs(shown_.C), std::abs(shown_.K));
     if (fit) largest *= 2;
+    const Chains chains = ChainsOf(model_.Coupling, shown_);
+    for (const std::vector<Link>* chain : {&chains.C, &chains.K}) {
+        for (const Link& link : *chain) largest = std::max(largest, std::abs(link.To));
+    }
     const double s = NiceScaleLimit(largest);
     Upper = Lower = PlotRecord{0, s, s};
 }
@@ -147,8 +153,8 @@ void TCouplingGraphWindow::ScaleDiagrams()
 {
     Dialog dialog{"Dialog_24",
                   "GRAPH  SCALES",
-                  {platform::Edit{101, "Maximum for left graph, both scales", platform::AsFixed(Upper.Scale, 4), 12},
-                   platform::Edit{102, "Maximum for right graph, both scales", platform::AsFixed(Lower.Scale, 4), 12}}};
+                  {platform::Edit{101, "Maximum for left graph, both scales", ScaleText(Upper.Scale, 4), 12},
+                   platform::Edit{102, "Maximum for right graph, both scales", ScaleText(Lower.Scale, 4), 12}}};
     const auto scales = AskUntilValid(*this, dialog, [](Input& in) {
         const auto [left, right] = in.Reals("Scale", 101, 102);
         in.RequirePositive("Scale", left, right);
@@ -372,10 +378,10 @@ void WriteCouplingEps(const EpsGraph& graph, EpsDocument& eps)
         const auto numbers = [&](double high, double scale, double x0) {
             int d = 6;
             for (const double v : {-high, -scale}) d = std::min(d, ChooseDecimalPlaces(v, 8, 6));
-            put(x0, 93, Fixed(-high, 8, d));
-            put(x0 + 178, 93, Fixed(high, 8, d));
-            put(x0 + 73, 198, Fixed(scale, 8, d));
-            put(x0 + 73, 2, Fixed(-scale, 8, d));
+            put(x0, 93, AxisNumber(-high, 8, d));
+            put(x0 + 178, 93, AxisNumber(high, 8, d));
+            put(x0 + 73, 198, AxisNumber(scale, 8, d));
+            put(x0 + 73, 2, AxisNumber(-scale, 8, d));
         };
         numbers(graph.UpperRangeHigh, graph.UpperScale, 0);
         numbers(graph.LowerRangeHigh, graph.LowerScale, 231);

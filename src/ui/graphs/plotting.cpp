@@ -711,7 +711,14 @@ void DrawTrackingInfoPanel(Canvas& canvas, int x, int y, std::string_view first,
 std::string AxisNumber(double value, int width, int decimals)
 {
     if (!std::isfinite(value)) return std::string(width, ' ');
-    return Fixed(value, width, decimals);
+    return FixedOrScientific(value, width, decimals);
+}
+
+platform::NumberText ScaleText(double value, int decimals)
+{
+    std::string text = FixedOrScientific(value, 12, decimals);
+    text.erase(0, text.find_first_not_of(' '));
+    return {std::move(text), value};
 }
 
 }  // namespace kesta::ui

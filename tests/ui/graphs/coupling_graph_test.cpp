@@ -152,6 +152,29 @@ TEST(CouplingGraph, AFitKeepsItsObserverAndTagsItsChains)
     EXPECT_EQ(window->Caption(B::B4), "Tag");
 }
 
+/// After a good fit the coefficients are tiny and the units' contributions, which work against one another, reach far
+/// beyond them: both diagrams open on a scale that holds every link of the chains.
+TEST(CouplingGraph, AFitsChainsStayInView)
+{
+    Model model = CoupledRing();
+    LeaveSixUnitFit(model);
+    CouplingFitSettings& fit = model.Coupling.FitSettings;
+    fit.C = {5e-16, -1e-16};
+    fit.K = {-2e-16, 3e-16};
+    fit.CorrectorContributionC = {Complex{4e-15, 1e-15},  Complex{-4e-15, -1e-15}, Complex{1e-15, -3e-15},
+                                  Complex{-1e-15, 3e-15}, Complex{2e-16, 0},       Complex{-2e-16, 0}};
+    fit.CorrectorContributionK = {Complex{-1e-15, 6e-15}, Complex{1e-15, -6e-15}, Complex{0, 0},
+                                  Complex{0, 0},          Complex{0, 0},          Complex{0, 0}};
+    OwnerWindow owner;
+    auto window = CouplingWindow(owner, model);
+    // The farthest point: K + the first contribution to K, of modulus about 6.3e-15.
+    const double farthest = std::abs(fit.K + fit.CorrectorContributionK[0]);
+    EXPECT_DOUBLE_EQ(window->Upper.Scale, NiceScaleLimit(farthest));
+    EXPECT_GE(window->Upper.Scale, farthest);
+    EXPECT_EQ(window->Lower.Scale, window->Upper.Scale);
+    EXPECT_EQ(window->Upper.RangeHigh, window->Upper.Scale);
+}
+
 /// The lines "X Y moveto" and "X Y lineto stroke" of the body's segments, as written.
 std::vector<std::pair<double, double>> SegmentEnds(const std::string& text)
 {
@@ -273,8 +296,9 @@ TEST(CouplingEps, ASmallScaleClipsTheVectorsAtTheirFrames)
     const auto [x, y] = ends[1];
     EXPECT_NEAR(std::max(std::abs(x - 105), std::abs(y - 105)), 105, 1e-9);
     EXPECT_NEAR(std::atan2(y - 105, x - 105), std::arg(fit.C), 0.02);
-    // Both axes of a plot show their numbers alike, none of the small scale as a zero.
-    const std::regex number(R"re(\((-? *[0-9]+\.([0-9]+))\) show)re");
+    // Both axes of a plot show their numbers alike, none of the small scale as a zero: in scientific notation where
+    // the decimals would hide it.
+    const std::regex number(R"re(\((-? *[0-9]+\.([0-9]+)(E[-+][0-9]+)?)\) show)re");
     int numbers = 0;
     std::size_t decimals = 0;
     for (auto it = std::sregex_iterator(text.begin(), text.end(), number); it != std::sregex_iterator(); ++it) {

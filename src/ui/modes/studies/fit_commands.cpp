@@ -211,9 +211,16 @@ void TStudyWindow::RunCouplingFitCommand(CouplingFitKind kind)
             // The normal modes have taken the place of the uncoupled functions, which the coefficients need.
             RecomputeUncoupledOptics(m);
         }
+    }
+    // The graph draws the coefficients that the fit started from, and from their tips the changes that each unit
+    // made, which end where the fit brought them. The sum coefficient of a fit of the difference alone is as the fit
+    // left it.
+    const bool sum = kind != CouplingFitKind::Difference;
+    const std::vector<double> before = EvaluateCouplingCoefficients(m, where, sum).Values;
+    if (kind == CouplingFitKind::WithTunes) {
         result = RunCouplingWithTunesFit(*this, m, where);
     } else {
-        result = RunCouplingFit(*this, m, where, kind == CouplingFitKind::DifferenceAndSum);
+        result = RunCouplingFit(*this, m, where, sum);
     }
     SaveTempLattice(m, Snapshot::Study);
     {
@@ -221,6 +228,8 @@ void TStudyWindow::RunCouplingFitCommand(CouplingFitKind kind)
         RecomputeUncoupledOptics(m);
         ComputeRingCoupling(m);
     }
+    coupling.FitSettings.C = {before[0], before[1]};
+    if (sum) coupling.FitSettings.K = {before[2], before[3]};
     const bool bothSummed = coupling.SummedCoupling && coupling.SummedSumCoupling;
     const char* code =
         kind == CouplingFitKind::Difference ? (coupling.SummedCoupling ? "FA" : "FJ") : (bothSummed ? "EA" : "EJ");
