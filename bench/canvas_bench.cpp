@@ -1,8 +1,6 @@
 // Drawing a graph's curve: one wide pen over 5000 points, on a window of a large screen.
-#include <QApplication>
 #include <QWidget>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -11,22 +9,13 @@
 #include "platform/canvas.h"
 #include "platform/detail/native.h"
 #include "platform/window.h"
+#include "qt_application.h"
 
 namespace {
 
-QApplication& Application()
-{
-    static int argc = 1;
-    static char name[] = "kesta-bench";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication application(argc, argv);
-    return application;
-}
-
 void Polyline5000(benchmark::State& state)
 {
-    Application();
+    kesta::bench::Application();
     kesta::platform::Window window("GRAPH", 740);
     QWidget* widget = kesta::platform::detail::NativeWidget(&window);
     widget->setGeometry(0, 0, 1920, 1080);

@@ -1,7 +1,5 @@
 // Painting the Twiss graph of a ring on small and very large screens: the cost should grow with the pixels.
-#include <QApplication>
 #include <QWidget>
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,6 +8,7 @@
 
 #include "core/model/state.h"
 #include "platform/detail/native.h"
+#include "qt_application.h"
 #include "support/files.h"
 #include "support/lattices.h"
 #include "support/optics.h"
@@ -19,16 +18,6 @@
 namespace {
 
 using namespace kesta;
-
-QApplication& Application()
-{
-    static int argc = 1;
-    static char name[] = "kesta-bench";
-    static char* argv[] = {name, nullptr};
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication application(argc, argv);
-    return application;
-}
 
 class Owner : public platform::Window {
 public:
@@ -61,7 +50,7 @@ Model& Ring(const std::string& example)
 /// Arguments: the window's width and height in pixels.
 void TwissGraph(benchmark::State& state, const std::string& example)
 {
-    Application();
+    kesta::bench::Application();
     Model& model = Ring(example);
     Owner owner;
     SetActionCode(model.State, "GT");
