@@ -153,6 +153,47 @@ TEST(Window, DrawsSharplyAtTheRealResolution)
     }
 }
 
+/// A curve in a wide pen on a large screen keeps the round ends and joins of a round-capped stroke: ink all round a
+/// sharp turn and beyond its ends within half the pen's width, none where a square end would reach.
+TEST(Window, AWideCurveHasRoundEndsAndJoins)
+{
+    TestWindow window;
+    const QSize size(3840, 2160);
+    ShowAt(window, size.width(), size.height());
+    constexpr int PenWidth = 3;
+    const Point a{200, 300}, b{300, 200}, c{400, 300};
+    {
+        Canvas canvas = window.Draw();
+        canvas.Fill(window.Bounds(), Brush{Rgb(0xffffff)});
+        canvas.Select(Pen{Rgb(0x0000ff), PenWidth});
+        const Point curve[] = {a, b, c};
+        canvas.Polyline(curve);
+    }
+    QCoreApplication::processEvents();
+    const double ratio = Widget(window)->devicePixelRatioF();
+    const QImage shot = Widget(window)->grab().toImage();
+    const double width = size.width() * ratio, height = size.height() * ratio;
+    const double scale = std::min(width / 1024.0, height / double(Height));
+    const QPointF origin(std::floor((width - 1024 * scale) / 2), std::floor((height - Height * scale) / 2));
+    const double radius = std::lround(PenWidth * scale) / 2.0;  // in device pixels
+    // The pixel at `offset` device pixels from the program's point p.
+    const auto inked = [&](Point p, QPointF offset) {
+        const QPointF at = origin + QPointF(p.X, p.Y) * scale + offset;
+        const QRgb pixel = shot.pixel(static_cast<int>(std::floor(at.x())), static_cast<int>(std::floor(at.y())));
+        return qBlue(pixel) > 200 && qRed(pixel) < 100;
+    };
+    const double s = std::sqrt(0.5);
+    // Straight above the peak, outside both segments' flat ends.
+    EXPECT_TRUE(inked(b, {0, -0.6 * radius}));
+    EXPECT_FALSE(inked(b, {0, -1.6 * radius}));
+    // Beyond the first point, against the direction of the first segment, (s, -s).
+    EXPECT_TRUE(inked(a, {-0.6 * radius * s, 0.6 * radius * s}));
+    EXPECT_FALSE(inked(a, {-1.6 * radius * s, 1.6 * radius * s}));
+    // Where the corner of a square end would be: 0.9 r back along the segment and 0.9 r across it.
+    EXPECT_FALSE(inked(a, {0, 1.8 * radius * s}));
+    EXPECT_TRUE(inked(c, {0.6 * radius * s, 0.6 * radius * s}));
+}
+
 TEST(Window, NarrowsATextUntilItFitsItsBox)
 {
     TestWindow window;
