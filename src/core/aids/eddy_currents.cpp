@@ -11,13 +11,19 @@ namespace {
 constexpr double Pi = std::numbers::pi;
 constexpr int Harmonics[] = {1, 3, 5};
 
-/// The amplitude of a mode of time constant `tau` at time `t` of a ramp of duration `ramp`.
-double ModeAmplitude(double tau, double t, double ramp)
+/// The amplitude of a mode of time constant `tau` at time `t` of a ramp of duration `ramp`, divided by that duration
+/// [1]. While it builds up, τ·(1 − e^(−t/τ)) is taken as t·(1 − e^(−x))/x with x = t/τ and 1 − e^(−x) from expm1:
+/// the difference of 1 and e^(−x) would round to nothing for a ramp short beside τ, and τ/T would overflow where the
+/// ramp is very short.
+double ModeAmplitudePerRampTime(double tau, double t, double ramp)
 {
     if (tau == 0) return 0;
-    const auto decay = [tau](double elapsed) { return elapsed / tau <= 5 ? std::exp(-elapsed / tau) : 0.0; };
-    const double reached = tau * (1 - decay(std::min(t, ramp)));
-    return t <= ramp ? reached : reached * decay(t - ramp);
+    const double rising = std::min(t, ramp);
+    const double x = rising / tau;
+    const double reached = x > 5 ? tau / ramp : x == 0 ? rising / ramp : -std::expm1(-x) / x * (rising / ramp);
+    if (t <= ramp) return reached;
+    const double elapsed = (t - ramp) / tau;
+    return elapsed <= 5 ? reached * std::exp(-elapsed) : 0.0;
 }
 
 }  // namespace
@@ -52,11 +58,12 @@ EddyFieldProfile ComputeEddyFieldError(const Lattice& lattice, int unit, const E
                 tau += laminated * (entry.LaminationTimeConstant * (length - plates) / length +
                                     entry.EndPlateTimeConstant * plates / length);
             }
-            amplitude[r][m] = ModeAmplitude(tau, moment.Time, ramp);
+            amplitude[r][m] = ModeAmplitudePerRampTime(tau, moment.Time, ramp);
         }
     }
     const double rise = entry.RampFieldMax - entry.RampFieldMin;
-    double scale = isDipole ? 32 * length * rise / (Pi * Pi * Pi * ramp) : 32 * length * rise / (3 * Pi * Pi * ramp);
+    // K·T, K = 32·L·ΔB/(π³·T) or 32·L·ΔB/(3π²·T): the amplitudes are per ramp time.
+    double scale = isDipole ? 32 * length * rise / (Pi * Pi * Pi) : 32 * length * rise / (3 * Pi * Pi);
     if (!moment.RampUp) scale = -scale;
     for (int k = 0; k < EddyFieldProfileSize; ++k) {
         const double x = profile.Positions[k];

@@ -64,14 +64,13 @@ public:
 
     void Write(Slot slot) { done_.push_back(std::move(slot)); }
 
-    void WritePseudoUnit(int order, int number, std::string_view code, double strength = 0)
+    void WritePseudoUnit(int order, int number, std::string_view code, Kick kick = {})
     {
         Unit unit = blank_;
         unit.UnitType = UnitKind::Multipole;
         unit.MultipoleOrder = order;
-        unit.MultipoleStrength = strength;
         unit.UnitName = PseudoUnitName(number, code);
-        done_.push_back({unit, Kick{}});
+        done_.push_back({unit, kick});
     }
 
     /// Ends a pass early: the units not read follow unchanged.
@@ -126,9 +125,11 @@ InsertionStatus InsertOrbitPseudoUnits(Model& model, bool insertKicks)
                     units.Write(std::move(slot));
                     return stop(InsertionStatus::NoRoomForPair);
                 }
+                // Until the orbit is known the reference path is the undistorted one: the kick units are thin
+                // dipoles of no strength that hold the kicks, which the orbit search gives the particle.
                 const int kicked = units.Next() + 2;
-                units.WritePseudoUnit(1, kicked, "HK", kick.H);
-                units.WritePseudoUnit(-1, kicked, "VK", kick.V);
+                units.WritePseudoUnit(1, kicked, "HK", {kick.H, 0});
+                units.WritePseudoUnit(-1, kicked, "VK", {0, kick.V});
                 slot.Kicks = {};
             }
             units.Write(std::move(slot));
@@ -197,7 +198,7 @@ InsertionStatus InsertOrbitPseudoUnits(Model& model, bool insertKicks)
 void BuildDistortedOrbitLattice(Model& model)
 {
     Lattice& lattice = model.Lattice;
-    const Orbit& orbit = model.Orbit;
+    Orbit& orbit = model.Orbit;
     const int n = lattice.UnitCount;
     const double scale = 1 / (1 + model.Beam.MomentumDeviation);
     std::vector<Vector3> points;  // element k − 1 at the entry of unit k, all of the lattice found on entry
@@ -206,6 +207,10 @@ void BuildDistortedOrbitLattice(Model& model)
     const auto x = [&](int k) { return orbit.OrbitX[k].Position; };
     const auto xp = [&](int k) { return orbit.OrbitX[k].Angle; };
     const auto zp = [&](int k) { return orbit.OrbitZ[k].Angle; };
+    // The slopes at the exit of unit k, before the kick that the next unit (a kick unit) gives at its entry: the slot
+    // behind a unit holds them after that kick, which belongs to the kick unit's bend, not to this unit's.
+    const auto xpExit = [&](int k) { return xp(k + 1) - orbit.KickArray[k + 1].H; };
+    const auto zpExit = [&](int k) { return zp(k + 1) - orbit.KickArray[k + 1].V; };
     UnitArray<double>& s = lattice.MultipoleStrength;
     UnitArray<double>& k1 = lattice.QuadGradient;
 
@@ -218,8 +223,16 @@ void BuildDistortedOrbitLattice(Model& model)
             case UnitKind::ThinQuadrupole: lattice.ThinQuadStrength[i] *= scale; continue;
             case UnitKind::Multipole:
                 switch (order) {
-                    case -1: s[i] = code == "VB" && i > 1 ? zp(i) - zp(i - 1) : s[i] * scale; continue;
-                    case 1: s[i] = code == "HB" && i > 2 ? xp(i) - xp(i - 2) : s[i] * scale; continue;
+                    // A thin dipole bends the orbit by its own bend at this momentum and by the kick that it holds,
+                    // and the new reference path with it; the kick is then spent.
+                    case -1:
+                        s[i] = code == "VB" && i > 1 ? zp(i) - zp(i - 1) : s[i] * scale + orbit.KickArray[i].V;
+                        orbit.KickArray[i] = {};
+                        continue;
+                    case 1:
+                        s[i] = code == "HB" && i > 2 ? xp(i) - xp(i - 2) : s[i] * scale + orbit.KickArray[i].H;
+                        orbit.KickArray[i] = {};
+                        continue;
                     case 2:
                         if (code == "QU" && i > 3) {
                             const int p = i - 3, parent = lattice.MultipoleOrder[p];
@@ -262,8 +275,8 @@ void BuildDistortedOrbitLattice(Model& model)
         lattice.UnitType[i] = UnitKind::SectorBend;
         double& bendH = lattice.BendAngleH[i];
         double& bendV = lattice.BendAngleV[i];
-        bendH -= xp(i + 1) - xp(i);
-        bendV += zp(i + 1) - zp(i);
+        bendH -= xpExit(i) - xp(i);
+        bendV += zpExit(i) - zp(i);
         if (std::abs(bendH) > std::abs(bendV)) {
             bendV = 0;
         } else {
@@ -272,21 +285,21 @@ void BuildDistortedOrbitLattice(Model& model)
         const double theta = bendH != 0 ? bendH : bendV;
         const double length = d / SinOverArg(theta / 2);
         lattice.UnitLength[i] = length;
-        const double mean = length > 0 ? HermiteIntegral({x(i), xp(i)}, {x(i + 1), xp(i + 1)}, length) / length : x(i);
+        const double mean = length > 0 ? HermiteIntegral({x(i), xp(i)}, {x(i + 1), xpExit(i)}, length) / length : x(i);
         k1[i] = (k1[i] + lattice.SextupoleStrength[i] * mean) * scale;
         lattice.SextupoleStrength[i] *= scale;
         if (bendH > 0) {
             lattice.EdgeAngle1[i] += xp(i);
-            lattice.EdgeAngle2[i] -= xp(i + 1);
+            lattice.EdgeAngle2[i] -= xpExit(i);
         } else if (bendH < 0) {
             lattice.EdgeAngle1[i] -= xp(i);
-            lattice.EdgeAngle2[i] += xp(i + 1);
+            lattice.EdgeAngle2[i] += xpExit(i);
         } else if (bendV > 0) {
             lattice.EdgeAngle1[i] -= zp(i);
-            lattice.EdgeAngle2[i] += zp(i + 1);
+            lattice.EdgeAngle2[i] += zpExit(i);
         } else if (bendV < 0) {
             lattice.EdgeAngle1[i] += zp(i);
-            lattice.EdgeAngle2[i] -= zp(i + 1);
+            lattice.EdgeAngle2[i] -= zpExit(i);
         }
     }
     double total = 0;

@@ -14,14 +14,16 @@ enum class InsertionStatus {
     NoRoomForMultipole = 2,  ///< no room behind a multipole
 };
 
-/// Inserts, with `insertKicks`, an "HK" and a "VK" unit in front of every kicked unit, which take over its kicks;
+/// Inserts, with `insertKicks`, an "HK" and a "VK" unit in front of every kicked unit, which take over its kicks
+/// (each holds the kick of its plane, with no strength of its own until the orbit is known);
 /// behind every thin quadrupole and every normal multipole of order n = 2..5 the n feed-down units "VB", "HB", "QU",
 /// "SX", "OC" (two for a thin quadrupole); and with a quadrupole fringe model an "EN" and an "EX" unit around each run
 /// of quadrupoles or gradient bends of one type. A lattice that runs out of room keeps the units inserted so far.
 InsertionStatus InsertOrbitPseudoUnits(Model& model, bool insertKicks);
 
 /// Turns the lattice left by `InsertOrbitPseudoUnits`, with the orbit of the beam's momentum deviation in `OrbitX`
-/// and `OrbitZ` and its survey, into the lattice along that orbit. Neither the orbit nor the survey changes.
+/// and `OrbitZ` and its survey, into the lattice along that orbit: a thin dipole's kick becomes part of its bend, and
+/// its kick is cleared. Neither the orbit nor the survey changes.
 void BuildDistortedOrbitLattice(Model& model);
 
 /// The chamber walls follow the orbit: each unit's walls move by minus the orbit at its entry.

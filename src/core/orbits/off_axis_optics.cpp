@@ -99,11 +99,23 @@ OffAxisStatus BeginOffAxisRun(Model& model, double dpp, bool distortedOrbit)
         model.Snapshots.RunRecordCount = model.OffAxis.EquilibriumOrbitCount = model.OffAxis.EquilibriumOrbitCurrent =
             1;
     }
-    if (distortedOrbit) PurgeKicksOfOtherKind(model, Result::DipoleKicks);
+    if (distortedOrbit) {
+        PurgeKicksOfOtherKind(model, Result::DipoleKicks);
+        model.State.ResultValid[Result::DistortedOrbit] = false;  // until this run has rebuilt the lattice
+    }
     (distortedOrbit ? model.Options.DistortedOrbitOn : model.Options.OffAxisOpticsOn) = true;
     if (InsertOrbitPseudoUnits(model, distortedOrbit) != InsertionStatus::Done) return OffAxisStatus::NoRoom;
+    if (distortedOrbit && dpp != 0) {
+        // The kick units are dipoles set for the design momentum, which bend a particle of dp/p by 1/(1 + dp/p) of
+        // their kicks, as the strengths of the magnets are scaled for the search.
+        const double factor = 1 / (1 + dpp);
+        for (int k = 1; k <= model.Lattice.UnitCount; ++k) {
+            model.Orbit.KickArray[k].H *= factor;
+            model.Orbit.KickArray[k].V *= factor;
+        }
+    }
 
-    // The kick units bend the reference path, so the ring keeps the classification it had.
+    // A lattice along an earlier distorted orbit need not close on itself: the ring keeps the classification it had.
     const bool circular = model.Survey.IsCircularMachine;
     BuildAllUnitMatrices(model);
     SetResultValid(model, Result::Matrices);
@@ -115,7 +127,8 @@ OffAxisStatus BeginOffAxisRun(Model& model, double dpp, bool distortedOrbit)
     SetResultValid(model, Result::Twiss);
     StoreReferenceTwiss(model);
 
-    PurgeKicks(model.Orbit);
+    // The off-axis orbit is the one without kicks; the distorted orbit's kicks now stand at their kick units.
+    if (!distortedOrbit) PurgeKicks(model.Orbit);
     SetResultValid(model, Result::DipoleKicks);
     model.Orbit.MultiTurnDisplay = false;
     model.Orbit.DisplayTurnCount = 1;

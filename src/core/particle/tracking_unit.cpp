@@ -136,9 +136,10 @@ TrackingUnit ResolveStep(const Model& model, int unit, TrackFlags flags)
         case UnitKind::Multipole: {
             const int order = lattice.MultipoleOrder[unit];
             const double k = lattice.MultipoleStrength[unit];
-            if (order == 1) t.KickH += k;
-            if (order == -1) t.KickV += k;
-            if (order == 2) return t;
+            // A thin dipole bends the reference path, as in the survey: a particle on it stays on it, and one of
+            // another momentum is bent by the matrix's dispersion term, −k·δ, which with the strength scaled to the
+            // momentum is k/(1 + δ) − k.
+            if (order == 1 || order == -1 || order == 2) return t;
             if (order == -2) {
                 t.Step = TrackStep::Coupled;
                 if (!flags.CoupledTransport) SetDrift(length, t);

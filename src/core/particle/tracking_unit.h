@@ -44,7 +44,7 @@ struct TrackingUnit {
     TrackStep Step = TrackStep::Uncoupled;
     bool Rotates = false;
     double RotationCos = 1, RotationSin = 0;  ///< x ← x·cos + z·sin, z ← −x·sin + z·cos, angles alike
-    double KickH = 0, KickV = 0;              ///< [rad] at the entry; with the thin dipole of a multipole
+    double KickH = 0, KickV = 0;              ///< [rad] at the entry, those of the kicks in memory
     double KickOffset[4] = {};                ///< what the kicks add at the exit of an uncoupled step
     /// Rows x, x', z, z'; columns x, x', z, z', dp/p. The uncoupled steps read only the plane blocks.
     double R[4][5] = {};

@@ -2,6 +2,7 @@
 
 #include "core/files/graph_store.h"
 #include "core/files/snapshots.h"
+#include "core/model/kicks.h"
 #include "core/model/points.h"
 #include "core/optics/chromaticity.h"
 #include "core/optics/lattice_matrices.h"
@@ -86,6 +87,9 @@ StudyOutcome ReturnToCentralOrbit(Model& model, StudyDialogs& dialogs)
         return StudyOutcome::Unchanged;
     }
     const bool isRing = model.State.ModeName == Mode::Ring;
+    // A distorted-orbit run given up before its lattice followed the orbit leaves its kicks in its kick units, which
+    // go with that lattice.
+    if (options.DistortedOrbitOn && !model.State.ResultValid[Result::DistortedOrbit]) PurgeKicks(model.Orbit);
     const Snapshot central = isRing && options.EddyCurrentsOn ? Snapshot::BeforeEddyCurrents : Snapshot::Study;
     if (!LoadTempLattice(model, central)) dialogs.Tell(StudyMessage::StudyLatticeUnreadable);
 

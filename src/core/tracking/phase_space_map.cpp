@@ -126,13 +126,8 @@ TrackingLattice ResolveCondensedLattice(const Model& model, int observationUnit)
     TrackingLattice lattice{.Flags = flags};
     for (int s = rows.CondensedFirstSlot; s <= rows.CondensedLastSlot; ++s) {
         TrackingUnit t = ResolveTrackingUnit(model, s, flags);
-        // The kicks in memory are not part of a map; a multipole's own dipole kick is, where it stands alone.
+        // The kicks in memory are not part of a map.
         t.KickH = t.KickV = 0;
-        if (model.Lattice.Kind(s) == UnitKind::Multipole) {
-            const int order = model.Lattice.MultipoleOrder[s];
-            if (order == 1) t.KickH = model.Lattice.MultipoleStrength[s];
-            if (order == -1) t.KickV = model.Lattice.MultipoleStrength[s];
-        }
         // A run's matrix holds the rotation planes at its entry; a unit on its own meets them before its kicks.
         t.Rotates = false;
         t.RotationCos = 1, t.RotationSin = 0;

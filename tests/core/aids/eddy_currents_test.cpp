@@ -118,6 +118,33 @@ TEST(EddyFieldError, LaminatedYokeHasOneModeOfTheWeightedTimeConstant)
     }
 }
 
+// τ(1 − e^(−t/τ)) for a ramp far shorter than τ is t to first order, whatever the rounding of 1 − e^(−t/τ): the error
+// at the end of the ramp tends to −K·T·cos(πx/W), not to nothing, and half-way up it is half of that.
+TEST(EddyFieldError, AShortRampBuildsUpAsTheClosedForm)
+{
+    Magnet m = LongMagnet(true);
+    EddyCurrentRecord& e = m.Entry;
+    e.PipeTimeConstants = {};
+    e.YokeDataValid = true;
+    constexpr double Tau = 0.02;
+    e.LaminationTimeConstant = e.EndPlateTimeConstant = Tau;
+    const double kt = 32 * Length * (FieldMax - FieldMin) / (std::numbers::pi * std::numbers::pi * std::numbers::pi);
+    for (const double ramp : {1e-300, 1e-25, 1e-20, 1e-16, 1e-12, 1e-6, 1e-3, 0.05}) {
+        e.RampTime = ramp;
+        for (const double share : {1.0, 0.5}) {
+            const double t = share * ramp;
+            const EddyFieldProfile profile =
+                ComputeEddyFieldError(m.Lattice.Lattice, 1, e, {.Time = t, .ChamberOn = false}, true);
+            // (τ/T)(1 − e^(−x)), x = t/τ: its series where the closed form would lose digits.
+            const long double x = static_cast<long double>(t) / Tau;
+            const long double perRamp =
+                x < 1e-4L ? share * (1 - x / 2 + x * x / 6 - x * x * x / 24) : Tau / ramp * (1 - std::exp(-x));
+            const double wanted = static_cast<double>(-kt * perRamp);
+            EXPECT_NEAR(profile.FieldErrors[10] / wanted, 1, 1e-14) << ramp << " " << share;
+        }
+    }
+}
+
 // The fits take their samples where the profile has them and give back any quartic that is zero at the walls, and any
 // odd cubic.
 TEST(EddyFieldError, FitsRecoverTheirPolynomials)

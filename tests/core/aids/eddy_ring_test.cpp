@@ -114,6 +114,36 @@ TEST(EddyRing, MirroredBendsAndSextupolesKeepTunesAndChromaticities)
     EXPECT_GT(std::abs(model.Twiss.ChromaticityX - plain.Twiss.ChromaticityX), 1e-6);
 }
 
+// A ramp far shorter than the chamber's time constants leaves the eddy currents that cancel nearly all of the change
+// of the field, however short it is: every such ramp gives the ring of the shortest, to rounding. The shortest of
+// these used to round the eddy currents away and leave the magnets as they were.
+TEST(EddyRing, EveryRampFarShorterThanTheTimeConstantsGivesTheSameRing)
+{
+    const auto ringAfter = [](double duration) {
+        Model model = test::FodoWithEddyData();
+        const RampInput ramp{
+            .InjectionLevel = 1, .ExtractionLevel = 3, .RampDuration = duration, .CalculationTime = duration};
+        const EddyOutcome outcome = SwitchEddyCurrentsOn(model, ramp);
+        return std::pair{outcome, model};
+    };
+    const auto [outcome, limit] = ringAfter(1e-300);
+    ASSERT_EQ(outcome, EddyOutcome::On);
+    const Model plain = test::FodoWithEddyData();
+    EXPECT_LT(limit.Twiss.TuneX, plain.Twiss.TuneX - 1e-3);
+    for (const double duration : {1e-18, 1e-20, 1e-25}) {
+        const auto [again, model] = ringAfter(duration);
+        ASSERT_EQ(again, outcome) << duration;
+        const Lattice &l = model.Lattice, &m = limit.Lattice;
+        ASSERT_EQ(l.UnitCount, m.UnitCount);
+        for (int k = 1; k <= l.UnitCount; ++k) {
+            EXPECT_NEAR(l.MultipoleStrength[k], m.MultipoleStrength[k], 1e-12 * std::abs(m.MultipoleStrength[k]))
+                << duration << " " << k;
+        }
+        EXPECT_NEAR(model.Twiss.TuneX, limit.Twiss.TuneX, 1e-12) << duration;
+        EXPECT_NEAR(model.Twiss.TuneZ, limit.Twiss.TuneZ, 1e-12) << duration;
+    }
+}
+
 // OFF gives the lattice back, and ON again gives what the first ON gave; an ON that cannot be done changes nothing.
 TEST(EddyRing, OffAndRefusedOnRestoreTheLattice)
 {

@@ -41,8 +41,11 @@ TEST(DistortedOrbitLattice, InsertsFeedDownAndKickUnits)
     kicked.Orbit.KickArray[2] = {1e-3, 0};
     EXPECT_EQ(InsertOrbitPseudoUnits(kicked, true), InsertionStatus::Done);
     EXPECT_EQ(Names(kicked.Lattice), (std::vector<std::string>{"D", "%%%%4HK", "%%%%4VK", "E"}));
-    EXPECT_EQ(kicked.Lattice.MultipoleStrength[2], 1e-3);
+    // The kick units hold the kicks, each of its plane, and bend nothing until the orbit is known.
+    EXPECT_EQ(kicked.Lattice.MultipoleStrength[2], 0);
     EXPECT_EQ(kicked.Lattice.MultipoleStrength[3], 0);
+    EXPECT_EQ(kicked.Orbit.KickArray[2], (Kick{1e-3, 0}));
+    EXPECT_EQ(kicked.Orbit.KickArray[3], Kick{});
     EXPECT_EQ(kicked.Orbit.KickArray[4], Kick{});
 }
 

@@ -134,6 +134,8 @@ TEST(OffAxisOptics, AnAbandonedRunLeavesTheCentralLatticeAfterTheReset)
             EXPECT_FALSE(model.Options.OffAxisOpticsOn || model.Options.DistortedOrbitOn);
             EXPECT_NEAR(model.Twiss.TuneX, tune, 1e-12);
             EXPECT_EQ(model.Snapshots.RunRecordCount, 1);
+            // The run took the kicks; none is left at a unit of the central lattice that it never belonged to.
+            for (int k = 1; k <= model.Lattice.EndSlot(); ++k) EXPECT_EQ(model.Orbit.KickArray[k], Kick{}) << k;
         }
     }
 }

@@ -96,13 +96,13 @@ TEST(TrackingKernel, FollowsTheFlagsAndTheEntryOrder)
 
     TrackTrajectory(model, 1, 5, {.NonlinearKicks = true, .CoupledTransport = false});
     const Orbit& orbit = model.Orbit;
-    // The thin dipole adds its kick, and with nonlinear kicks no matrix follows. The plane turns by π/2 at the entry
-    // of unit 2, before its kick: (x, z) becomes (z, −x).
+    // On momentum the thin dipole bends the reference and leaves the particle's coordinates as they were. The plane
+    // turns by π/2 at the entry of unit 2, before its kick: (x, z) becomes (z, −x).
     EXPECT_NEAR(orbit.OrbitX[2].Position, 0, 1e-18);
     EXPECT_NEAR(orbit.OrbitX[2].Angle, 1e-3, 1e-18);
     EXPECT_NEAR(orbit.OrbitZ[2].Position, -1e-3, 1e-18);
-    EXPECT_NEAR(orbit.OrbitZ[2].Angle, -2e-3, 1e-18);
-    EXPECT_NEAR(orbit.OrbitZ[3].Position, -5e-3, 1e-17);
+    EXPECT_NEAR(orbit.OrbitZ[2].Angle, 0, 1e-18);
+    EXPECT_NEAR(orbit.OrbitZ[3].Position, -1e-3, 1e-17);
     // Without coupled transport the skew quadrupole is a drift.
     EXPECT_NEAR(orbit.OrbitX[5].Position, orbit.OrbitX[4].Position + 0.5 * orbit.OrbitX[4].Angle, 1e-17);
     EXPECT_EQ(orbit.OrbitX[5].Angle, orbit.OrbitX[4].Angle);
