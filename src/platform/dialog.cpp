@@ -233,6 +233,8 @@ struct Dialog::Body {
     std::map<std::string, std::vector<QGridLayout*>> alignedGrids;
     bool fitting = false;
     bool fitQueued = false;
+    int buttonNotices = 0;     ///< the notices of buttons of the body that are running
+    std::vector<int> written;  ///< the texts that they have written, which are brought into view after them
 
     Field& At(int id)
     {
@@ -258,6 +260,7 @@ struct Dialog::Body {
 
     void Fit();
     void QueueFit();
+    void Reveal();
     void AlignLabels();
     QSize ContentSize() const;
 
@@ -752,6 +755,9 @@ void Dialog::Body::Fit()
     const int roomHeight = available.height() - titleBar - edge;
     const int bar = scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll->verticalScrollBar());
 
+    // The area is laid out at its full size first, which scrolls it back to the top: it keeps the place it showed.
+    const QPoint shown(scroll->horizontalScrollBar()->value(), scroll->verticalScrollBar()->value());
+
     // A scroll bar keeps a gap from the controls beside it.
     const int gap = static_cast<int>(std::lround(8 * scale));
     content->layout()->setContentsMargins(0, 0, 0, 0);
@@ -783,6 +789,8 @@ void Dialog::Body::Fit()
 
     // What the changes have set going is done now, and sets no new fit going.
     SettleLayouts();
+    scroll->horizontalScrollBar()->setValue(shown.x());
+    scroll->verticalScrollBar()->setValue(shown.y());
 
     // Title bar and buttons within the screen.
     if (window->isVisible()) {
@@ -811,8 +819,41 @@ void Dialog::Body::Notify(int id)
 {
     const auto notice = notices.find(id);
     if (notice == notices.end()) return;
+    // What a button of the body writes, such as the results of a Compute, is brought into view once it is done.
+    const bool button = At(id).kind == Kind::Button;
+    if (button && buttonNotices++ == 0) written.clear();
     // The dialog is reached through the state that it owns; the notice gets the dialog itself.
     notice->second(*owner);
+    if (button && --buttonNotices == 0) Reveal();
+}
+
+void Dialog::Body::Reveal()
+{
+    if (window == nullptr || written.empty()) return;
+    // The dialog is first fitted to what the texts now hold, as large as the screen allows.
+    SettleLayouts();
+    Fit();
+    QRect place;
+    for (const int id : written) {
+        const QWidget* widget = Widget(id);
+        if (widget != nullptr && widget->isVisibleTo(content)) {
+            place |= QRect(widget->mapTo(content, QPoint(0, 0)), widget->size());
+        }
+    }
+    written.clear();
+    if (place.isEmpty()) return;
+    // With a line above for the headings of a table of results, and the field that has the focus as well where
+    // both can be seen together.
+    const int line = content->fontMetrics().height();
+    place.adjust(0, -line, 0, 0);
+    const QWidget* focused = QApplication::focusWidget();
+    if (focused != nullptr && content->isAncestorOf(focused)) {
+        const QRect both = place | QRect(focused->mapTo(content, QPoint(0, 0)), focused->size());
+        if (both.height() <= scroll->viewport()->height() && both.width() <= scroll->viewport()->width()) {
+            place = both;
+        }
+    }
+    scroll->ensureVisible(place.center().x(), place.center().y(), place.width() / 2 + 1, place.height() / 2 + 1);
 }
 
 Dialog::Dialog(std::string name, std::string caption, std::vector<Control> controls, std::vector<Button> buttons)
@@ -964,6 +1005,9 @@ std::string Dialog::Text(int id) const
 void Dialog::SetText(int id, std::string_view text)
 {
     auto& field = state_->At(id);
+    if (state_->buttonNotices > 0 && (field.kind == Kind::Static || field.kind == Kind::Note) && field.text != text) {
+        state_->written.push_back(id);
+    }
     field.text = text;
     field.exact.reset();
     state_->ShowField(id);

@@ -10,6 +10,7 @@
 #include <QStyle>
 #include <QWidget>
 #include <algorithm>
+#include <cstdlib>
 
 namespace kesta::drive {
 namespace {
@@ -65,6 +66,16 @@ bool IsControl(const QWidget* widget)
     return digits.match(widget->objectName()).hasMatch() || widget->objectName() == QLatin1String("qt_msgbox_label");
 }
 
+/// The controls of the box that the program writes its results into: texts with a control id.
+std::vector<QLabel*> ResultLabels(QWidget* box)
+{
+    std::vector<QLabel*> labels;
+    for (QLabel* label : box->findChildren<QLabel*>()) {
+        if (label->window() == box && label->isVisibleTo(box) && IsControl(label)) labels.push_back(label);
+    }
+    return labels;
+}
+
 }  // namespace
 
 QStringList LayoutFaults(QWidget* box)
@@ -76,6 +87,13 @@ QStringList LayoutFaults(QWidget* box)
     // Where the window system adds no frame, a title bar must still find room above the box.
     if (frame.top() == inside.top() && inside.top() - screen.top() < 24 && inside.height() + 24 <= screen.height()) {
         faults << QStringLiteral("the box (%1) leaves no room for its title bar").arg(Describe(inside));
+    }
+    // A box with no window on show to stand over, such as one before the first window, stands in the middle.
+    const QWidget* over = box->parentWidget() != nullptr ? box->parentWidget()->window() : nullptr;
+    if ((over == nullptr || !over->isVisible()) && (std::abs(frame.center().x() - screen.center().x()) > 2 ||
+                                                    std::abs(frame.center().y() - screen.center().y()) > 2)) {
+        faults << QStringLiteral("the box (%1), with no window on show, is not in the middle of the screen")
+                      .arg(Describe(frame));
     }
     const auto own = [box](const QWidget* widget) { return widget->window() == box && widget->isVisibleTo(box); };
     for (const QPushButton* button : box->findChildren<QPushButton*>()) {
@@ -113,6 +131,35 @@ QStringList LayoutFaults(QWidget* box)
         }
     }
     return faults;
+}
+
+QMap<QString, QString> ResultTexts(QWidget* box)
+{
+    QMap<QString, QString> texts;
+    for (const QLabel* label : ResultLabels(box)) texts.insert(label->objectName(), label->text());
+    return texts;
+}
+
+QStringList HiddenResults(QWidget* box, const QMap<QString, QString>& before, const QString& button)
+{
+    const QRect screen = box->screen() != nullptr ? box->screen()->availableGeometry() : QRect();
+    QStringList hidden;
+    QString first;
+    for (const QLabel* label : ResultLabels(box)) {
+        const auto old = before.find(label->objectName());
+        if (label->text().trimmed().isEmpty() || (old != before.end() && *old == label->text())) continue;
+        const QRect place = GlobalRect(label);
+        const QScrollArea* area = ScrollAreaOf(label, box);
+        const QRect view = area != nullptr ? GlobalRect(area->viewport()).intersected(screen) : screen;
+        if (view.contains(place)) continue;
+        if (hidden.isEmpty()) first = QStringLiteral("%1 of %2").arg(Describe(place), Describe(view));
+        hidden << QStringLiteral("%1 \"%2\"").arg(label->objectName(), label->text().trimmed());
+    }
+    // One fault for each press: the texts that it wrote out of view, and where the first of them lies.
+    if (hidden.isEmpty()) return {};
+    return {QStringLiteral("%1 of the texts that \"%2\" wrote lie out of view (%3): %4")
+                .arg(hidden.size())
+                .arg(button, first, hidden.join(QStringLiteral(", ")))};
 }
 
 }  // namespace kesta::drive

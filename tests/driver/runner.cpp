@@ -1114,8 +1114,9 @@ void Runner::Dialogs(const Step& step)
         memory.Line = step.Line;
     }
     walkStep_ = &step;
+    // A box on top, such as one that the command line brings up before the first window, is walked through first.
     walkWindow_ = TopWindow();
-    if (walkWindow_ == nullptr || TopBox() != nullptr) throw StepFailure{"no window of the program is on top"};
+    if (walkWindow_ == nullptr && TopBox() == nullptr) throw StepFailure{"no window or box of the program is on top"};
     walkStart_ = 0;
     for (std::size_t i = 0; i + 1 < next_; ++i) {
         if (steps_[i].Verb == QLatin1String("start")) walkStart_ = i;
@@ -1258,17 +1259,25 @@ void Runner::DialogsBox(QWidget* box)
                     fresh.Choices.emplace_back(edit, -1);
                 }
             }
+            std::vector<QAbstractButton*> pushes;
             for (QAbstractButton* button : Visible<QAbstractButton>(box)) {
-                const bool body = qobject_cast<QPushButton*>(button) == nullptr;
-                bool inBody = false;
-                for (QWidget* up = button->parentWidget(); up != nullptr && up != box; up = up->parentWidget()) {
-                    inBody = inBody || qobject_cast<QScrollArea*>(up) != nullptr;
+                if (qobject_cast<QPushButton*>(button) == nullptr) {
+                    fresh.Choices.emplace_back(button, -1);
+                    continue;
                 }
-                if (body || inBody) fresh.Choices.emplace_back(button, -1);
+                for (QWidget* up = button->parentWidget(); up != nullptr && up != box; up = up->parentWidget()) {
+                    if (qobject_cast<QScrollArea*>(up) != nullptr) {
+                        pushes.push_back(button);
+                        break;
+                    }
+                }
             }
             for (QListWidget* list : Visible<QListWidget>(box)) {
                 for (int row = 0; row < std::min(list->count(), 6); ++row) fresh.Choices.emplace_back(list, row);
             }
+            // The buttons of the body come last, so that a fit's Compute finds its units chosen from the
+            // inventories and writes its results.
+            for (QAbstractButton* button : pushes) fresh.Choices.emplace_back(button, -1);
         }
         if (std::getenv("KESTA_WALK_TRACE")) {
             std::cerr << "walk:   box " << qPrintable(box->windowTitle()) << ", " << fresh.Choices.size() << " choices"
@@ -1277,18 +1286,26 @@ void Runner::DialogsBox(QWidget* box)
         plans_.push_back(fresh);
         plan = std::prev(plans_.end());
     }
-    // The box is checked whenever what it shows has changed.
-    const QString seen = box->windowTitle() + '\n' + ControlTexts(box).join('\n') + '\n' +
-                         QString::number(box->width()) + 'x' + QString::number(box->height());
-    if (seen != plan->Seen) {
-        plan->Seen = seen;
-        for (const QString& fault : LayoutFaults(box)) {
+    const auto report = [&memory, box](const QStringList& faults) {
+        for (const QString& fault : faults) {
             const QString entry = Quoted(box->windowTitle()) + ": " + fault;
             if (memory.Faults.insert(entry).second) {
                 memory.FaultOrder << entry;
                 std::cerr << "dialogs: " << qPrintable(entry) << "\n";
             }
         }
+    };
+    // What a button of the body wrote, such as the results of a Compute, is in view when the box comes back.
+    if (!plan->Pressed.isEmpty()) {
+        report(HiddenResults(box, plan->BeforePress, plan->Pressed));
+        plan->Pressed.clear();
+    }
+    // The box is checked whenever what it shows has changed.
+    const QString seen = box->windowTitle() + '\n' + ControlTexts(box).join('\n') + '\n' +
+                         QString::number(box->width()) + 'x' + QString::number(box->height());
+    if (seen != plan->Seen) {
+        plan->Seen = seen;
+        report(LayoutFaults(box));
     }
     while (plan->Next < plan->Choices.size()) {
         const auto [control, row] = plan->Choices[plan->Next++];
@@ -1299,6 +1316,10 @@ void Runner::DialogsBox(QWidget* box)
             return ClickWidget(list->viewport(), list->visualItemRect(list->item(row)).center());
         }
         if (auto* edit = qobject_cast<QLineEdit*>(control.data())) return Retype(edit, QStringLiteral("1"));
+        if (auto* push = qobject_cast<QPushButton*>(control.data())) {
+            plan->Pressed = Normalised(push->text());
+            plan->BeforePress = ResultTexts(box);
+        }
         return ClickWidget(control.data());
     }
     // All its choices made, a dialog is accepted, as the user goes on to what it leads to, unless it keeps coming

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QMap>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -88,6 +89,9 @@ private:
         int Escapes = 0;
         bool Accept = false;  ///< Enter, once its choices are made
         QString Seen;         ///< what it showed when last checked
+        /// The button of its body last pressed, and the texts that it showed before, until the box is seen again.
+        QString Pressed;
+        QMap<QString, QString> BeforePress;
     };
 
     const std::vector<Step>& steps_;
