@@ -120,6 +120,15 @@ protected:
     {
         QMessageBox::showEvent(event);
         Fit();
+        // A box with no window on show to stand over, such as one before the first window opens, stands in the
+        // middle of the screen.
+        const QWidget* over = parentWidget() != nullptr ? parentWidget()->window() : nullptr;
+        if ((over == nullptr || !over->isVisible()) && screen() != nullptr) {
+            const QRect screenArea = screen()->availableGeometry();
+            QRect place = frameGeometry();
+            place.moveCenter(screenArea.center());
+            move(place.topLeft());
+        }
     }
 
     // Qt's own sizing runs again whenever the box's layout changes; this one follows it.

@@ -759,7 +759,13 @@ WidgetPoint MapToWidget(const Window& window, Point point)
 
 double WidgetScale(const Window* window)
 {
-    if (window == nullptr) return 1;
+    // A box shown before its window is, such as one about the command line, has the scale that the window will
+    // take, as large as the screen allows; never less than 1.
+    if (window == nullptr || !WindowAccess::Widget(*window)->window()->isVisible()) {
+        const QRect area = AvailableArea();
+        return std::max(
+            1.0, std::min(area.width() / double(ScreenWidth), area.height() / double(ScreenHeight + MenuBarHeight)));
+    }
     const SurfaceWidget& surface = WindowAccess::Widget(*window)->Surface();
     return surface.Scale() / surface.PixelRatio();
 }

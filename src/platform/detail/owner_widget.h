@@ -26,7 +26,8 @@ double TakeScale(QWidget* box, double scale);
 /// The scale of a dialog, which the boxes and dialogs that it opens take on.
 double DialogScale(const Dialog& dialog);
 
-/// Widget pixels per unit of the program's screen in the window, or 1 for none.
+/// Widget pixels per unit of the program's screen in the window; for none, or one not yet on show, the scale of a
+/// window that opens as large as the screen allows, at least 1.
 double WidgetScale(const Window* window);
 
 }  // namespace kesta::platform::detail
