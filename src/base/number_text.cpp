@@ -116,9 +116,16 @@ std::optional<int> ParseSaturatedInteger(std::string_view text)
 
 namespace {
 
-/// Fixed-point notation of a finite number, of any length.
+/// The significant digits that tell every double from its neighbours; any further digit is not the value's.
+constexpr int DoubleDigits = std::numeric_limits<double>::max_digits10;
+
+/// Fixed-point notation of a finite number, of any length, with no more digits than a double holds.
 std::string FixedNotation(double value, int decimals)
 {
+    if (const double magnitude = std::abs(value); magnitude >= 1) {
+        const int whole = static_cast<int>(std::floor(std::log10(magnitude))) + 1;
+        decimals = std::min(decimals, std::max(0, DoubleDigits - whole));
+    }
     // An exact half has no more binary places than the decimals shown plus one.
     const double scaled = std::ldexp(value, decimals + 1);
     if (std::abs(std::fmod(scaled, 2)) == 1 && std::abs(value) * std::pow(10, decimals) < 1e15) {
@@ -151,6 +158,13 @@ std::string Scientific(double value, int decimals)
     if (const auto word = NonFiniteWord(value)) return std::string{*word};
     NumberBuffer buffer;
     return {buffer, ScientificTo(buffer, value, decimals)};
+}
+
+std::string ShownNumber(double value, int decimals)
+{
+    if (!HiddenByDecimals(value, decimals)) return Fixed(value, decimals);
+    // In about the length that the fixed decimals take.
+    return Scientific(value, std::clamp(decimals - 4, 1, 10));
 }
 
 std::string FixedOrScientific(double value, int width, int decimals)

@@ -24,9 +24,10 @@ std::optional<int> ParseSaturatedInteger(std::string_view text);
 /// "infinite" or "-infinite". No text of the program shows "nan" or "inf".
 inline constexpr std::string_view UndefinedText = "undefined", InfiniteText = "infinite";
 
-/// Fixed-point notation, such as "-12.500". What rounds to zero has no sign. From 1e15 on, where fixed notation
-/// would show digits that a double does not hold (up to 309 of them), scientific notation with as many decimals, at
-/// least 1 and at most 10.
+/// Fixed-point notation, such as "-12.500". What rounds to zero has no sign. No digit beyond the 17 significant
+/// ones that a double holds: fewer decimals for a large number. From 1e15 on, where fixed notation would show digits
+/// that a double does not hold (up to 309 of them), scientific notation with as many decimals, at least 1 and at
+/// most 10. These rules hold for every writer below.
 std::string Fixed(double value, int decimals);
 
 /// The same, right-justified in at least `width` characters; a number from 1e15 on in scientific notation in
@@ -37,6 +38,10 @@ std::string Fixed(double value, int width, int decimals);
 /// two significant digits (with no decimals, as zero): they would show it as zero or round most of it away, as 6
 /// decimals do 5.28E-07 and 5.7E-06. Then scientific notation in the same width. An exact zero stays fixed.
 std::string FixedOrScientific(double value, int width, int decimals);
+
+/// A value as messages, dialogs and edits show it: with `decimals`, unless they would hide it, as
+/// `FixedOrScientific` tells; then in scientific notation of about the same length, such as "-2.180E-07" for 6.
+std::string ShownNumber(double value, int decimals);
 
 /// A value in a field of `width`, as table cells and panels show it: with `decimals`, or as many of them as fit.
 /// A number that the decimals would hide, as `FixedOrScientific` tells, and one of which not even the whole part

@@ -101,6 +101,30 @@ TEST(NumberText, HugeNumbersAndNonNumbersStayShort)
     for (const auto& c : cases) EXPECT_EQ(Trim(c.Text), c.Expected);
 }
 
+// The average kinetic energy of 1e12 GeV/u showed as 1065808335687.99340820, digits beyond a double's, and the
+// centroid of a small beam, or the rms of a corrected orbit, as zeros.
+TEST(NumberText, NoDigitsBeyondADoublesAndNoZeroThatIsNotZero)
+{
+    const struct {
+        std::string Text;
+        std::string_view Expected;
+    } cases[] = {
+        {Fixed(1065808335687.9934082, 8), "1065808335687.9934"},
+        {Fixed(-123456789.123456789, 10), "-123456789.12345679"},
+        {Fixed(0.5, 20), "0.50000000000000000000"},  // below 1 the decimals are the value's own
+        {FittedNumber(1065808335687.9934082, 14, 8), "1065808335688"},
+        {ShownNumber(-2.18e-7, 5), "-2.2E-07"},
+        {ShownNumber(-5.77e-8, 6), "-5.77E-08"},
+        {ShownNumber(1e-12, 8), "1.0000E-12"},
+        {ShownNumber(0, 6), "0.000000"},
+        {ShownNumber(0.0123, 6), "0.012300"},
+        {ShownNumber(1e-120, 6), "0.000000"},  // below what scientific notation writes
+        {FittedNumber(-2e-6, 8, 6), "-2.0E-06"},
+        {FittedNumber(-0.123456, 8, 6), "-0.12346"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Trim(c.Text), c.Expected) << c.Expected;
+}
+
 TEST(NumberText, DecimalsGiveWayToDigitsAndSign)
 {
     EXPECT_EQ(ChooseDecimalPlaces(123.456, 8, 4), 4);

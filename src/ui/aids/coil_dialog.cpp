@@ -131,15 +131,15 @@ void RunCoilDesignDialog(platform::Owner owner)
             return;
         }
         const CoilResult& r = outcome.Result;
-        d.SetText(111, Fixed(r.WaterSpeed, 8, 4));
-        d.SetText(112, Fixed(r.WaterFlow, 8, 4));
+        d.SetText(111, FittedNumber(r.WaterSpeed, 8, 4));
+        d.SetText(112, FittedNumber(r.WaterFlow, 8, 4));
         d.SetText(113, r.Turbulent ? "Turbulent" : "Laminar");
-        d.SetText(114, Fixed(r.TemperatureRise, 8, 4));
-        d.SetText(115, Fixed(r.Power, 8, 2));
-        d.SetText(116, Fixed(r.CurrentDensity, 8, 4));
-        d.SetText(117, Fixed(r.Mass, 8, 4));
-        d.SetText(118, Fixed(r.HeatingRate, 8, 2));
-        d.SetText(119, Fixed(r.HotResistance, 8, 5));
+        d.SetText(114, FittedNumber(r.TemperatureRise, 8, 4));
+        d.SetText(115, FittedNumber(r.Power, 8, 2));
+        d.SetText(116, FittedNumber(r.CurrentDensity, 8, 4));
+        d.SetText(117, FittedNumber(r.Mass, 8, 4));
+        d.SetText(118, FittedNumber(r.HeatingRate, 8, 2));
+        d.SetText(119, FittedNumber(r.HotResistance, 8, 5));
     });
     dialog.Focus(HeightEdit);
     dialog.Run(owner);

@@ -109,7 +109,7 @@ void RunPipeYokeDataDialog(platform::Owner owner, Model& model, int unit, int en
         for (int row = 0; row < (dipole ? 3 : 2); ++row) {
             for (int m = 0; m < 3; ++m) {
                 d.SetText(StaticOf(ChamberStatics, row, m),
-                          tau ? Fixed((*tau)[row][m], 10, 7) : std::string{NotComputed});
+                          tau ? FittedNumber((*tau)[row][m], 10, 7) : std::string{NotComputed});
             }
         }
     };
@@ -117,11 +117,11 @@ void RunPipeYokeDataDialog(platform::Owner owner, Model& model, int unit, int en
         for (int row = 0; row < (dipole ? 3 : 2); ++row) {
             for (int m = 0; m < 3; ++m) {
                 d.SetText(StaticOf(SolidStatics, row, m),
-                          s ? Fixed(s->Solid[row][m], 10, 7) : std::string{NotComputed});
+                          s ? FittedNumber(s->Solid[row][m], 10, 7) : std::string{NotComputed});
             }
         }
-        d.SetText(LaminationTau, s ? Fixed(s->Lamination, 10, 7) : std::string{NotComputed});
-        d.SetText(EndPlateTau, s ? Fixed(s->EndPlate, 10, 7) : std::string{NotComputed});
+        d.SetText(LaminationTau, s ? FittedNumber(s->Lamination, 10, 7) : std::string{NotComputed});
+        d.SetText(EndPlateTau, s ? FittedNumber(s->EndPlate, 10, 7) : std::string{NotComputed});
     };
     const auto showYokeKind = [dipole](Dialog& d, bool solid) {
         for (int row = 0; row < (dipole ? 3 : 2); ++row) {

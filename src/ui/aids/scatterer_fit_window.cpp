@@ -350,7 +350,7 @@ void TScattererFitWindow::Paint(platform::Canvas& canvas)
     const char* names[] = {"A0", "S2", "D2", "S4", "D4"};
     for (int i = 0; i < 5; ++i) {
         label(S.S20 + i * S.S100, top + S.S20, names[i]);
-        value(S.S20 + i * S.S100, top + S.S40, Fixed(shown[i], 8, 5));
+        value(S.S20 + i * S.S100, top + S.S40, FittedNumber(shown[i], 8, 5));
     }
     label(S.S500 + S.S50, top, "On-axis distances [m]");
     const std::pair<const char*, double> distances[] = {{"Flat foil", l.UnitLength[FlatFoil]},
@@ -359,14 +359,15 @@ void TScattererFitWindow::Paint(platform::Canvas& canvas)
                                                         {"Total length", l.UnitLength[NozzleUnitCount + 1]}};
     for (int i = 0; i < 4; ++i) {
         label(S.S500 + S.S50 + (i % 2) * S.S200, top + S.S20 * (1 + i / 2), distances[i].first);
-        value(S.S500 + S.S50 + (i % 2) * S.S200 + S.S100, top + S.S20 * (1 + i / 2), Fixed(distances[i].second, 9, 6));
+        value(S.S500 + S.S50 + (i % 2) * S.S200 + S.S100, top + S.S20 * (1 + i / 2),
+              FittedNumber(distances[i].second, 9, 6));
     }
     label(S.S500 + S.S50, top + S.S60 + S.S4, "Target parameters");
     const std::pair<const char*, double> target[] = {
         {"Diameter [m]", d.FieldDiameter}, {"Wanted +/- [%]", d.FieldUniformity}, {"Efficiency", d.FieldEfficiency}};
     for (int i = 0; i < 3; ++i) {
         label(S.S500 + S.S50 + i * (S.S100 + S.S50), top + S.S60 + S.S4 + S.S20, target[i].first);
-        value(S.S500 + S.S50 + i * (S.S100 + S.S50), top + S.S100 + S.S4, Fixed(target[i].second, 9, 6));
+        value(S.S500 + S.S50 + i * (S.S100 + S.S50), top + S.S100 + S.S4, FittedNumber(target[i].second, 9, 6));
     }
 
     // The panel: the merit, and the help or, while a search runs, its progress.

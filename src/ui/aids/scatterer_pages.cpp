@@ -236,7 +236,7 @@ void PaintScattererShapePage(platform::Canvas& canvas, const ScattererDesign& d,
         canvas.Text(At(outside - S.S40, y - S.S50), "[m]");
         const auto limit = [&](int level, double value) {
             canvas.Text(platform::Rect{outside - S.S60, level - S.S10, outside - S.S10 - S.S4, level + S.S10},
-                        Trim(Fixed(value, 8, 5)), platform::Align::Right);
+                        Trim(FittedNumber(value, 8, 5)), platform::Align::Right);
         };
         limit(y - S.S100, scale);
         canvas.Text(At(outside - S.S40, y - S.S10), "0");

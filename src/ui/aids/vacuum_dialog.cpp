@@ -99,8 +99,8 @@ void RunVacuumDesignDialog(platform::Owner owner)
         d.SetText(111, Scientific(r.MaximumPressure, 3));
         d.SetText(112, Scientific(r.AveragePressure, 3));
         d.SetText(113, Scientific(r.MinimumPressure, 3));
-        d.SetText(114, Fixed(r.PipeConductance, 8, 2));
-        d.SetText(115, Fixed(r.SpecificConductance, 8, 2));
+        d.SetText(114, FittedNumber(r.PipeConductance, 8, 2));
+        d.SetText(115, FittedNumber(r.SpecificConductance, 8, 2));
     });
     dialog.Focus(SeparationEdit);
     dialog.Run(owner);

@@ -53,7 +53,7 @@ void ShowChoice(Dialog& dialog, const ParticleChoice& choice)
     dialog.SetText(ChargeText, fmt::format("{:4}", choice.ChargeState()));
     dialog.SetText(NeutronText, fmt::format("{:4}", choice.NeutronNumber()));
     dialog.SetText(NameText, choice.Name());
-    dialog.SetText(MassText, Fixed(choice.RestMass(), 10, 6));
+    dialog.SetText(MassText, FittedNumber(choice.RestMass(), 10, 6));
     const int item = choice.Item();
     dialog.SetText(NoteText, item >= FirstUserItem && item <= LastUserItem ? "User definable"
                              : choice.Estimated()                          ? "(Estimated)"
@@ -231,8 +231,8 @@ bool RunRelativisticDataDialog(platform::Owner owner, Model& model)
                                     particle.RelativisticGamma,
                                     particle.RelativisticBeta * particle.RelativisticGamma,
                                     particle.MagneticRigidity};
-            for (int k = 0; k < 6; ++k) d.SetText(Results[k], Fixed(shown[k], 14, 8));
-            d.SetText(TimeValue, Fixed(particle.RevolutionTime * 1e6, 14, 6));
+            for (int k = 0; k < 6; ++k) d.SetText(Results[k], FittedNumber(shown[k], 14, 8));
+            d.SetText(TimeValue, FittedNumber(particle.RevolutionTime * 1e6, 14, 6));
             computed = true;
         });
 
@@ -266,8 +266,8 @@ bool RunScatteringBeamDialog(platform::Owner owner, Model& model, bool coupled)
     notes.push_back(Note{"- Check particle and beam energy/momentum are correct."});
     notes.push_back(Note{"- Routine will not accept electrons, H minus or H2 plus."});
     notes.push_back(Static{101, "Beam particle", particle.ParticleName.String()});
-    notes.push_back(Static{103, "Kinetic energy [GeV/u]", Fixed(particle.KineticEnergy, 12, 7)});
-    notes.push_back(Static{104, "Momentum [GeV/c/u]", Fixed(particle.Momentum, 12, 7)});
+    notes.push_back(Static{103, "Kinetic energy [GeV/u]", FittedNumber(particle.KineticEnergy, 12, 7)});
+    notes.push_back(Static{104, "Momentum [GeV/c/u]", FittedNumber(particle.Momentum, 12, 7)});
     notes.push_back(Columns{{{Button{102, "Change beam particle?"}}, {Button{105, "Change KE/momentum ?"}}}});
     Dialog dialog{coupled ? "Dialog_178" : "Dialog_141",
                   coupled ? "BEAM  PARAMETERS  SCATTERING  AND  COUPLING" : "BEAM  PARAMETERS  FOR  SCATTERING",
@@ -287,8 +287,8 @@ void ConnectBeamParticleButtons(Dialog& dialog, Model& model)
     });
     dialog.OnChange(105, [&model](Dialog& d) {
         RunChangeKineticEnergyDialog(d, model);
-        d.SetText(103, Fixed(model.Beam.Particle.KineticEnergy, 12, 7));
-        d.SetText(104, Fixed(model.Beam.Particle.Momentum, 12, 7));
+        d.SetText(103, FittedNumber(model.Beam.Particle.KineticEnergy, 12, 7));
+        d.SetText(104, FittedNumber(model.Beam.Particle.Momentum, 12, 7));
     });
 }
 

@@ -1,5 +1,8 @@
 #include "ui/common/cell_layout.h"
 
+#include <algorithm>
+
+#include "platform/canvas.h"
 #include "ui/common/layout_steps.h"
 
 namespace kesta::ui {
@@ -57,6 +60,14 @@ void GetTableCellRects(int row, CellRects& rects, int layout, const PrinterSteps
         }
         default: return;
     }
+}
+
+int NumberCharacters(const platform::Canvas& canvas, const platform::Rect& box, int most)
+{
+    // The digits are the widest characters of a number; its sign and point are narrower.
+    const double digit = canvas.TextWidth("0");
+    if (!(digit > 0)) return most;
+    return std::clamp(static_cast<int>((box.Right - box.Left) / digit), 1, most);
 }
 
 }  // namespace kesta::ui

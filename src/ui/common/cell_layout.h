@@ -5,6 +5,10 @@
 
 #include "platform/drawing.h"
 
+namespace kesta::platform {
+class Canvas;
+}
+
 namespace kesta::ui {
 
 /// The cells of one row, indexed 1 to 40 as the painters count them; element 0 is unused.
@@ -32,5 +36,9 @@ constexpr platform::Rect CellTextBox(const platform::Rect& cell, int gap)
 {
     return {cell.Left + gap, cell.Top, cell.Right - gap, cell.Bottom};
 }
+
+/// How many characters of a number the box holds in the canvas's font without narrowing it, each as wide as a
+/// digit; at most `most`.
+int NumberCharacters(const platform::Canvas& canvas, const platform::Rect& box, int most);
 
 }  // namespace kesta::ui

@@ -49,7 +49,7 @@ Control UnitLine(int id, int nameId, const Model& model, int slot)
 
 std::string MatrixElementText(double value)
 {
-    return Fixed(value, 12, ChooseDecimalPlaces(value, 12, 6));
+    return FittedNumber(value, 12, 6);
 }
 
 void RunUnitMatrixDialog(platform::Owner owner, const Model& model, int slot)

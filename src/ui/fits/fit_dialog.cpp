@@ -63,7 +63,7 @@ std::vector<Control> Layout(const FitDialogShape& shape)
 std::string Cell(double value, int decimals)
 {
     if (!std::isfinite(value) || std::abs(value) >= 1e7) return std::string(12, '*');
-    return PadLeft(Fixed(value, decimals), 12);
+    return FittedNumber(value, 12, decimals);
 }
 
 }  // namespace

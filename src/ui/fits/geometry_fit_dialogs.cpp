@@ -111,7 +111,7 @@ void TellFault(Dialog& dialog, MessageCode code, std::string_view detail, int fi
 
 std::string Cell(double value)
 {
-    return PadLeft(Fixed(value, 6), 12);
+    return FittedNumber(value, 12, 6);
 }
 
 /// Whether a unit's family, or the unit alone if it has no name, holds a unit whose entry has this property.

@@ -339,8 +339,8 @@ bool TOrbitCorrectionDialog::Run(Owner owner)
 std::string SolutionLine(const CorrectionSolution& solution)
 {
     const OrbitStatistics& s = solution.Statistics;
-    return PadLeft(std::to_string(solution.CorrectorCount), 4) + "_______" + Fixed(s.PeakToPeak, 8, 6) + "_______" +
-           Fixed(s.Mean, 8, 6) + "_______" + Fixed(s.Rms, 8, 6);
+    return PadLeft(std::to_string(solution.CorrectorCount), 4) + "_______" + FittedNumber(s.PeakToPeak, 8, 6) +
+           "_______" + FittedNumber(s.Mean, 8, 6) + "_______" + FittedNumber(s.Rms, 8, 6);
 }
 
 bool RunOrbitCorrectionDialog(Owner owner, Model& model)

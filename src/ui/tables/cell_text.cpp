@@ -25,12 +25,14 @@ Overloaded(Ts...) -> Overloaded<Ts...>;
 
 }  // namespace
 
-std::string PaintedValueText(const CellValue& value, int decimals)
+std::string PaintedValueText(const CellValue& value, int decimals, int width)
 {
     return std::visit(Overloaded{
                           [](std::monostate) { return std::string{}; },
                           // Fewer decimals where the cell is too narrow for them; a number is never cut.
-                          [decimals](double real) { return FittedNumber(real, CellWidth, decimals); },
+                          [decimals, width](double real) {
+                              return PadLeft(FittedNumber(real, std::min(width, CellWidth), decimals), CellWidth);
+                          },
                           [](int integer) { return PadLeft(std::to_string(integer), CellWidth); },
                           [](char letter) { return PadLeft(std::string(1, letter), CellWidth); },
                           [](const std::string& text) { return text; },
@@ -76,14 +78,14 @@ std::string FormatCellText(const Model& model, int row, int column, CellAddress 
     return CellText(model, *table, row, column);
 }
 
-std::string PaintedCellText(const TableKind& table, int line, int column, bool singleCell)
+std::string PaintedCellText(const TableKind& table, int line, int column, bool singleCell, int width)
 {
     if (line < 1 || line > (singleCell ? table.LastLine : table.LastPaintedLine)) return {};
     if (!singleCell && table.LinePainted && !table.LinePainted(line)) return {};
     const Column* value = table.ColumnAt(column);
     if (!value || value->Role == ColumnRole::Gap || value->Unpainted) return {};
     if (value->Role == ColumnRole::End) return std::string{DittoMark};
-    return PaintedValueText(value->Value(table.PlaceOf(line)), value->Decimals);
+    return PaintedValueText(value->Value(table.PlaceOf(line)), value->Decimals, width);
 }
 
 }  // namespace kesta::ui

@@ -30,11 +30,12 @@ std::string FormatCellText(const Model& model, int row, int column, CellAddress 
 /// A value as cells show it (`FittedNumber`): with the column's decimals as painted, as far as they fit into the
 /// cell, or with as many of up to 10 as fit, for the cell text. A number that those decimals would show as zero or
 /// with a single digit, and one too large for the cell, is in scientific notation; one that is not a number, a word.
-std::string PaintedValueText(const CellValue& value, int decimals);
+/// A painter passes the characters that its cell holds, `width`, which a real value keeps to.
+std::string PaintedValueText(const CellValue& value, int decimals, int width = CellWidth);
 std::string CellValueText(const CellValue& value);
 
 /// What the painters draw in a value cell of a line, right-aligned: the value with its column's decimals, a ditto
 /// mark or nothing. `singleCell` is for the cell painter, which also shows lines that the row painter leaves out.
-std::string PaintedCellText(const TableKind& table, int line, int column, bool singleCell);
+std::string PaintedCellText(const TableKind& table, int line, int column, bool singleCell, int width = CellWidth);
 
 }  // namespace kesta::ui

@@ -143,7 +143,7 @@ std::string OffAxisMomentumText(const Model& model)
 {
     const OffAxisRuns& runs = model.OffAxis;
     const int current = std::clamp(runs.EquilibriumOrbitCurrent, 1, MaxEquilibriumOrbits);
-    return Fixed(runs.EquilibriumOrbitStore[current].MomentumDeviation, 8, 5);
+    return FittedNumber(runs.EquilibriumOrbitStore[current].MomentumDeviation, 8, 5);
 }
 
 std::string OpticsTitle(const Model& model, std::string_view offAxis, std::string_view distorted,

@@ -57,11 +57,16 @@ CellRects RectsOf(int displayLine, int layout, const PrinterSteps& printer = {})
 }
 
 /// A painted value: numbers and letters right-aligned, a ditto mark and texts of centred columns in the middle.
-void DrawCellText(Canvas& canvas, const Rect& cell, std::string_view text, bool centred)
+/// The text of a value cell, as many characters of a number as the cell holds, drawn right-aligned.
+void DrawCellText(Canvas& canvas, const Rect& cell, const TableKind& table, int line, int column, bool singleCell)
 {
+    const Rect box = CellTextBox(cell, S.S2);
+    const std::string text = PaintedCellText(table, line, column, singleCell, NumberCharacters(canvas, box, CellWidth));
+    const Column* described = table.ColumnAt(column);
+    const bool centred = described != nullptr && described->Centred;
     const std::string_view shown = Trim(text);
     if (shown.empty()) return;
-    canvas.Text(CellTextBox(cell, S.S2), shown, centred || text == DittoMark ? Align::Centre : Align::Right);
+    canvas.Text(box, shown, centred || text == DittoMark ? Align::Centre : Align::Right);
 }
 
 bool IsPage(const Model& model)
@@ -176,8 +181,7 @@ void PaintCell(Canvas& canvas, const Model& model, const TableKind& table, int r
     const int absolute = ColumnOfScreen(view, column);
     if (table.HasLine(line)) {
         Use(canvas, look);
-        const Column* described = table.ColumnAt(absolute);
-        DrawCellText(canvas, cell, PaintedCellText(table, line, absolute, true), described && described->Centred);
+        DrawCellText(canvas, cell, table, line, absolute, true);
     }
     // After the fill, so that the cell does not cover its part of the mark.
     mark();
@@ -298,9 +302,8 @@ void PaintTableRows(Canvas& canvas, const Model& model, const TableKind& table, 
         // Only the columns on show are looked at, let alone computed.
         for (int cell = FirstBodyColumn; cell < FirstBodyColumn + target.Cells; ++cell) {
             const int column = cell + target.ColumnOffset;
-            const Column* described = table.ColumnAt(column);
-            if (!described) continue;
-            DrawCellText(canvas, cells[cell], PaintedCellText(table, line, column, false), described->Centred);
+            if (!table.ColumnAt(column)) continue;
+            DrawCellText(canvas, cells[cell], table, line, column, false);
         }
     }
 }

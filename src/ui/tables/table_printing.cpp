@@ -215,7 +215,8 @@ void DrawTableLine(Canvas& canvas, const PrinterMetrics& m, const Model& model, 
         const int column = firstColumn + i;
         const Column* description = table.ColumnAt(column);
         if (!description) continue;
-        canvas.Text(CellTextBox(cells[FirstValueColumn + i], gap), PaintedCellText(table, line, column, false),
+        const Rect box = CellTextBox(cells[FirstValueColumn + i], gap);
+        canvas.Text(box, PaintedCellText(table, line, column, false, NumberCharacters(canvas, box, CellWidth)),
                     description->Centred ? Align::Centre : Align::Right);
     }
 }

@@ -209,7 +209,7 @@ std::optional<std::pair<SegmentCorners, Coordinate>> AskExtractedSegment(Owner o
 std::optional<BeamletPosition> AskBeamletPosition(Owner owner, const BeamletPosition& defaults,
                                                   const BeamletPosition& last, bool normalised, bool injection)
 {
-    const auto shown = [](double value) { return Fixed(value, 6); };
+    const auto shown = [](double value) { return ShownNumber(value, 6); };
     std::vector<Control> user{Edit{113, "x", AsFixed(defaults.X.Position, 6)},
                               Edit{114, "x'", AsFixed(defaults.X.Angle, 6)},
                               Edit{115, injection ? "z STARTING POSITION:" : "z", AsFixed(defaults.Z.Position, 6)}};
@@ -250,8 +250,8 @@ std::optional<BeamletPosition> AskBeamletPosition(Owner owner, const BeamletPosi
     return AskUntilValid(owner, dialog, [&](Input& in) -> BeamletPosition {
         if (in.Checked(313)) return last;
         if (!injection && in.Checked(312)) {
-            // The estimate as shown, that is rounded to its six decimals.
-            const auto rounded = [](double value) { return ParseReal(Fixed(value, 6)).value_or(value); };
+            // The estimate as shown: rounded to its six decimals, or to the digits of its scientific notation.
+            const auto rounded = [&shown](double value) { return ParseReal(shown(value)).value_or(value); };
             return {{rounded(defaults.X.Position), rounded(defaults.X.Angle)},
                     {rounded(defaults.Z.Position), rounded(defaults.Z.Angle)},
                     rounded(defaults.Z.Position)};

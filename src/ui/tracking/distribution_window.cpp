@@ -703,7 +703,8 @@ void TDistributionWindow::PaintLosses(platform::Canvas& canvas, const LossesLayo
         canvas.SetTextColor(l.TextColour);
         const int below = row.CentreY + half + r / 5;
         canvas.Text(Rect{left - 5 * r / 2, below, left + 5 * r, below + r}, "0.0");
-        canvas.Text(Rect{left + width - 10 * r, below, left + width, below + r}, Fixed(total, 12, 4), Align::Right);
+        canvas.Text(Rect{left + width - 10 * r, below, left + width, below + r}, FittedNumber(total, 12, 4),
+                    Align::Right);
         canvas.Text(Rect{left + width / 2 - 5 * r, below, left + width / 2 + 5 * r, below + r}, "Dist. [m]",
                     Align::Centre);
         canvas.Text(Rect{left - 5 * r, row.CentreY - half, left - r / 5, row.CentreY - half + r},
@@ -823,7 +824,7 @@ void TDistributionWindow::DrawRampPanels(platform::Canvas& canvas, int rampX, in
     for (int k = 0; k < 4; ++k) {
         const Bumper& b = bumpers_[k];
         labels.push_back(fmt::format("{}{:5}", names[k], b.Unit));
-        values.push_back(b.Unit > 0 ? (Fixed(KickOf(model_.Orbit.KickArray[b.Unit], bumperPlane_), 12, 10) +
+        values.push_back(b.Unit > 0 ? (FittedNumber(KickOf(model_.Orbit.KickArray[b.Unit], bumperPlane_), 12, 10) +
                                        (bumperPlane_ == Plane::Horizontal ? " (H)" : " (V)"))
                                           .substr(0, 16)
                                     : "No kick");

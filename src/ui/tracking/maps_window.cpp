@@ -99,10 +99,10 @@ MapQuestions TMapsGraphWindow::Questions()
                 [this](const TurnClosure& closure) {
                     using platform::Static;
                     std::vector<platform::Control> controls{
-                        Static{101, "Offset in x-coordinate, [m] =", Fixed(closure.X.Position, 11, 5)},
-                        Static{102, "Offset in z-coordinate, [m] =", Fixed(closure.Z.Position, 11, 5)},
-                        Static{103, "Offset in dx/ds, [rad] =", Fixed(closure.X.Angle, 11, 5)},
-                        Static{104, "Offset in dz/ds, [rad] =", Fixed(closure.Z.Angle, 11, 5)},
+                        Static{101, "Offset in x-coordinate, [m] =", FittedNumber(closure.X.Position, 11, 5)},
+                        Static{102, "Offset in z-coordinate, [m] =", FittedNumber(closure.Z.Position, 11, 5)},
+                        Static{103, "Offset in dx/ds, [rad] =", FittedNumber(closure.X.Angle, 11, 5)},
+                        Static{104, "Offset in dz/ds, [rad] =", FittedNumber(closure.Z.Angle, 11, 5)},
                         Static{105, "", "Closure poor"}};
                     if (const std::string loss = ClosureLossText(model_.Lattice, closure); !loss.empty()) {
                         controls.push_back(platform::Note{loss});
@@ -548,7 +548,7 @@ void TMapsGraphWindow::Separatrices()
 
 void TMapsGraphWindow::ShowSeparatrixOutput(const SeparatrixResult& r, const SeparatrixInput& input)
 {
-    const auto number = [](double v) { return Fixed(v, 10, 6).substr(0, 10); };
+    const auto number = [](double v) { return FittedNumber(v, 10, 6).substr(0, 10); };
     const std::string stars = "**********";
     const bool lastOn = r.StepOn == SeptumReachedLast, lastOff = r.StepOff == SeptumReachedLast;
     using platform::Static;

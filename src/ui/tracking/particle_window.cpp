@@ -170,9 +170,9 @@ void TParticleWindow::DrawPanel(Canvas& canvas, int x, int y, bool labels) const
     const ParticleStore& store = model_.Particles;
     const int slot = ViewSlot();
     const Lattice& lattice = model_.Lattice;
-    const auto count = [current](int n) { return current ? Fixed(n * *current, 11, 9) : Fixed(n, 6, 0); };
+    const auto count = [current](int n) { return current ? FittedNumber(n * *current, 11, 9) : Fixed(n, 6, 0); };
     std::string remaining = count(store.LiveCount);
-    if (model_.Options.ScatterersInBeam) remaining += " x " + Fixed(model_.Scattered.Transmission[slot], 6, 4);
+    if (model_.Options.ScatterersInBeam) remaining += " x " + FittedNumber(model_.Scattered.Transmission[slot], 6, 4);
     const std::string rows[] = {count(store.ParticleCount), remaining, PositionText(),
                                 Trimmed(lattice.UnitName[slot].View()) + "\\" + Trimmed(lattice.UnitType[slot].View()),
                                 Fixed(static_cast<double>(Turns()), 5, 0)};
@@ -206,8 +206,9 @@ void TParticleWindow::DrawRampPanel(Canvas& canvas, int x, int y, double momentu
                                     double net) const
 {
     DrawValuePanel(canvas, x, y, {"dp/p /turn", "dB/B /turn", "Net eff. dp/p", "Net dQx", "Net dQz"},
-                   {Fixed(momentumRamp, 12, 10), Fixed(fieldRamp, 12, 10), Fixed(net, 12, 10),
-                    Fixed(net * model_.Twiss.ChromaticityX, 12, 10), Fixed(net * model_.Twiss.ChromaticityZ, 12, 10)});
+                   {FittedNumber(momentumRamp, 12, 10), FittedNumber(fieldRamp, 12, 10), FittedNumber(net, 12, 10),
+                    FittedNumber(net * model_.Twiss.ChromaticityX, 12, 10),
+                    FittedNumber(net * model_.Twiss.ChromaticityZ, 12, 10)});
 }
 
 void TParticleWindow::Paint(Canvas& canvas)
@@ -781,7 +782,7 @@ void TParticleWindow::EllipseStatistics()
             const double values[] = {o.H.Beta,   o.H.Alpha,  o.H.Emittance, ellipseSigmasH_,
                                      o.V.Beta,   o.V.Alpha,  o.V.Emittance, ellipseSigmasV_,
                                      shares.InX, shares.InZ, shares.InBoth};
-            for (int i = 0; i < 11; ++i) texts[i] = Fixed(values[i], 12, decimals[i]);
+            for (int i = 0; i < 11; ++i) texts[i] = FittedNumber(values[i], 12, decimals[i]);
             // The emittances of an electron beam lie far below their last decimal.
             for (const int i : {2, 6}) texts[i] = FixedOrScientific(values[i], 12, decimals[i]);
         }
@@ -791,8 +792,9 @@ void TParticleWindow::EllipseStatistics()
         }
     }
     const auto centre = [](bool on, const Coordinate& x, const Coordinate& z) {
-        return std::array<std::string, 4>{on ? Fixed(x.Position, 12, 5) : "****", on ? Fixed(x.Angle, 12, 6) : "****",
-                                          on ? Fixed(z.Position, 12, 5) : "****", on ? Fixed(z.Angle, 12, 6) : "****"};
+        return std::array<std::string, 4>{
+            on ? FittedNumber(x.Position, 12, 5) : "****", on ? FittedNumber(x.Angle, 12, 6) : "****",
+            on ? FittedNumber(z.Position, 12, 5) : "****", on ? FittedNumber(z.Angle, 12, 6) : "****"};
     };
     const auto user = centre(custom_.On, custom_.H.Centre, custom_.V.Centre);
     const auto beam = centre(fitted_.On || matched_.On, fitted_.H.Centre, fitted_.V.Centre);

@@ -43,8 +43,8 @@ std::optional<double> RunSpaceChargeTrackingDialog(platform::Owner owner, Model&
             {platform::Group{90,
                              "BEAM PARTICLE PARAMETERS:",
                              {Static{101, "Current beam particle is a", std::string(particle.ParticleName.View())},
-                              Static{103, "Av. K.E./nucleon [GeV/u] =", Fixed(particle.KineticEnergy, 12, 7)},
-                              Static{104, "Av. momentum/nucleon [GeV/c/u] =", Fixed(particle.Momentum, 12, 7)},
+                              Static{103, "Av. K.E./nucleon [GeV/u] =", FittedNumber(particle.KineticEnergy, 12, 7)},
+                              Static{104, "Av. momentum/nucleon [GeV/c/u] =", FittedNumber(particle.Momentum, 12, 7)},
                               Button{102, "Change beam particle?"}, Button{105, "Change KE/momentum ?"}}},
              platform::Group{
                  91,

@@ -355,7 +355,7 @@ void TModeWindow::CMOtherDerivedData()
         return;
     }
     using platform::Static;
-    const auto value = [](double v) { return Fixed(v, 12, 6); };
+    const auto value = [](double v) { return FittedNumber(v, 12, 6); };
     Dialog dialog{
         "Dialog_56",
         "OTHER  BASIC  DATA",

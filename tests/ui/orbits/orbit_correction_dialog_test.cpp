@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/number_text.h"
 #include "core/orbits/closed_orbit.h"
 #include "core/orbits/correction_units.h"
 #include "platform/answers.h"
@@ -21,6 +22,19 @@ using testing::Typing;
 Step Selecting(int row)
 {
     return [row](QWidget& box) { box.findChild<QListWidget*>(QString::number(109))->setCurrentRow(row); };
+}
+
+/// The numbers of a line of solutions: its count of correctors, the peak-to-peak, mean and rms of the orbit [m].
+std::vector<double> Statistics(const std::string& line)
+{
+    std::vector<double> numbers;
+    std::size_t start = 0;
+    while (start < line.size()) {
+        const std::size_t end = std::min(line.find('_', start), line.size());
+        if (const auto number = ParseReal(line.substr(start, end - start))) numbers.push_back(*number);
+        start = end + 1;
+    }
+    return numbers;
 }
 
 std::vector<std::string> Solutions(QWidget& box)
@@ -87,7 +101,15 @@ TEST(OrbitCorrectionDialog, EachComputationStartsFromTheOrbitOnShow)
              Clicking(107), [&](QWidget& box) { second = Solutions(box); }, Pressing("CANCEL")})}};
     EXPECT_FALSE(RunOrbitCorrectionDialog(nullptr, model));
     ASSERT_EQ(first.size(), 4u);
-    EXPECT_EQ(second, first);  // the solvers agree to the six decimals shown
+    ASSERT_EQ(second.size(), first.size());
+    // The solvers agree to well within a micron; a corrected orbit's statistics lie at the rounding of the
+    // corrected orbit, where they may differ.
+    for (std::size_t line = 0; line < first.size(); ++line) {
+        const std::vector<double> a = Statistics(first[line]), b = Statistics(second[line]);
+        ASSERT_EQ(a.size(), 4u) << first[line];
+        ASSERT_EQ(b.size(), 4u) << second[line];
+        for (std::size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(b[i], a[i], 1e-12) << first[line];
+    }
     EXPECT_EQ(model.Orbit, before);
 }
 

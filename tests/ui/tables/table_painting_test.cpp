@@ -303,6 +303,37 @@ TEST(PaintedCells, ValuesKeepAGapFromTheRulesOfTheirCells)
     EXPECT_GT(inked, 0);
 }
 
+// A value wider than its painted column, such as a beta of -123456789 m, kept the decimals that 17 characters
+// hold and was drawn narrowed against the column's rule: it keeps to what the column holds, in the row painter's
+// font and in the cursor's bold one.
+TEST(PaintedCells, AValueWiderThanItsColumnLosesDecimalsRatherThanItsShape)
+{
+    Model model = test::TableModel();
+    model.State.DisplayKind = DisplayKind::Twiss;
+    constexpr double wide = -123456789.0;
+    model.Twiss.BetaX[2] = wide;
+    CellRects cells{};
+    GetTableCellRects(2, cells, 2);
+    int cell = 0;
+    for (const bool cursor : {false, true}) {
+        model.View = cursor ? TableView{.CursorRow = 2, .CursorColumn = cell, .AnchorRow = 2, .AnchorColumn = cell}
+                            : TableView{.CursorRow = 1, .CursorColumn = 1, .AnchorRow = 1, .AnchorColumn = 1};
+        Panes panes;
+        panes.PaintAll(model);
+        auto canvas = panes.Body.Draw();
+        int found = 0;
+        for (const auto& [text, box] : panes.TextsIn(Panes::BodyPlace)) {
+            const auto value = ParseReal(text);
+            if (!value || std::abs(*value - wide) > 0.5) continue;
+            ++found;
+            cell = box.Left / LayoutStep100 + FirstBodyColumn;
+            const platform::Font& font = cursor ? ScreenFont2 : ScreenFont1;
+            EXPECT_EQ(Narrowing(canvas, font, text, CellTextBox(cells[cell], LayoutStep2)), 1.0) << text;
+        }
+        ASSERT_EQ(found, 1) << (cursor ? "in the cursor's cell" : "in a row");
+    }
+}
+
 TEST(PaintedTitle, ARedrawnTitleLeavesNothingOfTheOldOne)
 {
     // The block is drawn again after the title dialog closes, over what the last title left; at the window's

@@ -34,7 +34,7 @@ void PrintTo(const PositionCase& c, std::ostream* os)
 
 class BeamletPositionTest : public ::testing::TestWithParam<PositionCase> {};
 
-// The three choices: the defaults as edited (untouched fields exact), the estimate as shown to six decimals, the
+// The three choices: the defaults as edited (untouched fields exact), the estimate as shown, the
 // values entered last; and an injection's final z.
 TEST_P(BeamletPositionTest, GivesTheChosenCentre)
 {
@@ -52,7 +52,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PositionCase{"Defaults", false, {Pressing("OK")}, Defaults},
         PositionCase{"Edited", false, {Do({Typing(115, "0.25"), Pressing("OK")})}, {Defaults.X, {0.25, 1e-5}, 0.25}},
-        PositionCase{"Estimate", false, {Do({Clicking(312), Pressing("OK")})}, {{1.235e-3, -0.0}, {5e-4, 1e-5}, 5e-4}},
+        // A slope that six decimals would show as zero is shown, and taken, as -2.00E-07.
+        PositionCase{"Estimate", false, {Do({Clicking(312), Pressing("OK")})}, {{1.235e-3, -2e-7}, {5e-4, 1e-5}, 5e-4}},
         PositionCase{"Last", false, {Do({Clicking(313), Pressing("OK")})}, Last},
         PositionCase{"Painting", true, {Do({Typing(117, "0.007"), Pressing("OK")})}, {Defaults.X, Defaults.Z, 0.007}},
         PositionCase{"LastOfInjection", true, {Do({Clicking(313), Pressing("OK")})}, Last}),

@@ -142,7 +142,7 @@ TEST(MapsWindow, TheRampPanelSumsWhatEachTurnGave)
     window.Invalidate();
     QApplication::processEvents();
     for (const double value : {given, given * model.Twiss.ChromaticityX, given * model.Twiss.ChromaticityZ}) {
-        EXPECT_TRUE(test::ShowsText(window, Fixed(value, 12, 10)));
+        EXPECT_TRUE(test::ShowsText(window, FittedNumber(value, 12, 10)));
     }
 }
 

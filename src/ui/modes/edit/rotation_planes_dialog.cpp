@@ -21,7 +21,7 @@ constexpr int FinishedButton = 1;
 
 std::string ListLine(const RotationPlaneRecord& plane)
 {
-    return fmt::format("{:>4}_{}_{:>10}", plane.UnitIndex, plane.UnitName.View(), Fixed(plane.TiltAngle, 6))
+    return fmt::format("{:>4}_{}_{:>10}", plane.UnitIndex, plane.UnitName.View(), ShownNumber(plane.TiltAngle, 6))
         .substr(0, 40);
 }
 

@@ -21,13 +21,14 @@ bool ConfirmBeam(TMainWindow& window, Model& model)
 {
     constexpr int ParticleText = 101, EnergyText = 102, ChangeParticle = 103, ChangeEnergy = 104;
     const BeamParticle& particle = model.Beam.Particle;
-    Dialog dialog{"Dialog_112",
-                  "CHANGE ?",
-                  {platform::Static{ParticleText, "Beam particle is:", particle.ParticleName.String()},
-                   platform::Static{EnergyText, "K.E. per nucleon is [Gev/u]:", Fixed(particle.KineticEnergy, 12, 6)},
-                   platform::Button{ChangeParticle, "Change particle?"},
-                   platform::Button{ChangeEnergy, "Change Kinetic Energy?"}},
-                  {platform::Button{platform::IdOk, "Continue", true}, platform::CancelButton}};
+    Dialog dialog{
+        "Dialog_112",
+        "CHANGE ?",
+        {platform::Static{ParticleText, "Beam particle is:", particle.ParticleName.String()},
+         platform::Static{EnergyText, "K.E. per nucleon is [Gev/u]:", FittedNumber(particle.KineticEnergy, 12, 6)},
+         platform::Button{ChangeParticle, "Change particle?"},
+         platform::Button{ChangeEnergy, "Change Kinetic Energy?"}},
+        {platform::Button{platform::IdOk, "Continue", true}, platform::CancelButton}};
     dialog.OnChange(ChangeParticle, [](Dialog& d) {
         platform::ShowMessage(d, "CHANGE",
                               "To change beam particle: Quit this dialog box and click on \"Select Beam Particle...\" "
@@ -36,7 +37,7 @@ bool ConfirmBeam(TMainWindow& window, Model& model)
     });
     dialog.OnChange(ChangeEnergy, [&model, &window](Dialog& d) {
         if (RunChangeKineticEnergyDialog(d, model)) window.MarkLatticeChanged("BE");
-        d.SetText(EnergyText, Fixed(model.Beam.Particle.KineticEnergy, 12, 6));
+        d.SetText(EnergyText, FittedNumber(model.Beam.Particle.KineticEnergy, 12, 6));
     });
     return dialog.Run(window) == platform::IdOk;
 }

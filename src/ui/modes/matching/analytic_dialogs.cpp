@@ -218,8 +218,8 @@ bool ChooseExitSlope(platform::Owner owner, Model& model, Plane plane)
                        Note{"Exit values have been modified to give largest dispersion possible. "}, Note{name, 203},
                        Group{204,
                              "Proposed values at EXIT:",
-                             {Static{201, "Dispersion", Fixed(choice.Dispersion, 12, 4)},
-                              Static{202, "Derivative of disp.", Fixed(choice.FirstRoot, 12, 5)}}},
+                             {Static{201, "Dispersion", FittedNumber(choice.Dispersion, 12, 4)},
+                              Static{202, "Derivative of disp.", FittedNumber(choice.FirstRoot, 12, 5)}}},
                        retry}};
         if (dialog.Run(owner) != platform::IdOk) return false;
         SetExitDispersion(c, plane, choice.Dispersion, choice.FirstRoot);
@@ -232,8 +232,8 @@ bool ChooseExitSlope(platform::Owner owner, Model& model, Plane plane)
                    Group{305,
                          "Choose value for dD/ds:",
                          {Columns{{{Radio{303, "dD/ds (1st root)", true}, Radio{304, "dD/ds (2nd root)"}},
-                                   {Static{301, "", Fixed(choice.FirstRoot, 12, 5)},
-                                    Static{302, "", Fixed(choice.SecondRoot, 12, 5)}}}}}},
+                                   {Static{301, "", FittedNumber(choice.FirstRoot, 12, 5)},
+                                    Static{302, "", FittedNumber(choice.SecondRoot, 12, 5)}}}}}},
                    retry}};
     if (dialog.Run(owner) != platform::IdOk) return false;
     const bool first = dialog.ChosenRadio(305) != 304;

@@ -206,7 +206,7 @@ void RunLinksDialog(platform::Owner owner, const Model& model)
             const MatchCell& cell = m.MatchLinkedCells[n];
             const bool isLinked = cell.Unit != 0;
             link = isLinked ? name(cell) : "No link        ";
-            factor = isLinked ? Fixed(m.MatchLinks[n], 10, 4) : "None      ";
+            factor = isLinked ? FittedNumber(m.MatchLinks[n], 10, 4) : "None      ";
             master = name(m.MatchVariables[n].Cell);
         }
         numbers.push_back(Note{fmt::format("{:2}", n)});

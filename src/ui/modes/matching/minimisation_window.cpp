@@ -438,7 +438,7 @@ void TMinimisationWindow::DrawValues(Canvas& canvas) const
             if (text.empty()) {
                 if (row.Weights && matching.MatchWeights(*row.Weights, column.Quantity) == 0) continue;
                 const double value = ValueAt(m, column.Quantity, row.Slot, row.Wanted);
-                text = Fixed(value, 9, column.Decimals);
+                text = FittedNumber(value, 9, column.Decimals);
             }
             const int x = x0 + static_cast<int>(c) * width;
             canvas.Text(Rect{x, y, x + width, y + S20}, text, Align::Right);

@@ -77,8 +77,8 @@ void TellEnergyKept(const platform::Window& window, const BeamParticle& before, 
                           fmt::format("The beam stays at the energy of the ramp: K.E. = {} GeV/nucleon, "
                                       "momentum = {} GeV/c/nucleon.  Before the eddy currents were on it had "
                                       "K.E. = {} GeV/nucleon, momentum = {} GeV/c/nucleon.",
-                                      Fixed(now.KineticEnergy, 6), Fixed(now.Momentum, 6),
-                                      Fixed(before.KineticEnergy, 6), Fixed(before.Momentum, 6)),
+                                      ShownNumber(now.KineticEnergy, 6), ShownNumber(now.Momentum, 6),
+                                      ShownNumber(before.KineticEnergy, 6), ShownNumber(before.Momentum, 6)),
                           platform::Icon::Information);
 }
 

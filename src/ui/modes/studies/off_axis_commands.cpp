@@ -90,10 +90,10 @@ ClosureChoice AskClosure(Owner owner, const Lattice& lattice, const TurnClosure&
     std::vector<Control> controls{
         Group{100,
               "Closing errors:",
-              {Static{101, "Offset in x-coordinate, [m] =", Fixed(closure.X.Position, 11, 5)},
-               Static{102, "Offset in z-coordinate, [m] =", Fixed(closure.Z.Position, 11, 5)},
-               Static{103, "Offset in slope dx/ds, [rad] =", Fixed(closure.X.Angle, 11, slopeDecimals)},
-               Static{104, "Offset in slope dz/ds, [rad] =", Fixed(closure.Z.Angle, 11, slopeDecimals)}}},
+              {Static{101, "Offset in x-coordinate, [m] =", FittedNumber(closure.X.Position, 11, 5)},
+               Static{102, "Offset in z-coordinate, [m] =", FittedNumber(closure.Z.Position, 11, 5)},
+               Static{103, "Offset in slope dx/ds, [rad] =", FittedNumber(closure.X.Angle, 11, slopeDecimals)},
+               Static{104, "Offset in slope dz/ds, [rad] =", FittedNumber(closure.Z.Angle, 11, slopeDecimals)}}},
         Static{105, "", Closed(closure) ? "Closure good" : "Closure poor"}};
     if (const std::string loss = ClosureLossText(lattice, closure); !loss.empty()) controls.push_back(Note{loss});
     Dialog dialog{
@@ -126,10 +126,10 @@ bool AskSeeds(Owner owner, Model& model)
                         "orbit as \"seed\" and changing in small momentum steps."},
                    Columns{{{Group{109,
                                    "Nearest closed orbit that has been established",
-                                   {Static{101, "x-coordinate [m] =", Fixed(nearest.X.Position, 11, 5)},
-                                    Static{102, "z-coordinate [m] =", Fixed(nearest.Z.Position, 11, 5)},
-                                    Static{103, "Slope dx/ds [rad] =", Fixed(nearest.X.Angle, 11, 6)},
-                                    Static{104, "Slope dz/ds [rad] =", Fixed(nearest.Z.Angle, 11, 6)}}}},
+                                   {Static{101, "x-coordinate [m] =", FittedNumber(nearest.X.Position, 11, 5)},
+                                    Static{102, "z-coordinate [m] =", FittedNumber(nearest.Z.Position, 11, 5)},
+                                    Static{103, "Slope dx/ds [rad] =", FittedNumber(nearest.X.Angle, 11, 6)},
+                                    Static{104, "Slope dz/ds [rad] =", FittedNumber(nearest.Z.Angle, 11, 6)}}}},
                             {Group{110,
                                    "Current values/\"Seeds\" for search routine",
                                    {Edit{105, "x-coordinate [m] =", AsFixed(x.Position, 5), 12, 12},
@@ -155,7 +155,7 @@ int AskStoredRun(Owner owner, const Model& model, int current)
         const CheckState state = k == 1 ? CheckState::Checked : exists ? CheckState::Unchecked : CheckState::Greyed;
         boxes.push_back(Check{100 + k, k == 1 ? "Central orbit (1)" : fmt::format("Off-axis ({})", k), state, true});
         const std::string dpp = k == 1   ? std::string{"0.000"}
-                                : exists ? Fixed(model.OffAxis.EquilibriumOrbitStore[k].MomentumDeviation, 10, 7)
+                                : exists ? FittedNumber(model.OffAxis.EquilibriumOrbitStore[k].MomentumDeviation, 10, 7)
                                          : std::string{"No data"};
         values.push_back(Static{k == 1 ? 110 : 110 + k, "Mom. dev. dp/p=", dpp});  // 111 shows the current run
     }

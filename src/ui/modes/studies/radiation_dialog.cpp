@@ -18,8 +18,8 @@ constexpr int FirstResult = 104, LastResult = 118;
 void ShowParticle(Dialog& dialog, const BeamParticle& particle)
 {
     dialog.SetText(101, particle.ParticleName.String());
-    dialog.SetText(102, Fixed(particle.KineticEnergy, 12, 7));
-    dialog.SetText(103, Fixed(particle.Momentum, 12, 7));
+    dialog.SetText(102, FittedNumber(particle.KineticEnergy, 12, 7));
+    dialog.SetText(103, FittedNumber(particle.Momentum, 12, 7));
     for (int id = FirstResult; id <= LastResult; ++id) dialog.SetText(id, Empty);
 }
 

@@ -271,7 +271,7 @@ std::string UnstableText(StudyMessage message)
 
 std::string FactorText(const SpaceChargeConvergence& run)
 {
-    return run.Unstable ? "Unstable!" : Fixed(run.Factor, 14, 8);
+    return run.Unstable ? "Unstable!" : FittedNumber(run.Factor, 14, 8);
 }
 
 }  // namespace
@@ -362,11 +362,11 @@ void WindowStudyDialogs::ShowClosureReport(const Survey& survey, bool overrideMo
                   "GEOMETRY  MESSAGE",
                   {Group{100,
                          "Closure of the survey (end minus start)",
-                         {Static{101, "Offset in X [m]", Fixed(closure.X, 11, 5)},
-                          Static{102, "Offset in Y [m]", Fixed(closure.Y, 11, 5)},
-                          Static{103, "Offset in Z [m]", Fixed(closure.Z, 11, 5)},
-                          Static{104, "Offset in horizontal angle [rad]", Fixed(closure.HorizontalAngle, 11, 5)},
-                          Static{105, "Offset in elevation angle [rad]", Fixed(closure.Elevation, 11, 5)}}},
+                         {Static{101, "Offset in X [m]", FittedNumber(closure.X, 11, 5)},
+                          Static{102, "Offset in Y [m]", FittedNumber(closure.Y, 11, 5)},
+                          Static{103, "Offset in Z [m]", FittedNumber(closure.Z, 11, 5)},
+                          Static{104, "Offset in horizontal angle [rad]", FittedNumber(closure.HorizontalAngle, 11, 5)},
+                          Static{105, "Offset in elevation angle [rad]", FittedNumber(closure.Elevation, 11, 5)}}},
                    Note{overrideMode ? "[Calculated in override mode]" : "[Calculated in standard mode]", 106},
                    Note{survey.IsCircularMachine ? "Lattice is a closed ring" : "Lattice is not closed   ", 107},
                    Note{notes[0], 108}, Note{notes[1], 109}, Note{notes[2], 110}},
@@ -383,8 +383,8 @@ void WindowStudyDialogs::ShowUnstableRing(const PeriodicSolution& solution)
     Dialog dialog{"Dialog_16",
                   "LATTICE  UNSTABLE",
                   {Note{"Both traces must be in range |Trace|<=2."},
-                   Static{111, "Horiz. trace of single-turn matrix", Fixed(2 * solution.CosMuX, 11, 5)},
-                   Static{112, "Vertical trace of single-turn matrix", Fixed(2 * solution.CosMuZ, 11, 5)}},
+                   Static{111, "Horiz. trace of single-turn matrix", FittedNumber(2 * solution.CosMuX, 11, 5)},
+                   Static{112, "Vertical trace of single-turn matrix", FittedNumber(2 * solution.CosMuZ, 11, 5)}},
                   {OkButton}};
     dialog.Run(owner_);
 }
@@ -479,7 +479,7 @@ bool RunSubdivisionDialog(Owner owner, Model& model, SliceCategory category)
                          {Note{"Suggested max. element size for this calculation is :"}, Static{101, "", form.Units},
                           Static{102, "", std::string{form.Suggested} + " [m]"},
                           Static{103, "Currently, the largest size is ",
-                                 Fixed(LongestUnitLength(model.Lattice, form.Sliced), 8, 6) + " [m]"}}},
+                                 FittedNumber(LongestUnitLength(model.Lattice, form.Sliced), 8, 6) + " [m]"}}},
                    Group{301,
                          "LATTICE SUB-DIVISION:",
                          {Note{"If needed - Edit limit for maximum size of slice [m]"},
@@ -523,8 +523,8 @@ bool WindowStudyDialogs::EditSpaceChargeData(SpaceChargeKind kind)
     const bool incoherent = kind == SpaceChargeKind::Incoherent;
     std::vector<Control> controls{
         Static{101, "Current beam particle is a", particle.ParticleName.String()},
-        Static{103, "Av. K.E./nucleon [GeV/u]", Fixed(particle.KineticEnergy, 12, 7)},
-        Static{104, "Av. momentum/nucleon [GeV/c/u]", Fixed(particle.Momentum, 12, 7)},
+        Static{103, "Av. K.E./nucleon [GeV/u]", FittedNumber(particle.KineticEnergy, 12, 7)},
+        Static{104, "Av. momentum/nucleon [GeV/c/u]", FittedNumber(particle.Momentum, 12, 7)},
         Edit{106,
              incoherent ? "Beam current (if bunched, enter peak )  [A]=" : "Beam current (if bunched, enter peak) [A]=",
              AsFixed(beam.BeamCurrent, 7), 13, 14},
@@ -575,8 +575,8 @@ bool WindowStudyDialogs::EditSpaceChargeData(SpaceChargeKind kind)
     });
     dialog.OnChange(105, [this](Dialog& d) {
         RunChangeKineticEnergyDialog(d, model_);
-        d.SetText(103, Fixed(model_.Beam.Particle.KineticEnergy, 12, 7));
-        d.SetText(104, Fixed(model_.Beam.Particle.Momentum, 12, 7));
+        d.SetText(103, FittedNumber(model_.Beam.Particle.KineticEnergy, 12, 7));
+        d.SetText(104, FittedNumber(model_.Beam.Particle.Momentum, 12, 7));
     });
     if (incoherent) {
         dialog.OnChange(126, [this](Dialog& d) {
@@ -729,18 +729,19 @@ bool WindowStudyDialogs::ConfirmSpaceChargeBeam()
     for (const auto& [factor, text] : Names) {
         if (factor == beam.DistributionFormFactor) name = text;
     }
-    Dialog dialog{"Dialog_71",
-                  "PARAMETERS  FOR  ENVELOPE  WITH  INCOH.  SPACE  CHARGE",
-                  {Static{101, "Horiz. 1-sigma emittance, Ex [Pi mm mrad]", FixedOrScientific(beam.EmittanceH, 14, 8)},
-                   Static{102, "Vert. 1-sigma emittance, Ez [Pi mm mrad]", FixedOrScientific(beam.EmittanceV, 14, 8)},
-                   Note{name, 103},
-                   Static{104, "Number of rms. in the beam half-widths",
-                          IsRing(model_) ? Fixed(beam.EnvelopeSigmasH, 7, 4) : Fixed(beam.EnvelopeSigmasH, 5, 2)},
-                   Static{105, "Mean momentum deviation ", Fixed(beam.MomentumDeviation, 14, 6)},
-                   Static{106, "Full relative momentum spread for a stack", Fixed(beam.MomentumSpread, 14, 6)},
-                   Note{"ENVELOPE PARAMETERS CANNOT BE CHANGED WITHOUT DESTROYING THE SELF-CONSISTENCY OF THE SPACE "
-                        "CHARGE CALCULATION !"},
-                   Note{"TO CHANGE PARAMETERS RE-ENTER THE INCOHERENT SPACE ROUTINE AND RE-CALCULATE."}}};
+    Dialog dialog{
+        "Dialog_71",
+        "PARAMETERS  FOR  ENVELOPE  WITH  INCOH.  SPACE  CHARGE",
+        {Static{101, "Horiz. 1-sigma emittance, Ex [Pi mm mrad]", FixedOrScientific(beam.EmittanceH, 14, 8)},
+         Static{102, "Vert. 1-sigma emittance, Ez [Pi mm mrad]", FixedOrScientific(beam.EmittanceV, 14, 8)},
+         Note{name, 103},
+         Static{104, "Number of rms. in the beam half-widths",
+                IsRing(model_) ? FittedNumber(beam.EnvelopeSigmasH, 7, 4) : FittedNumber(beam.EnvelopeSigmasH, 5, 2)},
+         Static{105, "Mean momentum deviation ", FittedNumber(beam.MomentumDeviation, 14, 6)},
+         Static{106, "Full relative momentum spread for a stack", FittedNumber(beam.MomentumSpread, 14, 6)},
+         Note{"ENVELOPE PARAMETERS CANNOT BE CHANGED WITHOUT DESTROYING THE SELF-CONSISTENCY OF THE SPACE "
+              "CHARGE CALCULATION !"},
+         Note{"TO CHANGE PARAMETERS RE-ENTER THE INCOHERENT SPACE ROUTINE AND RE-CALCULATE."}}};
     return dialog.Run(owner_) == IdOk;
 }
 
@@ -787,7 +788,8 @@ void RunParticleCurrentDialog(Owner owner, Model& model)
         {Note{ring ? "FOR A CLOSED RING:" : "FOR A LINE OR MATCHED SECTION:"},
          Edit{101, ring ? "Enter total number of particles in beam " : "Enter the line density in [particles/m ]",
               AsScientific(ParticlesOfBeamCurrent(model, model.Beam.BeamCurrent), 5), 13, 12},
-         Button{102, "Compute beam current"}, Static{103, "Beam current [A]", Fixed(model.Beam.BeamCurrent, 12, 7)}},
+         Button{102, "Compute beam current"},
+         Static{103, "Beam current [A]", FittedNumber(model.Beam.BeamCurrent, 12, 7)}},
         {OkButton}};
     dialog.OnChange(102, [&model](Dialog& d) {
         const std::optional<double> count = d.Real(101);
@@ -798,7 +800,7 @@ void RunParticleCurrentDialog(Owner owner, Model& model)
             return;
         }
         model.Beam.BeamCurrent = BeamCurrentOfParticles(model, *count);
-        d.SetText(103, Fixed(model.Beam.BeamCurrent, 12, 7));
+        d.SetText(103, FittedNumber(model.Beam.BeamCurrent, 12, 7));
         d.Focus(101);
     });
     dialog.Run(owner);

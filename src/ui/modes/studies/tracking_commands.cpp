@@ -46,7 +46,7 @@ constexpr int TurnCount = 117;
 
 std::string Fixed17(double value)
 {
-    return Fixed(value, 17, 10);
+    return FittedNumber(value, 17, 10);
 }
 
 NumberText Coordinate17(double value)
