@@ -176,6 +176,14 @@ CheckState StateOf(Qt::CheckState state)
     return CheckState::Unchecked;
 }
 
+/// The font of columns of characters: fixed pitch, as large as the dialog's own text.
+QFont FixedPitch(const QWidget& parent)
+{
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPixelSize(QFontInfo(parent.font()).pixelSize());
+    return fixed;
+}
+
 int EditWidth(const QWidget& widget, int chars)
 {
     return widget.fontMetrics().horizontalAdvance(QString(std::max(chars, 3), QChar('0'))) + 14;
@@ -414,6 +422,7 @@ struct Dialog::Body {
                     } else if constexpr (std::is_same_v<T, Static>) {
                         auto* text = new QLabel(detail::FromWindows1252(At(item.Id).text), parent);
                         text->setTextFormat(Qt::PlainText);
+                        if (item.Columnar) text->setFont(FixedPitch(*parent));
                         Place(text, item.Id);
                         if (item.Centred && item.Label.empty()) {
                             text->setAlignment(Qt::AlignHCenter);
@@ -445,12 +454,7 @@ struct Dialog::Body {
                     } else if constexpr (std::is_same_v<T, List>) {
                         const Field& field = At(item.Id);
                         auto* list = new QListWidget(parent);
-                        if (item.Columnar) {
-                            // Fixed pitch, as large as the dialog's own text.
-                            QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-                            fixed.setPixelSize(QFontInfo(parent->font()).pixelSize());
-                            list->setFont(fixed);
-                        }
+                        if (item.Columnar) list->setFont(FixedPitch(*parent));
                         for (const std::string& line : field.items) list->addItem(detail::FromWindows1252(line));
                         list->setCurrentRow(field.row);
                         // A list without a current line keeps none when it takes the focus: a list whose choice
@@ -920,6 +924,8 @@ int Dialog::Run(Owner owner)
     // below it, always on the screen.
     auto* scroll = new QScrollArea(&window);
     scroll->setFrameShape(QFrame::NoFrame);
+    // Tab goes from control to control: the area that holds them is no stop of its own.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

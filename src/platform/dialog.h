@@ -74,7 +74,8 @@ struct Static {
     int Id = 0;
     std::string Label;
     std::string Text;
-    bool Centred = false;  ///< without a label, in the middle of the dialog's width
+    bool Centred = false;   ///< without a label, in the middle of the dialog's width
+    bool Columnar = false;  ///< a heading over the columns of a columnar list, in its fixed-pitch font
 };
 
 /// A paragraph, wrapped to the dialog's width.

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "platform/detail/native.h"
+#include "platform/detail/owner_widget.h"
 
 namespace kesta::platform {
 
@@ -16,6 +17,8 @@ void ShowHelp(Window& owner)
     auto* viewer = new QWidget(parent, Qt::Window);
     viewer->setAttribute(Qt::WA_DeleteOnClose);
     viewer->setWindowTitle(QStringLiteral("KESTA  HELP"));
+    // The text of the dialogs at the window's scale, so that the guide reads as large as the rest on any screen.
+    const double scale = detail::TakeScale(viewer, detail::WidgetScale(&owner));
     auto* layout = new QVBoxLayout(viewer);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* browser = new QTextBrowser(viewer);
@@ -25,6 +28,7 @@ void ShowHelp(Window& owner)
     } else {
         browser->setPlainText(QStringLiteral("The user's guide is missing from this build."));
     }
+    browser->document()->setDocumentMargin(8 * scale);
     layout->addWidget(browser);
     // Escape closes the guide, as it does a dialog; a desktop without window frames leaves no other way.
     QObject::connect(new QShortcut(QKeySequence(Qt::Key_Escape), viewer), &QShortcut::activated, viewer,

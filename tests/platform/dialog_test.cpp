@@ -265,6 +265,13 @@ TEST(DialogTest, ControlsAreFoundByIdLabelAndCaption)
         EXPECT_EQ(box.focusWidget(), box.findChild<QLineEdit*>("102"));
         testing::Key(box, Qt::Key_Tab);
         EXPECT_EQ(box.focusWidget(), box.findChild<QLineEdit*>("103"));
+        // Round the whole dialog: each stop is a control that the user sees, never the area that holds them.
+        QWidget* const first = box.findChild<QLineEdit*>("101");
+        for (int stop = 0; stop < 40 && box.focusWidget() != first; ++stop) {
+            testing::Key(box, Qt::Key_Tab);
+            EXPECT_EQ(qobject_cast<QScrollArea*>(box.focusWidget()), nullptr) << "a stop after stop " << stop;
+        }
+        EXPECT_EQ(box.focusWidget(), first);
         testing::Press(box, "Cancel");
     }}};
     dialog.Run(nullptr);

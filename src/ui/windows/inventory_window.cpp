@@ -38,7 +38,8 @@ void OpenInventoryWindow(platform::Owner owner, const Model& model)
     Dialog dialog{"INVENTORY",
                   "INVENTORY OF NAMED UNITS",
                   {platform::List{FamilyList, "Select :", families, -1, 13, 30},
-                   platform::Static{Heading, "", FamilyHeading}, platform::List{UnitList, "", {}, -1, 14, 30, true}},
+                   platform::Static{.Id = Heading, .Text = FamilyHeading, .Columnar = true},
+                   platform::List{UnitList, "", {}, -1, 14, 30, true}},
                   {platform::Button{Close, "Close", true}}};
     dialog.OnChange(FamilyList, [&model](Dialog& d) {
         const int family = d.Row(FamilyList);

@@ -244,15 +244,20 @@ TModeWindow::TitleParts TModeWindow::WindowTitle() const
 {
     // " \x97 " is the em dash between the parts, in the program's Windows-1252.
     constexpr std::string_view dash = " \x97 ";
-    const Model& m = model();
     TitleParts title{.Before = caption_, .After = std::string{dash} + "KESTA"};
-    const std::filesystem::path name = m.Settings.FilePaths[FileKind::Lattice].filename();
+    const std::filesystem::path name = TitleFile().filename();
     const std::string bytes = name.string();
-    if (m.State.ResultValid[Result::Lattice] && !bytes.empty() && bytes.find_first_of("*?") == std::string::npos) {
+    if (!bytes.empty() && bytes.find_first_of("*?") == std::string::npos) {
         title.Before += dash;
         title.FileName = name;
     }
     return title;
+}
+
+std::filesystem::path TModeWindow::TitleFile() const
+{
+    const Model& m = model();
+    return m.State.ResultValid[Result::Lattice] ? m.Settings.FilePaths[FileKind::Lattice] : std::filesystem::path{};
 }
 
 void TModeWindow::RefreshTitle()

@@ -133,6 +133,8 @@ public:
         std::string After;
     };
     TitleParts WindowTitle() const;
+    /// The file of what the window holds, which its title names: the lattice's, while one is in memory.
+    virtual std::filesystem::path TitleFile() const;
 
 protected:
     void KeyDown(const platform::KeyEvent& key) override;

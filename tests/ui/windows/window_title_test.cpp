@@ -1,4 +1,5 @@
 // The title of a mode window names the lattice's file as it is called now, in its own letters.
+#include <QCoreApplication>
 #include <QWidget>
 #include <filesystem>
 #include <string>
@@ -9,6 +10,7 @@
 #include "platform/answers.h"
 #include "platform/detail/native.h"
 #include "support/files.h"
+#include "ui/modes/scatterer/scatterer_window.h"
 #include "ui/modes/studies/entered_study.h"
 
 namespace kesta::ui {
@@ -41,6 +43,32 @@ TEST(WindowTitle, NamesTheFileInItsOwnLettersAlsoAtOnceAfterSaveAs)
     EXPECT_EQ(model.Settings.FilePaths[FileKind::Lattice], renamed);
     EXPECT_EQ(model.Header.LatticeName.String(), std::string(6, '?') + "-\xDF");
     EXPECT_EQ(TitleOf(*window), "RINGS AND MATCHED SECTIONS — кольцо-ß.lat — KESTA");
+}
+
+// The scatterer design's title named no file, even after Save As or Open.
+TEST(WindowTitle, NamesTheScattererDesignsFileOnceSavedOrOpened)
+{
+    const kesta::test::ScratchFolder folder;
+    Model model;
+    Session session{.Model = model};
+    auto& window = platform::Open(std::make_unique<TScattererDesignWindow>(session, "UNIFORM SCATTERER DESIGN"));
+    const auto title = [&window] { return platform::detail::NativeWidget(&window)->windowTitle().toStdString(); };
+    EXPECT_EQ(title(), "UNIFORM SCATTERER DESIGN — KESTA");
+
+    const std::filesystem::path saved = folder / "nozzle.uss", copy = folder / "düse.uss";
+    {
+        const testing::Answers answers{{testing::ChoosingFile(saved.string())}};
+        window.CMSaveAs();
+    }
+    EXPECT_EQ(title(), "UNIFORM SCATTERER DESIGN — nozzle.uss — KESTA");
+    std::filesystem::copy_file(saved, copy);
+    {
+        const testing::Answers answers{{testing::ChoosingFile(copy.string()), testing::Pressing("OK")}};
+        window.CMOpen();
+    }
+    EXPECT_EQ(title(), "UNIFORM SCATTERER DESIGN — düse.uss — KESTA");
+    window.Close();
+    QCoreApplication::processEvents();
 }
 
 }  // namespace

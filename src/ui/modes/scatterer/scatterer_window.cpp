@@ -414,6 +414,7 @@ void TScattererDesignWindow::CMOpen()
     // The design as it was saved: its thicknesses and scattering law are not computed again.
     DeriveScattererDesign(m);
     ShowLayout("OS");
+    RedrawTitle();
     WarnIfBeamStops(*this, m);
 }
 
@@ -438,6 +439,11 @@ void TScattererDesignWindow::CMEditScatterers()
     MatchFlatFoilMaterial(m);
     if (!finished) return;
     ShowDesign("EP");
+}
+
+std::filesystem::path TScattererDesignWindow::TitleFile() const
+{
+    return model().Settings.FilePaths[FileKind::ScattererDesign];
 }
 
 bool TScattererDesignWindow::SaveDesignAs()

@@ -55,6 +55,8 @@ public:
     bool OfferToSave(DiscardReason reason) override;
     /// The design that follows is built in place; the mode stays.
     void Discard() override {}
+    /// The title names the design's file once the design has been opened or saved.
+    std::filesystem::path TitleFile() const override;
 
 protected:
     void Command(int command) override;
