@@ -160,9 +160,11 @@ std::optional<std::vector<double>> Solve(const std::vector<std::vector<double>>&
     }
 }
 
+/// Sets the slots from the last to the first, so that of two slots of one family the earlier one's value stands: a
+/// best fit keeps the first unit's correction, not the second's start value.
 void SetSlots(Lattice& lattice, std::span<const FitSlot> slots, std::span<const double> values)
 {
-    for (std::size_t j = 0; j < slots.size(); ++j) SetFamilyValue(lattice, slots[j].Unit, slots[j].Field, values[j]);
+    for (std::size_t j = slots.size(); j-- > 0;) SetFamilyValue(lattice, slots[j].Unit, slots[j].Field, values[j]);
 }
 
 }  // namespace
@@ -175,12 +177,6 @@ NewtonStep MakeNewtonStep(Lattice& lattice, std::span<FitSlot> slots, std::span<
     for (const FitSlot& slot : slots) step.Start.push_back(FieldValue(lattice, slot.Unit, slot.Field));
     step.Derivative.assign(n, std::vector<double>(desired.size(), 0.0));
     step.Correction.assign(n, 0.0);
-    if (SharedFamilySlots(lattice, slots)) {
-        step.Outcome = StepOutcome::SharedFamily;
-        step.Result.Values.assign(base.begin(), base.end());
-        return step;
-    }
-
     bool measured = true;
     for (std::size_t j = 0; j < n && measured; ++j) {
         FitSlot& slot = slots[j];
@@ -206,7 +202,11 @@ NewtonStep MakeNewtonStep(Lattice& lattice, std::span<FitSlot> slots, std::span<
     } else {
         std::vector<double> residual(desired.size());
         for (std::size_t k = 0; k < desired.size(); ++k) residual[k] = desired[k] - base[k];
-        if (const auto d = Solve(step.Derivative, residual, rules)) {
+        // Two slots of one family measure one derivative twice: the determinant is zero but for rounding and for
+        // the curvature between their two steps, which may lift it past the limit.
+        const std::optional<std::vector<double>> d =
+            SharedFamilySlots(lattice, slots) ? std::nullopt : Solve(step.Derivative, residual, rules);
+        if (d) {
             step.Correction = *d;
         } else if (rules.BestFitWhenDegenerate && n == 2) {
             step.Outcome = StepOutcome::BestFit;
@@ -251,7 +251,6 @@ IteratedFitReport RunIteratedFit(Lattice& lattice, std::span<FitSlot> slots, std
                 report.Failed = std::move(step.Failed);
                 return report;
             case StepOutcome::Degenerate: report.Stop = FitStop::Degenerate; return report;
-            case StepOutcome::SharedFamily: report.Stop = FitStop::SharedFamily; return report;
             case StepOutcome::BestFit: report.BestFitUsed = true; break;
             case StepOutcome::Applied: break;
         }

@@ -63,8 +63,8 @@ struct FitSlot {
 /// Whether two units are one family, whose values a fit can only set together: the same unit, or two of one name.
 bool SameFamily(const Lattice& lattice, int first, int second);
 
-/// The first two slots, counted from 0, that vary the same field of one family: the value set for the later one
-/// would undo the correction of the earlier. None if every slot varies a family of its own.
+/// The first two slots, counted from 0, that vary the same field of one family, and so one variable. None if every
+/// slot varies a family of its own.
 std::optional<std::pair<int, int>> SharedFamilySlots(const Lattice& lattice, std::span<const FitSlot> slots);
 
 /// How the machine came out at one setting of the units.
@@ -102,7 +102,6 @@ enum class StepOutcome {
     Degenerate,      ///< no correction
     UnstableProbe,   ///< a derivative could not be measured: no correction
     UnstableResult,  ///< the corrected machine was unstable: the units are back at their start
-    SharedFamily,    ///< two slots vary one family: nothing was changed or evaluated
 };
 
 struct NewtonStep {
@@ -116,8 +115,9 @@ struct NewtonStep {
 
 /// One Newton step from `base`, the quantities at the present values of the units. Each unit is moved by its step
 /// and back, with its family; the corrections are applied and the quantities evaluated. A probe that fails, or a
-/// corrected machine that is unstable, puts every unit back at its start and evaluates there. Slots that share a
-/// family leave the lattice untouched, with `base` as the result.
+/// corrected machine that is unstable, puts every unit back at its start and evaluates there. Two slots of one
+/// family make the system degenerate, whatever its determinant: with a best fit the first unit alone is corrected,
+/// and the second slot's start value never undoes it.
 NewtonStep MakeNewtonStep(Lattice& lattice, std::span<FitSlot> slots, std::span<const double> desired,
                           std::span<const double> base, const FitEvaluation& evaluate, const StepRules& rules);
 
@@ -129,7 +129,6 @@ enum class FitStop {
     UnstableResult,  ///< the machine was unstable at the corrected values
     Degenerate,      ///< no correction could be found
     Amplitudes,      ///< the lattice functions rose past their limits
-    SharedFamily,    ///< two slots vary one family: nothing was changed
 };
 
 struct IteratedFitRules {

@@ -24,7 +24,7 @@ IteratedFitRules TuneFitRules(const Model& model, bool bestFit, bool dispersion)
 void FinishTuneFit(Model& model, const IteratedFitReport& report)
 {
     const bool failed = report.Stop == FitStop::UnstableProbe || report.Stop == FitStop::UnstableResult ||
-                        report.Stop == FitStop::Amplitudes || report.Stop == FitStop::SharedFamily;
+                        report.Stop == FitStop::Amplitudes;
     // The space-charge defocusing settles on the final strengths.
     if (!failed && FitUnderSpaceCharge(model)) {
         for (int round = 0; round < 3; ++round) EvaluateUncoupledOptics(model);

@@ -117,6 +117,43 @@ void ApplyCoherentSpaceChargeInput(Model& model, const CoherentSpaceChargeInput&
     beam.MomentumSpread = input.MomentumSpread;
 }
 
+namespace {
+
+/// One pass of the iteration and its factor; none if it ended the round.
+std::optional<double> MakeSpaceChargePass(Model& model, SpaceChargeConvergence& run, bool isRing, int end)
+{
+    const TwissPoint before = GetTwissPoint(model.Twiss, end);
+    if (ComputeSpaceChargeMatrices(model) != Status::Ok) {
+        run.ImagesMissing = true;
+        return std::nullopt;
+    }
+    const Twiss kept = model.Twiss;
+    if (isRing) {
+        const PeriodicSolution solution = ComputePeriodicTwiss(model);
+        if (!solution.Stable) {
+            run.Unstable = {.X = !(std::abs(solution.CosMuX) < 1), .Z = !(std::abs(solution.CosMuZ) < 1)};
+            run.Factor = UnstableFactor;
+            return std::nullopt;
+        }
+    }
+    PropagateTwiss(model);
+    // A current far beyond what the lattice can hold sends the functions to infinity: such optics are never
+    // put in force, and the next pass starts again from those of this one's start.
+    if (const UnstablePlanes planes = NonFinitePlanes(model.Twiss, end); planes.X || planes.Z) {
+        model.Twiss = kept;
+        run.Unstable = planes;
+        run.Factor = UnstableFactor;
+        return std::nullopt;
+    }
+    const double factor = TwissPointMismatch(before, GetTwissPoint(model.Twiss, end));
+    if (factor < SelfConsistentFactorLimit && !(run.Found && run.Found->Factor <= factor)) {
+        run.Found = SelfConsistentOptics{.Factor = factor, .Optics = model.Twiss, .Matrices = model.UnitMatrix};
+    }
+    return factor;
+}
+
+}  // namespace
+
 void RunMoreSpaceChargeCycles(Model& model, SpaceChargeConvergence& run, int passes)
 {
     const bool isRing = model.State.ModeName == Mode::Ring;
@@ -124,38 +161,26 @@ void RunMoreSpaceChargeCycles(Model& model, SpaceChargeConvergence& run, int pas
     run.CycleCount += passes;
     run.Unstable.reset();
     run.ImagesMissing = false;
-    TwissPoint before;
     for (int pass = 1; pass <= passes; ++pass) {
-        before = GetTwissPoint(model.Twiss, end);
-        if (ComputeSpaceChargeMatrices(model) != Status::Ok) {
-            run.ImagesMissing = true;
-            return;
-        }
-        const Twiss kept = model.Twiss;
-        if (isRing) {
-            const PeriodicSolution solution = ComputePeriodicTwiss(model);
-            if (!solution.Stable) {
-                run.Unstable = {.X = !(std::abs(solution.CosMuX) < 1), .Z = !(std::abs(solution.CosMuZ) < 1)};
-                run.Factor = UnstableFactor;
-                return;
-            }
-        }
-        PropagateTwiss(model);
-        // A current far beyond what the lattice can hold sends the functions to infinity: such optics are never
-        // put in force, and the next pass starts again from those of this one's start.
-        if (const UnstablePlanes planes = NonFinitePlanes(model.Twiss, end); planes.X || planes.Z) {
-            model.Twiss = kept;
-            run.Unstable = planes;
-            run.Factor = UnstableFactor;
-            return;
-        }
+        const std::optional<double> factor = MakeSpaceChargePass(model, run, isRing, end);
+        if (!factor) break;
+        if (pass == passes) run.Factor = *factor;
     }
-    run.Factor = TwissPointMismatch(before, GetTwissPoint(model.Twiss, end));
+    if (run.ImagesMissing || !run.Found) return;
+    // Past the self-consistent optics the passes can let rounding grow until the ring seems unstable: that is the
+    // verdict of the iteration, not of the machine. A round that ends on its best pass is kept as it stands.
+    if (run.Unstable || !(run.Factor <= run.Found->Factor)) {
+        model.Twiss = run.Found->Optics;
+        model.UnitMatrix = run.Found->Matrices;
+        run.Factor = run.Found->Factor;
+        run.Unstable.reset();
+    }
 }
 
 void ChangeSpaceChargeCurrent(Model& model, SpaceChargeConvergence& run, double current)
 {
     model.Beam.BeamCurrent = current;
+    run.Found.reset();
     RunMoreSpaceChargeCycles(model, run);
 }
 

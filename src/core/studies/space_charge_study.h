@@ -58,12 +58,20 @@ inline constexpr double ConvergedFactorLimit = 1;
 /// "UNSTABLE HORIZONTALLY!", "UNSTABLE VERTICALLY!" or "UNSTABLE IN BOTH PLANES!" after an unstable pass.
 std::optional<StudyMessage> InstabilityMessage(const SpaceChargeConvergence& run);
 
+/// A pass whose exit values agree with those of the pass before to within 1e-6 (m and rad, in the root of the sum of
+/// squares) has found the self-consistent optics: a thousandth of the last decimal that the tables show.
+inline constexpr double SelfConsistentFactorLimit = 1e-6;
+
 /// Runs `passes` rounds of space-charge matrices and Twiss functions, each from the functions that the last one
 /// left: a ring from its periodic solution, a line from the values at unit 1. Stops at a ring that becomes unstable,
 /// at functions that do not stay finite, whose pass it undoes, and at a unit whose images cannot be computed.
+/// Self-consistent optics once found are never given up for the rounding that further passes can make grow: of the
+/// passes below `SelfConsistentFactorLimit` at this current, the best (smallest factor) is kept, and a round that
+/// ends unstable or with a larger factor gives back its optics and factor. Further rounds then leave them.
 void RunMoreSpaceChargeCycles(Model& model, SpaceChargeConvergence& run, int passes = 3);
 
-/// The same with a new beam current [A], as "Reduce/Increase beam current" does.
+/// The same with a new beam current [A], as "Reduce/Increase beam current" does: the optics found at the old current
+/// are no longer self-consistent.
 void ChangeSpaceChargeCurrent(Model& model, SpaceChargeConvergence& run, double current);
 
 /// Three passes, then the convergence dialog. Images that cannot be computed, and an acceptance while the last pass

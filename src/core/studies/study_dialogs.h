@@ -79,6 +79,13 @@ struct UnstablePlanes {
     bool X = false, Z = false;
 };
 
+/// Space-charge optics that agree with the matrices they were computed from: those of one pass, with its factor.
+struct SelfConsistentOptics {
+    double Factor = 0;
+    Twiss Optics;
+    UnitMatrices Matrices;
+};
+
 /// The convergence of the space-charge optics so far.
 struct SpaceChargeConvergence {
     int CycleCount = 0;
@@ -88,6 +95,8 @@ struct SpaceChargeConvergence {
     /// finite; the optics are then those of the pass before.
     std::optional<UnstablePlanes> Unstable;
     bool ImagesMissing = false;  ///< the images need an aperture or a gap that is zero
+    /// The pass of the smallest factor below `SelfConsistentFactorLimit` at this current, if any.
+    std::optional<SelfConsistentOptics> Found;
 };
 
 enum class ConvergenceAnswer {

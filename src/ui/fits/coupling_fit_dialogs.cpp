@@ -155,8 +155,7 @@ void TellSixParameterStep(Owner owner, const NewtonStep& step)
             break;
         case StepOutcome::Degenerate: TellSingular(owner); break;
         case StepOutcome::Applied:
-        case StepOutcome::BestFit:
-        case StepOutcome::SharedFamily: break;
+        case StepOutcome::BestFit: break;
     }
 }
 
@@ -223,8 +222,7 @@ FitResult RunCouplingFit(Owner owner, Model& model, const CouplingObservation& w
             .InitialStep = 0.01,
             .RowLabels = {"Desired values =", "Obtained values =", "Residual errors ="},
             .Columns = {{labels[0], 132, 134, 136, 130}, {labels[1], 133, 135, 137, 131}},
-            .Notes = {"NOTE: The inventory box shows only named elements, but any element can be  used by "
-                      "entering its index directly."}};
+            .Notes = TwoUnitNotes()};
     }
     shape.Inventories = {Inventory(model.Lattice, InventoryList, CouplingField)};
     shape.Hints = {std::begin(Hints), std::end(Hints)};

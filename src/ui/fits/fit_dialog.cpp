@@ -165,13 +165,6 @@ std::optional<std::vector<FitSlot>> TFitDialog::ReadSlots(const Lattice& lattice
         }
         slots[j].Field = *field;
     }
-    // Each value set for a unit goes to its whole family, so a family named twice would have the later slot undo
-    // the correction of the earlier one.
-    if (const auto shared = SharedFamilySlots(lattice, slots)) {
-        const auto [first, second] = *shared;
-        const std::string text = SharedFamilyText(Ordinal(first), Ordinal(second));
-        return Fault("FAULT", text, Icon::Stop, slots_[second].Index), std::nullopt;
-    }
     for (std::size_t j = 0; j < slots_.size(); ++j) {
         const std::optional<double> step = Real(slots_[j].Step, rules.StepName);
         if (!step) return std::nullopt;
@@ -206,6 +199,13 @@ std::string SharedFamilyText(std::string_view first, std::string_view second)
     return "The " + std::string{first} + " and the " + std::string{second} +
            " unit are the same unit or of one family, which takes one value: the " + std::string{second} +
            " would undo the correction of the " + std::string{first} + ".  Choose units of different families.";
+}
+
+std::vector<std::string> TwoUnitNotes()
+{
+    return {"NOTE : To force a \"best fit\" with one variable only, enter the same index for both units.",
+            "NOTE: The inventory box shows only named elements, but any element can be  used by entering its index "
+            "directly."};
 }
 
 double InventoryStep(double value)

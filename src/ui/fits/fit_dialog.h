@@ -115,6 +115,9 @@ private:
 /// Why two slots that name one family are refused, the slots by their ordinals.
 std::string SharedFamilyText(std::string_view first, std::string_view second);
 
+/// The notes under the two-unit fits: the same index in both slots fits the first unit alone.
+std::vector<std::string> TwoUnitNotes();
+
 /// The default step of a slot filled from an inventory: 0.001 of the unit's value, at least 0.001.
 double InventoryStep(double value);
 

@@ -15,11 +15,6 @@ using namespace platform;
 
 const char* const Hints[] = {"Either, click on unit in inventory", "or, enter directly below the ",
                              "indices and increments to be used."};
-// The dialog refuses one family in both slots, since the second would undo the first: the note that offered
-// it as a best fit with one variable is left out.
-const char* const TwoUnitNotes[] = {
-    "NOTE: The inventory box shows only named elements, but any element can be  used by entering its index directly."};
-
 bool OffersGradient(const Lattice& lattice, int unit)
 {
     return GradientField(lattice.Kind(unit)).has_value();
@@ -53,7 +48,7 @@ FitDialogShape TwoUnitShape(const Lattice& lattice, bool (*offered)(const Lattic
         .FillDecimals = 6,
         .RowLabels = {"Desired values =", "Obtained values =", "Residual errors ="},
         .Columns = {{headings[0], 132, 134, 136, 130}, {headings[1], 133, 135, 137, 131}},
-        .Notes = {std::begin(TwoUnitNotes), std::end(TwoUnitNotes)},
+        .Notes = TwoUnitNotes(),
     };
     return shape;
 }
@@ -134,8 +129,7 @@ void TellTuneFitReport(Owner owner, const IteratedFitReport& report, bool disper
                         Icon::Warning);
             break;
         case FitStop::Converged:
-        case FitStop::PassLimit:
-        case FitStop::SharedFamily: break;
+        case FitStop::PassLimit: break;
     }
 }
 

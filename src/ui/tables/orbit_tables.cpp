@@ -1,5 +1,7 @@
 #include "ui/tables/orbit_tables.h"
 
+#include <functional>
+
 #include "core/model/unit_search.h"
 #include "core/orbits/betatron_modulation.h"
 
@@ -29,52 +31,60 @@ Column ShiftColumn(const Model& model, Plane plane, bool closedRing)
             }};
 }
 
-}  // namespace
-
-TableKind DescribeClosedOrbit(const Model& model)
+/// The closed orbit's table. Of a measured orbit each plane's orbit is known at its monitors alone; elsewhere, and
+/// at the end, a row of marks stands.
+TableKind OrbitTable(const Model& model, DisplayKind kind)
 {
     TableKind table =
-        OneLinePerUnit(model, DisplayKind::ClosedOrbit,
+        OneLinePerUnit(model, kind,
                        OpticsTitle(model, "CLOSED ORBITS, Off-Axis dp/p=", "CLOSED ORBITS (Distorted-Orbit matrices)",
                                    "CLOSED ORBITS (On-Axis)"));
     table.SummaryFirstLine = model.Lattice.UnitCount + 3;
     const Orbit& orbit = model.Orbit;
-    const auto normalised = [&model](Plane plane) {
-        return FromSlot([&model, plane](int slot) { return NormalisedOrbit(model, plane, slot); });
+    const bool measured = kind == DisplayKind::MeasuredOrbit;
+    const auto orbitOf = [&model, measured](Plane plane, std::function<CellValue(const CellPlace&)> value) {
+        if (!measured) return value;
+        return std::function<CellValue(const CellPlace&)>{
+            [&model, plane, value = std::move(value)](const CellPlace& place) {
+                const Lattice& lattice = model.Lattice;
+                const bool monitor =
+                    place.Slot >= 1 && place.Slot <= lattice.UnitCount && IsPickup(lattice.Kind(place.Slot), plane);
+                return monitor ? value(place) : CellValue{std::string{PickupPlaceholder}};
+            }};
     };
+    const auto normalised = [&model, &orbitOf](Plane plane) {
+        return orbitOf(plane, FromSlot([&model, plane](int slot) { return NormalisedOrbit(model, plane, slot); }));
+    };
+    const Plane x = Plane::Horizontal, z = Plane::Vertical;
     table.Columns = {
         LengthColumn(model),
         KickColumn(model, true, false),
-        {.Heading = {"x-C.O.", "[m]"}, .Decimals = 4, .Value = PerUnit(orbit.OrbitX, &Coordinate::Position)},
+        {.Heading = {"x-C.O.", "[m]"},
+         .Decimals = 4,
+         .Value = orbitOf(x, PerUnit(orbit.OrbitX, &Coordinate::Position))},
         GapColumn(),
         KickColumn(model, false, false),
-        {.Heading = {"z-C.O.", "[m]"}, .Decimals = 4, .Value = PerUnit(orbit.OrbitZ, &Coordinate::Position)},
+        {.Heading = {"z-C.O.", "[m]"},
+         .Decimals = 4,
+         .Value = orbitOf(z, PerUnit(orbit.OrbitZ, &Coordinate::Position))},
         GapColumn(),
-        {.Heading = {"x-C.O.-norm.", "[m1/2]"}, .Decimals = 4, .Value = normalised(Plane::Horizontal)},
-        {.Heading = {"z-C.O.-norm.", "[m1/2]"}, .Decimals = 4, .Value = normalised(Plane::Vertical)},
+        {.Heading = {"x-C.O.-norm.", "[m1/2]"}, .Decimals = 4, .Value = normalised(x)},
+        {.Heading = {"z-C.O.-norm.", "[m1/2]"}, .Decimals = 4, .Value = normalised(z)},
         EndColumn(),
     };
     return table;
 }
 
+}  // namespace
+
+TableKind DescribeClosedOrbit(const Model& model)
+{
+    return OrbitTable(model, DisplayKind::ClosedOrbit);
+}
+
 TableKind DescribeMeasuredOrbit(const Model& model)
 {
-    TableKind table = DescribeClosedOrbit(model);
-    table.DisplayKind = DisplayKind::MeasuredOrbit;
-    // The orbit of a plane is known at its monitors alone; elsewhere, and at the end, a row of marks stands.
-    const auto atMonitors = [&model](Column& column, Plane plane) {
-        column.Value = [&model, plane, value = std::move(column.Value)](const CellPlace& place) {
-            const Lattice& lattice = model.Lattice;
-            const bool monitor =
-                place.Slot >= 1 && place.Slot <= lattice.UnitCount && IsPickup(lattice.Kind(place.Slot), plane);
-            return monitor ? value(place) : CellValue{std::string{PickupPlaceholder}};
-        };
-    };
-    atMonitors(table.Columns[2], Plane::Horizontal);
-    atMonitors(table.Columns[5], Plane::Vertical);
-    atMonitors(table.Columns[7], Plane::Horizontal);
-    atMonitors(table.Columns[8], Plane::Vertical);
-    return table;
+    return OrbitTable(model, DisplayKind::MeasuredOrbit);
 }
 
 TableKind DescribeBetatronModulation(const Model& model)

@@ -67,14 +67,15 @@ TEST(NewtonStep, MovesWholeFamiliesAndReportsTheOutcome)
         EXPECT_EQ(model.Lattice.QuadGradient[k], model.Lattice.QuadGradient[1]);
     EXPECT_NEAR(model.Twiss.TuneX, desired[0], 1e-6);
 
-    // One family in both slots: the value set for the second would undo the first's correction, so nothing moves.
+    // One family in both slots is one variable: its first unit is fitted alone, and the second slot's start value,
+    // set back, does not undo the correction.
     slots = {{1, UnitField::QuadGradient, 0.001}, {5, UnitField::QuadGradient, 0.001}};
-    const Lattice fitted = model.Lattice;
+    const double fitted = model.Lattice.QuadGradient[1];
     const std::array<double, 2> shifted{desired[0] + 0.005, desired[1] + 0.005};
-    const IteratedFitReport refused = ComputeTuneFit(model, slots, shifted);
-    EXPECT_EQ(refused.Stop, FitStop::SharedFamily);
-    EXPECT_FALSE(refused.BestFitUsed);
-    EXPECT_EQ(model.Lattice, fitted);
+    const IteratedFitReport best = ComputeTuneFit(model, slots, shifted);
+    EXPECT_TRUE(best.BestFitUsed);
+    EXPECT_NE(model.Lattice.QuadGradient[1], fitted);
+    EXPECT_EQ(model.Lattice.QuadGradient[5], model.Lattice.QuadGradient[1]);
 }
 
 TEST(NewtonStep, ReversesAProbeThatMakesTheRingUnstable)

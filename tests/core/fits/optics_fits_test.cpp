@@ -337,53 +337,141 @@ int NextOfFamily(const Lattice& lattice, int unit)
     throw std::runtime_error{"a family of one"};
 }
 
-TEST(OpticsFits, RefuseTwoSlotsOfOneFamilyAndChangeNothing)
+/// The sum over the quantities of derivative times residual: zero at the least-squares value of one variable.
+double ResidualAlong(std::span<const double> derivative, std::span<const double> desired, std::span<const double> got)
 {
-    // Whatever the first slot's correction, the value set for the second would take the whole family back.
+    double sum = 0;
+    for (std::size_t k = 0; k < desired.size(); ++k) sum += derivative[k] * (desired[k] - got[k]);
+    return sum;
+}
+
+TEST(OpticsFits, OneFamilyInBothSlotsFitsTheFirstAloneByLeastSquares)
+{
+    // Both slots measure the derivative of one family: a best fit of one variable, whose correction the second
+    // slot's start value must not undo. Unequal steps lift the determinant past its limit by the curvature between
+    // them, and change nothing.
     Model fodo = RingOf(test::LoadExample("fodo"));
-    const int qf = FirstUnitNamed(fodo.Lattice, "QF"), sf = FirstUnitNamed(fodo.Lattice, "SF");
+    const Lattice& lattice = fodo.Lattice;
+    const int qf = FirstUnitNamed(lattice, "QF"), sf = FirstUnitNamed(lattice, "SF");
     const struct {
         const char* Name;
         std::array<int, 2> Units;
-    } pairs[] = {{"the same QF twice", {qf, qf}},
-                 {"two QF", {qf, NextOfFamily(fodo.Lattice, qf)}},
-                 {"the same SF twice", {sf, sf}},
-                 {"two SF", {sf, NextOfFamily(fodo.Lattice, sf)}}};
+        std::array<double, 2> Steps;
+    } pairs[] = {{"the same QF twice", {qf, qf}, {0.01, 0.01}},
+                 {"two QF", {qf, NextOfFamily(lattice, qf)}, {0.01, 0.01}},
+                 {"two QF, unequal steps", {qf, NextOfFamily(lattice, qf)}, {0.01, 0.05}},
+                 {"the same SF twice", {sf, sf}, {0.01, 0.01}},
+                 {"two SF", {sf, NextOfFamily(lattice, sf)}, {0.01, 0.01}}};
+    std::optional<Lattice> tuneFitted, chromaticityFitted;
     for (const auto& pair : pairs) {
         SCOPED_TRACE(pair.Name);
         Model model = fodo;
-        const UnitField field =
-            *(pair.Units[0] == qf ? GradientField : SextupoleField)(model.Lattice.Kind(pair.Units[0]));
-        std::vector<FitSlot> slots{{pair.Units[0], field, 0.01}, {pair.Units[1], field, 0.01}};
-        ASSERT_EQ(SharedFamilySlots(model.Lattice, slots), (std::pair{0, 1}));
-        const Lattice before = model.Lattice;
-        if (field == UnitField::SextupoleStrength) {
-            const NewtonStep step = ComputeChromaticityStep(model, slots, std::array{1.0, 1.0});
-            EXPECT_EQ(step.Outcome, StepOutcome::SharedFamily);
-            EXPECT_EQ(step.Result.Values, (std::vector{fodo.Twiss.ChromaticityX, fodo.Twiss.ChromaticityZ}));
+        const bool tunes = pair.Units[0] == qf;
+        const UnitField field = *(tunes ? GradientField : SextupoleField)(model.Lattice.Kind(qf));
+        std::vector<FitSlot> slots{{pair.Units[0], field, pair.Steps[0]}, {pair.Units[1], field, pair.Steps[1]}};
+        const double start = FieldValue(model.Lattice, pair.Units[0], field);
+        if (tunes) {
+            const std::array desired{4.30, 3.30};
+            const IteratedFitReport report = ComputeTuneFit(model, slots, desired);
+            EXPECT_TRUE(report.BestFitUsed);
+            EXPECT_TRUE(report.Stop == FitStop::Converged || report.Stop == FitStop::PassLimit);
+            // At the least-squares value the residuals stand square to the derivatives, taken here centrally.
+            const double value = FieldValue(model.Lattice, qf, field), h = 1e-5;
+            const auto tunesAt = [&](double k) {
+                Model probe = model;
+                SetFamilyValue(probe.Lattice, qf, field, k);
+                return EvaluateTunes(probe).Values;
+            };
+            const std::vector<double> up = tunesAt(value + h), down = tunesAt(value - h);
+            const std::array derivative{(up[0] - down[0]) / (2 * h), (up[1] - down[1]) / (2 * h)};
+            const std::array got{model.Twiss.TuneX, model.Twiss.TuneZ};
+            EXPECT_NEAR(ResidualAlong(derivative, desired, got), 0, 1e-8);
+            const std::array before{fodo.Twiss.TuneX, fodo.Twiss.TuneZ};
+            EXPECT_GT(std::abs(ResidualAlong(derivative, desired, before)), 1e-3);
+            if (pair.Steps[0] == pair.Steps[1]) {
+                if (tuneFitted) {
+                    EXPECT_EQ(model.Lattice, *tuneFitted);
+                }
+                tuneFitted = model.Lattice;
+            }
         } else {
-            EXPECT_EQ(ComputeTuneFit(model, slots, std::array{4.3, 3.25}).Stop, FitStop::SharedFamily);
+            // The chromaticities are linear in a sextupole strength, so one step reaches the least-squares value.
+            const std::array desired{1.0, 1.0};
+            const NewtonStep step = ComputeChromaticityStep(model, slots, desired);
+            EXPECT_EQ(step.Outcome, StepOutcome::BestFit);
+            EXPECT_EQ(step.Correction[1], 0);
+            EXPECT_EQ(FieldValue(model.Lattice, pair.Units[0], field), start + step.Correction[0]);
+            EXPECT_NEAR(ResidualAlong(step.Derivative[0], desired, step.Result.Values), 0, 1e-9);
+            if (chromaticityFitted) {
+                EXPECT_EQ(model.Lattice, *chromaticityFitted);
+            }
+            chromaticityFitted = model.Lattice;
         }
-        EXPECT_EQ(model.Lattice, before);
-        EXPECT_EQ(model.Twiss.TuneX, fodo.Twiss.TuneX);
+        EXPECT_NE(FieldValue(model.Lattice, pair.Units[0], field), start);
+        EXPECT_EQ(FieldValue(model.Lattice, pair.Units[1], field), FieldValue(model.Lattice, pair.Units[0], field));
+        EXPECT_EQ(model.Lattice.QuadGradient[FirstUnitNamed(lattice, "QD")],
+                  fodo.Lattice.QuadGradient[FirstUnitNamed(lattice, "QD")]);
     }
+    // The coupling fit of two correctors keeps only the first one's share of the change.
+    Model coupled = CoupledFodo();
+    const double skew = coupled.Lattice.SkewQuadStrength[47];
+    std::vector<FitSlot> correctors = CouplingSlots(std::array{47, 47}, 0.01);
+    const NewtonStep step = ComputeCouplingStep(coupled, AtUnitOne(), correctors, std::array{0.0, 0.0},
+                                                EvaluateCouplingCoefficients(coupled, AtUnitOne(), false).Values);
+    EXPECT_EQ(step.Outcome, StepOutcome::BestFit);
+    EXPECT_EQ(coupled.Lattice.SkewQuadStrength[47], skew + step.Correction[0]);
+    CorrectorShares shares;
+    shares.Add(step, 2);
+    EXPECT_EQ(shares.StrengthChange[0], step.Correction[0]);
+    EXPECT_EQ(shares.StrengthChange[1], 0);
+    EXPECT_EQ(shares.Coefficients[1][0], 0);
+    EXPECT_LT(Magnitude(step.Result, 0),
+              0.9 * Magnitude(EvaluateCouplingCoefficients(CoupledFodo(), AtUnitOne(), false), 0));
+
     // Two fields of one unit are two variables, and two families are, whatever their kinds.
     const std::vector<FitSlot> apart{{qf, UnitField::QuadGradient, 0.01},
                                      {qf, UnitField::SextupoleStrength, 0.01},
-                                     {FirstUnitNamed(fodo.Lattice, "QD"), UnitField::QuadGradient, 0.01}};
-    EXPECT_FALSE(SharedFamilySlots(fodo.Lattice, apart));
+                                     {FirstUnitNamed(lattice, "QD"), UnitField::QuadGradient, 0.01}};
+    EXPECT_FALSE(SharedFamilySlots(lattice, apart));
 }
 
-TEST(CouplingFits, RefuseOneCorrectorInTwoSlots)
+TEST(OpticsFits, OneFamilyInTwoOfThreeOrMoreSlotsIsDegenerateAndChangesNothing)
 {
-    Model model = CoupledFodo();
-    const Lattice before = model.Lattice;
-    const FitPoint present = EvaluateCouplingCoefficients(model, AtUnitOne(), true);
-    std::vector<FitSlot> slots = CouplingSlots(std::array{17, 47, 97, 47}, 0.01);
-    const NewtonStep step =
-        ComputeCouplingStep(model, AtUnitOne(), slots, std::array{0.0, 0.0, 0.0, 0.0}, present.Values);
-    EXPECT_EQ(step.Outcome, StepOutcome::SharedFamily);
-    EXPECT_EQ(model.Lattice, before);
+    Model fodo = RingOf(test::LoadExample("fodo"));
+    const int qf = FirstUnitNamed(fodo.Lattice, "QF");
+    {
+        Model model = fodo;
+        std::vector<FitSlot> slots{GradientSlot(model.Lattice, "QF"),
+                                   GradientSlot(model.Lattice, "QD"),
+                                   {NextOfFamily(model.Lattice, qf), UnitField::QuadGradient, 0.003}};
+        const IteratedFitReport report = ComputeTunesDispersionFit(model, slots, std::array{4.3, 3.25, 1.0}, 1);
+        EXPECT_EQ(report.Stop, FitStop::Degenerate);
+        EXPECT_EQ(model.Lattice, fodo.Lattice);
+    }
+    Model coupled = CoupledFodo();
+    const struct {
+        const char* Name;
+        std::vector<FitSlot> Slots;
+    } fits[] = {{"C and K", CouplingSlots(std::array{17, 47, 97, 47}, 0.01)}, {"C, K and tunes", [&] {
+                                                                                   std::vector<FitSlot> slots =
+                                                                                       SixSlots(coupled.Lattice);
+                                                                                   slots[5] = slots[4];
+                                                                                   slots[5].Step = 0.002;
+                                                                                   return slots;
+                                                                               }()}};
+    for (const auto& fit : fits) {
+        SCOPED_TRACE(fit.Name);
+        Model model = coupled;
+        std::vector<FitSlot> slots = fit.Slots;
+        const NewtonStep step =
+            slots.size() == 4
+                ? ComputeCouplingStep(model, AtUnitOne(), slots, std::array{0.0, 0.0, 0.0, 0.0},
+                                      EvaluateCouplingCoefficients(model, AtUnitOne(), true).Values)
+                : ComputeCouplingWithTunesStep(model, AtUnitOne(), slots, std::array{0.0, 0.0, 0.0, 0.0, 4.3, 3.25},
+                                               EvaluateCouplingWithTunes(model, AtUnitOne()).Values);
+        EXPECT_EQ(step.Outcome, StepOutcome::Degenerate);
+        EXPECT_EQ(model.Lattice, coupled.Lattice);
+    }
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "core/editor/subdivision.h"
 #include "core/files/snapshots.h"
 #include "core/model/points.h"
+#include "core/optics/space_charge.h"
+#include "core/optics/twiss.h"
 #include "core/studies/central_optics.h"
 #include "core/studies/study_entry.h"
 #include "support/lattices.h"
@@ -335,6 +337,89 @@ TEST(SpaceChargeStudy, ASmallerCurrentRecoversFromFunctionsThatDidNotStayFinite)
     EXPECT_TRUE(model.SpaceCharge.IncoherentSpaceChargeOn);
     EXPECT_FALSE(model.SpaceCharge.Unconverged);
     EXPECT_TRUE(AllFinite(model.Twiss, model.Lattice.EndSlot()));
+}
+
+/// One pass as the iteration makes it, with nothing kept from earlier ones: the matrices from the functions in force,
+/// the periodic solution, the functions along the ring. Its factor, or none if the ring is unstable.
+std::optional<double> PlainSpaceChargePass(Model& model)
+{
+    const int end = model.Lattice.EndSlot();
+    const TwissPoint before = GetTwissPoint(model.Twiss, end);
+    EXPECT_EQ(ComputeSpaceChargeMatrices(model), Status::Ok);
+    if (!ComputePeriodicTwiss(model).Stable) return std::nullopt;
+    PropagateTwiss(model);
+    return TwissPointMismatch(before, GetTwissPoint(model.Twiss, end));
+}
+
+struct PlainPass {
+    double Factor;
+    Twiss Optics;
+};
+
+// On fodo at 100 A the passes find the self-consistent optics (factor 3e-12 at pass 9) and then let rounding grow
+// fivefold a pass, until the ring seems unstable at pass 23. Each round of further cycles keeps what a plain
+// iteration gives as long as it ends on its best pass, and otherwise the best pass below the limit; only a current
+// whose passes never come near self-consistent optics is called unstable.
+TEST(SpaceChargeStudy, FurtherCyclesNeverGiveUpSelfConsistentOptics)
+{
+    const struct {
+        double Current;  ///< [A]
+        bool Found;      ///< some plain pass is self-consistent
+        bool Diverges;   ///< the plain passes end unstable within 40
+    } cases[] = {{90, true, false}, {100, true, true}, {110, true, true}, {140, false, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Current);
+        Model model = EnteredRing(test::LoadExample("fodo"));
+        const Beam beam = model.Beam;
+        ScriptedDialogs dialogs{model};
+        Script(dialogs, model,
+               {.BeamCurrent = c.Current,
+                .EmittanceH = beam.EmittanceH,
+                .EmittanceV = beam.EmittanceV,
+                .MomentumSpread = beam.MomentumSpread});
+        dialogs.OnConvergence = [&](SpaceChargeConvergence& run) {
+            EXPECT_FALSE(run.Found);  // three passes are far from it
+            std::vector<PlainPass> plain;
+            Model other = model;
+            while (plain.size() < 40) {
+                const std::optional<double> factor = PlainSpaceChargePass(other);
+                if (!factor) break;
+                plain.push_back({*factor, other.Twiss});
+            }
+            EXPECT_EQ(plain.size() < 40, c.Diverges);
+            const PlainPass* best = nullptr;
+            for (std::size_t round = 1; 3 * round <= 45; ++round) {
+                RunMoreSpaceChargeCycles(model, run);
+                for (std::size_t k = 3 * (round - 1); k < 3 * round && k < plain.size(); ++k) {
+                    if (plain[k].Factor < SelfConsistentFactorLimit && (!best || plain[k].Factor < best->Factor))
+                        best = &plain[k];
+                }
+                const std::size_t last = 3 * round - 1;
+                const PlainPass* expected = best;
+                if (last < plain.size() && (!best || plain[last].Factor <= best->Factor)) expected = &plain[last];
+                if (!expected) {
+                    EXPECT_TRUE(run.Unstable);
+                    return ConvergenceAnswer::Reset;
+                }
+                SCOPED_TRACE(run.CycleCount);
+                EXPECT_FALSE(run.Unstable);
+                EXPECT_EQ(run.Factor, expected->Factor);
+                EXPECT_EQ(model.Twiss.TuneX, expected->Optics.TuneX);
+                EXPECT_EQ(model.Twiss.TuneZ, expected->Optics.TuneZ);
+                bool same = true;
+                for (int k = 1; k <= model.Lattice.EndSlot(); ++k) {
+                    same = same && model.Twiss.BetaX[k] == expected->Optics.BetaX[k] &&
+                           model.Twiss.DDz[k] == expected->Optics.DDz[k];
+                }
+                EXPECT_TRUE(same);
+            }
+            EXPECT_LT(run.Factor, SelfConsistentFactorLimit);
+            return ConvergenceAnswer::Accept;
+        };
+        const StudyOutcome outcome = SwitchSpaceChargeOn(model, SpaceChargeKind::Incoherent, dialogs);
+        EXPECT_EQ(outcome, StudyOutcome::ShowTwissTable);
+        EXPECT_EQ(model.SpaceCharge.IncoherentSpaceChargeOn, c.Found);
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // bit, and OK keeps what the last Compute left.
 #include "ui/fits/fit_dialogs.h"
 
+#include <QLabel>
 #include <functional>
 #include <tuple>
 
@@ -53,17 +54,17 @@ TEST(TuneFitDialog, ResetAfterComputesThatConvergedAndFailedGivesTheLatticeBack)
     Model model = FodoRing();
     const Lattice original = model.Lattice;
     const Twiss optics = model.Twiss;
-    // A converged Compute, then one whose targets lie beyond the stable range, then one refused for naming one unit
+    // A converged Compute, then one whose targets lie beyond the stable range, then a best fit of one unit named
     // twice.
     testing::Answers answers{{Do({TypedTuneFit("4.30", "3.25"), Pressing("(Re-) Compute"), Typing(120, "9"),
                                   Typing(121, "9"), Pressing("(Re-) Compute"), Typing(120, "4.30"), Typing(121, "3.25"),
                                   Typing(123, "1"), Pressing("(Re-) Compute"), Pressing("Reset")}),
-                              Pressing("OK"), Pressing("Retry")}};
+                              Pressing("OK"), Pressing("OK")}};
     RunTuneFit(nullptr, model);
     EXPECT_TRUE(answers.AllTaken());
     ASSERT_EQ(answers.Captions().size(), 3u);
     EXPECT_EQ(answers.Captions()[1].rfind("UNSTABLE", 0), 0u) << answers.Captions()[1];
-    EXPECT_EQ(answers.Captions()[2], "FAULT");
+    EXPECT_EQ(answers.Captions()[2], "DEGENERATE");
     EXPECT_EQ(model.Lattice, original);
     EXPECT_EQ(model.Twiss.TuneX, optics.TuneX);
     EXPECT_EQ(model.Twiss.ChromaticityX, optics.ChromaticityX);
@@ -213,25 +214,39 @@ TEST(FitDialogs, EnterComputesFromAField)
     }
 }
 
-TEST(FitDialogs, RefuseOneFamilyInTwoSlotsBeforeAnyStep)
+TEST(FitDialogs, OneFamilyInBothSlotsIsABestFitOfTheFirstAlone)
 {
-    Model model = FodoRing();
-    const Lattice original = model.Lattice;
-    const Lattice& lattice = model.Lattice;
+    // The note says so; the same index twice and two units of the family give one lattice, the first unit's
+    // correction kept.
+    Model fodo = FodoRing();
+    const Lattice& lattice = fodo.Lattice;
     int sf = 1;
     while (Trim(lattice.UnitName[sf].View()) != "SF") ++sf;
     int next = sf + 1;
     while (lattice.UnitName[next] != lattice.UnitName[sf]) ++next;
+    std::optional<Lattice> fitted;
     for (const int second : {sf, next}) {
-        testing::Answers answers{{Do({Typing(120, "1"), Typing(121, "1"), Typing(122, std::to_string(sf)),
-                                      Typing(123, std::to_string(second)), Pressing("(Re-) Compute"), Pressing("OK")}),
-                                  Pressing("Retry")}};
+        Model model = fodo;
+        bool noted = false;
+        const testing::Step readNotes = [&noted](QWidget& box) {
+            for (const QLabel* label : box.findChildren<QLabel*>())
+                noted = noted || label->text().contains("enter the same index for both units.");
+        };
+        testing::Answers answers{
+            {Do({readNotes, Typing(120, "1"), Typing(121, "1"), Typing(122, std::to_string(sf)),
+                 Typing(123, std::to_string(second)), Pressing("(Re-) Compute"), Pressing("OK- accept")}),
+             Pressing("OK")}};
         RunChromaticityFit(nullptr, model);
         EXPECT_TRUE(answers.AllTaken());
         ASSERT_EQ(answers.Captions().size(), 2u);
-        EXPECT_EQ(answers.Captions()[1], "FAULT");
-        EXPECT_NE(answers.Texts()[1].find("one family"), std::string::npos) << answers.Texts()[1];
-        EXPECT_EQ(model.Lattice, original);
+        EXPECT_EQ(answers.Captions()[1], "DEGENERATE");
+        EXPECT_EQ(answers.Texts()[1], "A \"best\" fit will be made using the first variable only.");
+        EXPECT_TRUE(noted);
+        EXPECT_NE(model.Lattice.SextupoleStrength[sf], fodo.Lattice.SextupoleStrength[sf]);
+        if (fitted) {
+            EXPECT_EQ(model.Lattice, *fitted);
+        }
+        fitted = model.Lattice;
     }
 }
 

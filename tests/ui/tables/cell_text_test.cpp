@@ -2,6 +2,7 @@
 // the kind says.
 #include "ui/tables/cell_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -260,7 +261,8 @@ TEST(TableLines, CondensedTablesShowTheSlotsBehindTheLattice)
     EXPECT_EQ(matrices.NameOf(model, 1), model.Lattice.UnitName[first].View());
     EXPECT_EQ(CellText(model, matrices, 5, 4), CellValueText(model.UnitMatrix[first + 4](1, 1)));
     const TableKind twiss = *DescribeTable(model, DisplayKind::CondensedTwiss);
-    EXPECT_EQ(CellText(model, twiss, 2, 5), CellValueText(model.Twiss.BetaX[first + 1]));
+    EXPECT_EQ(CellText(model, twiss, 2, test::ColumnHeaded(twiss, "Beta-x")),
+              CellValueText(model.Twiss.BetaX[first + 1]));
     // The condensed units have no length of their own, but the headings stay.
     EXPECT_EQ(CellText(model, twiss, 1, 4), NoDataText);
     EXPECT_EQ(twiss.ColumnAt(4)->Heading.Top, "Length");
@@ -300,17 +302,19 @@ TEST(GeometryTable, SummedLengthRunsFromZeroToTheCircumference)
     const Model model = RingWithEverything();
     const TableKind table = *DescribeTable(model, DisplayKind::Geometry);
     const int n = model.Lattice.UnitCount;
-    const auto sum = [&](int line) { return std::get<double>(table.ColumnAt(11)->Value(table.PlaceOf(line))); };
+    const Column& summed = *table.ColumnAt(test::ColumnHeaded(table, "Sum lgth"));
+    const auto sum = [&](int line) { return std::get<double>(summed.Value(table.PlaceOf(line))); };
     EXPECT_EQ(sum(1), 0);
     EXPECT_NEAR(sum(n + 1), model.Lattice.TotalLength(), 1e-9);
     EXPECT_NEAR(sum(n / 2 + 1), PathLengthBetweenUnits(model.Lattice, 1, n / 2 + 1), 1e-9);
-    EXPECT_EQ(table.ColumnAt(12)->Role, ColumnRole::Gap);
+    EXPECT_EQ(table.ColumnAt(test::ColumnHeaded(table, "Sum lgth") + 1)->Role, ColumnRole::Gap);
     // A quadrupole shows its length as its step and no radius or sagitta.
     int quadrupole = 1;
     while (model.Lattice.Kind(quadrupole) != UnitKind::Quadrupole) ++quadrupole;
-    EXPECT_EQ(CellText(model, table, quadrupole, 13), CellValueText(model.Lattice.UnitLength[quadrupole]));
-    for (const int column : {16, 17, 18, 19})
-        EXPECT_EQ(Trim(CellText(model, table, quadrupole, column)), "0.0000000000");
+    EXPECT_EQ(CellText(model, table, quadrupole, test::ColumnHeaded(table, "Lin. step")),
+              CellValueText(model.Lattice.UnitLength[quadrupole]));
+    for (const char* heading : {"Radius-x", "Radius-z", "Sagitta-x", "Sagitta-z"})
+        EXPECT_EQ(Trim(CellText(model, table, quadrupole, test::ColumnHeaded(table, heading))), "0.0000000000");
 }
 
 TEST(LatticeTable, IntegersAndTheApertureLetterKeepTheirForm)
@@ -365,18 +369,25 @@ TEST(CoupledTables, WVectorsSigmaStatisticsAndNormalModes)
 TEST(TwissTable, ScatterersInTheBeamTakeThePlaceOfPhaseAndNormalisedDispersion)
 {
     Model model = RingWithEverything();
+    const char* const plain[] = {"Mu-x", "Dx-norm.", "DDx-norm.", "Mu-z", "Dz-norm.", "DDz-norm."};
+    const char* const scattered[] = {"Ex-scattered", "Transmission", "Kin. energy",
+                                     "Ez-scattered", "Average dp/p", "dp/p spread"};
     const auto headings = [&] {
         const TableKind table = *DescribeTable(model, DisplayKind::Twiss);
         std::vector<std::string> tops;
-        for (const int column : {7, 10, 11, 16, 19, 20}) tops.push_back(table.ColumnAt(column)->Heading.Top);
+        for (int column = FirstValueColumn; column <= table.LastColumn(); ++column)
+            tops.push_back(table.ColumnAt(column)->Heading.Top);
         return std::pair{tops, table.Title};
     };
-    EXPECT_EQ(headings().first,
-              (std::vector<std::string>{"Mu-x", "Dx-norm.", "DDx-norm.", "Mu-z", "Dz-norm.", "DDz-norm."}));
+    const std::vector<std::string> before = headings().first;
     EXPECT_EQ(headings().second, "BEAM PARAMETERS (On-Axis)");
     model.Options.ScatterersInBeam = true;
-    EXPECT_EQ(headings().first, (std::vector<std::string>{"Ex-scattered", "Transmission", "Kin. energy", "Ez-scattered",
-                                                          "Average dp/p", "dp/p spread"}));
+    // Each of the beam's data stands where the phase or normalised dispersion stood, and nothing else moves.
+    std::vector<std::string> expected = before;
+    for (std::size_t k = 0; k < std::size(plain); ++k)
+        std::ranges::replace(expected, std::string{plain[k]}, scattered[k]);
+    EXPECT_NE(expected, before);
+    EXPECT_EQ(headings().first, expected);
     EXPECT_EQ(headings().second, "ENVELOPE PARAMETERS WITH SCATTERING");
     model.Options.DistortedOrbitOn = true;
     EXPECT_EQ(headings().second, "BEAM PARAMETERS (Distorted Orbit)");
@@ -390,12 +401,13 @@ TEST(TwissTable, NormalisedDispersionHasNoValueWithoutPositiveBeta)
 {
     Model model = RingWithEverything();
     const TableKind table = *DescribeTable(model, DisplayKind::Twiss);
+    const int normalised = test::ColumnHeaded(table, "Dx-norm."), slope = test::ColumnHeaded(table, "DDx-norm.");
     const double beta = model.Twiss.BetaX[4], alpha = model.Twiss.AlphaX[4];
     const double d = model.Twiss.Dx[4], dd = model.Twiss.DDx[4];
-    EXPECT_EQ(CellText(model, table, 4, 10), CellValueText(d / std::sqrt(beta)));
-    EXPECT_EQ(CellText(model, table, 4, 11), CellValueText(alpha * d / std::sqrt(beta) + dd * std::sqrt(beta)));
+    EXPECT_EQ(CellText(model, table, 4, normalised), CellValueText(d / std::sqrt(beta)));
+    EXPECT_EQ(CellText(model, table, 4, slope), CellValueText(alpha * d / std::sqrt(beta) + dd * std::sqrt(beta)));
     model.Twiss.BetaX[4] = 0;
-    EXPECT_EQ(CellText(model, table, 4, 10), NoDataText);
+    EXPECT_EQ(CellText(model, table, 4, normalised), NoDataText);
 }
 
 TEST(SummaryArea, CoversSixteenLinesOfFiveColumnsBelowTheEndRow)

@@ -42,13 +42,16 @@ struct TwissTable {
 TEST(ClipboardText, ALineSelectionCopiesEveryColumnAndBreaksRowsPast235Characters)
 {
     const TwissTable t;
-    ASSERT_EQ(t.table.LastColumn(), 21);
+    // 5 + 13 + 6 + 12 × 18 = 240 after the fifteenth cell of the first row; the rest of each row, fewer than 14
+    // cells, on a line of its own.
+    const int rest = t.table.LastColumn() - 15;
+    ASSERT_GT(rest, 0);
+    ASSERT_LT(rest, 14);
     const TableView view{.SelectedFirstLine = 7, .SelectedLastLine = 5};
     const std::vector<std::string> lines = TextLines(ComposeClipboardText(t.model, t.table, view));
-    // 5 + 13 + 6 + 12 × 18 = 240 after the fifteenth cell of the first row; the rest of each row on a line of its own.
     ASSERT_EQ(lines.size(), 6u);
     EXPECT_EQ(lines[0].size(), 240u);
-    EXPECT_EQ(lines[1].size(), 6u * 18);
+    EXPECT_EQ(lines[1].size(), static_cast<std::size_t>(rest) * 18);
     EXPECT_EQ(lines[0].substr(0, 5), "   5 ");
     EXPECT_EQ(lines[0].substr(5, 13), fmt::format("{:<13}", t.model.Lattice.UnitName[5].View()));
     EXPECT_EQ(lines[2].substr(0, 5), "   6 ");

@@ -15,6 +15,7 @@
 #include "ui/modes/studies/entered_study.h"
 #include "ui/modes/studies/study_window.h"
 #include "ui/tables/cell_text.h"
+#include "ui/tables/table_models.h"
 
 namespace kesta::ui {
 namespace {
@@ -47,19 +48,24 @@ TEST(ClosedOrbitTable, TheResumedCommandShowsTheOrbitOfTheFormulaForRandomKicks)
     EXPECT_TRUE(model.State.ResultValid[Result::ClosedOrbit]);
     const TableKind table = DescribeClosedOrbit(model);
     ASSERT_EQ(table.LastLine, n + 1);
-    // Columns 6 and 9 are the positions, 11 and 12 the normalised orbit; the end row shows unit 1's orbit again.
+    // The positions and the normalised orbit; the end row shows unit 1's orbit again.
+    const int x = test::ColumnHeaded(table, "x-C.O."), z = test::ColumnHeaded(table, "z-C.O.");
+    const int normalisedX = test::ColumnHeaded(table, "x-C.O.-norm."),
+              normalisedZ = test::ColumnHeaded(table, "z-C.O.-norm.");
     for (int line = 1; line <= n + 1; ++line) {
         SCOPED_TRACE(line);
         const auto expected = ComputeClosedOrbitAtUnit(model, line == n + 1 ? 1 : line);
         ASSERT_TRUE(expected);
-        EXPECT_NEAR(CellNumber(model, table, line, 6), expected->first, 1e-9);
-        EXPECT_NEAR(CellNumber(model, table, line, 9), expected->second, 1e-9);
+        EXPECT_NEAR(CellNumber(model, table, line, x), expected->first, 1e-9);
+        EXPECT_NEAR(CellNumber(model, table, line, z), expected->second, 1e-9);
         const int unit = line == n + 1 ? 1 : line;
-        EXPECT_NEAR(CellNumber(model, table, line, 11), expected->first / std::sqrt(model.Twiss.BetaX[unit]), 1e-9);
-        EXPECT_NEAR(CellNumber(model, table, line, 12), expected->second / std::sqrt(model.Twiss.BetaZ[unit]), 1e-9);
+        EXPECT_NEAR(CellNumber(model, table, line, normalisedX), expected->first / std::sqrt(model.Twiss.BetaX[unit]),
+                    1e-9);
+        EXPECT_NEAR(CellNumber(model, table, line, normalisedZ), expected->second / std::sqrt(model.Twiss.BetaZ[unit]),
+                    1e-9);
     }
-    EXPECT_NEAR(CellNumber(model, table, 1, 5), 1e-4, 1e-12);
-    EXPECT_NEAR(CellNumber(model, table, 1, 8), -1e-4, 1e-12);
+    EXPECT_NEAR(CellNumber(model, table, 1, test::ColumnHeaded(table, "Kick-x")), 1e-4, 1e-12);
+    EXPECT_NEAR(CellNumber(model, table, 1, test::ColumnHeaded(table, "Kick-z")), -1e-4, 1e-12);
 }
 
 TEST(BetatronModulationTable, TheShiftIsATuneShiftInAClosedRingAndAPhaseShiftInALine)
@@ -114,18 +120,25 @@ TEST(MeasuredOrbitTable, ShowsEachPlaneAtItsMonitors)
         int Line;
         std::string X, Z;
     };
+    const int x = test::ColumnHeaded(table, "x-C.O."), z = test::ColumnHeaded(table, "z-C.O.");
+    const int normalisedX = test::ColumnHeaded(table, "x-C.O.-norm."),
+              normalisedZ = test::ColumnHeaded(table, "z-C.O.-norm.");
     for (const Row& row : {Row{1, "0.0010000000", "-0.0020000000"}, Row{2, "0.0030000000", marks}, Row{3, marks, marks},
                            Row{4, marks, marks}}) {
         SCOPED_TRACE(row.Line);
-        EXPECT_EQ(std::string{Trim(CellText(model, table, row.Line, 6))}, row.X);
-        EXPECT_EQ(std::string{Trim(CellText(model, table, row.Line, 9))}, row.Z);
-        if (row.X == marks) {
-            EXPECT_EQ(CellText(model, table, row.Line, 11), marks);
-        }
-        if (row.Z == marks) {
-            EXPECT_EQ(CellText(model, table, row.Line, 12), marks);
-        }
+        EXPECT_EQ(std::string{Trim(CellText(model, table, row.Line, x))}, row.X);
+        EXPECT_EQ(std::string{Trim(CellText(model, table, row.Line, z))}, row.Z);
+        EXPECT_EQ(CellText(model, table, row.Line, normalisedX) == marks, row.X == marks);
+        EXPECT_EQ(CellText(model, table, row.Line, normalisedZ) == marks, row.Z == marks);
     }
+    // The kicks and lengths stand in every line, as in the closed orbit's table.
+    const TableKind closed = DescribeClosedOrbit(model);
+    EXPECT_EQ(closed.DisplayKind, DisplayKind::ClosedOrbit);
+    for (const char* heading : {"Length", "Kick-x", "Kick-z"}) {
+        const int column = test::ColumnHeaded(table, heading);
+        EXPECT_EQ(CellText(model, table, 3, column), CellText(model, closed, 3, column));
+    }
+    EXPECT_EQ(Trim(CellText(model, closed, 3, x)), "0.0000000000");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "ui/tables/table_models.h"
 
 #include <cmath>
+#include <stdexcept>
 #include <string>
 
 #include "support/lattices.h"
@@ -66,6 +67,14 @@ std::vector<KindCase> KindCases()
 std::string KindCaseName(const KindCase& c)
 {
     return "Kind" + std::to_string(static_cast<int>(c.Kind));
+}
+
+int ColumnHeaded(const ui::TableKind& table, std::string_view top)
+{
+    for (int column = ui::FirstValueColumn; column <= table.LastColumn(); ++column) {
+        if (table.ColumnAt(column)->Heading.Top == top) return column;
+    }
+    throw std::invalid_argument{"no column headed " + std::string{top}};
 }
 
 }  // namespace kesta::test

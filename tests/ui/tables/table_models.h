@@ -3,9 +3,14 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/model/model.h"
+
+namespace kesta::ui {
+struct TableKind;
+}
 
 namespace kesta::test {
 
@@ -25,5 +30,9 @@ std::vector<KindCase> KindCases();
 
 /// The case's name in the test's, the same in every build.
 std::string KindCaseName(const KindCase& c);
+
+/// The absolute column of the first column whose heading begins with the line `top`, so that a test names a column
+/// by what it holds, wherever its kind puts it; throws if there is none.
+int ColumnHeaded(const ui::TableKind& table, std::string_view top);
 
 }  // namespace kesta::test

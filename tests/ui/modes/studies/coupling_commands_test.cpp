@@ -15,6 +15,7 @@
 #include "support/scripted_dialogs.h"
 #include "ui/modes/studies/study_window.h"
 #include "ui/tables/cell_text.h"
+#include "ui/tables/table_models.h"
 
 namespace kesta::ui {
 namespace {
@@ -26,10 +27,11 @@ using testing::Pressing;
 using testing::Step;
 using testing::Typing;
 
-double CellNumber(const Model& model, int line, int column)
+/// The number in the cell of the column headed `heading` in the table on show.
+double CellNumber(const Model& model, int line, std::string_view heading)
 {
     const TableKind table = *DescribeTable(model);
-    return std::stod(std::string{Trim(CellText(model, table, line, column))});
+    return std::stod(std::string{Trim(CellText(model, table, line, test::ColumnHeaded(table, heading)))});
 }
 
 /// Solves f(x) = 0 by secants from x0, x1.
@@ -126,10 +128,11 @@ TEST(CouplingCommand, OnTheDifferenceResonanceTheModulusOfCIsTheSplitOfTheEigenT
     ASSERT_GT(split, 1e-4);
     EXPECT_NEAR(std::abs(model.Coupling.FitSettings.C), split, 1e-3 * split);
     const int n = model.Lattice.UnitCount;
-    for (const int line : {1, 17, n + 1}) EXPECT_NEAR(CellNumber(model, line, 6), split, 1e-3 * split) << line;
+    for (const int line : {1, 17, n + 1})
+        EXPECT_NEAR(CellNumber(model, line, "Modulus C"), split, 1e-3 * split) << line;
     // The kick carries the horizontal dispersion into the vertical plane: at the kick, Dz' = k·Dx.
-    EXPECT_GT(std::abs(CellNumber(model, Unit + 1, 10)), 1e-4);
-    EXPECT_EQ(CellNumber(model, Unit, 9), 0);  // the ring has no vertical dispersion to carry back
+    EXPECT_GT(std::abs(CellNumber(model, Unit + 1, "Delta Dz")), 1e-4);
+    EXPECT_EQ(CellNumber(model, Unit, "Delta Dx"), 0);  // the ring has no vertical dispersion to carry back
 }
 
 TEST(CouplingCommand, ARingWithoutSkewLensesIsReportedAndCancelGoesBack)
@@ -211,12 +214,11 @@ TEST(DrivingTermCommand, TwoEqualSextupolesAThirdOfPiApartCancelTheThirdIntegerT
     EXPECT_TRUE(model.State.ResultValid[Result::DrivingTerms]);
     const TableKind table = *DescribeTable(model);
     EXPECT_EQ(table.Title, "DRIVING TERM SUMMED OVER ALL \"p\" FOR  3*Qx + 0*Qz= p");
-    EXPECT_EQ(table.ColumnAt(6)->Heading.Top, "Modulus KA");
     // Seen from between them (units 3 to 11) the upstream one is met a turn later, 3·2πQx = 7π further on.
     for (const int line : {1, 2, 12, 30, model.Lattice.EndSlot()}) {
-        EXPECT_LT(CellNumber(model, line, 6), 1e-9 * single) << line;
+        EXPECT_LT(CellNumber(model, line, "Modulus KA"), 1e-9 * single) << line;
     }
-    EXPECT_GT(CellNumber(model, 5, 6), single);
+    EXPECT_GT(CellNumber(model, 5, "Modulus KA"), single);
 }
 
 struct DialogCase {

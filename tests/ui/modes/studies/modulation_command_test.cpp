@@ -13,6 +13,7 @@
 #include "ui/modes/studies/study_window.h"
 #include "ui/tables/cell_text.h"
 #include "ui/tables/orbit_tables.h"
+#include "ui/tables/table_models.h"
 
 namespace kesta::ui {
 namespace {
@@ -27,10 +28,11 @@ Model EnteredRing()
     return model;
 }
 
-double CellNumber(const Model& model, int line, int column)
+/// The number in the cell of the column headed `heading`.
+double CellNumber(const Model& model, int line, std::string_view heading)
 {
     const TableKind table = DescribeBetatronModulation(model);
-    return std::stod(std::string{Trim(CellText(model, table, line, column))});
+    return std::stod(std::string{Trim(CellText(model, table, line, test::ColumnHeaded(table, heading)))});
 }
 
 TEST(BetatronModulationCommand, SmallGradientErrorsShiftTheTunesByTheSumOfBetaTimesTheError)
@@ -62,8 +64,8 @@ TEST(BetatronModulationCommand, SmallGradientErrorsShiftTheTunesByTheSumOfBetaTi
     EXPECT_EQ(model.Twiss, twiss);
     ASSERT_GT(std::abs(shiftX), 1e-4);
     ASSERT_GT(std::abs(shiftZ), 1e-4);
-    EXPECT_NEAR(CellNumber(model, 1, 9), shiftX, 0.01 * std::abs(shiftX));
-    EXPECT_NEAR(CellNumber(model, n + 1, 15), shiftZ, 0.01 * std::abs(shiftZ));
+    EXPECT_NEAR(CellNumber(model, 1, "Qx-shift"), shiftX, 0.01 * std::abs(shiftX));
+    EXPECT_NEAR(CellNumber(model, n + 1, "Qz-shift"), shiftZ, 0.01 * std::abs(shiftZ));
 }
 
 TEST(BetatronModulationCommand, PurgesDipoleKicksAndCalculatesWithoutErrors)
@@ -86,8 +88,8 @@ TEST(BetatronModulationCommand, PurgesDipoleKicksAndCalculatesWithoutErrors)
         EXPECT_EQ(model.Orbit.KickArray[3], Kick{});
         EXPECT_FALSE(model.State.ResultValid[Result::DipoleKicks]);
         EXPECT_EQ(model.State.DisplayKind, DisplayKind::BetatronModulation);
-        EXPECT_EQ(CellNumber(model, 3, 7), 0);
-        EXPECT_EQ(CellNumber(model, 3, 9), 0);
+        EXPECT_EQ(CellNumber(model, 3, "dbetax"), 0);
+        EXPECT_EQ(CellNumber(model, 3, ring ? "Qx-shift" : "mux-shift"), 0);
     }
 }
 
