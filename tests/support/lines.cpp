@@ -1,8 +1,10 @@
 #include "support/lines.h"
 
 #include <sstream>
+#include <unordered_map>
 
 #include "base/text.h"
+#include "core/editor/family_names.h"
 #include "support/lattices.h"
 
 namespace kesta::test {
@@ -36,6 +38,17 @@ std::string WordsOf(const LinePage& page)
         words += ' ';
     }
     return std::string{Trim(words)};
+}
+
+bool FamiliesAgree(std::span<const Unit> lines)
+{
+    std::unordered_map<NameText, const Unit*> first;
+    for (const Unit& unit : lines) {
+        if (unit.UnitName.IsBlank()) continue;
+        const auto [held, added] = first.try_emplace(unit.UnitName, &unit);
+        if (!added && !IsSameMagnet(unit, *held->second)) return false;
+    }
+    return true;
 }
 
 }  // namespace kesta::test

@@ -13,4 +13,7 @@ std::vector<Unit> LinesOf(std::string_view words);
 /// The names of the lines up to the last in use, in the same notation.
 std::string WordsOf(const LinePage& page);
 
+/// Whether every named line holds the values of the first line of its name, as units of one name must.
+bool FamiliesAgree(std::span<const Unit> lines);
+
 }  // namespace kesta::test

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "core/model/unit.h"
 
@@ -18,7 +19,8 @@ public:
     explicit FamilyNames(std::span<const Unit> lines);
 
     /// A name for the new family of `unit`: `stem` and `mark`, if that is free or belongs to just such a unit of the
-    /// lattice. Otherwise "~2", "~3" ... goes between the two. The stem is cut as needed. No name is given out twice.
+    /// lattice. Otherwise "~2", "~3" ... goes between the two, again taking the first that is free or held by just such
+    /// a unit. The stem is cut as needed. No name is given out twice.
     NameText Claim(const Unit& unit, std::string_view stem, std::string_view mark);
 
 private:
@@ -29,6 +31,22 @@ private:
     };
     std::unordered_map<NameText, Holder> holders_;
 };
+
+/// A family that came into a lattice under a name that the lattice gives to units with other values, and the name of
+/// its own that it took instead.
+struct FamilyRename {
+    NameText From;
+    NameText To;
+
+    bool operator==(const FamilyRename&) const = default;
+};
+
+/// Units of one name share every value, so a unit that comes in must not join a family with other values. The `count`
+/// lines of `lines` from index `first` on have just come in: each of their families whose name the other lines give to
+/// a unit with other values is renamed, every member alike, as the editor names the units that it makes: QF~2. A
+/// family that comes in is judged by its first member, one that was there by its first line. Returns those renamed, in
+/// the order in which they came.
+std::vector<FamilyRename> SeparateFamilies(std::span<Unit> lines, std::size_t first, std::size_t count);
 
 bool IsNameInUse(std::span<const Unit> lines, const NameText& name);
 

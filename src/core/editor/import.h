@@ -14,18 +14,9 @@ struct ImportPlan {
 
 ImportPlan PlanImport(const LinePage& page, int line, int fileUnitCount);
 
-/// A family of the file that took another name, since the lattice has a family of that name with other values.
-struct ImportRename {
-    NameText From;
-    NameText To;
-
-    bool operator==(const ImportRename&) const = default;
-};
-
 /// Inserts the units of a file above `line`, unchecked. Where an old layout has no chamber or no magnet gap, a unit
-/// keeps those of the line that it lands on. Units of one name share one matrix, so a family of the file whose name
-/// the lattice gives to a unit with other values is renamed, as the editor names the units that it makes: QF~2.
-/// Returns those renamed, in the order of the file.
-std::vector<ImportRename> ImportLattice(LinePage& page, int line, const LatticeDocument& file);
+/// keeps those of the line that it lands on. A family of the file whose name the lattice gives to a unit with other
+/// values is renamed, as the page renames every family that comes in, and the page's `Renamed` tells so.
+void ImportLattice(LinePage& page, int line, const LatticeDocument& file);
 
 }  // namespace kesta

@@ -1,5 +1,6 @@
 #include "core/editor/line_page.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace kesta {
@@ -60,6 +61,10 @@ void LinePage::ReplaceAndCut(LineRange range, std::span<const Unit> units)
     const auto first = lines_.begin() + (range.First - 1);
     lines_.insert(lines_.erase(first, first + range.Count), units.begin(), units.end());
     lines_.resize(MaxUnits, blank_);
+    const std::size_t arrived = std::min(units.size(), lines_.size() - (range.First - 1));
+    for (const FamilyRename& renaming : SeparateFamilies(lines_, range.First - 1, arrived)) {
+        if (std::ranges::find(renamed_, renaming) == renamed_.end()) renamed_.push_back(renaming);
+    }
 }
 
 }  // namespace kesta

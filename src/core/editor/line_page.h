@@ -3,6 +3,7 @@
 #include <span>
 #include <vector>
 
+#include "core/editor/family_names.h"
 #include "core/model/lattice.h"
 
 namespace kesta {
@@ -16,6 +17,8 @@ struct LineRange {
 };
 
 /// The `MaxUnits` lines of the editor as a list. A line is in use if it has a type keyword.
+/// Every unit that comes in keeps its family's values whole: a family that comes in under a name that the page gives
+/// to units with other values is renamed (see `SeparateFamilies`), and `Renamed` tells which.
 class LinePage {
 public:
     /// `units` followed by `blank` lines; these also fill the foot of the page when lines move up.
@@ -42,11 +45,16 @@ public:
     /// The same, but whatever does not fit is lost.
     void ReplaceAndCut(LineRange range, std::span<const Unit> units);
 
-    bool operator==(const LinePage&) const = default;
+    /// The families that came in under another name, since the page was made; each renaming once.
+    const std::vector<FamilyRename>& Renamed() const { return renamed_; }
+
+    /// The lines alike.
+    bool operator==(const LinePage& other) const { return lines_ == other.lines_ && blank_ == other.blank_; }
 
 private:
     std::vector<Unit> lines_;
     Unit blank_;
+    std::vector<FamilyRename> renamed_;
 };
 
 }  // namespace kesta

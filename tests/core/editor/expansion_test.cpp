@@ -88,6 +88,22 @@ TEST(Expansion, NeverGivesAReversedUnitTheNameOfAnotherMagnet)
     EXPECT_EQ(WordsOf(page), "B B!! B B!!");
 }
 
+// A structure's copies come in as any pasted line does: one whose family outside has other values keeps its own.
+TEST(Expansion, CopiesOfAUnitWhoseFamilyOutsideDiffersKeepTheirValues)
+{
+    // As a file may hold it.
+    LinePage page{{Quadrupole("QF", 0.5, -0.6),
+                   Drift("D", 1),
+                   {.UnitType = OpeningBracket()},
+                   Quadrupole("QF", 0.5, -0.564986),
+                   Drift("D", 1),
+                   {.UnitType = ClosingBracket(2)}}};
+    EXPECT_FALSE(CheckAndExpand(page));
+    EXPECT_EQ(WordsOf(page), "QF D QF~2 D QF~2 D");
+    EXPECT_EQ(page.Renamed(), (std::vector<FamilyRename>{{"QF", "QF~2"}}));
+    EXPECT_EQ(page.UsedLines()[4].QuadGradient, -0.564986);
+}
+
 TEST(Expansion, StopsAtThePairThatWouldOverflowOrAtAFault)
 {
     std::vector lines = LinesOf("( A )2 ( B C D E F G H I J K )3");

@@ -89,17 +89,6 @@ TEST(Import, AnnouncesEveryLoss)
     }
 }
 
-/// Units of one name share the matrix of the first: every member must hold that magnet's values.
-bool FamiliesAgree(std::span<const Unit> lines)
-{
-    std::unordered_map<NameText, const Unit*> first;
-    for (const Unit& unit : lines) {
-        const auto [held, added] = first.try_emplace(unit.UnitName, &unit);
-        if (!added && !IsSameMagnet(unit, *held->second)) return false;
-    }
-    return true;
-}
-
 TEST(Import, AFamilyWithOtherValuesGetsANameOfItsOwn)
 {
     const Unit qf = Quadrupole("QF", 0.5, -0.564986), qd = Quadrupole("QD", 0.5, 0.5);
@@ -109,7 +98,7 @@ TEST(Import, AFamilyWithOtherValuesGetsANameOfItsOwn)
         const char* name;
         std::vector<Unit> file;
         std::string words;
-        std::vector<ImportRename> renamed;
+        std::vector<FamilyRename> renamed;
     } cases[] = {
         {"same magnets join their families", {qf, wideQd, Drift("D", 1)}, "QF QD D QF QD D", {}},
         {"another strength is renamed, every member alike",
@@ -124,7 +113,8 @@ TEST(Import, AFamilyWithOtherValuesGetsANameOfItsOwn)
     };
     for (const auto& [name, file, words, renamed] : cases) {
         LinePage page{{qf, qd, Drift("D", 1)}};
-        EXPECT_EQ(ImportLattice(page, 1, FileOf(file)), renamed) << name;
+        ImportLattice(page, 1, FileOf(file));
+        EXPECT_EQ(page.Renamed(), renamed) << name;
         EXPECT_EQ(WordsOf(page), words) << name;
         EXPECT_TRUE(FamiliesAgree(page.UsedLines())) << name;
     }
@@ -143,8 +133,8 @@ TEST(Import, ACopyWithAnotherStrengthKeepsBothMagnets)
     ASSERT_EQ(ParseLatticeUnits(ComposeLattice(copy).Bytes(), file).Result, IoResult::Ok);
     LinePage page{model.Lattice, {}};
     const int before = page.LastUsedLine();
-    const std::vector<ImportRename> renamed = ImportLattice(page, before + 1, file);
-    ASSERT_EQ(renamed, (std::vector<ImportRename>{{"QF", "QF~2"}}));
+    ImportLattice(page, before + 1, file);
+    ASSERT_EQ(page.Renamed(), (std::vector<FamilyRename>{{"QF", "QF~2"}}));
     EXPECT_EQ(page.LastUsedLine(), 2 * before);
     EXPECT_TRUE(FamiliesAgree(page.UsedLines()));
     for (int k = 1; k <= before; ++k) {

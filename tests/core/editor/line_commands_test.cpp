@@ -1,7 +1,9 @@
 #include "core/editor/line_commands.h"
 
+#include <functional>
 #include <random>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "core/editor/brackets.h"
@@ -11,11 +13,11 @@
 namespace kesta::test {
 namespace {
 
-/// Drift spaces that are told apart by their lengths, 1 to `count`.
+/// Drift spaces that are told apart by their lengths, 1 to `count`, and named for them, so that each is a family.
 std::vector<Unit> Numbered(int count)
 {
-    std::vector<Unit> units(count, Drift("D", 0));
-    for (int k = 0; k < count; ++k) units[k].UnitLength = k + 1;
+    std::vector<Unit> units;
+    for (int k = 1; k <= count; ++k) units.push_back(Drift(fmt::format("D{}", k), k));
     return units;
 }
 
@@ -34,6 +36,81 @@ TEST(LineCommands, UndeleteGivesBackTheLatestFirstAndNeverWhatWasCut)
     ASSERT_TRUE(PasteLines(page, stores, {1, 0}));
     ASSERT_TRUE(UndeleteLine(page, stores, 8));
     EXPECT_EQ(WordsOf(page), "F F C E A D G B");
+}
+
+// A family shares every value: a line that comes back from a store after its family was changed must not join it
+// with its old values, nor change the family. It keeps its values under a name of its own, every time alike.
+TEST(LineCommands, AStaleLineFromAStoreKeepsItsValuesUnderANameOfItsOwn)
+{
+    const Unit stale = Quadrupole("QF", 0.5, -0.564986), qf = Quadrupole("QF", 0.5, -0.6);
+    Unit wideQf = qf;
+    wideQf.ChamberWallsH = {-0.1, 0.1};  // the chamber is each unit's own
+    const std::vector<Unit> lines{qf, Drift("D", 1), Quadrupole("QD", 0.5, 0.5), Drift("D", 1), qf};
+    const struct {
+        const char* name;
+        std::function<bool(LinePage&, LineStores&)> command;
+        std::string words;
+        std::vector<FamilyRename> renamed;
+        double gradient = -0.6;  ///< of QF [m⁻²]
+    } cases[] = {
+        {"pasted over line 1",
+         [&](LinePage& page, LineStores& stores) {
+             stores.PasteStore = {stale};
+             return PasteLines(page, stores, {1, 1});
+         },
+         "QF~2 D QD D QF",
+         {{"QF", "QF~2"}}},
+        {"undeleted",
+         [&](LinePage& page, LineStores& stores) {
+             stores.UndeleteStore = {stale};
+             return UndeleteLine(page, stores, 3);
+         },
+         "QF D QF~2 QD D QF",
+         {{"QF", "QF~2"}}},
+        {"pasted twice, the second joins the first",
+         [&](LinePage& page, LineStores& stores) {
+             stores.PasteStore = {stale, Drift("D", 1)};
+             return PasteLines(page, stores, {1, 0}) && PasteLines(page, stores, {1, 0});
+         },
+         "QF~2 D QF~2 D QF D QD D QF",
+         {{"QF", "QF~2"}}},
+        {"the same magnet in another chamber joins its family",
+         [&](LinePage& page, LineStores& stores) {
+             stores.PasteStore = {wideQf};
+             return PasteLines(page, stores, {2, 1});
+         },
+         "QF QF QD D QF",
+         {}},
+        {"pasted over every member of its family",
+         [&](LinePage& page, LineStores& stores) {
+             stores.PasteStore = {stale, Drift("D", 1), Quadrupole("QD", 0.5, 0.5), Drift("D", 1), stale};
+             return PasteLines(page, stores, {1, 5});
+         },
+         "QF D QD D QF",
+         {},
+         -0.564986},
+        {"cut and pasted elsewhere",
+         [&](LinePage& page, LineStores& stores) {
+             return CutLines(page, stores, {1, 2}) && PasteLines(page, stores, {4, 0});
+         },
+         "QD D QF QF D",
+         {}},
+    };
+    for (const auto& [name, command, words, renamed, gradient] : cases) {
+        LinePage page{lines};
+        LineStores stores;
+        ASSERT_TRUE(command(page, stores)) << name;
+        EXPECT_EQ(WordsOf(page), words) << name;
+        EXPECT_EQ(page.Renamed(), renamed) << name;
+        EXPECT_TRUE(FamiliesAgree(page.UsedLines())) << name;
+        for (const Unit& line : page.UsedLines()) {
+            if (line.UnitName == "QF") {
+                EXPECT_EQ(line.QuadGradient, gradient) << name;
+            } else if (line.UnitName == "QF~2") {
+                EXPECT_EQ(line.QuadGradient, -0.564986) << name;
+            }
+        }
+    }
 }
 
 TEST(LineCommands, StoresHoldFiftyLines)

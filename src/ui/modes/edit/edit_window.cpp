@@ -99,11 +99,11 @@ constexpr ApertureCommand ApertureCommands[] = {
      "sextupoles."},
 };
 
-/// The notice of an import that gave families of the file names of their own.
-std::string RenamedFamiliesText(const std::vector<ImportRename>& renamed)
+/// The notice of a command that gave families which came in names of their own, naming those units as `units`.
+std::string RenamedFamiliesText(const std::vector<FamilyRename>& renamed, std::string_view units)
 {
     constexpr std::size_t Listed = 10;
-    std::string text = "The lattice has units of these names with other values, so the imported units were renamed:";
+    std::string text = fmt::format("The lattice has units of these names with other values, so the {} renamed:", units);
     for (std::size_t k = 0; k < renamed.size() && k < Listed; ++k) {
         text += fmt::format("\n{}  is now  {}", Trim(renamed[k].From), Trim(renamed[k].To));
     }
@@ -239,6 +239,12 @@ void TLatticeEditWindow::ShowNoRoom()
                 Icon::Stop);
 }
 
+void TLatticeEditWindow::TellRenamed(const LinePage& page, std::string_view units)
+{
+    if (page.Renamed().empty()) return;
+    ShowMessage(*this, "NOTICE", RenamedFamiliesText(page.Renamed(), units), Icon::Information);
+}
+
 void TLatticeEditWindow::ResumeEditing()
 {
     Model& m = model();
@@ -285,6 +291,7 @@ void TLatticeEditWindow::CMUndeleteLine()
     page.StoreIn(m.Lattice);
     MarkLatticeChanged("E");
     RepositionAt(line);
+    TellRenamed(page, "undeleted line was");
 }
 
 void TLatticeEditWindow::CMCopyLines()
@@ -335,6 +342,7 @@ void TLatticeEditWindow::CMPasteLines()
     page.StoreIn(m.Lattice);
     MarkLatticeChanged("E");
     RepositionAt(replaced.First);
+    TellRenamed(page, "pasted units were");
 }
 
 void TLatticeEditWindow::CMGlobalRenaming()
@@ -484,6 +492,7 @@ bool TLatticeEditWindow::CheckLines(bool decompress, bool quiet)
     }
     page.StoreIn(m.Lattice);
     MarkLatticeChanged("E");
+    TellRenamed(page, "units of the structures were");
     if (fault) {
         ResumeEditing();
         GoToLine(fault->Line, static_cast<int>(fault->Column));
@@ -621,12 +630,12 @@ void TLatticeEditWindow::CMImportLattice()
         !agreed("There is insufficient space for both lattices and part of the imported lattice will be lost.")) {
         return;
     }
-    const std::vector<ImportRename> renamed = ImportLattice(page, line, document);
+    ImportLattice(page, line, document);
     page.StoreIn(m.Lattice);
     MarkLatticeChanged("E");
     ResumeEditing();
     RedrawPanes(true);
-    if (!renamed.empty()) ShowMessage(*this, "NOTICE", RenamedFamiliesText(renamed), Icon::Information);
+    TellRenamed(page, "imported units were");
 }
 
 void TLatticeEditWindow::CMBackToMain()

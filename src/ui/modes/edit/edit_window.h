@@ -83,6 +83,8 @@ private:
     void RepositionAt(int line, bool redraw = true);
     /// Refuses a command that found no room, with the lattice as it was.
     void ShowNoRoom();
+    /// Tells of the families that came into `page` under a name of their own; `units` names them and their verb.
+    void TellRenamed(const LinePage& page, std::string_view units);
     void BracketSelection(int code);
     void SetApertures(EditCommand command);
     /// Checks and, if asked, expands the structures. True when the lattice passed; `quiet` leaves out the closing
