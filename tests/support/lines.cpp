@@ -4,7 +4,7 @@
 #include <unordered_map>
 
 #include "base/text.h"
-#include "core/editor/family_names.h"
+#include "core/model/family_names.h"
 #include "support/lattices.h"
 
 namespace kesta::test {

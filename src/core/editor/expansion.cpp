@@ -5,7 +5,7 @@
 #include <iterator>
 #include <utility>
 
-#include "core/editor/family_names.h"
+#include "core/model/family_names.h"
 
 namespace kesta {
 namespace {

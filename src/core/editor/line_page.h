@@ -3,7 +3,7 @@
 #include <span>
 #include <vector>
 
-#include "core/editor/family_names.h"
+#include "core/model/family_names.h"
 #include "core/model/lattice.h"
 
 namespace kesta {

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "core/editor/family_names.h"
+#include "core/model/family_names.h"
 
 namespace kesta {
 namespace {

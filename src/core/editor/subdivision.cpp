@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/numbers.h"
-#include "core/editor/family_names.h"
 #include "core/model/families.h"
+#include "core/model/family_names.h"
 #include "core/model/table_entries.h"
 
 namespace kesta {

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "base/numbers.h"
+#include "core/model/family_names.h"
 #include "core/model/table_entries.h"
 
 namespace kesta {
@@ -19,9 +22,9 @@ constexpr int HighestMultipoleOrder = 5;
 // The lines of each record, for the reader and the writer alike.
 
 /// A unit as the file has it: special strengths and integers travel in the places of the four angles.
-void TransferRecord(auto& lines, auto& record, auto& keyword, FileLayout layout)
+void TransferRecord(auto& lines, auto& name, auto& record, auto& keyword, FileLayout layout)
 {
-    lines(record.UnitName, keyword, record.UnitLength, record.BendAngleH, record.BendAngleV);
+    lines(name, keyword, record.UnitLength, record.BendAngleH, record.BendAngleV);
     lines(record.EdgeAngle1, record.EdgeAngle2, record.QuadGradient, record.SextupoleStrength);
     if (layout < V30) return;
     lines(record.ChamberWallsH.Low, record.ChamberWallsH.High, record.ChamberWallsV.Low, record.ChamberWallsV.High);
@@ -101,9 +104,11 @@ int TakeInteger(ValueReader& lines, double& carrier)
     return value;
 }
 
-Unit ReadUnit(ValueReader& lines, Unit unit, FileLayout layout)
+/// `name` takes the name as the file has it.
+Unit ReadUnit(ValueReader& lines, Unit unit, FileLayout layout, std::string_view& name)
 {
-    TransferRecord(lines, unit, unit.UnitType, layout);
+    TransferRecord(lines, name, unit, unit.UnitType, layout);
+    unit.UnitName = name;
     if (unit.UnitType.View() == "THINL") unit.UnitType = ThinQuadrupole;
     if (unit.UnitType.View() == "NONLI") unit.UnitType = Multipole;
 
@@ -119,7 +124,8 @@ Unit ReadUnit(ValueReader& lines, Unit unit, FileLayout layout)
     return unit;
 }
 
-void ReadHeaderAndUnits(ValueReader& lines, LatticeDocument& document, const Unit& blank)
+/// Returns the names of the units as the file has them.
+std::vector<std::string_view> ReadHeaderAndUnits(ValueReader& lines, LatticeDocument& document, const Unit& blank)
 {
     int unitCount = 0;
     TransferHeader(lines, document.Header, document.FileVersionCode, unitCount);
@@ -128,8 +134,59 @@ void ReadHeaderAndUnits(ValueReader& lines, LatticeDocument& document, const Uni
 
     const FileLayout layout = LayoutOf(document.FileVersionCode);
     document.Units.clear();
-    if (lines.Ok()) document.Units.reserve(unitCount);
-    for (int k = 1; k <= unitCount && lines.Ok(); ++k) document.Units.push_back(ReadUnit(lines, blank, layout));
+    std::vector<std::string_view> names;
+    if (lines.Ok()) {
+        document.Units.reserve(unitCount);
+        names.reserve(unitCount);
+    }
+    for (int k = 1; k <= unitCount && lines.Ok(); ++k) {
+        document.Units.push_back(ReadUnit(lines, blank, layout, names.emplace_back()));
+    }
+    return names;
+}
+
+/// Units of one name share every value, so a cut must not make two families of the file one when their units differ.
+/// A family is judged by its first member; the first family under a cut name keeps it.
+std::vector<SeparatedName> SeparateCutNames(std::span<Unit> units, std::span<const std::string_view> names)
+{
+    // Without a cut, names that differ stay apart.
+    if (std::ranges::none_of(names, [](std::string_view name) { return name.size() > NameText::MaxLength; })) return {};
+    std::unordered_map<NameText, std::size_t> firstUnder;   // the first unit under each cut name
+    std::unordered_map<std::string_view, NameText> chosen;  // the name given to each name of the file
+    std::optional<FamilyNames> free;  // made at the first clash, when no unit has been renamed yet
+    std::vector<SeparatedName> separated;
+    for (std::size_t k = 0; k < units.size(); ++k) {
+        Unit& unit = units[k];
+        const auto [choice, firstMember] = chosen.try_emplace(names[k], unit.UnitName);
+        if (firstMember && !unit.UnitName.IsBlank()) {
+            const auto [keeper, firstFamily] = firstUnder.try_emplace(unit.UnitName, k);
+            const std::size_t kept = keeper->second;
+            if (!firstFamily && names[kept] != names[k] && !IsSameMagnet(unit, units[kept])) {
+                if (!free) free.emplace(units);
+                // The first is told of too, where it was cut.
+                const SeparatedName first{std::string{names[kept]}, units[kept].UnitName};
+                if (first.InFile != first.Given && std::ranges::find(separated, first) == separated.end()) {
+                    separated.push_back(first);
+                }
+                choice->second = free->Claim(unit, unit.UnitName.View(), "");
+                separated.push_back({std::string{names[k]}, choice->second});
+            }
+        }
+        unit.UnitName = choice->second;
+    }
+    return separated;
+}
+
+/// Entries find their unit by its index and its name, which follows the unit's.
+void RenameEntries(UnitTables& tables, std::span<const Unit> units, std::span<const std::string_view> names)
+{
+    ForEachTable(tables, [&](auto& table) {
+        for (auto& entry : table) {
+            const int index = entry.UnitIndex;
+            if (index < 1 || index > std::ssize(units)) continue;
+            if (entry.UnitName == NameText{names[index - 1]}) entry.UnitName = units[index - 1].UnitName;
+        }
+    });
 }
 
 template <class Record>
@@ -186,7 +243,7 @@ void WriteUnitV20(ValueWriter& lines, const Unit& unit)
     Unit record = LayoutHasKind(V20, unit.Kind()) ? unit : Unit{.UnitLength = unit.UnitLength};
     record.UnitName = unit.UnitName.View().substr(0, NameLengthV20);
     const std::string_view keyword = KeywordV20(unit.Kind());
-    TransferRecord(lines, record, keyword, V20);
+    TransferRecord(lines, record.UnitName, record, keyword, V20);
 }
 
 void WriteUnit(ValueWriter& lines, Unit unit, FileLayout layout)
@@ -202,7 +259,7 @@ void WriteUnit(ValueWriter& lines, Unit unit, FileLayout layout)
         unit.EdgeAngle2 = unit.SolenoidExitEnd;
     }
     if (!LayoutHasKind(layout, unit.Kind())) unit.UnitType = Drift;
-    TransferRecord(lines, unit, unit.UnitType, layout);
+    TransferRecord(lines, unit.UnitName, unit, unit.UnitType, layout);
 }
 
 /// Entries that editing has left pointing behind the lattice are dropped: they would make the file unreadable.
@@ -245,7 +302,7 @@ FileContent ContentOf(int code)
 LatticeReadResult ParseLattice(std::string_view bytes, LatticeDocument& document, const Unit& blank)
 {
     ValueReader lines{bytes};
-    ReadHeaderAndUnits(lines, document, blank);
+    const std::vector<std::string_view> names = ReadHeaderAndUnits(lines, document, blank);
 
     const int code = document.FileVersionCode, unitCount = static_cast<int>(document.Units.size());
     const FileLayout layout = LayoutOf(code);
@@ -256,14 +313,19 @@ LatticeReadResult ParseLattice(std::string_view bytes, LatticeDocument& document
         if (layout >= V31) lines.Require(NucleonCount(document.Beam.Particle) > 0);
         if (layout >= V34) ForEachTable(document.Tables, [&](auto& table) { ReadTable(lines, table, unitCount); });
     }
-    return {lines.Result(), IsNewerVersion(code)};
+    if (!lines.Ok()) return {lines.Result(), IsNewerVersion(code)};
+    std::vector<SeparatedName> separated = SeparateCutNames(document.Units, names);
+    if (!separated.empty() && document.HasBeamBlock && layout >= V34)
+        RenameEntries(document.Tables, document.Units, names);
+    return {lines.Result(), IsNewerVersion(code), std::move(separated)};
 }
 
 LatticeReadResult ParseLatticeUnits(std::string_view bytes, LatticeDocument& document, const Unit& blank)
 {
     ValueReader lines{bytes};
-    ReadHeaderAndUnits(lines, document, blank);
-    return {lines.Result(), IsNewerVersion(document.FileVersionCode)};
+    const std::vector<std::string_view> names = ReadHeaderAndUnits(lines, document, blank);
+    if (!lines.Ok()) return {lines.Result(), IsNewerVersion(document.FileVersionCode)};
+    return {lines.Result(), IsNewerVersion(document.FileVersionCode), SeparateCutNames(document.Units, names)};
 }
 
 ValueWriter ComposeLattice(const LatticeDocument& document)

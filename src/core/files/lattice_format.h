@@ -1,6 +1,7 @@
 // The layouts of the lattice file, between bytes and a value. docs/guide.md describes them line by line.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "core/files/value_lines.h"
@@ -40,13 +41,27 @@ struct LatticeDocument {
     UnitTables Tables;
 };
 
+/// A name of a file longer than a name holds, and the name that its units took. Cut, it would have been that of a
+/// family with other values.
+struct SeparatedName {
+    std::string InFile;
+    NameText Given;
+
+    bool operator==(const SeparatedName&) const = default;
+};
+
 struct LatticeReadResult {
     IoResult Result = IoResult::Ok;
     bool NewerVersion = false;  ///< the user is to be warned, whether or not reading succeeded
+    /// Where names cut to their 12 characters would have made families with other values one: the names of these
+    /// families, in the order of the file, with what each became. The user is to be told.
+    std::vector<SeparatedName> Separated;
 };
 
 /// Fills `document` from a file of any layout, with old keywords and multipole orders brought up to date. What the
 /// layout does not hold keeps its value, or in a unit that of `blank`. After a failure `document` is half filled.
+/// Names are cut to the characters that a name holds; where that would make families of the file with other values one,
+/// the first keeps the cut name and each other takes a name of its own, as a family renamed on import: QUADRUPOLE~2.
 [[nodiscard]] LatticeReadResult ParseLattice(std::string_view bytes, LatticeDocument& document, const Unit& blank = {});
 
 /// The same for the header and the units alone; whatever follows them is not looked at.

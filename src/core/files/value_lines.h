@@ -37,6 +37,8 @@ private:
     void Read(bool& value);
     void Read(char& letter);
     void Read(TypeKeyword& type) { type = NextLine(); }
+    /// The whole line, however long; it lives as long as the bytes.
+    void Read(std::string_view& text) { text = NextLine(); }
     template <int Capacity>
     void Read(BoundedText<Capacity>& text)
     {

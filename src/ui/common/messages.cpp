@@ -3,6 +3,9 @@
 #include <array>
 #include <string>
 
+#include <fmt/format.h>
+
+#include "base/text.h"
 #include "platform/file_dialog.h"
 
 namespace kesta::ui {
@@ -144,6 +147,25 @@ void ShowFileError(platform::Owner owner, IoResult result)
     if (result == IoResult::Ok) return;
     const MessageText message = ComposeFileError(result, {});
     platform::ShowMessage(owner, message.Caption, message.Text, message.Icon, message.Buttons);
+}
+
+void ShowSeparatedNames(platform::Owner owner, const std::vector<SeparatedName>& separated,
+                        const std::filesystem::path& path)
+{
+    if (separated.empty()) return;
+    constexpr std::size_t Listed = 10;
+    std::string text = fmt::format(
+        "The file {} has names longer than the {} characters that a name holds. Cut, they would have made units with "
+        "other values one family, so they were named:",
+        platform::TextOfPath(path).Text, NameText::MaxLength);
+    for (std::size_t k = 0; k < separated.size() && k < Listed; ++k) {
+        constexpr std::size_t Shown = 40;  // of a name of the file, which may be a line of any length
+        const std::string_view inFile = separated[k].InFile;
+        text += fmt::format("\n{}{}  is now  {}", inFile.substr(0, Shown), inFile.size() > Shown ? "..." : "",
+                            Trim(separated[k].Given));
+    }
+    if (separated.size() > Listed) text += fmt::format("\nand {} more.", separated.size() - Listed);
+    platform::ShowMessage(owner, "NOTICE", text, platform::Icon::Information);
 }
 
 }  // namespace kesta::ui

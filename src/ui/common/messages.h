@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "base/text_file.h"
+#include "core/files/lattice_format.h"
 #include "platform/message_box.h"
 
 namespace kesta::ui {
@@ -82,5 +83,10 @@ MessageText ComposeFileError(IoResult result, std::string_view fileName);
 void ShowFileError(platform::Owner owner, IoResult result, const std::filesystem::path& path);
 /// The same where no file is named.
 void ShowFileError(platform::Owner owner, IoResult result);
+
+/// Tells that names of the file at `path`, cut to what a name holds, would have made families with other values
+/// one, and what they became; nothing is shown if none did.
+void ShowSeparatedNames(platform::Owner owner, const std::vector<SeparatedName>& separated,
+                        const std::filesystem::path& path);
 
 }  // namespace kesta::ui

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/editor/family_names.h"
 #include "core/files/lattice_file.h"
+#include "core/model/family_names.h"
 #include "support/files.h"
 #include "support/lattices.h"
 #include "support/lines.h"

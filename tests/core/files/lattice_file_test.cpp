@@ -245,6 +245,73 @@ TEST(LatticeFile, NamesThatTheOldLayoutWouldMergeAreFound)
     EXPECT_EQ(read.Lattice.UnitName[1], read.Lattice.UnitName[3]);
 }
 
+// A name holds 12 characters and a longer one is cut on reading. Where the cut would make families with other values
+// one, the first keeps the cut name and the others take names of their own, which the reader reports; the values, the
+// other names and the entries of the tables stay as the file has them.
+TEST(LatticeFile, LongNamesThatTheCutWouldMergeKeepTheirFamiliesApart)
+{
+    const Unit f = test::Quadrupole("F", 0.5, -0.564986), d = test::Quadrupole("D", 0.5, 0.516774),
+               g = test::Quadrupole("G", 0.5, 0.1);
+    Unit wideF = f;
+    wideF.ChamberWallsH = {-0.1, 0.1};  // the chamber is each unit's own: still one magnet
+    const auto named = [](Unit unit, std::string_view name) {
+        unit.UnitName = name;
+        return unit;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::pair<Unit, std::string>> file;  // each unit with its name in the file
+        std::vector<NameText> names;                     // as read
+        std::vector<SeparatedName> separated;
+    } cases[] = {
+        {"two long names of other values",
+         {{f, "QUADRUPOLE_F1"}, {test::Drift("D", 1), "D"}, {d, "QUADRUPOLE_F2"}, {f, "QUADRUPOLE_F1"}},
+         {"QUADRUPOLE_F", "D", "QUADRUPOLE~2", "QUADRUPOLE_F"},
+         {{"QUADRUPOLE_F1", "QUADRUPOLE_F"}, {"QUADRUPOLE_F2", "QUADRUPOLE~2"}}},
+        {"the same magnet under both joins one family",
+         {{f, "QUADRUPOLE_F1"}, {wideF, "QUADRUPOLE_F2"}},
+         {"QUADRUPOLE_F", "QUADRUPOLE_F"},
+         {}},
+        {"a name that needs no cut keeps its family",
+         {{f, "QUADRUPOLE_F"}, {d, "QUADRUPOLE_F2"}},
+         {"QUADRUPOLE_F", "QUADRUPOLE~2"},
+         {{"QUADRUPOLE_F2", "QUADRUPOLE~2"}}},
+        {"a new name stays free of the file's own names",
+         {{f, "QUADRUPOLE_F1"}, {d, "QUADRUPOLE_F2"}, {g, "QUADRUPOLE~2"}},
+         {"QUADRUPOLE_F", "QUADRUPOLE~3", "QUADRUPOLE~2"},
+         {{"QUADRUPOLE_F1", "QUADRUPOLE_F"}, {"QUADRUPOLE_F2", "QUADRUPOLE~3"}}},
+        {"three families under one cut",
+         {{f, "QF_1_LONGNAME"}, {d, "QF_1_LONGNAMF"}, {g, "QF_1_LONGNAMG"}},
+         {"QF_1_LONGNAM", "QF_1_LONGN~2", "QF_1_LONGN~3"},
+         {{"QF_1_LONGNAME", "QF_1_LONGNAM"}, {"QF_1_LONGNAMF", "QF_1_LONGN~2"}, {"QF_1_LONGNAMG", "QF_1_LONGN~3"}}},
+    };
+    for (const auto& [name, file, names, separated] : cases) {
+        std::vector<Unit> units;
+        for (const auto& [unit, inFile] : file) units.push_back(named(unit, "#"));
+        Model model = test::ModelOf(units);
+        // An entry of a table names its unit as the file does, and the reader cuts that name too.
+        model.Tables.RotationPlaneTable[1] = {.UnitIndex = static_cast<int>(units.size()),
+                                              .UnitName = file.back().second,
+                                              .UnitType = "QUADR",
+                                              .TiltAngle = 0.5};
+        std::string bytes = Compose(model, V35);
+        for (std::size_t k = 0; k < file.size(); ++k) {
+            bytes = ReplaceLine(bytes, HeaderLines + RecordLines * static_cast<int>(k) + 1, file[k].second);
+        }
+        Model read;
+        const LatticeReadResult result = ReadLattice(read, bytes);
+        ASSERT_EQ(result.Result, IoResult::Ok) << name;
+        EXPECT_EQ(result.Separated, separated) << name;
+        for (std::size_t k = 0; k < file.size(); ++k) {
+            EXPECT_EQ(GetUnit(read.Lattice, static_cast<int>(k) + 1), named(file[k].first, names[k])) << name << k;
+        }
+        EXPECT_EQ(read.Tables.RotationPlaneTable[1].UnitName, names.back()) << name;
+
+        LatticeDocument imported;  // as the editor's import reads a file
+        ASSERT_EQ(ParseLatticeUnits(bytes, imported).Separated, separated) << name;
+    }
+}
+
 TEST(LatticeFile, OldLayoutsReadAsTheyWereWritten)
 {
     const Model v20 = Read(Fixture("v20.lat"));

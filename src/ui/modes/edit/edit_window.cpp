@@ -9,11 +9,11 @@
 #include "core/editor/brackets.h"
 #include "core/editor/editing.h"
 #include "core/editor/expansion.h"
-#include "core/editor/family_names.h"
 #include "core/editor/import.h"
 #include "core/editor/lattice_check.h"
 #include "core/editor/recombination.h"
 #include "core/files/lattice_format.h"
+#include "core/model/family_names.h"
 #include "core/model/settings.h"
 #include "platform/dialog.h"
 #include "platform/message_box.h"
@@ -635,6 +635,7 @@ void TLatticeEditWindow::CMImportLattice()
     MarkLatticeChanged("E");
     ResumeEditing();
     RedrawPanes(true);
+    ShowSeparatedNames(*this, read.Separated, path);
     TellRenamed(page, "imported units were");
 }
 

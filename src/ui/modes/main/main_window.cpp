@@ -224,7 +224,8 @@ void TMainWindow::OpenLatticeFile(const std::filesystem::path& path)
         return;
     }
     Discard();
-    if (const LatticeReadResult read = ReadLattice(m, file.Bytes); read.Result != IoResult::Ok) {
+    const LatticeReadResult read = ReadLattice(m, file.Bytes);
+    if (read.Result != IoResult::Ok) {
         ShowFileError(*this, read.Result, path);  // not reached: the same bytes have just been read
         return;
     }
@@ -235,6 +236,7 @@ void TMainWindow::OpenLatticeFile(const std::filesystem::path& path)
     SetActionCode(m.State, "O");
     m.View.TopRow = 0;
     Perform(ui::Command::TableLatticeElements);
+    ShowSeparatedNames(*this, read.Separated, path);
 }
 
 void TMainWindow::CMOpen()

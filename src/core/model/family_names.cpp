@@ -1,4 +1,4 @@
-#include "core/editor/family_names.h"
+#include "core/model/family_names.h"
 
 #include <optional>
 
