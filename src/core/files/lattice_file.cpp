@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "core/model/family_names.h"
+
 namespace kesta {
 namespace {
 
@@ -62,7 +64,13 @@ void AdoptBeamBlock(Model& model, const LatticeDocument& document)
     defaults.EnvelopeSigmasV = document.Beam.EnvelopeSigmasV;
 }
 
-/// On an off-axis or distorted orbit the members of a family differ, so each needs a name of its own: QF___12.
+/// On an off-axis or distorted orbit the members of a family differ, so each needs a name of its own.
+bool MembersAreApart(const OpticsOptions& options)
+{
+    return options.OffAxisOpticsOn || options.DistortedOrbitOn;
+}
+
+/// The name of its own of each unit: QF___12.
 void MakeNamesUnique(std::vector<Unit>& units)
 {
     int index = 0;
@@ -75,20 +83,29 @@ void MakeNamesUnique(std::vector<Unit>& units)
 
 }  // namespace
 
-std::vector<std::vector<NameText>> NamesMergedByLayout(const Lattice& lattice, FileLayout layout)
+NamesMerged NamesMergedByLayout(const Model& model, FileLayout layout)
 {
-    std::vector<std::vector<NameText>> groups;
-    if (layout != FileLayout::V20) return groups;
+    NamesMerged merged;
+    if (layout != FileLayout::V20) return merged;
+    const Lattice& lattice = model.Lattice;
     std::unordered_map<std::string_view, std::size_t> groupOfCut;
+    std::unordered_map<NameText, int> firstOfName;
     for (int k = 1; k <= lattice.UnitCount; ++k) {
         const NameText& name = lattice.UnitName[k];
-        const auto [group, added] = groupOfCut.try_emplace(name.View().substr(0, NameLengthV20), groups.size());
-        if (added) groups.emplace_back();
-        std::vector<NameText>& names = groups[group->second];
+        const auto [group, added] = groupOfCut.try_emplace(name.View().substr(0, NameLengthV20), merged.Cut.size());
+        if (added) merged.Cut.emplace_back();
+        std::vector<NameText>& names = merged.Cut[group->second];
         if (std::ranges::find(names, name) == names.end()) names.push_back(name);
+
+        if (name.IsBlank() || !MembersAreApart(model.Options)) continue;
+        const int first = firstOfName.try_emplace(name, k).first->second;
+        if (!IsSameMagnet(GetUnit(lattice, k), GetUnit(lattice, first)) &&
+            std::ranges::find(merged.Shared, name) == merged.Shared.end()) {
+            merged.Shared.push_back(name);
+        }
     }
-    std::erase_if(groups, [](const auto& names) { return names.size() < 2; });
-    return groups;
+    std::erase_if(merged.Cut, [](const auto& names) { return names.size() < 2; });
+    return merged;
 }
 
 LatticeReadResult ReadLatticeFile(Model& model, const std::filesystem::path& path)
@@ -123,9 +140,7 @@ LatticeDocument DocumentOf(const Model& model, FileLayout layout, bool tablesEmp
                              .Start = model.Start,
                              .Beam = model.Beam};
     if (!tablesEmpty) document.Tables = model.Tables;
-    if (layout != FileLayout::V20 && (model.Options.OffAxisOpticsOn || model.Options.DistortedOrbitOn)) {
-        MakeNamesUnique(document.Units);
-    }
+    if (layout != FileLayout::V20 && MembersAreApart(model.Options)) MakeNamesUnique(document.Units);
     return document;
 }
 

@@ -19,10 +19,22 @@ namespace kesta {
 /// What a file of that layout is to hold. `tablesEmpty` leaves out eddy currents, scatterers and rotation planes.
 LatticeDocument DocumentOf(const Model& model, FileLayout layout = FileLayout::V35, bool tablesEmpty = false);
 
-/// The names that the layout 2.0, which keeps 7 characters of each, would make one: each group holds the names, in
-/// lattice order, that share one cut form, which is the group's first member cut. Their units would form one family
-/// when the file is read. Empty for every other layout.
-std::vector<std::vector<NameText>> NamesMergedByLayout(const Lattice& lattice, FileLayout layout);
+/// The families that a file of the layout 2.0, which keeps 7 characters of each name, would make one when it is read.
+struct NamesMerged {
+    /// Names that the cut makes one: each group holds the names, in lattice order, that share one cut form, which is
+    /// the group's first member cut.
+    std::vector<std::vector<NameText>> Cut;
+    /// Names whose units have other values, as on an off-axis or distorted orbit, where each unit is a magnet of its
+    /// own: the other layouts write each under a name of its own, for which the layout 2.0 has no room. In lattice
+    /// order.
+    std::vector<NameText> Shared;
+
+    bool None() const { return Cut.empty() && Shared.empty(); }
+    bool operator==(const NamesMerged&) const = default;
+};
+
+/// What the layout would make one; nothing for every layout but 2.0.
+NamesMerged NamesMergedByLayout(const Model& model, FileLayout layout);
 
 /// A failure leaves the old file whole. A lattice with a number that is not finite is refused as `InvalidNumber`.
 [[nodiscard]] IoResult WriteLatticeFile(const Model& model, const std::filesystem::path& path,

@@ -27,23 +27,41 @@ using platform::Dialog;
 using platform::Icon;
 using platform::ShowMessage;
 
-/// The layout 2.0 keeps seven characters of each name, so names that differ only after them would read back as one
-/// family: the user is told which before anything is written, and may cancel.
-bool AgreeToMergedNames(platform::Owner owner, const std::vector<std::vector<NameText>>& merged)
+/// The layout 2.0 keeps seven characters of each name and has no room for the names of their own that the units of
+/// an off-axis lattice take, so units that are apart would read back as one family: the user is told which before
+/// anything is written, and may cancel.
+bool AgreeToMergedNames(platform::Owner owner, const NamesMerged& merged)
 {
-    if (merged.empty()) return true;
+    if (merged.None()) return true;
     constexpr std::size_t Listed = 10;
-    std::string text = fmt::format(
-        "The layout 2.0 keeps {} characters of each name, so these names become one and "
-        "their units one family when the file is read:",
-        NameLengthV20);
-    for (std::size_t k = 0; k < merged.size() && k < Listed; ++k) {
-        std::string names;
-        for (const NameText& name : merged[k]) names += fmt::format("{}{}", names.empty() ? "" : ", ", Trim(name));
-        text += fmt::format("\n{}  as  {}", names, Trim(merged[k].front().View().substr(0, NameLengthV20)));
+    std::string text;
+    if (!merged.Cut.empty()) {
+        text = fmt::format(
+            "The layout 2.0 keeps {} characters of each name, so these names become one and "
+            "their units one family when the file is read:",
+            NameLengthV20);
+        for (std::size_t k = 0; k < merged.Cut.size() && k < Listed; ++k) {
+            std::string names;
+            for (const NameText& name : merged.Cut[k]) {
+                names += fmt::format("{}{}", names.empty() ? "" : ", ", Trim(name));
+            }
+            text += fmt::format("\n{}  as  {}", names, Trim(merged.Cut[k].front().View().substr(0, NameLengthV20)));
+        }
+        if (merged.Cut.size() > Listed) text += fmt::format("\nand {} more.", merged.Cut.size() - Listed);
+        text += '\n';
     }
-    if (merged.size() > Listed) text += fmt::format("\nand {} more.", merged.size() - Listed);
-    text += "\nSave anyway?";
+    if (!merged.Shared.empty()) {
+        text += fmt::format(
+            "The units of {} {} have other values along the orbit, and the layout 2.0 has no room for names of their "
+            "own, so the units of each name become one family when the file is read:\n",
+            merged.Shared.size() == 1 ? "this" : "these", merged.Shared.size() == 1 ? "name" : "names");
+        for (std::size_t k = 0; k < merged.Shared.size() && k < Listed; ++k) {
+            text += fmt::format("{}{}", k == 0 ? "" : ", ", Trim(merged.Shared[k]));
+        }
+        if (merged.Shared.size() > Listed) text += fmt::format(" and {} more", merged.Shared.size() - Listed);
+        text += '\n';
+    }
+    text += "Save anyway?";
     return ShowMessage(owner, "WARNING", text, Icon::Warning, Buttons::OkCancel) == Answer::Ok;
 }
 
@@ -59,7 +77,7 @@ bool TModeWindow::SaveAs()
     files.LoadedFileVersion = m.Header.LoadedFileVersion;
     if (!files.Run(*this)) return false;
     const auto layout = static_cast<FileLayout>(files.FormatOption().value_or(FileOption::V35));
-    if (!AgreeToMergedNames(*this, NamesMergedByLayout(m.Lattice, layout))) return false;
+    if (!AgreeToMergedNames(*this, NamesMergedByLayout(m, layout))) return false;
     // Lattices rebuilt with pseudo-units have shifted the units that the tables refer to.
     const bool tablesEmpty = m.Options.EddyCurrentsOn || m.Options.OffAxisOpticsOn || m.Options.DistortedOrbitOn;
     const IoResult result = WriteLatticeFile(m, path, layout, tablesEmpty);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
+#include "core/model/family_names.h"
 #include "support/files.h"
 #include "support/lattices.h"
 #include "support/reference.h"
@@ -228,21 +229,81 @@ TEST(LatticeFile, ATinyValueIsWrittenAsItIsAndACheckedLatticeReopensChecked)
     }
 }
 
-// The layout 2.0 keeps seven characters of each name: names that it would make one are found before writing.
-TEST(LatticeFile, NamesThatTheOldLayoutWouldMergeAreFound)
+/// For each unit, the first unit of its family as the optics treats them: on an off-axis or distorted orbit each unit
+/// is a magnet of its own, one with the same values and name as another as good as a member of its family.
+std::vector<int> Families(const Model& model)
 {
-    const Model model =
-        test::ModelOf({test::Quadrupole("QUADFOC1", 0.5, -1), test::Drift("D", 1), test::Quadrupole("QUADFOC2", 0.5, 1),
-                       test::Quadrupole("QUADFOC1", 0.5, -1), test::Drift("DRIFTLONG_A", 1), test::Drift("DRIFTLO", 1),
-                       test::Drift("DRIFTLONG_B", 2), test::Quadrupole("SEVENCH", 0.5, 1)});
-    const std::vector<std::vector<NameText>> merged = NamesMergedByLayout(model.Lattice, V20);
-    EXPECT_EQ(merged, (std::vector<std::vector<NameText>>{{"QUADFOC1", "QUADFOC2"},
-                                                          {"DRIFTLONG_A", "DRIFTLO", "DRIFTLONG_B"}}));
-    for (const FileLayout layout : {V32, V34, V35}) EXPECT_TRUE(NamesMergedByLayout(model.Lattice, layout).empty());
+    const Lattice& lattice = model.Lattice;
+    const bool apart = model.Options.OffAxisOpticsOn || model.Options.DistortedOrbitOn;
+    const auto together = [&](int j, int k) {
+        return !lattice.UnitName[k].IsBlank() && lattice.UnitName[j] == lattice.UnitName[k] &&
+               (!apart || IsSameMagnet(GetUnit(lattice, j), GetUnit(lattice, k)));
+    };
+    std::vector<int> first;
+    for (int k = 1; k <= lattice.UnitCount; ++k) {
+        int j = 1;
+        while (j < k && !together(j, k)) ++j;
+        first.push_back(j);
+    }
+    return first;
+}
 
-    // Written anyway, they read back as one family, which is what the warning tells.
-    const Model read = Read(Compose(model, V20));
-    EXPECT_EQ(read.Lattice.UnitName[1], read.Lattice.UnitName[3]);
+// The layout 2.0 keeps seven characters of each name, and has no room for the names of their own that an off-axis
+// lattice's units take in the other layouts. Whatever would make units that are apart one family when the file is
+// read is found before writing, and nothing else: the file read back keeps every value, and makes one family of units
+// that were apart exactly when something was found.
+TEST(LatticeFile, FamiliesThatTheOldLayoutWouldMergeAreFound)
+{
+    using test::Drift, test::Quadrupole;
+    const auto model = [](std::vector<Unit> units, bool offAxis = false, bool distorted = false) {
+        Model made = test::ModelOf(units);
+        made.Options.OffAxisOpticsOn = offAxis;
+        made.Options.DistortedOrbitOn = distorted;
+        return made;
+    };
+    const struct {
+        const char* name;
+        Model lattice;
+        NamesMerged merged;  // by the layout 2.0
+    } cases[] = {
+        {"names that the cut makes one",
+         model({Quadrupole("QUADFOC1", 0.5, -1), Drift("D", 1), Quadrupole("QUADFOC2", 0.5, 1),
+                Quadrupole("QUADFOC1", 0.5, -1), Drift("DRIFTLONG_A", 1), Drift("DRIFTLO", 1), Drift("DRIFTLONG_B", 2),
+                Quadrupole("SEVENCH", 0.5, 1)}),
+         {.Cut = {{"QUADFOC1", "QUADFOC2"}, {"DRIFTLONG_A", "DRIFTLO", "DRIFTLONG_B"}}}},
+        {"off axis, units of one name with other values",
+         model({Quadrupole("QF", 0.5, -0.6), Drift("D", 1), Quadrupole("QF", 0.5, -0.61), Quadrupole("QD", 0.5, 0.5),
+                Drift("D", 1.001), Quadrupole("QD", 0.5, 0.5)},
+               true),
+         {.Shared = {"QF", "D"}}},
+        {"on a distorted orbit", model({Drift("D", 1), Drift("D", 1.001)}, false, true), {.Shared = {"D"}}},
+        {"off axis, the units of each name alike",
+         model({Quadrupole("QF", 0.5, -0.6), Quadrupole("QF", 0.5, -0.6)}, true),
+         {}},
+        {"on axis, units of one name with other values are one family before and after",
+         model({Quadrupole("QF", 0.5, -0.6), Quadrupole("QF", 0.5, -0.61)}),
+         {}},
+        {"both at once",
+         model({Quadrupole("QUADFOC1", 0.5, -1), Quadrupole("QUADFOC2", 0.5, -1), Quadrupole("QUADFOC2", 0.5, -1.1)},
+               true),
+         {.Cut = {{"QUADFOC1", "QUADFOC2"}}, .Shared = {"QUADFOC2"}}},
+    };
+    for (const auto& [name, lattice, merged] : cases) {
+        for (const FileLayout layout : {V20, V32, V34, V35}) {
+            const NamesMerged found = NamesMergedByLayout(lattice, layout);
+            EXPECT_EQ(found, layout == V20 ? merged : NamesMerged{}) << name << static_cast<int>(layout);
+            const Model read = Read(Compose(lattice, layout));
+            ASSERT_EQ(read.Lattice.UnitCount, lattice.Lattice.UnitCount) << name;
+            for (int k = 1; k <= read.Lattice.UnitCount; ++k) {
+                EXPECT_TRUE(IsSameMagnet(GetUnit(read.Lattice, k), GetUnit(lattice.Lattice, k))) << name << k;
+            }
+            // Whether the file read back makes one family of units that were apart.
+            const std::vector<int> before = Families(lattice), after = Families(read);
+            bool joins = false;
+            for (std::size_t k = 0; k < after.size(); ++k) joins |= before[after[k] - 1] != before[k];
+            EXPECT_EQ(joins, !found.None()) << name << static_cast<int>(layout);
+        }
+    }
 }
 
 // A name holds 12 characters and a longer one is cut on reading. Where the cut would make families with other values
