@@ -604,6 +604,18 @@ void SurfaceWidget::resizeEvent(QResizeEvent* event)
     Relayout();
 }
 
+// The surface shows no focus of its own, so the focus coming or going leaves it as it is; Qt's own handlers would
+// copy the whole of a large surface to the screen again, also when a window that covers it opens or closes.
+void SurfaceWidget::focusInEvent(QFocusEvent* event)
+{
+    event->accept();
+}
+
+void SurfaceWidget::focusOutEvent(QFocusEvent* event)
+{
+    event->accept();
+}
+
 void SurfaceWidget::Mouse(QMouseEvent* event, MouseAction action)
 {
     if (window_.IsClosing()) return;
