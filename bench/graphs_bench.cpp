@@ -62,6 +62,34 @@ void TwissGraph(benchmark::State& state, const std::string& example)
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
     for (auto _ : state) window.PaintNow();
 }
+/// Opening the window at a size until Qt has shown it, then resizing it to another and back; the window goes at
+/// the end of each round. Arguments: the two sizes, in pixels.
+void TwissGraphOpenAndResize(benchmark::State& state, const std::string& example)
+{
+    kesta::bench::Application();
+    Model& model = Ring(example);
+    Owner owner;
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    };
+    const QSize first(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const QSize second(static_cast<int>(state.range(2)), static_cast<int>(state.range(3)));
+    for (auto _ : state) {
+        model.Graphs[GraphFamily::Twiss].clear();
+        SetActionCode(model.State, "GT");
+        TwissWindow window{owner, model, "TWISS PLOTS", "GT", GraphFamily::Twiss};
+        window.Setup();
+        QWidget* widget = platform::detail::NativeWidget(&window);
+        widget->setGeometry(QRect(QPoint(0, 0), first));
+        widget->show();
+        settle();
+        widget->resize(second);
+        settle();
+        widget->resize(first);
+        settle();
+    }
+}
+
 BENCHMARK_CAPTURE(TwissGraph, big5000, std::string("big5000"))
     ->Args({1366, 768})
     ->Args({3840, 2160})
@@ -69,6 +97,11 @@ BENCHMARK_CAPTURE(TwissGraph, big5000, std::string("big5000"))
 BENCHMARK_CAPTURE(TwissGraph, fodo, std::string("fodo"))
     ->Args({1366, 768})
     ->Args({3840, 2160})
+    ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(TwissGraphOpenAndResize, big5000, std::string("big5000"))
+    ->Args({1366, 768, 1100, 620})
+    ->Args({3840, 2160, 3000, 1700})
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -64,9 +64,9 @@ struct Registry {
     std::function<void()> StartHook;
     std::function<bool(Window&, int)> LookHook;
     std::string PrintingRedirection;
-    /// The pixels of the last surface that went, kept for the next surface of that size: a new image of a large
+    /// The memory of the largest surface that went, kept for the next surface that it holds: a new image of a large
     /// screen costs more in the system's first touch of its memory than a whole figure takes to draw.
-    QImage SpareSurface;
+    SurfaceMemory SpareSurface;
 };
 
 Registry& Windows()
@@ -329,7 +329,9 @@ SurfaceWidget::SurfaceWidget(Window& window, int height, QWidget* parent)
 SurfaceWidget::~SurfaceWidget()
 {
     if (painter_.isActive()) painter_.end();
-    if (!image_.isNull()) Windows().SpareSurface = std::move(image_);
+    image_ = QImage();
+    SurfaceMemory& spare = Windows().SpareSurface;
+    if (memory_.Size > spare.Size) spare = std::move(memory_);
 }
 
 double SurfaceWidget::PixelRatio() const
@@ -344,14 +346,25 @@ void SurfaceWidget::Relayout()
     const int deviceHeight = std::max(1, static_cast<int>(std::lround(height() * ratio)));
     if (painters_ > 0) return;  // a canvas is drawing; the next paint comes back here
     if (image_.width() == deviceWidth && image_.height() == deviceHeight) return;
-    QImage& spare = Windows().SpareSurface;
-    if (spare.width() == deviceWidth && spare.height() == deviceHeight) {
-        image_ = std::move(spare);
-        spare = QImage();
-    } else {
-        image_ = QImage(deviceWidth, deviceHeight, QImage::Format_RGB32);
+    // The memory holds the largest picture of the window so far, and at least its screen's, so that neither a
+    // resize nor the next window needs new memory, whose first touch costs more than drawing into it.
+    const auto bytes = [](QSize size) { return std::size_t(size.width()) * std::size_t(size.height()) * 4; };
+    const std::size_t needed = bytes(QSize(deviceWidth, deviceHeight));
+    if (memory_.Size < needed) {
+        image_ = QImage();
+        SurfaceMemory& spare = Windows().SpareSurface;
+        if (spare.Size >= needed) {
+            memory_ = std::exchange(spare, SurfaceMemory{});
+        } else {
+            const QScreen* shown = screen();
+            const std::size_t size =
+                std::max(needed, shown != nullptr ? bytes(shown->geometry().size() * shown->devicePixelRatio()) : 0);
+            memory_ = SurfaceMemory{std::make_unique_for_overwrite<uchar[]>(size), size};
+        }
     }
-    image_.fill(ToQColor(background_.Colour));
+    image_ = QImage(memory_.Bytes.get(), deviceWidth, deviceHeight, deviceWidth * 4, QImage::Format_RGB32);
+    // Shown as the background until it is drawn on: the window's paint, which is due, fills it anyway.
+    blank_ = true;
     Rescale();
     PlaceScrollBars();
     InvalidateAll();
@@ -407,7 +420,10 @@ QPointF SurfaceWidget::ToWidget(Point point) const
 
 void SurfaceWidget::BeginPainter()
 {
-    if (painters_++ == 0) painter_.begin(&image_);
+    if (painters_++ != 0) return;
+    painter_.begin(&image_);
+    if (blank_) painter_.fillRect(image_.rect(), ToQColor(background_.Colour));
+    blank_ = false;
 }
 
 void SurfaceWidget::EndPainter(const QRect& touched)
@@ -477,6 +493,7 @@ void SurfaceWidget::PaintDue()
     if (windowDue_) {
         windowDue_ = false;
         due_ = panes_;
+        blank_ = false;  // filled here
         {
             Canvas canvas = MakeCanvas(window_.Bounds(), 0, 0);
             painter_.setClipping(false);
@@ -587,7 +604,7 @@ void SurfaceWidget::StopTimers(void* target)
 void SurfaceWidget::paintEvent(QPaintEvent* event)
 {
     QPainter painter(this);
-    if (image_.isNull()) {
+    if (image_.isNull() || blank_) {
         painter.fillRect(event->rect(), ToQColor(background_.Colour));
         return;
     }
@@ -602,6 +619,18 @@ void SurfaceWidget::resizeEvent(QResizeEvent* event)
 {
     QWidget::resizeEvent(event);
     Relayout();
+}
+
+// The surface shows no focus of its own, so the focus coming or going leaves it as it is; Qt's own handlers would
+// copy the whole of a large surface to the screen again, also when a window that covers it opens or closes.
+void SurfaceWidget::focusInEvent(QFocusEvent* event)
+{
+    event->accept();
+}
+
+void SurfaceWidget::focusOutEvent(QFocusEvent* event)
+{
+    event->accept();
 }
 
 void SurfaceWidget::Mouse(QMouseEvent* event, MouseAction action)

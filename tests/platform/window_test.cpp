@@ -329,6 +329,42 @@ TEST(Window, AnOwnedWindowBlocksItsOwnerWhileItIsOpen)
     EXPECT_TRUE(*destroyed);
 }
 
+/// Counts the times that Qt shows a widget's surface, each a copy of its pixels to the screen.
+struct PaintCounter : QObject {
+    int Paints = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        Paints += event->type() == QEvent::Paint;
+        return false;
+    }
+};
+
+TEST(Window, AnOwnedWindowIsShownOnceAsItOpensAndItsOwnerNotAgainAsItComesAndGoes)
+{
+    // On a large screen each showing of a whole surface costs frames; the focus that moves between the windows
+    // changes nothing on either.
+    auto ownerWindow = std::make_unique<TestWindow>();
+    TestWindow& owner = *ownerWindow;
+    OpenWindow(std::move(ownerWindow));
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    const auto destroyed = owner.destroyed;
+    struct Graph : Window {
+        explicit Graph(Window& owner) : Window("GRAPH", 740, &owner) {}
+    };
+    PaintCounter ownerPaints, graphPaints;
+    Surface(owner)->installEventFilter(&ownerPaints);
+    Graph& graph = Open(std::make_unique<Graph>(owner));
+    Surface(graph)->installEventFilter(&graphPaints);
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(graphPaints.Paints, 1) << "the owned window is shown once, drawn";
+    graph.Close();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(ownerPaints.Paints, 0) << "nothing changed on the owner";
+    owner.Close();
+    for (int i = 0; i < 3 && !*destroyed; ++i) QCoreApplication::processEvents();
+    EXPECT_TRUE(*destroyed);
+}
+
 TEST(Window, ModeWindowsFollowOneAnotherInOneTopLevelWindowThatKeepsItsPlaceSizeAndState)
 {
     // The user moves, resizes and maximises the window of the first mode; the next mode shows in that same window.

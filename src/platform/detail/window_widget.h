@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "platform/detail/surface.h"
@@ -20,6 +21,12 @@ class QTimer;
 namespace kesta::platform::detail {
 
 class SurfaceWidget;
+
+/// The pixels behind a surface's image, which may be larger than the image.
+struct SurfaceMemory {
+    std::unique_ptr<uchar[]> Bytes;
+    std::size_t Size = 0;
+};
 
 class WindowWidget : public QWidget {
     Q_OBJECT
@@ -123,6 +130,8 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool event(QEvent* event) override;
 
 private:
@@ -136,7 +145,9 @@ private:
     Window& window_;
     int height_;
     int width_ = ScreenWidth;
-    QImage image_;
+    SurfaceMemory memory_;
+    QImage image_;        ///< in `memory_`
+    bool blank_ = false;  ///< not yet drawn on since it was laid out
     QPainter painter_;
     int painters_ = 0;
     double scale_ = 1;
