@@ -5,11 +5,35 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "base/text.h"
 
 namespace kesta {
 namespace {
+
+/// Whether a decimal number, written in full, is less than 1 in magnitude: its first digit that is not zero stands
+/// after the point, once the exponent has moved it. Such a number that a double cannot hold is too small, not too
+/// large.
+bool IsBelowOne(std::string_view number)
+{
+    if (number.starts_with('-')) number.remove_prefix(1);
+    const std::size_t mark = number.find_first_of("eE");
+    const std::string_view digits = number.substr(0, mark);
+    const std::string_view exponentText = mark == std::string_view::npos ? "0" : number.substr(mark + 1);
+    long exponent = 0;
+    const std::string_view power = exponentText.starts_with('+') ? exponentText.substr(1) : exponentText;
+    // An exponent beyond the range of a long leaves no doubt either way.
+    if (std::from_chars(power.data(), power.data() + power.size(), exponent).ec != std::errc{}) {
+        return power.starts_with('-');
+    }
+    const std::size_t point = std::min(digits.find('.'), digits.size());
+    const std::size_t first = digits.find_first_of("123456789");
+    if (first == std::string_view::npos) return true;
+    // The power of ten of the first significant digit.
+    const long place = first < point ? static_cast<long>(point - first) - 1 : -static_cast<long>(first - point);
+    return place + exponent < 0;
+}
 
 template <class Number>
 std::optional<Number> Parse(std::string_view text)
@@ -19,6 +43,11 @@ std::optional<Number> Parse(std::string_view text)
     Number value{};
     const char* const end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if constexpr (std::is_floating_point_v<Number>) {
+        // A number too small for a double reads as zero, the double nearest to it, as the subnormal numbers read
+        // as the nearest of them.
+        if (error == std::errc::result_out_of_range && stop == end && IsBelowOne(text)) return 0.0;
+    }
     if (error != std::errc{} || stop != end) return std::nullopt;
     return value;
 }

@@ -7,7 +7,8 @@
 
 namespace kesta {
 
-/// A finite decimal number. Surrounding blanks and a leading "+" are allowed; "inf" and "nan" are not.
+/// A finite decimal number. Surrounding blanks and a leading "+" are allowed; "inf" and "nan" are not, nor is a number
+/// too large for a double. One too small for a double reads as zero.
 std::optional<double> ParseReal(std::string_view text);
 
 /// A whole number of the 16-bit range, which is what files and most input fields hold.

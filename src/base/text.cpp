@@ -27,4 +27,11 @@ std::string PadLeft(std::string_view text, int width)
     return result.append(text);
 }
 
+std::string_view WithoutByteOrderMark(std::string_view bytes)
+{
+    constexpr std::string_view Mark = "\xEF\xBB\xBF";
+    if (bytes.starts_with(Mark)) bytes.remove_prefix(Mark.size());
+    return bytes;
+}
+
 }  // namespace kesta

@@ -45,6 +45,7 @@ IoResult Cause(int error, const fs::path& path, IoResult otherwise)
         case ENOSPC:
         case EDQUOT: return IoResult::DiskFull;
         case ENXIO: return IoResult::NotRegularFile;
+        case ELOOP: return IoResult::LinkLoop;
         default: return otherwise;
     }
 }

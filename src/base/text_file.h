@@ -21,9 +21,12 @@ enum class IoResult {
     IsFolder = 200,
     NotRegularFile = 201,  ///< a device, a named pipe or a socket: never read or written, as it may never end
     DiskFull = 202,
-    TooLarge = 203,    ///< larger than any of the program's files can be
-    CannotRead = 204,  ///< the user may not read the file, or the folder that holds it
-    EndsEarly = 205,   ///< the file was read whole, but it ends before the last of its values
+    TooLarge = 203,             ///< larger than any of the program's files can be
+    CannotRead = 204,           ///< the user may not read the file, or the folder that holds it
+    EndsEarly = 205,            ///< the file was read whole, but it ends before the last of its values
+    UnitCountOutOfRange = 206,  ///< the number of units that a file gives is negative, or more than a lattice holds
+    CarriageReturnLines = 207,  ///< lines that end with a carriage return alone, which the file's layout does not know
+    LinkLoop = 208,             ///< symbolic links that lead round in a loop, to no file
 };
 
 struct FileContents {

@@ -16,6 +16,19 @@ TEST(NumberText, OneGrammarForAllInput)
     for (const char* text : {"", " ", "+", "+-1", "1,5", "1 5", "inf", "-nan", "1e999", "0x10", "1e"}) {
         EXPECT_FALSE(ParseReal(text)) << text;
     }
+    // Below the least subnormal a number reads as zero, as one between two subnormals reads as the nearer; one
+    // too large stays refused, however its digits place the point.
+    const std::pair<const char*, double> tiny[] = {{"1e-400", 0},
+                                                   {"-2.5E-400", 0},
+                                                   {"0.0001e-320", 0},
+                                                   {"123456e-330", 0},
+                                                   {"1e-99999999999999999999", 0},
+                                                   {"4e-320", 4e-320},
+                                                   {"1000e-326", 1e-323}};
+    for (const auto& [text, value] : tiny) EXPECT_EQ(ParseReal(text), value) << text;
+    for (const char* text : {"1000000e303", "1e99999999999999999999", "0.001e312", "1e-400x", "-1e400"}) {
+        EXPECT_FALSE(ParseReal(text)) << text;
+    }
     EXPECT_EQ(ParseInteger(" +32767"), 32767);
     for (const char* text : {"32768", "1.0", ""}) EXPECT_FALSE(ParseInteger(text)) << text;
     EXPECT_EQ(ParseLongInteger("100000"), 100000);

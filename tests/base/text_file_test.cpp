@@ -49,6 +49,8 @@ TEST(TextFile, EachCauseHasItsOwnResult)
 {
     const test::ScratchFolder folder;
     ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
+    fs::create_symlink("loop-b.lat", folder / "loop-a.lat");
+    fs::create_symlink("loop-a.lat", folder / "loop-b.lat");
     const struct {
         fs::path Path;
         IoResult Read, Write;
@@ -60,6 +62,7 @@ TEST(TextFile, EachCauseHasItsOwnResult)
         {folder / "pipe", IoResult::NotRegularFile, IoResult::NotRegularFile},
         {"/dev/zero", IoResult::NotRegularFile, IoResult::NotRegularFile},
         {"/dev/full", IoResult::NotRegularFile, IoResult::NotRegularFile},
+        {folder / "loop-a.lat", IoResult::LinkLoop, IoResult::LinkLoop},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ReadWholeFile(c.Path).Result, c.Read) << c.Path;

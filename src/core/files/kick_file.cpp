@@ -30,9 +30,11 @@ KickReadResult ReadKicks(Model& model, std::string_view bytes, const std::functi
 {
     ValueReader lines{bytes};
     LatticeHeader header = model.Header;
-    int code = 0, unitCount = 0;
-    TransferHeader(lines, header, code, unitCount);
+    int code = 0;
+    UnitCountField count;
+    TransferHeader(lines, header, code, count);
     if (!lines.Ok()) return {lines.Result()};
+    const int unitCount = count.Value;
     if (unitCount != model.Lattice.UnitCount) return {.Mismatch = KickMismatch::UnitCount};
 
     std::vector<Kick> kicks(unitCount);

@@ -127,9 +127,9 @@ Unit ReadUnit(ValueReader& lines, Unit unit, FileLayout layout, std::string_view
 /// Returns the names of the units as the file has them.
 std::vector<std::string_view> ReadHeaderAndUnits(ValueReader& lines, LatticeDocument& document, const Unit& blank)
 {
-    int unitCount = 0;
-    TransferHeader(lines, document.Header, document.FileVersionCode, unitCount);
-    lines.Require(unitCount >= 0 && unitCount <= MaxUnits);
+    UnitCountField count;
+    TransferHeader(lines, document.Header, document.FileVersionCode, count);
+    const int unitCount = count.Value;
     document.Header.LoadedFileVersion = DecodeFileVersion(document.FileVersionCode);
 
     const FileLayout layout = LayoutOf(document.FileVersionCode);

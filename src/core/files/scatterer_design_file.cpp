@@ -157,8 +157,10 @@ DesignReadResult ReadScattererDesign(Model& model, std::string_view bytes)
 {
     DesignDocument d;
     ValueReader lines{bytes};
-    TransferHeader(lines, d.Header, d.FileVersionCode, d.UnitCount);
+    UnitCountField unitCount;
+    TransferHeader(lines, d.Header, d.FileVersionCode, unitCount);
     if (!lines.Ok()) return {lines.Result()};
+    d.UnitCount = unitCount.Value;
     const double version = DecodeFileVersion(d.FileVersionCode);
     DesignReadResult read{.NewerVersion = version > 3.4 + 1e-9};
     // Earlier versions hold no design; one that claims another nozzle is none that this mode can use.

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "base/number_text.h"
+#include "base/text.h"
+#include "core/model/lattice.h"
 
 namespace kesta {
 namespace {
@@ -45,7 +47,10 @@ bool IsWholeValueText(std::string_view text)
 
 }  // namespace
 
-ValueReader::ValueReader(std::string_view bytes) : rest_{bytes.substr(0, bytes.find(EndOfFileMark))} {}
+ValueReader::ValueReader(std::string_view bytes)
+    : rest_{WithoutByteOrderMark(bytes.substr(0, bytes.find(EndOfFileMark)))}
+{
+}
 
 void ValueReader::Require(bool plausible)
 {
@@ -78,6 +83,15 @@ void ValueReader::Read(bool& value)
     value = number == 1;
 }
 
+void ValueReader::Read(UnitCountField& count)
+{
+    // Read whatever its size, so that a count too large for the file's integers is named for what it is.
+    const auto number = ParseSaturatedInteger(NextToken());
+    Require(number.has_value());
+    count.Value = number.value_or(0);
+    if (Ok() && (count.Value < 0 || count.Value > MaxUnits)) result_ = IoResult::UnitCountOutOfRange;
+}
+
 void ValueReader::Read(char& letter)
 {
     const std::string_view line = NextLine();
@@ -90,7 +104,13 @@ std::string_view ValueReader::NextLine()
     if (!Ok()) return {};
     const std::string_view line = rest_.substr(0, rest_.find('\n'));
     rest_.remove_prefix(std::min(line.size() + 1, rest_.size()));
-    return line.substr(0, line.find('\r'));
+    const std::size_t cr = std::min(line.find('\r'), line.size());
+    // Text behind a carriage return is the next line of a file whose lines end with CR alone.
+    if (!std::ranges::all_of(line.substr(cr), IsSeparator)) {
+        result_ = IoResult::CarriageReturnLines;
+        return {};
+    }
+    return line.substr(0, cr);
 }
 
 std::string_view ValueReader::NextToken()

@@ -11,7 +11,15 @@
 
 namespace kesta {
 
-/// Takes values from the lines of a file. Lines end with CR LF or LF, and character 26 ends the file.
+/// The number of units that a file's header gives. Reading refuses one that is negative, or more than a lattice holds,
+/// as `UnitCountOutOfRange`.
+struct UnitCountField {
+    int Value = 0;
+};
+
+/// Takes values from the lines of a file. Lines end with CR LF or LF, and character 26 ends the file; a UTF-8
+/// byte-order mark before the first line is passed over. A line that goes on after a carriage return, as the lines of
+/// a file whose lines end with CR alone do, is refused as `CarriageReturnLines`.
 /// After the first failure nothing more is read, so a caller may look at `Result` once, at the end.
 class ValueReader {
 public:
@@ -27,7 +35,8 @@ public:
     /// Nothing but blanks and line ends is left.
     bool AtEnd() const;
 
-    /// `EndsEarly` if the file ended early, `InvalidNumber` if a number was malformed, not finite or implausible.
+    /// `EndsEarly` if the file ended early, `InvalidNumber` if a number was malformed, not finite or implausible, or
+    /// the cause of the unit count's or the line ends' refusal.
     IoResult Result() const { return result_; }
     bool Ok() const { return result_ == IoResult::Ok; }
 
@@ -36,6 +45,7 @@ private:
     void Read(int& value);
     void Read(bool& value);
     void Read(char& letter);
+    void Read(UnitCountField& count);
     void Read(TypeKeyword& type) { type = NextLine(); }
     /// The whole line, however long; it lives as long as the bytes.
     void Read(std::string_view& text) { text = NextLine(); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/number_text.h"
+#include "base/text.h"
 
 namespace kesta {
 namespace {
@@ -70,7 +71,7 @@ bool HasNumberSyntax(std::string_view text)
 }
 
 /// The words that programs write for values that are not finite: NaN and infinities in their usual spellings, and
-/// numbers beyond the range of a double.
+/// numbers too large for a double (one too small reads as zero).
 bool IsNonFiniteWord(std::string_view text)
 {
     if (HasNumberSyntax(text)) return true;  // read only when it is not a finite number
@@ -166,7 +167,7 @@ struct Made {
 template <class Make>
 ParticleFileRead ReadGroups(ParticleStore& store, std::string_view bytes, int width, Make make)
 {
-    bytes = BeforeEndOfFile(bytes);
+    bytes = BeforeEndOfFile(WithoutByteOrderMark(bytes));
     if (bytes.find_first_not_of(" \t\r\n") == std::string_view::npos) return FaultAt(ParticleFileFault::Empty, 0);
 
     std::vector<Pending> read;

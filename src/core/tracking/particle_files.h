@@ -2,13 +2,13 @@
 // line per turn of a single particle: x, x', z, z', its normalised coordinates and its two invariants. Every value is
 // followed by the separator, and every line by CR LF.
 //
-// The readers take the numbers in order. Blanks, tabs, commas and semicolons separate them in any mix; lines end with
-// CR LF, LF or CR, and byte 26 may end the file. A line may hold several particles and a particle may run on over
-// line ends, but a line that goes on with a particle begun above holds nothing behind that particle's last number:
-// so a file with a column more or less than a particle has is refused, rather than read with every number shifted.
-// A line without any digit, such as a heading, is passed over; on a line of numbers every word must be a number.
-// A particle with a value that is not finite (NaN, inf), as other programs write for lost particles, is left out
-// and counted, so that the caller can say so.
+// The readers take the numbers in order, after a UTF-8 byte-order mark if the file begins with one. Blanks, tabs,
+// commas and semicolons separate them in any mix; lines end with CR LF, LF or CR, and byte 26 may end the file. A line
+// may hold several particles and a particle may run on over line ends, but a line that goes on with a particle begun
+// above holds nothing behind that particle's last number: so a file with a column more or less than a particle has is
+// refused, rather than read with every number shifted. A line without any digit, such as a heading, is passed over; on
+// a line of numbers every word must be a number. A particle with a value that is not finite (NaN, inf), as other
+// programs write for lost particles, is left out and counted, so that the caller can say so.
 #pragma once
 
 #include <string>

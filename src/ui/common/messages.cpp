@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/text.h"
+#include "core/model/lattice.h"
 #include "platform/file_dialog.h"
 
 namespace kesta::ui {
@@ -127,6 +128,22 @@ MessageText ComposeFileError(IoResult result, std::string_view fileName)
         case IoResult::CannotRead: message = {"NO ACTION!", "No access.  The file cannot be read.", Stop}; break;
         case IoResult::EndsEarly:
             message = {"FAULT", "The file ends before its last value: it is damaged or cut short.", Stop};
+            break;
+        case IoResult::UnitCountOutOfRange:
+            message = {"FAULT",
+                       fmt::format("The number of units in line 6 is negative or more than the {} that a lattice "
+                                   "holds: the file is damaged or no file of KESTA.",
+                                   MaxUnits),
+                       Stop};
+            break;
+        case IoResult::CarriageReturnLines:
+            message = {"FAULT",
+                       "Lines of this file end with a carriage return alone (CR), which KESTA does not read: "
+                       "save it with CR LF or LF line ends.",
+                       Stop};
+            break;
+        case IoResult::LinkLoop:
+            message = {"FAULT", "The symbolic links of this name lead round in a loop, to no file.", Stop};
             break;
         default: message = ComposeMessage(static_cast<int>(result)); break;
     }

@@ -288,7 +288,7 @@ void TMapsGraphWindow::Save()
     const TwissPoint at{.BetaX = t.BetaX[f], .AlphaX = t.AlphaX[f], .BetaZ = t.BetaZ[f], .AlphaZ = t.AlphaZ[f]};
     const int points = static_cast<int>(std::min<long>(turnCount_, MaxTrackPoints - 1));
     const IoResult result = WriteWholeFile(chosen, MapFileText(store, points, at, ParticleFileSeparator(option)));
-    if (result != IoResult::Ok) return ShowFileError(*this, result);
+    if (result != IoResult::Ok) return ShowFileError(*this, result, chosen);
     path = chosen;
 }
 

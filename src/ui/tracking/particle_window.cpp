@@ -399,7 +399,7 @@ void TParticleWindow::AddPoints(TrackStart& manual)
         TFileDialog files{map ? FileTemplate::ReadMap : FileTemplate::ParticlesOpen, chosen};
         if (!files.Run(*this)) return;
         const FileContents contents = ReadWholeFile(chosen);
-        if (contents.Result != IoResult::Ok) return ShowFileError(*this, contents.Result);
+        if (contents.Result != IoResult::Ok) return ShowFileError(*this, contents.Result, chosen);
         const ParticleFileRead read = map ? ReadMapParticles(store, contents.Bytes, choice->second)
                                           : ReadParticleCoordinates(store, contents.Bytes);
         ShowParticleFileRead(*this, read, map, chosen);
@@ -591,7 +591,7 @@ void TParticleWindow::SaveParticles()
     if (!files.Run(*this)) return;
     const double option = static_cast<int>(files.FormatOption().value_or(SpaceSeparator)) / 10.0;
     const IoResult result = WriteWholeFile(chosen, ParticleFileText(model_.Particles, ParticleFileSeparator(option)));
-    if (result != IoResult::Ok) return ShowFileError(*this, result);
+    if (result != IoResult::Ok) return ShowFileError(*this, result, chosen);
     path = chosen;
 }
 

@@ -454,7 +454,7 @@ bool TScattererDesignWindow::SaveDesignAs()
     if (!files.Run(*this)) return false;
     const IoResult result = WriteScattererDesignFile(m, path);
     if (result != IoResult::Ok) {
-        ShowFileError(*this, result);
+        ShowFileError(*this, result, path);
         return false;
     }
     m.Settings.FilePaths[FileKind::ScattererDesign] = path;
@@ -481,7 +481,7 @@ void TScattererDesignWindow::CMSave()
     }
     const IoResult result = WriteScattererDesignFile(m, path);
     if (result != IoResult::Ok) {
-        ShowFileError(*this, result);
+        ShowFileError(*this, result, path);
         return;
     }
     SetActionCode(m.State, "S");
