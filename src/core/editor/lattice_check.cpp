@@ -10,11 +10,6 @@
 namespace kesta {
 namespace {
 
-constexpr double MaxRectangularBend = 1.4;  // [rad]
-constexpr double MaxSectorBend = 2.1;
-constexpr double MaxEdgeAngle = 0.7;
-constexpr int MaxMultipoleOrder = 5;
-
 /// A keyword names the kind of the first of these that it contains, reading from the left.
 constexpr std::pair<std::string_view, UnitKind> Abbreviations[] = {
     {"DR", UnitKind::Drift},          {"SS", UnitKind::Drift},          {"QU", UnitKind::Quadrupole},
@@ -31,10 +26,7 @@ constexpr std::pair<std::string_view, UnitKind> Abbreviations[] = {
     {"MP", UnitKind::Multipole},      {"NL", UnitKind::Multipole},      {"NO", UnitKind::Multipole},
 };
 
-struct CellFault {
-    FaultKind Kind;
-    UnitField Column = UnitField::Type;
-};
+using CellFault = UnitFault;
 using LineVerdict = std::optional<CellFault>;
 
 void NormaliseChamber(Unit& unit)
@@ -73,63 +65,19 @@ Unit Retyped(const Unit& typed, TypeKeyword type)
     return unit;
 }
 
-LineVerdict RequireLength(const Unit& unit)
-{
-    if (unit.UnitLength == 0) return CellFault{FaultKind::ZeroLength, UnitField::Length};
-    return std::nullopt;
-}
-
-LineVerdict CheckBendAngles(const Unit& bend, double limit, FaultKind tooStrong)
-{
-    if (bend.BendAngleH != 0 && bend.BendAngleV != 0)
-        return CellFault{FaultKind::BendsInBothPlanes, UnitField::BendAngleH};
-    if (std::abs(bend.BendAngleH) > limit) return CellFault{tooStrong, UnitField::BendAngleH};
-    if (std::abs(bend.BendAngleV) > limit) return CellFault{tooStrong, UnitField::BendAngleV};
-    return std::nullopt;
-}
-
-LineVerdict CheckRectangularBend(Unit& bend)
-{
-    if (const auto fault = CheckBendAngles(bend, MaxRectangularBend, FaultKind::RectangularBendTooStrong)) return fault;
-    bend.EdgeAngle1 = bend.EdgeAngle2 = std::abs(bend.BendAngleH + bend.BendAngleV) / 2;
-    return RequireLength(bend);
-}
-
-LineVerdict CheckSectorBend(const Unit& bend)
-{
-    if (const auto fault = CheckBendAngles(bend, MaxSectorBend, FaultKind::SectorBendTooStrong)) return fault;
-    if (std::abs(bend.EdgeAngle1) > MaxEdgeAngle) return CellFault{FaultKind::EdgeAngleTooLarge, UnitField::EdgeAngle1};
-    if (std::abs(bend.EdgeAngle2) > MaxEdgeAngle) return CellFault{FaultKind::EdgeAngleTooLarge, UnitField::EdgeAngle2};
-    return RequireLength(bend);
-}
-
-LineVerdict CheckSolenoid(Unit& solenoid)
-{
-    for (int* flag : {&solenoid.SolenoidEntryEnd, &solenoid.SolenoidExitEnd}) {
-        if (std::abs(*flag) != 1 && *flag != NoEndField) *flag = 0;
-    }
-    return RequireLength(solenoid);
-}
-
-LineVerdict CheckMultipole(const Unit& multipole)
-{
-    if (multipole.MultipoleOrder != 0 && std::abs(multipole.MultipoleOrder) <= MaxMultipoleOrder) return std::nullopt;
-    return CellFault{FaultKind::BadMultipoleOrder, UnitField::MultipoleOrder};
-}
-
 LineVerdict CheckUnit(Unit& unit, UnitKind kind)
 {
     unit = Retyped(unit, kind);
-    switch (kind) {
-        case UnitKind::Quadrupole:
-        case UnitKind::Sextupole:
-        case UnitKind::SkewQuadrupole: return RequireLength(unit);
-        case UnitKind::RectangularBend: return CheckRectangularBend(unit);
-        case UnitKind::SectorBend: return CheckSectorBend(unit);
-        case UnitKind::Solenoid: return CheckSolenoid(unit);
-        case UnitKind::Multipole: return CheckMultipole(unit);
-        default: return std::nullopt;
+    if (kind == UnitKind::RectangularBend) {
+        // Its edge angles follow from bends within their limits.
+        if (const auto fault = BrokenUnitRule(unit); fault && fault->Kind != FaultKind::ZeroLength) return fault;
+        unit.EdgeAngle1 = unit.EdgeAngle2 = std::abs(unit.BendAngleH + unit.BendAngleV) / 2;
+    } else if (kind == UnitKind::Solenoid) {
+        for (int* flag : {&unit.SolenoidEntryEnd, &unit.SolenoidExitEnd}) {
+            if (std::abs(*flag) != 1 && *flag != NoEndField) *flag = 0;
+        }
     }
+    return BrokenUnitRule(unit);
 }
 
 /// Follows the bracket lines down the lattice.
@@ -166,8 +114,7 @@ private:
 
 LineVerdict CheckLine(Unit& unit, int line, BracketCheck& brackets)
 {
-    if (unit.UnitLength < 0) return CellFault{FaultKind::NegativeLength, UnitField::Length};
-    if (unit.MagnetGap < 0) return CellFault{FaultKind::NegativeGap, UnitField::MagnetGap};
+    if (const auto fault = NegativeValueFault(unit)) return fault;
     const std::string keyword = ToUpper(unit.UnitType.View());
     if (keyword != unit.UnitType.View()) unit.UnitType = TypeKeyword{keyword};
     NormaliseChamber(unit);

@@ -5,37 +5,9 @@
 
 #include "core/editor/brackets.h"
 #include "core/model/families.h"
+#include "core/model/unit_rules.h"
 
 namespace kesta {
-
-enum class FaultKind {
-    NoLength,
-    TooManyUnits,
-    NegativeLength,
-    NegativeGap,
-    UnknownType,
-    ZeroLength,
-    BendsInBothPlanes,
-    RectangularBendTooStrong,
-    SectorBendTooStrong,
-    EdgeAngleTooLarge,
-    BadMultipoleOrder,
-    TooManyBrackets,
-    NothingToClose,
-    UnreadableCode,
-    CodeOutOfRange,
-    NotClosed,
-    ExpansionTooLong,  ///< found by the expansion, not by the check
-};
-
-/// What is wrong, and in which cell of the lattice table.
-struct LatticeFault {
-    FaultKind Kind;
-    int Line;
-    UnitField Column;
-
-    bool operator==(const LatticeFault&) const = default;
-};
 
 struct CheckResult {
     std::optional<LatticeFault> Fault;

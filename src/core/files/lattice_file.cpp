@@ -10,22 +10,20 @@
 namespace kesta {
 namespace {
 
-/// Units whose matrix divides by their length: one of no length, or a negative one, has no meaning.
-constexpr bool NeedsLength(UnitKind kind)
+/// The first unit that breaks a limit of the check, with the cell at fault.
+std::optional<LatticeFault> FirstBrokenRule(const std::vector<Unit>& units)
 {
-    return kind == UnitKind::Quadrupole || kind == UnitKind::Sextupole || kind == UnitKind::SkewQuadrupole ||
-           kind == UnitKind::Solenoid;
+    for (std::size_t k = 0; k < units.size(); ++k) {
+        if (const auto fault = BrokenUnitRule(units[k])) {
+            return LatticeFault{fault->Kind, static_cast<int>(k) + 1, fault->Column};
+        }
+    }
+    return std::nullopt;
 }
 
-bool CanBeComputed(const Unit& unit)
-{
-    const UnitKind kind = unit.Kind();
-    if (kind == UnitKind::Blank || kind == UnitKind::Unknown || kind == UnitKind::Condensed) return false;
-    if (NeedsLength(kind)) return unit.UnitLength > 0;
-    return !IsBend(kind) || unit.UnitLength != 0;
-}
-
-void AdoptLatticeState(ProgramState& state, const LatticeDocument& document)
+/// The state that the file gives the lattice. A lattice that claims to be checked but breaks a limit of the check
+/// loads as unchecked, and the fault is returned.
+std::optional<LatticeFault> AdoptLatticeState(ProgramState& state, const LatticeDocument& document)
 {
     switch (ContentOf(document.FileVersionCode)) {
         case FileContent::Unchecked: state.LatticeCheckedOk = false; break;
@@ -39,10 +37,12 @@ void AdoptLatticeState(ProgramState& state, const LatticeDocument& document)
             state.LatticeCompressed = false;
             break;
     }
-    if (!std::ranges::all_of(document.Units, CanBeComputed)) state.LatticeCheckedOk = false;
+    std::optional<LatticeFault> fault = state.LatticeCheckedOk ? FirstBrokenRule(document.Units) : std::nullopt;
+    if (fault) state.LatticeCheckedOk = false;
     state.ResultValid[Result::Lattice] = true;
     state.ResultValid[Result::EddyCurrents] = std::ranges::any_of(
         document.Tables.EddyCurrentTable, [](const auto& entry) { return entry.PipeDataValid || entry.YokeDataValid; });
+    return fault;
 }
 
 void AdoptBeamBlock(Model& model, const LatticeDocument& document)
@@ -108,6 +108,15 @@ NamesMerged NamesMergedByLayout(const Model& model, FileLayout layout)
     return merged;
 }
 
+int UnitOfOrderNotHeld(const Lattice& lattice, FileLayout layout)
+{
+    if (layout < FileLayout::V30 || layout >= FileLayout::V33) return 0;
+    for (int k = 1; k <= lattice.UnitCount; ++k) {
+        if (lattice.Kind(k) == UnitKind::Multipole && lattice.MultipoleOrder[k] == 0) return k;
+    }
+    return 0;
+}
+
 LatticeReadResult ReadLatticeFile(Model& model, const std::filesystem::path& path)
 {
     const FileContents file = ReadWholeFile(path);
@@ -118,7 +127,7 @@ LatticeReadResult ReadLattice(Model& model, std::string_view bytes)
 {
     LatticeDocument document{.Header = model.Header, .Start = model.Start, .Beam = model.Beam, .Tables = model.Tables};
     const Unit blank = BlankUnit(model.Settings);
-    const LatticeReadResult read = ParseLattice(bytes, document, blank);
+    LatticeReadResult read = ParseLattice(bytes, document, blank);
     if (read.Result != IoResult::Ok) return read;
 
     model.Header = document.Header;
@@ -127,7 +136,7 @@ LatticeReadResult ReadLattice(Model& model, std::string_view bytes)
         model.Lattice.UnitName[model.Lattice.EndSlot()] = "Exit   ";
     }
     if (document.HasBeamBlock) AdoptBeamBlock(model, document);
-    AdoptLatticeState(model.State, document);
+    read.Unchecked = AdoptLatticeState(model.State, document);
     return read;
 }
 

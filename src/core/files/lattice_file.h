@@ -9,7 +9,8 @@
 namespace kesta {
 
 /// Reads a file of any layout into a model that the caller has reset. What the layout does not hold keeps its value,
-/// and a failure changes nothing. A lattice that claims to be checked but could not be computed loads as unchecked.
+/// and a failure changes nothing. A lattice that claims to be checked but breaks a limit of the check loads as
+/// unchecked, and the result names the first unit at fault.
 /// The derived data of the beam particle are left to the caller.
 [[nodiscard]] LatticeReadResult ReadLatticeFile(Model& model, const std::filesystem::path& path);
 
@@ -35,6 +36,10 @@ struct NamesMerged {
 
 /// What the layout would make one; nothing for every layout but 2.0.
 NamesMerged NamesMergedByLayout(const Model& model, FileLayout layout);
+
+/// The first unit whose multipole order the layout cannot hold: the layouts 3.0 to 3.2 store the orders 1 to 5 as 0
+/// to 4, so an order 0 would read back as a dipole of order 1. 0 if there is none.
+int UnitOfOrderNotHeld(const Lattice& lattice, FileLayout layout);
 
 /// A failure leaves the old file whole. A lattice with a number that is not finite is refused as `InvalidNumber`.
 [[nodiscard]] IoResult WriteLatticeFile(const Model& model, const std::filesystem::path& path,

@@ -7,6 +7,7 @@
 #include "core/files/value_lines.h"
 #include "core/model/beam.h"
 #include "core/model/optics_data.h"
+#include "core/model/unit_rules.h"
 #include "core/model/unit_tables.h"
 
 namespace kesta {
@@ -56,6 +57,9 @@ struct LatticeReadResult {
     /// Where names cut to their 12 characters would have made families with other values one: the names of these
     /// families, in the order of the file, with what each became. The user is to be told.
     std::vector<SeparatedName> Separated;
+    /// The first limit of the check that a unit of a file that claims to be checked breaks: the lattice loads as
+    /// unchecked, and the user is to be told why.
+    std::optional<LatticeFault> Unchecked;
 };
 
 /// Fills `document` from a file of any layout, with old keywords and multipole orders brought up to date. What the

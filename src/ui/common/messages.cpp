@@ -112,6 +112,40 @@ platform::Answer ShowMessageCode(platform::Owner owner, MessageCode code, std::s
     return ShowMessageCode(owner, static_cast<int>(code), detail);
 }
 
+std::string_view LatticeFaultText(FaultKind kind)
+{
+    switch (kind) {
+        case FaultKind::NoLength: return "Lattice must contain at least ONE element with a finite length.";
+        case FaultKind::TooManyUnits:
+            return "The lattice may have at most 5000 units.  Please delete or combine units.";
+        case FaultKind::NegativeLength: return "Elements cannot have negative lengths.";
+        case FaultKind::NegativeGap:
+            return "Pole gap can be zero (i.e. program ignores it), but it cannot be negative.";
+        case FaultKind::UnknownType: return "This is not a recognisable element type.";
+        case FaultKind::ZeroLength: return "Only drift spaces, thin lenses and multipole lenses can have zero length.";
+        case FaultKind::BendsInBothPlanes:
+            return "Dipoles are only permitted to bend in one plane (horizontal or vertical).";
+        case FaultKind::RectangularBendTooStrong:
+            return "Rectangular bend (RBEND) dipoles are limited to 1.4 radian.  Please sub-divide unit.";
+        case FaultKind::SectorBendTooStrong:
+            return "Sector bend (SBEND) dipoles are limited to 2.1 radian.  Please sub-divide unit.";
+        case FaultKind::EdgeAngleTooLarge: return "Edge angles are restricted to the range +/- 0.7 radian.";
+        case FaultKind::BadMultipoleOrder:
+            return "The multipole order n is out of range.  2|n| = no. of poles ,where |n|<6 and >0. Negative n = "
+                   "skew multipoles. Positive n = normal multipoles. 5=decap.,4=octup.,3=sextup.,2=quadrup., 1= "
+                   "H-dipole, -1=V-dipole.";
+        case FaultKind::TooManyBrackets: return "Too many brackets. Only 30 allowed";
+        case FaultKind::NothingToClose: return "There is no bracket to close.";
+        case FaultKind::UnreadableCode: return "Cannot decipher number of repetitions.";
+        case FaultKind::CodeOutOfRange:
+            return "Repetition number is out of range: -2= Mirror; -1= Invert; 0= Erase; 1 to 99= Number of "
+                   "repetitions.";
+        case FaultKind::NotClosed: return "One or more brackets are not closed.";
+        case FaultKind::ExpansionTooLong: return "Expansion of the next bracket would overflow the memory.";
+    }
+    return "";
+}
+
 MessageText ComposeFileError(IoResult result, std::string_view fileName)
 {
     MessageText message;

@@ -6,6 +6,7 @@
 
 #include "base/text_file.h"
 #include "core/files/lattice_format.h"
+#include "core/model/unit_rules.h"
 #include "platform/message_box.h"
 
 namespace kesta::ui {
@@ -72,6 +73,9 @@ MessageText ComposeMessage(int code, std::string_view detail = {});
 /// button pressed. Callers of the codes with Retry and Cancel reopen their dialog on Retry.
 platform::Answer ShowMessageCode(platform::Owner owner, MessageCode code, std::string_view detail = {});
 platform::Answer ShowMessageCode(platform::Owner owner, int code, std::string_view detail = {});
+
+/// What the lattice check says of a fault of that kind.
+std::string_view LatticeFaultText(FaultKind kind);
 
 /// What the box of a failed file operation shows: the code's own text where the table has one, else a text of the
 /// cause, each followed by the file's name on a line of its own (none when `fileName` is empty). Never a box

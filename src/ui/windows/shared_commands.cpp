@@ -78,6 +78,15 @@ bool TModeWindow::SaveAs()
     if (!files.Run(*this)) return false;
     const auto layout = static_cast<FileLayout>(files.FormatOption().value_or(FileOption::V35));
     if (!AgreeToMergedNames(*this, NamesMergedByLayout(m, layout))) return false;
+    if (const int unit = UnitOfOrderNotHeld(m.Lattice, layout)) {
+        ShowMessage(*this, "NO ACTION!",
+                    fmt::format("Unit {} ({}) is a multipole of order 0, which the layout {:.1f} cannot hold: it "
+                                "stores the orders 1 to 5 as 0 to 4, and the unit would read back as a dipole of "
+                                "order 1. Nothing has been written.",
+                                unit, Trim(m.Lattice.UnitName[unit].View()), static_cast<int>(layout) / 10.0),
+                    Icon::Stop);
+        return false;
+    }
     // Lattices rebuilt with pseudo-units have shifted the units that the tables refer to.
     const bool tablesEmpty = m.Options.EddyCurrentsOn || m.Options.OffAxisOpticsOn || m.Options.DistortedOrbitOn;
     const IoResult result = WriteLatticeFile(m, path, layout, tablesEmpty);

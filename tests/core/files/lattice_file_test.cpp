@@ -422,6 +422,25 @@ TEST(LatticeFile, OldLayoutsReadAsTheyWereWritten)
     EXPECT_EQ(v33.Beam.Particle.KineticEnergy, 0.35);
 }
 
+TEST(LatticeFile, NoLayoutThatIsWrittenChangesAMultipoleOrder)
+{
+    // Either the order reads back as it was, or the layout says which unit it cannot hold: order 0 in 3.2, which
+    // stores the orders 1 to 5 as 0 to 4, would read back as 1. Orders beyond ±5 are as a typed lattice may hold them.
+    for (const FileLayout layout : {V32, V34, V35}) {
+        for (int order = -7; order <= 7; ++order) {
+            Model model = test::ModelOf(
+                {test::Drift("D", 1),
+                 {.UnitName = "MP", .UnitType = "MPOLE", .MultipoleStrength = 0.25, .MultipoleOrder = order}});
+            const int refused = UnitOfOrderNotHeld(model.Lattice, layout);
+            EXPECT_EQ(refused, layout == V32 && order == 0 ? 2 : 0) << static_cast<int>(layout) << " " << order;
+            if (refused != 0) continue;
+            const Model read = Read(Compose(model, layout));
+            EXPECT_EQ(read.Lattice.MultipoleOrder[2], order) << static_cast<int>(layout);
+            EXPECT_EQ(read.Lattice.Kind(2), UnitKind::Multipole) << static_cast<int>(layout);
+        }
+    }
+}
+
 TEST(LatticeFile, LineEndsAndTheEndOfFileMark)
 {
     const std::string written = Compose(EveryKindOfUnit(), V35);
@@ -521,17 +540,52 @@ TEST(LatticeFile, WhatTheFileDoesNotClaimIsNotTrusted)
     EXPECT_EQ(model.Beam, beam);
     EXPECT_EQ(model.Lattice.UnitCount, original.Lattice.UnitCount);
 
-    // A checked digit does not make a lattice that cannot be computed a checked one: an unknown keyword, a bend of
-    // no length, and a quadrupole, sextupole, skew quadrupole or solenoid (units 4 to 7) of no or negative length.
-    const auto length = [](int unit) { return HeaderLines + (unit - 1) * RecordLines + 3; };
-    for (const auto& [line, text] :
-         {std::pair{HeaderLines + 2, "SBENT"}, std::pair{length(2), " 0"}, std::pair{length(4), " 0"},
-          std::pair{length(5), "-0.2"}, std::pair{length(6), " 0"}, std::pair{length(7), "-1"},
-          std::pair{length(7), "0"}}) {
+    // A checked digit does not make a lattice that the check would refuse a checked one. Units: 1 drift, 2 sector
+    // bend, 3 vertical rectangular bend, 4 quadrupole, 5 sextupole, 6 skew quadrupole, 7 solenoid, 10 multipole of
+    // order 1. Before, only the keyword and the lengths of units 2 and 4 to 7 were looked at, and the others opened
+    // as checked.
+    const auto at = [](int unit, int line) { return HeaderLines + (unit - 1) * RecordLines + line; };
+    constexpr int Type = 2, Length = 3, AngleH = 4, AngleV = 5, Edge1 = 6, Gap = 15;
+    using enum FaultKind;
+    const struct {
+        int Line;
+        const char* Text;
+        std::optional<LatticeFault> Fault;
+    } cases[] = {
+        {at(1, Type), "SBENT", LatticeFault{UnknownType, 1, UnitField::Type}},
+        {at(2, Length), " 0", LatticeFault{ZeroLength, 2, UnitField::Length}},
+        {at(4, Length), " 0", LatticeFault{ZeroLength, 4, UnitField::Length}},
+        {at(5, Length), "-0.2", LatticeFault{NegativeLength, 5, UnitField::Length}},
+        {at(6, Length), " 0", LatticeFault{ZeroLength, 6, UnitField::Length}},
+        {at(7, Length), "-1", LatticeFault{NegativeLength, 7, UnitField::Length}},
+        {at(7, Length), "0", LatticeFault{ZeroLength, 7, UnitField::Length}},
+        {at(10, AngleV), "0", LatticeFault{BadMultipoleOrder, 10, UnitField::MultipoleOrder}},
+        {at(10, AngleV), "6", LatticeFault{BadMultipoleOrder, 10, UnitField::MultipoleOrder}},
+        {at(2, AngleH), "2.2", LatticeFault{SectorBendTooStrong, 2, UnitField::BendAngleH}},
+        {at(2, Edge1), "-0.8", LatticeFault{EdgeAngleTooLarge, 2, UnitField::EdgeAngle1}},
+        {at(3, AngleH), "0.1", LatticeFault{BendsInBothPlanes, 3, UnitField::BendAngleH}},
+        {at(3, AngleV), "-1.5", LatticeFault{RectangularBendTooStrong, 3, UnitField::BendAngleV}},
+        {at(1, Length), "-1", LatticeFault{NegativeLength, 1, UnitField::Length}},
+        {at(1, Gap), "-0.01", LatticeFault{NegativeGap, 1, UnitField::MagnetGap}},
+        // Within the limits: a skew decapole, and a sector bend at its limits.
+        {at(10, AngleV), "-5", std::nullopt},
+        {at(2, AngleH), "2.1", std::nullopt},
+        {at(2, Edge1), "0.7", std::nullopt},
+    };
+    for (const auto& [line, text, fault] : cases) {
         Model read;
-        ASSERT_EQ(ReadLattice(read, ReplaceLine(good, line, text)).Result, IoResult::Ok) << text;
-        EXPECT_FALSE(read.State.LatticeCheckedOk) << text;
+        const LatticeReadResult result = ReadLattice(read, ReplaceLine(good, line, text));
+        ASSERT_EQ(result.Result, IoResult::Ok) << line << " " << text;
+        EXPECT_EQ(result.Unchecked, fault) << line << " " << text;
+        EXPECT_EQ(read.State.LatticeCheckedOk, !fault) << line << " " << text;
     }
+    // A file that does not claim to be checked has nothing to be told.
+    Model unchecked;
+    const std::string orderZero = ReplaceLine(good, at(10, AngleV), "0");
+    const LatticeReadResult plain = ReadLattice(unchecked, ReplaceLine(orderZero, 5, "350"));
+    EXPECT_FALSE(plain.Unchecked);
+    EXPECT_FALSE(unchecked.State.LatticeCheckedOk);
+    EXPECT_EQ(unchecked.Lattice.MultipoleOrder[10], 0);
 
     // Entries beyond the 25th are passed over whole, and the next list is read where it stands.
     std::string many{FirstLines(good, tables)};

@@ -33,40 +33,6 @@ using platform::ShowMessage;
 
 constexpr int ShownRows = 24;  // lines of the table on screen
 
-std::string_view FaultText(FaultKind kind)
-{
-    switch (kind) {
-        case FaultKind::NoLength: return "Lattice must contain at least ONE element with a finite length.";
-        case FaultKind::TooManyUnits:
-            return "The lattice may have at most 5000 units.  Please delete or combine units.";
-        case FaultKind::NegativeLength: return "Elements cannot have negative lengths.";
-        case FaultKind::NegativeGap:
-            return "Pole gap can be zero (i.e. program ignores it), but it cannot be negative.";
-        case FaultKind::UnknownType: return "This is not a recognisable element type.";
-        case FaultKind::ZeroLength: return "Only drift spaces, thin lenses and multipole lenses can have zero length.";
-        case FaultKind::BendsInBothPlanes:
-            return "Dipoles are only permitted to bend in one plane (horizontal or vertical).";
-        case FaultKind::RectangularBendTooStrong:
-            return "Rectangular bend (RBEND) dipoles are limited to 1.4 radian.  Please sub-divide unit.";
-        case FaultKind::SectorBendTooStrong:
-            return "Sector bend (SBEND) dipoles are limited to 2.1 radian.  Please sub-divide unit.";
-        case FaultKind::EdgeAngleTooLarge: return "Edge angles are restricted to the range +/- 0.7 radian.";
-        case FaultKind::BadMultipoleOrder:
-            return "The multipole order n is out of range.  2|n| = no. of poles ,where |n|<6 and >0. Negative n = "
-                   "skew multipoles. Positive n = normal multipoles. 5=decap.,4=octup.,3=sextup.,2=quadrup., 1= "
-                   "H-dipole, -1=V-dipole.";
-        case FaultKind::TooManyBrackets: return "Too many brackets. Only 30 allowed";
-        case FaultKind::NothingToClose: return "There is no bracket to close.";
-        case FaultKind::UnreadableCode: return "Cannot decipher number of repetitions.";
-        case FaultKind::CodeOutOfRange:
-            return "Repetition number is out of range: -2= Mirror; -1= Invert; 0= Erase; 1 to 99= Number of "
-                   "repetitions.";
-        case FaultKind::NotClosed: return "One or more brackets are not closed.";
-        case FaultKind::ExpansionTooLong: return "Expansion of the next bracket would overflow the memory.";
-    }
-    return "";
-}
-
 /// The chamber and gap commands: the units that each sets, and the heading of its dialog after "ALL".
 struct ApertureCommand {
     EditCommand Command;
@@ -501,7 +467,7 @@ bool TLatticeEditWindow::CheckLines(bool decompress, bool quiet)
         const std::string caption = fault->Kind == FaultKind::ExpansionTooLong
                                         ? std::string{"ABORTED"}
                                         : fmt::format("FAULT IN LATTICE DATA : UNIT{:5}", fault->Line);
-        ShowMessage(*this, caption, FaultText(fault->Kind));
+        ShowMessage(*this, caption, LatticeFaultText(fault->Kind));
         return false;
     }
     m.Lattice.UnitCount = page.LastUsedLine();

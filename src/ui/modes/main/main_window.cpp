@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/number_text.h"
+#include "base/text.h"
 #include "core/editor/editing.h"
 #include "core/files/lattice_file.h"
 #include "core/optics/lattice_matrices.h"
@@ -193,6 +194,23 @@ void TMainWindow::EnableMainMenu()
     RedrawUnitCount();
 }
 
+namespace {
+
+/// A file that claims to be checked, with a unit that the check would refuse, opens as not checked: the user is told
+/// which unit, and why, before any study reads it.
+void ShowOpenedUnchecked(platform::Owner owner, const Lattice& lattice, const LatticeFault& fault)
+{
+    const int k = fault.Line;
+    ShowMessage(owner, "OPENED AS NOT CHECKED",
+                fmt::format("The file is marked as checked, but unit {} ({} {}) fails the check: {}\n\nThe lattice "
+                            "is opened as not checked. Check it in the editor (F8) before studying it.",
+                            k, Trim(lattice.UnitName[k].View()), Trim(lattice.UnitType[k].View()),
+                            LatticeFaultText(fault.Kind)),
+                Icon::Warning);
+}
+
+}  // namespace
+
 void TMainWindow::ReadCommandLineFile()
 {
     Session& s = session();
@@ -237,6 +255,7 @@ void TMainWindow::OpenLatticeFile(const std::filesystem::path& path)
     m.View.TopRow = 0;
     Perform(ui::Command::TableLatticeElements);
     ShowSeparatedNames(*this, read.Separated, path);
+    if (read.Unchecked) ShowOpenedUnchecked(*this, m.Lattice, *read.Unchecked);
 }
 
 void TMainWindow::CMOpen()
