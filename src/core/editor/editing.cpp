@@ -1,5 +1,7 @@
 #include "core/editor/editing.h"
 
+#include "core/editor/expansion.h"
+#include "core/editor/line_page.h"
 #include "core/editor/table_editing.h"
 #include "core/model/families.h"
 #include "core/model/reset.h"
@@ -13,6 +15,17 @@ void SetCheckState(ProgramState& state, CheckState check)
 {
     state.LatticeCheckedOk = check == CheckState::Checked;
     state.LatticeCompressed = check == CheckState::Compressed;
+}
+
+/// The lines in use become the lattice, without results, and the tables follow their units.
+void AdoptLines(Model& model, CheckState state)
+{
+    Lattice& lattice = model.Lattice;
+    lattice.UnitCount = FindLastUsedUnit(lattice);
+    SetUnits(lattice, GetUnits(lattice), BlankUnit(model.Settings));
+    ResolveUnitTables(model.Tables, lattice);
+    SetResultValid(model, Result::Lattice, lattice.UnitCount > 0);
+    SetCheckState(model.State, state);
 }
 
 }  // namespace
@@ -32,18 +45,21 @@ void BeginEditing(Model& model)
 
 void EndEditing(Model& model, CheckState state)
 {
-    Lattice& lattice = model.Lattice;
-    lattice.UnitCount = FindLastUsedUnit(lattice);
-    SetUnits(lattice, GetUnits(lattice), BlankUnit(model.Settings));
-    ResolveUnitTables(model.Tables, lattice);
-
+    AdoptLines(model, state);
     SetLatticeDate(model.Header);
     SetLatticeTime(model.Header);
     model.View = {};
     model.State.DisplayKind = DisplayKind::LatticeElements;
     SetMode(model.State, Mode::Main);
-    SetResultValid(model, Result::Lattice, lattice.UnitCount > 0);
-    SetCheckState(model.State, state);
+}
+
+std::optional<LatticeFault> CheckAfterEditing(Model& model)
+{
+    LinePage page{model.Lattice, BlankUnit(model.Settings)};
+    if (const auto fault = CheckAndExpand(page)) return fault;
+    page.StoreIn(model.Lattice);
+    AdoptLines(model, CheckState::Checked);
+    return std::nullopt;
 }
 
 }  // namespace kesta

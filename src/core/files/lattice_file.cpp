@@ -108,6 +108,42 @@ NamesMerged NamesMergedByLayout(const Model& model, FileLayout layout)
     return merged;
 }
 
+bool BeamDataLeftOut::Any() const
+{
+    return Particle || StartValues || Emittances || Momentum || RotationPlanes > 0 || Scatterers > 0 ||
+           EddyCurrents > 0;
+}
+
+BeamDataLeftOut BeamDataLeftOutBy(const Model& model, FileLayout layout)
+{
+    // The beam block goes with a checked lattice alone, as `DocumentOf` writes it.
+    if (model.State.LatticeCheckedOk || layout == FileLayout::V20) return {};
+    // A file without beam data opens with the program's defaults, as a new run has them.
+    const Model reopened;
+    const Beam &beam = model.Beam, &other = reopened.Beam;
+    const BeamParticle &particle = beam.Particle, &otherParticle = other.Particle;
+    BeamDataLeftOut left{
+        .Particle = !(particle.ParticleName == otherParticle.ParticleName) ||
+                    particle.ParticleItem != otherParticle.ParticleItem ||
+                    particle.RestMass != otherParticle.RestMass || particle.ChargeState != otherParticle.ChargeState ||
+                    particle.NeutronNumber != otherParticle.NeutronNumber ||
+                    particle.KineticEnergy != otherParticle.KineticEnergy,
+        .StartValues = !(model.Start.TwissStartValues == reopened.Start.TwissStartValues) ||
+                       !(model.Start.SurveyStartValues == reopened.Start.SurveyStartValues),
+        .Emittances = beam.EmittanceH != other.EmittanceH || beam.EmittanceV != other.EmittanceV ||
+                      beam.EnvelopeSigmasH != other.EnvelopeSigmasH || beam.EnvelopeSigmasV != other.EnvelopeSigmasV,
+        .Momentum = beam.MomentumDeviation != other.MomentumDeviation || beam.MomentumSpread != other.MomentumSpread ||
+                    beam.BeamCurrent != other.BeamCurrent ||
+                    beam.DistributionFormFactor != other.DistributionFormFactor,
+        .OpenedParticle = otherParticle};
+    if (layout >= FileLayout::V34) {
+        left.RotationPlanes = CountEntries(model.Tables.RotationPlaneTable);
+        left.Scatterers = CountEntries(model.Tables.ScattererTable);
+        left.EddyCurrents = CountEntries(model.Tables.EddyCurrentTable);
+    }
+    return left;
+}
+
 int UnitOfOrderNotHeld(const Lattice& lattice, FileLayout layout)
 {
     if (layout < FileLayout::V30 || layout >= FileLayout::V33) return 0;

@@ -37,6 +37,23 @@ struct NamesMerged {
 /// What the layout would make one; nothing for every layout but 2.0.
 NamesMerged NamesMergedByLayout(const Model& model, FileLayout layout);
 
+/// The beam data in memory that a save would leave out: an unchecked lattice is written without its beam block and
+/// tables, and the file opens with the program's defaults in their place. Only what differs from those counts.
+struct BeamDataLeftOut {
+    bool Particle = false;     ///< the particle or its kinetic energy
+    bool StartValues = false;  ///< the Twiss or survey start values
+    bool Emittances = false;   ///< emittances or envelope sigmas
+    bool Momentum = false;     ///< momentum deviation or spread, beam current or form factor
+    int RotationPlanes = 0, Scatterers = 0, EddyCurrents = 0;
+    BeamParticle OpenedParticle;  ///< the particle that the file opens with
+
+    bool Any() const;
+};
+
+/// What a save in `layout` leaves out of the beam data in memory because the lattice is not checked. Nothing for
+/// the layout 2.0, which holds no beam data whatever the lattice.
+BeamDataLeftOut BeamDataLeftOutBy(const Model& model, FileLayout layout);
+
 /// The first unit whose multipole order the layout cannot hold: the layouts 3.0 to 3.2 store the orders 1 to 5 as 0
 /// to 4, so an order 0 would read back as a dipole of order 1. 0 if there is none.
 int UnitOfOrderNotHeld(const Lattice& lattice, FileLayout layout);

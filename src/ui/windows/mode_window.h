@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/files/lattice_format.h"
 #include "platform/owner.h"
 #include "platform/window.h"
 #include "ui/common/commands.h"
@@ -163,6 +164,10 @@ protected:
 
 private:
     friend class ModePanes;
+
+    /// Before a save that leaves the beam data of an unchecked lattice out: says what the file will not hold, and
+    /// checks the lattice first, saves anyway or cancels, as the user chooses. False when nothing is to be written.
+    bool AgreeToBeamDataLeftOut(FileLayout layout);
 
     ModePane::Behaviour StatusBehaviour();
     ModePane::Behaviour TitleBehaviour();

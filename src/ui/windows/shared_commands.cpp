@@ -3,6 +3,7 @@
 
 #include "base/number_text.h"
 #include "base/text.h"
+#include "core/editor/editing.h"
 #include "core/files/lattice_file.h"
 #include "core/model/reset.h"
 #include "core/model/table_navigation.h"
@@ -65,9 +66,63 @@ bool AgreeToMergedNames(platform::Owner owner, const NamesMerged& merged)
     return ShowMessage(owner, "WARNING", text, Icon::Warning, Buttons::OkCancel) == Answer::Ok;
 }
 
+/// The parts of the beam data that a save leaves out, one a line.
+std::string BeamDataLines(const BeamDataLeftOut& left, const Model& model)
+{
+    const BeamParticle& particle = model.Beam.Particle;
+    std::string lines;
+    const auto add = [&lines](std::string_view line) { lines.append("\n  - ").append(line); };
+    if (left.Particle) {
+        const BeamParticle& fallback = left.OpenedParticle;
+        add(fmt::format("the beam particle and its energy: {} of {} GeV/u, which open as {} of {} GeV/u",
+                        Trim(particle.ParticleName.View()), Trim(FittedNumber(particle.KineticEnergy, 12, 6)),
+                        Trim(fallback.ParticleName.View()), Trim(FittedNumber(fallback.KineticEnergy, 12, 6))));
+    }
+    if (left.StartValues) add("the start values of the Twiss functions and of the survey");
+    if (left.Emittances) add("the emittances and envelope sigmas");
+    if (left.Momentum) add("the momentum deviation and spread, the beam current and the form factor");
+    const auto count = [&add](int n, std::string_view one, std::string_view many) {
+        if (n > 0) add(fmt::format("{} {}", n, n == 1 ? one : many));
+    };
+    count(left.RotationPlanes, "rotation plane", "rotation planes");
+    count(left.Scatterers, "lattice scatterer", "lattice scatterers");
+    count(left.EddyCurrents, "eddy-current entry", "eddy-current entries");
+    return lines;
+}
+
 }  // namespace
 
 // Saving and quitting.
+
+bool TModeWindow::AgreeToBeamDataLeftOut(FileLayout layout)
+{
+    Model& m = model();
+    const BeamDataLeftOut left = BeamDataLeftOutBy(m, layout);
+    if (!left.Any()) return true;
+    constexpr int CheckFirst = 3, SaveAnyway = 4;
+    Dialog question{
+        "Dialog_BeamLeftOut",
+        "BEAM  DATA  NOT  SAVED",
+        {platform::Note{fmt::format("The lattice is not checked, and a lattice file holds the beam data only for a "
+                                    "checked lattice. The file will not hold:{}",
+                                    BeamDataLines(left, m))},
+         platform::Note{"Opened again, the lattice has the program's defaults in their place. Check the lattice "
+                        "first (as F2 does in the editor) to save it with them, or save it without them."}},
+        {platform::Button{CheckFirst, "Check the lattice first", true},
+         platform::Button{SaveAnyway, "Save anyway", true}, platform::CancelButton}};
+    const int answer = question.Run(*this);
+    if (answer == SaveAnyway) return true;
+    if (answer != CheckFirst) return false;
+    if (const std::optional<LatticeFault> fault = CheckAfterEditing(m)) {
+        ShowMessage(*this, fmt::format("FAULT IN LATTICE DATA : UNIT{:5}", fault->Line),
+                    fmt::format("{}\n\nNothing has been saved. Correct the unit in the editor (Ctrl+E).",
+                                LatticeFaultText(fault->Kind)),
+                    Icon::Stop);
+        return false;
+    }
+    RedrawPanes(false);
+    return true;
+}
 
 bool TModeWindow::SaveAs()
 {
@@ -87,6 +142,7 @@ bool TModeWindow::SaveAs()
                     Icon::Stop);
         return false;
     }
+    if (!AgreeToBeamDataLeftOut(layout)) return false;
     // Lattices rebuilt with pseudo-units have shifted the units that the tables refer to.
     const bool tablesEmpty = m.Options.EddyCurrentsOn || m.Options.OffAxisOpticsOn || m.Options.DistortedOrbitOn;
     const IoResult result = WriteLatticeFile(m, path, layout, tablesEmpty);
@@ -114,6 +170,7 @@ void TModeWindow::CMSave()
         SaveAs();
         return;
     }
+    if (!AgreeToBeamDataLeftOut(FileLayout::V35)) return;
     const IoResult result = WriteLatticeFile(m, path, FileLayout::V35, false);
     if (result != IoResult::Ok) {
         ShowFileError(*this, result, path);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/editor/editing.h"
 #include "support/lattices.h"
 #include "support/lines.h"
 
@@ -109,6 +110,40 @@ TEST(LatticeCheck, FindsFaultsOfTheWhole)
     for (auto [lines, kind, line] : cases) {
         EXPECT_EQ(CheckLattice(lines).Fault, (LatticeFault{kind, line, UnitField::Type})) << static_cast<int>(kind);
     }
+}
+
+}  // namespace
+}  // namespace kesta::test
+
+namespace kesta::test {
+namespace {
+
+// A lattice that has left the editor without the check is checked where it is, as F2 would check it: it then counts
+// as checked with its lines as the check made them, its beam and tables kept; a fault changes nothing.
+TEST(LatticeCheck, AfterEditingChecksTheLatticeInMemoryOrChangesNothing)
+{
+    Model edited = LoadExample("fodo");
+    edited.Tables.RotationPlaneTable[1] = {.UnitIndex = 5, .UnitName = "SF", .UnitType = "SEXTU", .TiltAngle = 0.25};
+    const Model original = edited;
+    BeginEditing(edited);
+    edited.Lattice.UnitType[2] = TypeKeyword{"dr"};  // as typed, before the check gives it its standard form
+    EndEditing(edited, CheckState::Unchecked);
+    ASSERT_FALSE(edited.State.LatticeCheckedOk);
+
+    Model faulty = edited;
+    faulty.Lattice.UnitLength[7] = -1;
+    const Model before = faulty;
+    EXPECT_EQ(CheckAfterEditing(faulty), (LatticeFault{NegativeLength, 7, UnitField::Length}));
+    EXPECT_TRUE(GetUnits(faulty.Lattice) == GetUnits(before.Lattice));
+    EXPECT_EQ(faulty.State.LatticeCheckedOk, false);
+
+    ASSERT_EQ(CheckAfterEditing(edited), std::nullopt);
+    EXPECT_TRUE(edited.State.LatticeCheckedOk);
+    EXPECT_FALSE(edited.State.LatticeCompressed);
+    EXPECT_TRUE(GetUnits(edited.Lattice) == GetUnits(original.Lattice));
+    EXPECT_EQ(edited.Beam, original.Beam);
+    EXPECT_EQ(edited.Tables, original.Tables);
+    EXPECT_TRUE(edited.State.ResultValid[Result::Lattice]);
 }
 
 }  // namespace

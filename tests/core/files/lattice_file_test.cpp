@@ -441,6 +441,30 @@ TEST(LatticeFile, NoLayoutThatIsWrittenChangesAMultipoleOrder)
     }
 }
 
+TEST(LatticeFile, WhatASaveLeavesOutOfTheBeamDataOfAnUncheckedLattice)
+{
+    // The example is a 2 GeV proton ring with its own emittances and momentum spread.
+    Model ring = test::LoadExample("fodo");
+    ring.Tables.RotationPlaneTable[1] = {.UnitIndex = 5, .UnitName = "SF", .UnitType = "SEXTU", .TiltAngle = 0.25};
+    EXPECT_FALSE(BeamDataLeftOutBy(ring, V35).Any());  // checked: the file holds it all
+    ring.State.LatticeCheckedOk = false;
+    const BeamDataLeftOut left = BeamDataLeftOutBy(ring, V35);
+    EXPECT_TRUE(left.Particle && left.Emittances && left.Momentum);
+    EXPECT_FALSE(left.StartValues);
+    EXPECT_EQ(left.RotationPlanes, 1);
+    EXPECT_EQ(left.OpenedParticle.KineticEnergy, 1);
+    EXPECT_EQ(BeamDataLeftOutBy(ring, V32).RotationPlanes, 0);  // 3.2 has no tables, checked or not
+    EXPECT_TRUE(BeamDataLeftOutBy(ring, V32).Particle);
+    EXPECT_FALSE(BeamDataLeftOutBy(ring, V20).Any());  // 2.0 holds no beam data for any lattice
+
+    // What the file would give back anyway is no loss.
+    Model plain = test::ModelOf({test::Drift("D", 1), test::Quadrupole("Q", 0.5, 1)});
+    plain.State.LatticeCheckedOk = false;
+    EXPECT_FALSE(BeamDataLeftOutBy(plain, V35).Any());
+    plain.Start.SurveyStartValues.X.Position = 1;
+    EXPECT_TRUE(BeamDataLeftOutBy(plain, V35).StartValues);
+}
+
 TEST(LatticeFile, LineEndsAndTheEndOfFileMark)
 {
     const std::string written = Compose(EveryKindOfUnit(), V35);
