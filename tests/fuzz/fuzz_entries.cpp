@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -107,6 +108,15 @@ std::string WithZeroByteInLine(std::string_view bytes, int line)
     return damaged;
 }
 
+constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
+
+/// The input behind a byte-order mark, which the readers pass over; none for an input that begins with one.
+std::optional<std::string> Marked(std::string_view bytes)
+{
+    if (bytes.starts_with(ByteOrderMark)) return std::nullopt;
+    return std::string{ByteOrderMark} + std::string{bytes};
+}
+
 /// A private folder for the files of the checks, under the temporary directory, removed when the run ends.
 const std::filesystem::path& Scratch()
 {
@@ -180,7 +190,16 @@ int CheckLatticeReader(const std::uint8_t* data, std::size_t size)
 {
     // The document level: what is read is written, and what is written reads back to the same bytes.
     LatticeDocument first;
-    if (ParseLattice(AsText(data, size), first).Result == IoResult::Ok) {
+    const LatticeReadResult read = ParseLattice(AsText(data, size), first);
+    if (const auto marked = Marked(AsText(data, size))) {
+        LatticeDocument second;
+        const LatticeReadResult again = ParseLattice(*marked, second);
+        if (again.Result != read.Result ||
+            (read.Result == IoResult::Ok && ComposeLattice(second).Bytes() != ComposeLattice(first).Bytes())) {
+            Fail("a byte-order mark changed what was read");
+        }
+    }
+    if (read.Result == IoResult::Ok) {
         const ValueWriter written = ComposeLattice(first);
         if (written.Result() == IoResult::Ok) {
             LatticeDocument second;
@@ -276,6 +295,15 @@ int CheckParticleReaders(const std::uint8_t* data, std::size_t size)
         store->Append({1, 2}, {3, 4}, first);
         const ParticleFileRead read =
             map ? ReadMapParticles(*store, bytes, 0.001) : ReadParticleCoordinates(*store, bytes);
+        if (const auto marked = Marked(bytes)) {
+            EmptyStore(*again);
+            const ParticleFileRead second =
+                map ? ReadMapParticles(*again, *marked, 0.001) : ReadParticleCoordinates(*again, *marked);
+            if (second.Fault != read.Fault || second.Read != read.Read || second.Skipped != read.Skipped ||
+                second.Line != read.Line || second.Word != read.Word) {
+                Fail("a byte-order mark changed what was read");
+            }
+        }
         if (read.Line < 0 || static_cast<std::size_t>(read.Line) > lines) Fail("a fault is placed beyond the file");
         if (!read.Word.empty() && bytes.find(read.Word) == std::string_view::npos) {
             Fail("the text at fault is not in the file");

@@ -85,6 +85,13 @@ TEST(FileErrorTest, NamesTheCauseAndTheFile)
         {IoResult::TooLarge, "FAULT", "This file is too large to be a file of KESTA."},
         {IoResult::CannotRead, "NO ACTION!", "No access.  The file cannot be read."},
         {IoResult::EndsEarly, "FAULT", "The file ends before its last value: it is damaged or cut short."},
+        {IoResult::UnitCountOutOfRange, "FAULT",
+         "The number of units in line 6 is negative or more than the 5001 that a lattice holds: the file is damaged "
+         "or no file of KESTA."},
+        {IoResult::CarriageReturnLines, "FAULT",
+         "Lines of this file end with a carriage return alone (CR), which KESTA does not read: save it with CR LF "
+         "or LF line ends."},
+        {IoResult::LinkLoop, "FAULT", "The symbolic links of this name lead round in a loop, to no file."},
     };
     for (const auto& row : rows) {
         const MessageText message = ComposeFileError(row.Result, "/home/été/ring.lat");
