@@ -35,10 +35,12 @@ public:
     static constexpr int Left = ScreenWidth - Width - LayoutStep10,
                          Top = 3 * LayoutStep200 + LayoutStep50 + LayoutStep40;
 
-    explicit TMatchPrompt(TNumericalMatchingWindow& window)
-        : Pane(window, platform::PlaceAt(Left, Top, Width, Height), true), window_(window)
+    TMatchPrompt(TNumericalMatchingWindow& window, MatchPrompted purpose)
+        : Pane(window, platform::PlaceAt(Left, Top, Width, Height), true), window_(window), purpose_(purpose)
     {
     }
+
+    MatchPrompted Purpose() const { return purpose_; }
 
 protected:
     void Paint(platform::Canvas& canvas) override
@@ -89,6 +91,7 @@ private:
     }
 
     TNumericalMatchingWindow& window_;
+    MatchPrompted purpose_;
     bool pressed_ = false;
 };
 
@@ -185,9 +188,9 @@ void W::EnableCommands(bool enabled)
     for (const int command : GreyedWhilePrompting) EnableCommand(command, enabled);
 }
 
-void W::OpenPrompt()
+void W::OpenPrompt(MatchPrompted purpose)
 {
-    prompt_ = std::make_unique<TMatchPrompt>(*this);
+    prompt_ = std::make_unique<TMatchPrompt>(*this, purpose);
     prompt_->Invalidate();
     EnableCommands(false);
 }
@@ -207,27 +210,31 @@ void W::CMChooseVariables()
     ResetView(m.View);
     RedrawPanes(false);
     SetActionCode(m.State, "MV");
-    OpenPrompt();
+    OpenPrompt(MatchPrompted::Variables);
 }
 
 void W::PromptFinished()
 {
-    Model& m = model();
-    if (m.State.ActionCode == ActionText{"MC"}) {
-        ReadMatchTargetTable(m);
-    } else if (m.State.ActionCode == ActionText{"MV"}) {
-        if (!CollectVariables()) {
-            RedrawPanes(true);
-            return;
-        }
-    } else {
-        return;
-    }
-    prompt_.reset();
+    if (!TakePrompted()) return;
     Invalidate();
     ShowMatchingPage();
     EnableCommands(true);
     RedrawStatus();
+}
+
+bool W::TakePrompted()
+{
+    if (prompt_ == nullptr) return false;
+    // By what the prompt was opened for: a command that sets the action code meanwhile, such as a title typed over
+    // the table, does not change it.
+    if (prompt_->Purpose() == MatchPrompted::Targets) {
+        ReadMatchTargetTable(model());
+    } else if (!CollectVariables()) {
+        RedrawPanes(true);
+        return false;
+    }
+    prompt_.reset();
+    return true;
 }
 
 bool W::CollectVariables()
@@ -272,7 +279,7 @@ void W::CMBoundaryConditions()
     SetActionCode(m.State, "MC");
     m.Start.TwissStartUnit = 1;
     m.Start.TwissStartValues = GetTwissPoint(m.Twiss, 1);
-    OpenPrompt();
+    OpenPrompt(MatchPrompted::Targets);
 }
 
 void W::CMSteps()
@@ -303,6 +310,10 @@ void W::CMGraphNormalisedDispersion()
 
 void W::CMBackToLine()
 {
+    // The marks or the wanted values on show are taken as the prompt's button takes them, so that no count of
+    // variables outlives the window without the variables it counts; a variable outside its limits keeps the
+    // window open with its line selected.
+    if (PromptOpen() && !TakePrompted()) return;
     Model& m = model();
     ClearBoundaryLabels(m);
     FinishMatchRun(m);

@@ -22,6 +22,9 @@ enum class MatchingCommand {
 
 class TMatchPrompt;
 
+/// What the prompt's button ends: the choice of variables or the entry of the wanted values.
+enum class MatchPrompted { Variables, Targets };
+
 /// "NUMERICAL MATCHING". While variables are chosen or boundary conditions typed, a small "Params" strip with
 /// "Press when finished" stands over the window and the matching commands are greyed.
 class TNumericalMatchingWindow : public TModeWindow {
@@ -50,7 +53,10 @@ private:
     static const MenuTable<TNumericalMatchingWindow>& Menu();
 
     void EnableCommands(bool enabled);
-    void OpenPrompt();
+    void OpenPrompt(MatchPrompted purpose);
+    /// What the prompt stands for is taken (the variables collected or the wanted values read back) and the prompt
+    /// closes; false while a variable outside its limits keeps it open.
+    bool TakePrompted();
     /// The variables from the table, each inside its limits or brought there; false when the user would not.
     bool CollectVariables();
     void VariableCellAction(int line, int column);
