@@ -49,22 +49,49 @@ NumberText AsInteger(long value)
 
 namespace {
 
-/// Refuses a character that the model's Windows-1252 text cannot hold, as a window's keys do, so that what a field
-/// shows is what the program keeps.
-class Windows1252Only : public QValidator {
+/// Refuses a character that the model's Windows-1252 text cannot hold, as a window's keys do, and a text longer than
+/// the field's limit, so that what a field shows is what the program keeps: nothing typed or pasted is cut.
+class FieldValidator : public QValidator {
 public:
-    using QValidator::QValidator;
+    FieldValidator(QObject* parent, int limit, qsizetype shown) : QValidator(parent), limit_{limit} { Allow(shown); }
+
+    /// The program's own text may be longer than the limit: it is shown whole, and the user may shorten it or
+    /// change it within its length.
+    void Allow(qsizetype shown) { room_ = limit_ > 0 ? std::max<qsizetype>(limit_, shown) : 0; }
+
     State validate(QString& input, int& /*position*/) const override
     {
-        return detail::AcceptTyped(input) ? Acceptable : Invalid;
+        return detail::AcceptTyped(input) && detail::AcceptLength(input, room_, limit_) ? Acceptable : Invalid;
     }
+
+private:
+    int limit_;
+    qsizetype room_ = 0;
 };
+
+/// The characters that may be typed in an edit; 0 for any number.
+int TypedLimit(int maxLength, Holds content)
+{
+    if (maxLength <= 0) return 0;
+    return content == Holds::RealNumber ? std::max(maxLength, LongestNumberText) : maxLength;
+}
 
 /// A field that names a character that it refused, once the key or the paste that brought it has been handled, in a
 /// box at its dialog's scale.
 class TextField : public QLineEdit {
 public:
-    TextField(const QString& text, QWidget* parent, const double& scale) : QLineEdit(text, parent), scale_{scale} {}
+    TextField(const QString& text, QWidget* parent, const double& scale, int limit)
+        : QLineEdit(text, parent), scale_{scale}, validator_{new FieldValidator(this, limit, text.size())}
+    {
+        setValidator(validator_);
+    }
+
+    /// A text that the program puts in, shown whole even where it is longer than the limit.
+    void Show(const QString& text)
+    {
+        validator_->Allow(text.size());
+        setText(text);
+    }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override
@@ -90,6 +117,7 @@ protected:
 
 private:
     const double& scale_;  ///< the dialog's, while it is on show
+    FieldValidator* validator_;
 };
 
 enum class Kind { Edit, Masked, Static, Note, Check, Radio, List, Button, Group };
@@ -395,7 +423,9 @@ struct Dialog::Body {
                     using T = std::decay_t<decltype(item)>;
                     if constexpr (std::is_same_v<T, Edit> || std::is_same_v<T, MaskedEdit>) {
                         const Field& field = At(item.Id);
-                        auto* edit = new TextField(detail::FromWindows1252(field.text), parent, scale);
+                        int limit = item.MaxLength;
+                        if constexpr (std::is_same_v<T, Edit>) limit = TypedLimit(item.MaxLength, item.Content);
+                        auto* edit = new TextField(detail::FromWindows1252(field.text), parent, scale, limit);
                         if constexpr (std::is_same_v<T, Edit>) {
                             editChars[item.Id] = item.Chars;
                             WidenToText(edit, item.Chars);
@@ -404,8 +434,6 @@ struct Dialog::Body {
                             edit->setEchoMode(QLineEdit::Password);
                             edit->setFixedWidth(EditWidth(*edit, item.MaxLength + 2));
                         }
-                        if (item.MaxLength > 0) edit->setMaxLength(item.MaxLength);
-                        edit->setValidator(new Windows1252Only(edit));
                         edit->setCursorPosition(0);
                         QObject::connect(edit, &QLineEdit::textEdited, window,
                                          [this, id = item.Id](const QString& text) {
@@ -565,8 +593,8 @@ struct Dialog::Body {
         const QSignalBlocker quiet(widget);
         const Field& field = fields.at(id);
         const QString text = detail::FromWindows1252(field.text);
-        if (auto* edit = qobject_cast<QLineEdit*>(widget)) {
-            edit->setText(text);
+        if (auto* edit = dynamic_cast<TextField*>(widget)) {
+            edit->Show(text);
             edit->setCursorPosition(0);
             if (const auto chars = editChars.find(id); chars != editChars.end()) WidenToText(edit, chars->second);
         } else if (auto* label = qobject_cast<QLabel*>(widget)) {

@@ -52,16 +52,30 @@ struct FieldText {
 
 enum class CheckState { Unchecked = 0, Checked = 1, Greyed = 2 };
 
+/// The longest number that the program writes: a sign, 11 significant digits with their point, and an exponent of
+/// three digits with its sign, as in "-1.2345678901E-305".
+inline constexpr int LongestNumberText = 18;
+
+/// What an edit holds, for the length that may be typed in it.
+enum class Holds {
+    RealNumber,   ///< takes at least `LongestNumberText` characters, whatever its `MaxLength`
+    WholeNumber,  ///< as many digits as its `MaxLength` allows
+    Text,
+};
+
 /// A labelled text field, `Chars` characters wide. Fields that follow one another align their labels.
 struct Edit {
     int Id = 0;
     std::string Label;
     FieldText Text;
     int Chars = 12;
-    int MaxLength = 0;  ///< 0: no limit; a longer number is shown cut, yet reads back whole until typed over
+    /// The most characters that may be typed, 0 for any number. A key or a paste that would make the text longer is
+    /// refused with a notice, never cut; a longer text that the program puts in is shown whole.
+    int MaxLength = 0;
+    Holds Content = Holds::RealNumber;
 };
 
-/// An edit that shows what is typed as stars.
+/// An edit that shows what is typed as stars; its limit is kept as an edit's.
 struct MaskedEdit {
     int Id = 0;
     std::string Label;

@@ -33,6 +33,7 @@ using testing::Clicking;
 using testing::Do;
 using testing::Keying;
 using testing::Pressing;
+using testing::Step;
 using testing::Typing;
 
 Dialog Sample()
@@ -69,16 +70,85 @@ TEST(DialogTest, UntouchedFieldsKeepTheirExactValueAndTypedOnesAreRead)
     EXPECT_EQ(dialog.Real(101), 0.3333);
 }
 
-// A field too short for all the digits shows what fits, and still gives back the whole value untouched.
-TEST(DialogTest, AnUntouchedFieldTooShortForItsNumberKeepsItsValue)
+// A text that the program puts into a field shorter than it is shown whole, and an untouched field gives back the
+// whole value; the user may shorten it, never lengthen it.
+TEST(DialogTest, TheProgramsTextIsShownWholeInAShorterField)
 {
-    Dialog dialog{"Dialog_7", "", {Edit{101, "Sigmas", AsFixed(123.456789, 4), 7, 6}}};
+    Dialog dialog{"Dialog_7", "", {Edit{101, "Sigmas", AsFixed(123.456789, 4), 7, 6, Holds::Text}}};
     testing::Answers answers{{[](QWidget& box) {
-        EXPECT_EQ(testing::EditText(box, 101), "123.45");
-        testing::Press(box, "OK");
-    }}};
+                                  EXPECT_EQ(testing::EditText(box, 101), "123.4568");
+                                  testing::Press(box, "OK");
+                              },
+                              [](QWidget& box) {
+                                  auto* edit = box.findChild<QLineEdit*>("101");
+                                  edit->setFocus();
+                                  edit->end(false);
+                                  QTest::keyClick(edit, Qt::Key_Backspace);
+                                  QTest::keyClick(edit, Qt::Key_9);
+                                  QTest::keyClick(edit, Qt::Key_9);
+                                  EXPECT_EQ(edit->text(), "123.4569");
+                                  testing::Press(box, "OK");
+                              },
+                              Pressing("OK")}};
     ASSERT_EQ(dialog.Run(nullptr), IdOk);
     EXPECT_EQ(dialog.Real(101), 123.456789);
+    ASSERT_EQ(dialog.Run(nullptr), IdOk);
+    EXPECT_EQ(dialog.Real(101), 123.4569);
+    EXPECT_EQ(answers.Captions(), (std::vector<std::string>{"", "", "NOTICE"}));
+}
+
+// What is typed or pasted beyond a field's limit is refused with a word, never cut: cut to 16 characters, the form of
+// the program's own files, "-1.2345678901E-05", became a slope 1e5 times too large. A field for a real number takes
+// the longest number that the program writes, whatever its limit.
+TEST(DialogTest, TextBeyondAFieldsLimitIsRefusedWithAWordAndNumbersFitInEveryRealField)
+{
+    struct Case {
+        Holds content;
+        int limit;
+        const char* typed;  ///< as keys, one after the other
+        const char* pasted;
+        const char* kept;
+        int notices;
+    };
+    const Case cases[] = {
+        {Holds::RealNumber, 16, "-1.2345678901E-05", "", "-1.2345678901E-05", 0},
+        {Holds::RealNumber, 6, "-1.2345678901E-305", "", "-1.2345678901E-305", 0},
+        {Holds::RealNumber, 6, "-1.2345678901E-3051", "", "-1.2345678901E-305", 1},
+        {Holds::RealNumber, 30, "", "1.000000000000000000000000000001", "", 1},
+        {Holds::WholeNumber, 2, "100", "", "10", 1},
+        {Holds::WholeNumber, 4, "", "12345", "", 1},
+        {Holds::WholeNumber, 4, "", "1234", "1234", 0},
+        {Holds::Text, 12, "", "QUADRUPOLE_F1", "", 1},
+        {Holds::Text, 12, "QUADRUPOLE_F1", "", "QUADRUPOLE_F", 1},
+        {Holds::Text, 0, "", "QUADRUPOLE_F1", "QUADRUPOLE_F1", 0},
+    };
+    for (const Case& c : cases) {
+        Dialog dialog{"Dialog_9", "LIMITS", {Edit{101, "Value", "", 12, c.limit, c.content}}};
+        std::vector<Step> steps{[&c](QWidget& box) {
+            auto* edit = box.findChild<QLineEdit*>("101");
+            edit->setFocus();
+            for (const char* key = c.typed; *key != 0; ++key) QTest::keyClicks(edit, QString(QChar(*key)));
+            if (*c.pasted != 0) {
+                QApplication::clipboard()->setText(c.pasted);
+                QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            }
+            EXPECT_EQ(edit->text().toStdString(), c.kept) << "what the field shows is what is kept";
+            testing::Press(box, "OK");
+        }};
+        for (int n = 0; n < c.notices; ++n) steps.push_back(Pressing("OK"));
+        Answers answers{std::move(steps)};
+        ASSERT_EQ(dialog.Run(nullptr), IdOk);
+        EXPECT_EQ(dialog.Text(101), c.kept) << c.typed << c.pasted;
+        ASSERT_EQ(answers.Captions().size(), 1U + c.notices) << c.typed << c.pasted;
+        if (c.notices > 0) {
+            const std::string limit = std::to_string(c.content == Holds::RealNumber ? std::max(c.limit, 18) : c.limit);
+            EXPECT_EQ(answers.Captions()[1], "NOTICE");
+            EXPECT_NE(answers.Texts()[1].find("this field holds at most " + limit + ".  It was not typed."),
+                      std::string::npos)
+                << answers.Texts()[1];
+        }
+        EXPECT_TRUE(answers.AllTaken()) << c.typed << c.pasted;
+    }
 }
 
 TEST(DialogTest, TextThatIsNoNumberReadsAsNone)

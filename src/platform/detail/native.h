@@ -32,8 +32,11 @@ bool FitsWindows1252(const QString& text);
 /// Where a text typed or pasted by the user crosses into the model: true if it fits. Otherwise the text is to be
 /// refused, and the first character that does not fit waits for `NoticeRefused`.
 bool AcceptTyped(const QString& text);
-/// Once a field or a window has handled a key or a paste: a box over `near`, at its scale, names the character that
-/// `AcceptTyped` refused meanwhile, if any.
+/// The same for the length of a field's text: true if it has at most `room` characters (any number if `room` is 0).
+/// Otherwise the text is to be refused, never cut, and the notice names the field's `limit`.
+bool AcceptLength(const QString& text, qsizetype room, int limit);
+/// Once a field or a window has handled a key or a paste: a box over `near`, at its scale, names what `AcceptTyped`
+/// or `AcceptLength` refused meanwhile, if anything.
 void NoticeRefused(QWidget* near, double scale);
 /// A warning box with OK alone over `near`, sized as every message box of the program is, for a text that the
 /// model's code page cannot hold.

@@ -56,8 +56,13 @@ bool FitsWindows1252(const QString& text)
 
 namespace {
 
-/// The character that the last refused text held first, until it has been named.
-std::optional<char32_t> refused;
+/// What the first text refused since the last notice lacked, until it has been named.
+std::optional<QString> refusal;
+
+void Refuse(const QString& notice)
+{
+    if (!refusal) refusal = notice;
+}
 
 }  // namespace
 
@@ -67,19 +72,28 @@ bool AcceptTyped(const QString& text)
     const auto unfit =
         std::ranges::find_if(codes, [](uint code) { return !Windows1252Byte(static_cast<char32_t>(code)); });
     if (unfit == codes.end()) return true;
-    if (!refused) refused = static_cast<char32_t>(*unfit);
+    const auto code = static_cast<char32_t>(*unfit);
+    Refuse(
+        QStringLiteral("The character \u201C%1\u201D (U+%2) cannot be kept: texts of KESTA and its files hold only the "
+                       "characters of the Windows-1252 code page.  It was not typed.")
+            .arg(QString::fromUcs4(&code, 1), QString::number(code, 16).toUpper().rightJustified(4, u'0')));
+    return false;
+}
+
+bool AcceptLength(const QString& text, qsizetype room, int limit)
+{
+    const qsizetype length = text.toUcs4().size();
+    if (room <= 0 || length <= room) return true;
+    Refuse(QStringLiteral("A text of %1 characters cannot be kept: this field holds at most %2.  It was not typed.")
+               .arg(length)
+               .arg(limit));
     return false;
 }
 
 void NoticeRefused(QWidget* near, double scale)
 {
-    if (!refused) return;
-    const char32_t code = *std::exchange(refused, std::nullopt);
-    const QString message =
-        QStringLiteral(
-            "The character \u201C%1\u201D (U+%2) cannot be kept: texts of KESTA and its files hold only the "
-            "characters of the Windows-1252 code page.  It was not typed.")
-            .arg(QString::fromUcs4(&code, 1), QString::number(code, 16).toUpper().rightJustified(4, u'0'));
+    if (!refusal) return;
+    const QString message = *std::exchange(refusal, std::nullopt);
     ShowWarning(near != nullptr ? near->window() : nullptr, scale, QStringLiteral("NOTICE"), message);
 }
 

@@ -85,7 +85,7 @@ ParticleDefinition RunUserIonDialog(platform::Owner owner, const ParticleDefinit
 {
     Dialog dialog{"Dialog_66",
                   "USER  DEFINITION  OF  ION",
-                  {Edit{201, "Name of ion  [14 char. max.]", definition.Name.View(), 14, 14},
+                  {Edit{201, "Name of ion  [14 char. max.]", definition.Name.View(), 14, 14, platform::Holds::Text},
                    Edit{202, "Mass equiv.  [GeV/c]",
                         platform::NumberText{Fixed(definition.RestMass, 10, 7), definition.RestMass}, 14},
                    Edit{203, "Charge state [e.g.+4,-1]", fmt::format("{:4}", definition.ChargeState), 14},

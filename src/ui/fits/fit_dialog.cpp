@@ -30,7 +30,7 @@ std::vector<Control> Layout(const FitDialogShape& shape)
         for (const auto& [before, note] : shape.SlotNotes) {
             if (before == static_cast<int>(j)) indices.push_back(Note{note});
         }
-        indices.push_back(Edit{slot.Index, slot.Label, "", 6, 5});
+        indices.push_back(Edit{slot.Index, slot.Label, "", 6, 5, platform::Holds::WholeNumber});
         steps.push_back(Edit{slot.Step, slot.StepLabel.empty() ? slot.Label : slot.StepLabel,
                              AsFixed(shape.InitialStep, shape.StepDecimals), 12, 12});
     }

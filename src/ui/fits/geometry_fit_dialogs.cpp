@@ -172,12 +172,12 @@ std::vector<Control> StageControls(GeometryStage stage, const std::vector<std::s
                   Note{position ? "indices and increments to be used." : "indices and step sizes to be used."}},
                  {List{Inventory, "", lines, -1, 6, 20, true}}}}};
     if (position) {
-        controls.push_back(Edit{122, "Enter index of 1st unit to be changed", "", 6, 4});
-        controls.push_back(Edit{123, "Enter index of 2nd unit to be changed", "", 6, 4});
+        controls.push_back(Edit{122, "Enter index of 1st unit to be changed", "", 6, 4, platform::Holds::WholeNumber});
+        controls.push_back(Edit{123, "Enter index of 2nd unit to be changed", "", 6, 4, platform::Holds::WholeNumber});
         controls.push_back(Edit{124, "Enter increment for 1st unit ", "0.1", 12, 12});
         controls.push_back(Edit{125, "Enter increment for 2nd unit ", "0.1", 12, 12});
     } else {
-        controls.push_back(Edit{122, "Enter index of element to be changed", "", 6, 4});
+        controls.push_back(Edit{122, "Enter index of element to be changed", "", 6, 4, platform::Holds::WholeNumber});
         controls.push_back(Edit{124, "Enter step size for fitting", "0.01", 12, 12});
     }
     controls.push_back(Button{Compute, "(Re-) Compute"});

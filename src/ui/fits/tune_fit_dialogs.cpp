@@ -187,7 +187,8 @@ void RunTunesDispersionFit(Owner owner, Model& model, bool slope)
         .Template = slope ? "Dialog_147" : "Dialog_148",
         .Caption = slope ? "FOUR-PARAMETER FITTING FOR TUNES AND DISPERSION"
                          : "THREE-PARAMETER FITTING FOR TUNES AND DISPERSION",
-        .Wanted = {Edit{119, slope ? "Index for Dx, dDx/ds =" : "Index for Dx =", AsInteger(1), 6, 5},
+        .Wanted = {Edit{119, slope ? "Index for Dx, dDx/ds =" : "Index for Dx =", AsInteger(1), 6, 5,
+                        platform::Holds::WholeNumber},
                    Edit{120, "Qx =", AsFixed(twiss.TuneX, 6), 12, 12},
                    Edit{121, "Qz=", AsFixed(twiss.TuneZ, 6), 12, 12},
                    Edit{122, "Dx=", AsFixed(twiss.Dx[1], 6), 12, 12}},

@@ -217,7 +217,9 @@ void TApertureGraphWindow::Reset()
 void TApertureGraphWindow::GoTo()
 {
     if (running_) return;
-    Dialog dialog{"Dialog_6", "GO  TO  LINE / ELEMENT", {platform::Edit{101, "Enter line/element number", "1", 6, 4}}};
+    Dialog dialog{"Dialog_6",
+                  "GO  TO  LINE / ELEMENT",
+                  {platform::Edit{101, "Enter line/element number", "1", 6, 4, platform::Holds::WholeNumber}}};
     const auto point = AskUntilValid(*this, dialog, [](Input& in) { return in.Integer("line #", 101); });
     if (!point) return;
     CurrentUnit = std::clamp(*point, 1, std::max(PointCount, 1));

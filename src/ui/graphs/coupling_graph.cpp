@@ -186,7 +186,9 @@ void TCouplingGraphWindow::StepObserver()
 void TCouplingGraphWindow::GoToObserver()
 {
     if (FitShown()) return;
-    Dialog dialog{"Dialog_6", "GO  TO  LINE / ELEMENT", {platform::Edit{101, "Enter line/element number", "1", 6, 4}}};
+    Dialog dialog{"Dialog_6",
+                  "GO  TO  LINE / ELEMENT",
+                  {platform::Edit{101, "Enter line/element number", "1", 6, 4, platform::Holds::WholeNumber}}};
     dialog.Focus(101);
     const auto line = AskUntilValid(*this, dialog, [](Input& in) { return in.Integer("line #", 101); });
     if (!line) return;

@@ -85,7 +85,7 @@ std::optional<BeamDistributionEntry> AskBeamDistribution(Owner owner, const Beam
          Edit{101, "Hor. 1-sigma geom. emitt. [Pi mm mrad]", AsFixed(b.EmittanceH, 4)},
          Edit{102, "Ver. 1-sigma geom. emitt. [Pi mm mrad]", AsFixed(b.EmittanceV, 4)},
          Edit{103, "Relative momentum deviation", AsFixed(b.MomentumDeviation, 4)},
-         Edit{112, "No. of beamlets to be added", AsInteger(b.Beamlets), 5, 5},
+         Edit{112, "No. of beamlets to be added", AsInteger(b.Beamlets), 5, 5, platform::Holds::WholeNumber},
          Group{200,
                "TWISS PARAMETERS:",
                {Note{"Defaults are matched values.  Edit Twiss values if a mismatched beam is wanted."},

@@ -264,7 +264,9 @@ void TDistributionWindow::Reset()
 void TDistributionWindow::GoTo()
 {
     if (running_) return;
-    Dialog dialog{"Dialog_6", "GO  TO  LINE / ELEMENT", {platform::Edit{101, "Enter line/element number", "1", 6, 6}}};
+    Dialog dialog{"Dialog_6",
+                  "GO  TO  LINE / ELEMENT",
+                  {platform::Edit{101, "Enter line/element number", "1", 6, 6, platform::Holds::WholeNumber}}};
     const auto unit = AskUntilValid(*this, dialog, [](Input& in) { return in.Integer("line index", 101); });
     if (!unit) return;
     progress_.CurrentUnit = CurrentUnit = std::clamp(*unit, 1, std::max(1, PointCount));
@@ -342,10 +344,11 @@ bool TDistributionWindow::Ramp()
     std::vector<platform::Control> units, starts, finals, turns;
     for (int k = 0; k < 4; ++k) {
         const Bumper& b = bumpers_[k];
-        units.push_back(Edit{102 + k, fmt::format("Unit of kick {}", k + 1), AsInteger(b.Unit), 6, 6});
+        units.push_back(Edit{102 + k, fmt::format("Unit of kick {}", k + 1), AsInteger(b.Unit), 6, 6,
+                             platform::Holds::WholeNumber});
         starts.push_back(Edit{106 + k, "Initial kick [rad]", AsFixed(b.StartKick, 8), 12, 12});
         finals.push_back(Edit{110 + k, "Final kick [rad]", AsFixed(b.FinalKick, 8), 12, 12});
-        turns.push_back(Edit{114 + k, "Number of turns", AsInteger(b.Turns), 6, 6});
+        turns.push_back(Edit{114 + k, "Number of turns", AsInteger(b.Turns), 6, 6, platform::Holds::WholeNumber});
     }
     const bool injection = multiTurnInjectionOn_;
     Dialog dialog{injection ? "Dialog_155" : "Dialog_2",
@@ -438,9 +441,11 @@ void TDistributionWindow::Inject()
          platform::Group{
              91,
              "MAIN INJECTION PARAMETERS:",
-             {Edit{105, "Index of unit DIRECTLY AFTER septum", AsInteger(septumUnit_), 5, 5},
-              Edit{101, "No. of beamlets in a mono-energetic slice of beam", AsInteger(beamletCount_), 3, 3},
-              Edit{102, "No. of turns to be injected", AsInteger(injectionTurns_), 3, 3},
+             {Edit{105, "Index of unit DIRECTLY AFTER septum", AsInteger(septumUnit_), 5, 5,
+                   platform::Holds::WholeNumber},
+              Edit{101, "No. of beamlets in a mono-energetic slice of beam", AsInteger(beamletCount_), 3, 3,
+                   platform::Holds::WholeNumber},
+              Edit{102, "No. of turns to be injected", AsInteger(injectionTurns_), 3, 3, platform::Holds::WholeNumber},
               Edit{103, "Average dp/p of injected beam wrt central orbit", AsFixed(beam.MomentumDeviation, 6), 8, 8},
               Edit{104, "Full momentum spread in injected beam", AsFixed(momentumSpread_, 6), 8, 8},
               Edit{106, "Linac momentum ramp (dp/p per turn]", AsFixed(linacRamp_, 10), 12, 12}}}}};

@@ -583,7 +583,7 @@ std::optional<PoincareMapChoice> RunPoincareMapDialog(platform::Owner owner, con
         "Dialog_36",
         "POINCARRE  MAP",
         {platform::Edit{101, "Enter index of element, at whose entry the Poincarre map is to be made",
-                        platform::AsInteger(unit), 5, 4},
+                        platform::AsInteger(unit), 5, 4, platform::Holds::WholeNumber},
          platform::Group{104,
                          "",
                          {Radio{105, "Normal precision"},

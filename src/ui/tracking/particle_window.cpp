@@ -486,7 +486,8 @@ std::optional<int> TParticleWindow::AskTurnsPerRun()
 {
     Dialog dialog{"Dialog_161",
                   "# OF TURNS",
-                  {platform::Edit{101, "Enter number of turns to be tracked", platform::AsInteger(turnsPerRun_), 5, 5},
+                  {platform::Edit{101, "Enter number of turns to be tracked", platform::AsInteger(turnsPerRun_), 5, 5,
+                                  platform::Holds::WholeNumber},
                    platform::Note{"NOTE:  This number of turns will be added to the turns already tracked from the "
                                   "current position.  The distribution is NOT reset."}}};
     const auto turns = AskUntilValid(*this, dialog, [](Input& in) {

@@ -52,7 +52,7 @@ std::optional<double> RunSpaceChargeTrackingDialog(platform::Owner owner, Model&
                  {Edit{106, "Beam current (if bunched, use peak )  [A]=", AsFixed(model.Beam.BeamCurrent, 7), 12, 12},
                   Button{128, "Aid -  Converts # particles > [A]"},
                   Edit{107, "No. of beamlets of 100 macro-particles equivalent to current declared above.",
-                       AsInteger(1), 5, 5},
+                       AsInteger(1), 5, 5, platform::Holds::WholeNumber},
                   Note{"The final beam current is calculated from this calibration."}}},
              platform::Group{
                  92,

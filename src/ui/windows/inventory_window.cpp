@@ -21,10 +21,11 @@ std::optional<std::string> AskPattern(platform::Owner owner, const Model& model)
 {
     const int line = model.View.TopRow + model.View.CursorRow - 1;
     const std::string name = line >= 1 && line <= model.Lattice.UnitCount ? model.Lattice.UnitName[line].String() : "";
-    Dialog dialog{"Dialog_12",
-                  "FIND  NAMED  ELEMENTS",
-                  {platform::Edit{101, "Name of element(s) to be found [max. 12 chars]", name, 13, 12},
-                   platform::Note{"The wild card \"?\" can be used, and the search is case-sensitive."}}};
+    Dialog dialog{
+        "Dialog_12",
+        "FIND  NAMED  ELEMENTS",
+        {platform::Edit{101, "Name of element(s) to be found [max. 12 chars]", name, 13, 12, platform::Holds::Text},
+         platform::Note{"The wild card \"?\" can be used, and the search is case-sensitive."}}};
     dialog.Focus(101);
     if (dialog.Run(owner) != platform::IdOk) return std::nullopt;
     return dialog.Text(101).substr(0, 12);

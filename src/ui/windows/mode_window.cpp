@@ -404,7 +404,7 @@ void TModeWindow::EditCell()
     Model& m = model();
     const std::optional<CellEdit> edit = BeginCellEdit(m);
     if (!edit) return;
-    Dialog dialog{"Dialog_5", "EDIT  CELL", {platform::Edit{101, "", edit->Text, 30, 30}}};
+    Dialog dialog{"Dialog_5", "EDIT  CELL", {platform::Edit{101, "", edit->Text, 30, 30, platform::Holds::Text}}};
     dialog.Focus(101);
     for (;;) {
         if (dialog.Run(*this) != platform::IdOk) return;
@@ -460,7 +460,7 @@ void TModeWindow::EditTitle()
     Model& m = model();
     Dialog dialog{"Dialog_4",
                   "OPTIONAL USER TITLE (69 char max.)",
-                  {platform::Edit{401, "", m.Header.LatticeTitle.View(), 69, 69}}};
+                  {platform::Edit{401, "", m.Header.LatticeTitle.View(), 69, 69, platform::Holds::Text}}};
     dialog.Focus(401);
     if (dialog.Run(*this) != platform::IdOk) return;
     const std::string title = dialog.Text(401);

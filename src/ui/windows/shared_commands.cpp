@@ -462,7 +462,9 @@ void TModeWindow::CMOtherDerivedData()
 
 void TModeWindow::CMGoToLine()
 {
-    Dialog dialog{"Dialog_6", "GO  TO  LINE / ELEMENT", {platform::Edit{101, "Enter line/element number", "1", 6, 5}}};
+    Dialog dialog{"Dialog_6",
+                  "GO  TO  LINE / ELEMENT",
+                  {platform::Edit{101, "Enter line/element number", "1", 6, 5, platform::Holds::WholeNumber}}};
     dialog.Focus(101);
     // A number beyond the 16-bit range lies above the last line as any other such number does, and goes there.
     const auto line = AskUntilValid(*this, dialog, [](Input& in) {
@@ -482,10 +484,11 @@ void TModeWindow::CMFindAndCount()
     Model& m = model();
     const int unit = UnitAtCursor(m.View, m.Lattice, m.Orbit);
     const std::string name = unit > 0 ? m.Lattice.UnitName[unit].String() : "";
-    Dialog dialog{"Dialog_12",
-                  "FIND  NAMED  ELEMENTS",
-                  {platform::Edit{101, "Name of element(s) to be found [max. 12 chars]", name, 13, 12},
-                   platform::Note{"The wild card \"?\" can be used, and the search is case-sensitive."}}};
+    Dialog dialog{
+        "Dialog_12",
+        "FIND  NAMED  ELEMENTS",
+        {platform::Edit{101, "Name of element(s) to be found [max. 12 chars]", name, 13, 12, platform::Holds::Text},
+         platform::Note{"The wild card \"?\" can be used, and the search is case-sensitive."}}};
     dialog.Focus(101);
     if (dialog.Run(*this) != platform::IdOk) return;
     const std::string pattern = dialog.Text(101).substr(0, 12);

@@ -12,15 +12,16 @@ std::optional<Renaming> RunRenamingDialog(Owner owner, const NameText& current)
 {
     enum { Present = 101, New = 102 };
     const std::string name = current.String();
-    Dialog dialog{"Dialog_10",
-                  "GLOBAL  RENAMING  OF  UNITS  (I.E. SERIES  STRINGS)",
-                  {Edit{Present, "&Present name of unit(s)  [max. 12 chars]", name, 14, NameText::MaxLength},
-                   Edit{New, "&New name of unit(s)  [max. 12 chars]", name, 14, NameText::MaxLength},
-                   Note{"NOTE: If \"newname\" is left blank the series becomes individual unnamed magnets."}}};
+    Dialog dialog{
+        "Dialog_10",
+        "GLOBAL  RENAMING  OF  UNITS  (I.E. SERIES  STRINGS)",
+        {Edit{Present, "&Present name of unit(s)  [max. 12 chars]", name, 14, NameText::MaxLength,
+              platform::Holds::Text},
+         Edit{New, "&New name of unit(s)  [max. 12 chars]", name, 14, NameText::MaxLength, platform::Holds::Text},
+         Note{"NOTE: If \"newname\" is left blank the series becomes individual unnamed magnets."}}};
     dialog.Focus(New);
     if (dialog.Run(owner) != IdOk) return std::nullopt;
-    const auto cut = [](std::string text) { return NameText{std::string_view{text}.substr(0, NameText::MaxLength)}; };
-    return Renaming{cut(dialog.Text(Present)), cut(dialog.Text(New))};
+    return Renaming{NameText{dialog.Text(Present)}, NameText{dialog.Text(New)}};
 }
 
 std::optional<std::string> RunRepeatDialog(Owner owner)
@@ -28,10 +29,10 @@ std::optional<std::string> RunRepeatDialog(Owner owner)
     enum { Repeats = 101 };
     Dialog dialog{"Dialog_7",
                   "REPEAT  SELECTED  STRUCTURE  'N'  TIMES",
-                  {Edit{Repeats, "Enter number of repeats for structure", "1", 4, 2}}};
+                  {Edit{Repeats, "Enter number of repeats for structure", "1", 4, 2, platform::Holds::WholeNumber}}};
     dialog.Focus(Repeats);
     if (dialog.Run(owner) != IdOk) return std::nullopt;
-    return dialog.Text(Repeats).substr(0, 2);
+    return dialog.Text(Repeats);
 }
 
 std::optional<int> ReadRepeatCount(std::string_view typed)
@@ -104,7 +105,8 @@ std::optional<int> RunSliceCountDialog(Owner owner)
     constexpr int Count = 101;
     Dialog dialog{"Dialog_9",
                   "SUB-DIVISION  OF  SELECTED  LATTICE  UNIT",
-                  {Edit{Count, "Number of slices into which selected element is to be sub-divided", "2", 5, 3},
+                  {Edit{Count, "Number of slices into which selected element is to be sub-divided", "2", 5, 3,
+                        platform::Holds::WholeNumber},
                    Note{"NOTES :  Selected unit is on first high-lighted line or has high-light box.  All units with "
                         "the same name are treated equally."}}};
     dialog.Focus(Count);

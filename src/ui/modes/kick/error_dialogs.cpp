@@ -35,7 +35,7 @@ Edit ValueField(int id, std::string label, double value)
 
 Edit NameField(int id, std::string label, const NameText& name)
 {
-    return Edit{id, std::move(label), name.String(), 12, 12};
+    return Edit{id, std::move(label), name.String(), 12, 12, platform::Holds::Text};
 }
 
 /// Two planes side by side: the labelled horizontal fields under "HORIZONTAL", the vertical ones under "VERTICAL",

@@ -53,7 +53,8 @@ std::optional<std::pair<std::string, SurveyPoint>> AskSurveyStart(Owner owner, c
     for (;;) {
         std::vector<Control> controls{
             Note{overrideMode ? "[ Override mode ]" : "[ Standard mode ]"},
-            Edit{201, "Title (69 char. max.) [optional]", std::string{model.Header.LatticeTitle.View()}, 40, 69},
+            Edit{201, "Title (69 char. max.) [optional]", std::string{model.Header.LatticeTitle.View()}, 40, 69,
+                 platform::Holds::Text},
             Edit{202, "X-coord. at entry to 1st element, [m] =", AsFixed(start.X.Position, 6), 13, 14},
             Edit{203, "Y-coord. at entry to 1st element, [m] =", AsFixed(start.Y.Position, 6), 13, 14},
             Edit{204, "Z-coord. at entry to 1st element, [m] =", AsFixed(start.Z.Position, 6), 13, 14},

@@ -284,15 +284,15 @@ void TMainWindow::CMEditMode()
         // A new lattice may be given a title first.
         Dialog dialog{"Dialog_4",
                       "OPTIONAL USER TITLE (69 char max.)",
-                      {platform::Edit{401, "Title", m.Header.LatticeTitle.String(), 50, 70}}};
+                      {platform::Edit{401, "Title", m.Header.LatticeTitle.String(), 50,
+                                      decltype(m.Header.LatticeTitle)::MaxLength, platform::Holds::Text}}};
         dialog.Focus(401);
         if (dialog.Run(*this) != platform::IdOk) {
             m.State.DisplayKind = shown;
             RedrawPanes(false);
             return;
         }
-        m.Header.LatticeTitle =
-            std::string_view{dialog.Text(401)}.substr(0, decltype(m.Header.LatticeTitle)::MaxLength);
+        m.Header.LatticeTitle = dialog.Text(401);
     }
     BeginEditing(m);
     Close();

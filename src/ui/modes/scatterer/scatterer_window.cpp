@@ -182,7 +182,8 @@ bool RunNozzleTwissDialog(platform::Owner owner, Model& model)
     const TwissPoint& t = model.Start.TwissStartValues;
     Dialog dialog{"Dialog_164",
                   "TWISS PARAMETERS OF BEAM ENTERING NOZZLE",
-                  {Edit{100, "Title (69 char. max.) [optional]", std::string{model.Header.LatticeTitle.View()}, 40, 69},
+                  {Edit{100, "Title (69 char. max.) [optional]", std::string{model.Header.LatticeTitle.View()}, 40, 69,
+                        platform::Holds::Text},
                    Edit{102, "Beta_x [m]", AsFixed(t.BetaX, 6), 12}, Edit{103, "Alpha_x", AsFixed(t.AlphaX, 6), 12},
                    Edit{104, "Beta_z [m]", AsFixed(t.BetaZ, 6), 12}, Edit{105, "Alpha_z", AsFixed(t.AlphaZ, 6), 12},
                    Edit{110, "Ex_rms [Pi mm mrad]", AsFixed(model.Beam.EmittanceH, 6), 12},

@@ -83,7 +83,8 @@ std::optional<BumpAnswer> RunBumpDialog(Owner owner, const BumpForm& form, Plane
     std::vector<Control> data;
     for (const BumpField& field : form.Fields) {
         if (field.Unit != nullptr) {
-            data.push_back(Edit{field.Id, field.Label, NumberText{UnitText(*field.Unit), double(*field.Unit)}, 5, 5});
+            data.push_back(Edit{field.Id, field.Label, NumberText{UnitText(*field.Unit), double(*field.Unit)}, 5, 5,
+                                platform::Holds::WholeNumber});
         } else {
             data.push_back(Edit{field.Id, field.Label, NumberText{Fixed(*field.Real, 17, 10), *field.Real}, 17, 17});
         }

@@ -27,14 +27,14 @@ std::optional<int> AskObserver(Owner owner, const Model& model, bool decoupling)
     std::vector<Control> controls;
     if (decoupling) {
         controls = {Edit{101, "Enter index of element, at whose entry the single-turn matrix is to be decoupled:",
-                         AsInteger(model.Coupling.FitSettings.ObserverUnit), 6, 5},
+                         AsInteger(model.Coupling.FitSettings.ObserverUnit), 6, 5, platform::Holds::WholeNumber},
                     Note{"- In general, the matrix only be decoupled at this point and for a limited region around."},
                     Note{"- At other places in the machine coupling will still exist and may even be stronger."},
                     Note{"-  In particular, the closest coupling resonance to the current working point may be "
                          "stronger."}};
     } else {
         controls = {Edit{101, "Enter index of element, at whose entry the coupling is to be evaluated:",
-                         AsInteger(model.Coupling.FitSettings.ObserverUnit), 6, 4},
+                         AsInteger(model.Coupling.FitSettings.ObserverUnit), 6, 4, platform::Holds::WholeNumber},
                     Note{"To set the coupling to zero (|C|=0), all positions are equally valid."},
                     Note{"To set the betatron-tilt at observation point use: "},
                     Note{"B-tilt = 0.5*arctan[Cr/(Qx-Qz)]"},

@@ -168,7 +168,7 @@ bool RunTwissInputDialog(Owner owner, Model& model)
     const int exit = model.Lattice.EndSlot();
     // The exit's index stands inside the label's bracket, so that the label reads as one sentence.
     std::vector<Control> controls{Edit{101, fmt::format("At entry to element number [for Exit use {} ]", exit),
-                                       AsInteger(model.Start.TwissStartUnit), 5, 4}};
+                                       AsInteger(model.Start.TwissStartUnit), 5, 4, platform::Holds::WholeNumber}};
     for (Control& field : TwissFields(model.Start.TwissStartValues)) controls.push_back(std::move(field));
     Dialog dialog{"Dialog_19", "TWISS  INPUT", std::move(controls)};
     const auto start = AskUntilValid(owner, dialog, [exit](Input& in) {
@@ -189,10 +189,8 @@ bool RunBeamTwissInputDialog(Owner owner, Model& model, bool scattering)
     std::vector<Control> controls = TwissFields(model.Start.TwissStartValues);
     controls.push_back(Edit{110, "Horiz. 1-sigma emittance, Ex [Pi mm mrad]", Long(defaults.EmittanceH), 17, 16});
     controls.push_back(Edit{111, "Vert. 1-sigma emittance, Ez [Pi mm mrad]", Long(defaults.EmittanceV), 17, 16});
-    controls.push_back(
-        Edit{112, "# of sigma in horiz. halfwidth", Fixed(defaults.EnvelopeSigmasH, 4).substr(0, 6), 7, 6});
-    controls.push_back(
-        Edit{113, "# of sigma in vert. halfwidth", Fixed(defaults.EnvelopeSigmasV, 4).substr(0, 6), 7, 6});
+    controls.push_back(Edit{112, "# of sigma in horiz. halfwidth", AsFixed(defaults.EnvelopeSigmasH, 4), 7, 6});
+    controls.push_back(Edit{113, "# of sigma in vert. halfwidth", AsFixed(defaults.EnvelopeSigmasV, 4), 7, 6});
     Dialog dialog{scattering ? "Dialog_138" : "Dialog_49",
                   scattering ? "TWISS  INPUT  (UNCOUPLED)  TO  A  LINE  WITH  SCATTERING/COUPLING"
                              : "TWISS  INPUT  (UNCOUPLED)  TO  A  LINE WITH  COUPLING",

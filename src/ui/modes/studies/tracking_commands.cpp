@@ -79,8 +79,8 @@ std::optional<TrackingInput> RunTrackingInputDialog(Owner owner, Model& model, b
     }
 
     std::vector<Control> data{
-        Edit{StartUnit, "Start at entry to element number", NumberText{fmt::format("{:5}", start), double(start)}, 5,
-             5},
+        Edit{StartUnit, "Start at entry to element number", NumberText{fmt::format("{:5}", start), double(start)}, 5, 5,
+             platform::Holds::WholeNumber},
         Edit{PositionX, "Horizontal position, x     [m]", Coordinate17(offered.X.Position), 17, 17},
         Edit{SlopeX, "Horizontal slope, dx/ds", Coordinate17(offered.X.Angle), 17, 17},
         Edit{MomentumDeviation, "Rel. momentum deviation wrt central orbit, dp/p",
@@ -92,14 +92,15 @@ std::optional<TrackingInput> RunTrackingInputDialog(Owner owner, Model& model, b
     if (closed) {
         const long first = orbit.DisplayFirstTurn;
         const int turns = orbit.DisplayTurnCount;
-        controls.push_back(Group{MultiTurnGroup,
-                                 "MULTI-TURN:",
-                                 {Note{"Lattice is closed."},
-                                  Static{TurnsThatFit, "Memory can store", fmt::format("{:4} turn(s).", maxTurns)},
-                                  Edit{FirstTurn, "Enter no. of first turn to be stored",
-                                       NumberText{fmt::format("{:6}", first), double(first)}, 6, 6},
-                                  Edit{TurnCount, "Enter no. of turns to be stored",
-                                       NumberText{fmt::format("{:4}", turns), double(turns)}, 4, 4}}});
+        controls.push_back(
+            Group{MultiTurnGroup,
+                  "MULTI-TURN:",
+                  {Note{"Lattice is closed."},
+                   Static{TurnsThatFit, "Memory can store", fmt::format("{:4} turn(s).", maxTurns)},
+                   Edit{FirstTurn, "Enter no. of first turn to be stored",
+                        NumberText{fmt::format("{:6}", first), double(first)}, 6, 6, platform::Holds::WholeNumber},
+                   Edit{TurnCount, "Enter no. of turns to be stored",
+                        NumberText{fmt::format("{:4}", turns), double(turns)}, 4, 4, platform::Holds::WholeNumber}}});
     }
     controls.push_back(
         Group{EnvironmentGroup,
