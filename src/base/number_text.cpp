@@ -119,7 +119,17 @@ bool HiddenByDecimals(double value, int decimals)
 std::optional<double> ParseReal(std::string_view text)
 {
     const auto value = Parse<double>(text);
-    return value && std::isfinite(*value) ? value : std::nullopt;
+    return value && ReadsBackFromFile(*value) ? value : std::nullopt;
+}
+
+bool ReadsBackFromFile(double value)
+{
+    if (!std::isfinite(value)) return false;
+    // Below the largest value of 11 digits nothing rounds up into an overflow; above it the written form decides.
+    constexpr double LargestOfElevenDigits = 1.7976931348e308;
+    if (std::abs(value) <= LargestOfElevenDigits) return true;
+    const auto written = Parse<double>(FileReal(value));
+    return written && std::isfinite(*written);
 }
 
 std::optional<int> ParseInteger(std::string_view text)

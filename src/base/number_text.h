@@ -7,9 +7,14 @@
 
 namespace kesta {
 
-/// A finite decimal number. Surrounding blanks and a leading "+" are allowed; "inf" and "nan" are not, nor is a number
-/// too large for a double. One too small for a double reads as zero.
+/// A finite decimal number that the files can hold (see `ReadsBackFromFile`). Surrounding blanks and a leading "+"
+/// are allowed; "inf" and "nan" are not, nor is a number too large for a double. One too small for a double reads as
+/// zero.
 std::optional<double> ParseReal(std::string_view text);
+
+/// Whether `FileReal` writes the value in a form that reads back as a number: a finite value that its 11 significant
+/// digits do not round beyond the largest double, as they round 1.79769313486e308 up to 1.7976931349E+308.
+bool ReadsBackFromFile(double value);
 
 /// A whole number of the 16-bit range, which is what files and most input fields hold.
 std::optional<int> ParseInteger(std::string_view text);

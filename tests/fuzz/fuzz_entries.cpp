@@ -145,7 +145,8 @@ void CheckLatticeFiles(std::string_view bytes)
     static const std::unique_ptr<const Model> reset = std::make_unique<Model>();
     *read = *reset;
     if (ReadLatticeFile(*read, input).Result != IoResult::Ok) return;
-    if (WriteLatticeFile(*read, saved) != IoResult::Ok) return;  // a number that the file cannot hold is refused
+    // A number that the file could not hold was refused on reading.
+    if (WriteLatticeFile(*read, saved) != IoResult::Ok) Fail("an opened lattice cannot be saved");
     *back = *reset;
     if (ReadLatticeFile(*back, saved).Result != IoResult::Ok) Fail("a saved lattice does not open");
     LatticeHeader header = back->Header;
@@ -170,7 +171,7 @@ void CheckKickFiles(std::string_view bytes)
                                         other = std::make_unique<Model>(KickModel());
     model->Orbit.KickArray = {};
     if (!ReadKickFile(*model, input).Accepted()) return;
-    if (WriteKickFile(*model, saved) != IoResult::Ok) return;
+    if (WriteKickFile(*model, saved) != IoResult::Ok) Fail("an accepted kick file cannot be saved");
     other->Orbit.KickArray = {};
     if (!ReadKickFile(*other, saved).Accepted()) Fail("a saved kick file is refused");
     UnitArray<Kick> filed = model->Orbit.KickArray;
@@ -201,14 +202,14 @@ int CheckLatticeReader(const std::uint8_t* data, std::size_t size)
     }
     if (read.Result == IoResult::Ok) {
         const ValueWriter written = ComposeLattice(first);
-        if (written.Result() == IoResult::Ok) {
-            LatticeDocument second;
-            if (ParseLattice(written.Bytes(), second).Result != IoResult::Ok) Fail("a written lattice does not read");
-            if (ComposeLattice(second).Bytes() != written.Bytes()) Fail("a lattice does not write back alike");
-            // A zero byte behind the version code, a number line, damages the file.
-            if (ParseLattice(WithZeroByteInLine(written.Bytes(), 5), second).Result != IoResult::InvalidNumber) {
-                Fail("a zero byte in a number line was not refused");
-            }
+        // Every number read has a written form that reads back.
+        if (written.Result() != IoResult::Ok) Fail("a lattice read cannot be written");
+        LatticeDocument second;
+        if (ParseLattice(written.Bytes(), second).Result != IoResult::Ok) Fail("a written lattice does not read");
+        if (ComposeLattice(second).Bytes() != written.Bytes()) Fail("a lattice does not write back alike");
+        // A zero byte behind the version code, a number line, damages the file.
+        if (ParseLattice(WithZeroByteInLine(written.Bytes(), 5), second).Result != IoResult::InvalidNumber) {
+            Fail("a zero byte in a number line was not refused");
         }
     }
 

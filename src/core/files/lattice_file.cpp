@@ -194,4 +194,11 @@ IoResult WriteLatticeFile(const Model& model, const std::filesystem::path& path,
     return ComposeLattice(DocumentOf(model, layout, tablesEmpty)).Save(path);
 }
 
+std::string UnwritableValuePlace(const Model& model, FileLayout layout, bool tablesEmpty)
+{
+    const LatticeDocument document = DocumentOf(model, layout, tablesEmpty);
+    const int line = ComposeLattice(document).RefusedLine();
+    return line > 0 ? DescribeLatticeLine(document, line) : std::string{};
+}
+
 }  // namespace kesta

@@ -58,8 +58,13 @@ BeamDataLeftOut BeamDataLeftOutBy(const Model& model, FileLayout layout);
 /// to 4, so an order 0 would read back as a dipole of order 1. 0 if there is none.
 int UnitOfOrderNotHeld(const Lattice& lattice, FileLayout layout);
 
-/// A failure leaves the old file whole. A lattice with a number that is not finite is refused as `InvalidNumber`.
+/// A failure leaves the old file whole. A lattice with a number that the file could not hold, one that is not finite
+/// or that its digits round beyond the largest double, is refused as `InvalidNumber`.
 [[nodiscard]] IoResult WriteLatticeFile(const Model& model, const std::filesystem::path& path,
                                         FileLayout layout = FileLayout::V35, bool tablesEmpty = false);
+
+/// Where the first number stands that makes `WriteLatticeFile` refuse the lattice as `InvalidNumber`, such as "the
+/// length of unit 12 (D1)"; empty if there is none.
+std::string UnwritableValuePlace(const Model& model, FileLayout layout = FileLayout::V35, bool tablesEmpty = false);
 
 }  // namespace kesta

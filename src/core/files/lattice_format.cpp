@@ -6,7 +6,10 @@
 #include <unordered_map>
 #include <utility>
 
+#include <fmt/format.h>
+
 #include "base/numbers.h"
+#include "base/text.h"
 #include "core/model/family_names.h"
 #include "core/model/table_entries.h"
 
@@ -343,6 +346,88 @@ ValueWriter ComposeLattice(const LatticeDocument& document)
         if (layout >= V34) ForEachTable(document.Tables, [&](auto& table) { WriteTable(lines, table, unitCount); });
     }
     return lines;
+}
+
+namespace {
+
+/// The lines of a unit's record in a layout, as `TransferRecord` writes them.
+int RecordLines(FileLayout layout)
+{
+    return layout < V30 ? 9 : layout < V31 ? 14 : 15;
+}
+
+std::string_view RecordField(UnitKind kind, int place)
+{
+    static constexpr std::string_view Fields[] = {"name",
+                                                  "type",
+                                                  "length",
+                                                  "horizontal angle",
+                                                  "vertical angle",
+                                                  "entry edge angle",
+                                                  "exit edge angle",
+                                                  "gradient",
+                                                  "sextupole strength",
+                                                  "inner wall",
+                                                  "outer wall",
+                                                  "lower wall",
+                                                  "upper wall",
+                                                  "aperture shape",
+                                                  "half gap"};
+    Unit unit{.UnitType = kind};
+    if (place == 3 && SpecialStrength(unit) != nullptr) return "strength";
+    if (place == 4 && kind == Multipole) return "multipole order";
+    if ((place == 5 || place == 6) && kind == Solenoid) return place == 5 ? "entry end flag" : "exit end flag";
+    return Fields[place];
+}
+
+/// The lines of the beam block, as `TransferBeamBlock` writes them.
+constexpr std::string_view BeamFields[] = {"start value of Beta-x",
+                                           "start value of Alpha-x",
+                                           "start value of Dx",
+                                           "start value of dDx/ds",
+                                           "start value of Beta-z",
+                                           "start value of Alpha-z",
+                                           "start value of Dz",
+                                           "start value of dDz/ds",
+                                           "survey start x",
+                                           "survey start angle in x",
+                                           "survey start y",
+                                           "survey start angle in y",
+                                           "survey start z",
+                                           "survey start angle in z",
+                                           "horizontal emittance",
+                                           "vertical emittance",
+                                           "horizontal envelope sigmas",
+                                           "vertical envelope sigmas",
+                                           "momentum deviation",
+                                           "momentum spread",
+                                           "particle name",
+                                           "particle number",
+                                           "rest mass",
+                                           "charge state",
+                                           "neutron number",
+                                           "beam current",
+                                           "distribution form factor",
+                                           "kinetic energy"};
+
+}  // namespace
+
+std::string DescribeLatticeLine(const LatticeDocument& document, int line)
+{
+    constexpr int HeaderLines = 6;
+    const FileLayout layout = LayoutOf(document.FileVersionCode);
+    const int recordLines = RecordLines(layout);
+    const int unitLines = recordLines * static_cast<int>(document.Units.size());
+    if (line <= HeaderLines) return "the header";
+    if (line <= HeaderLines + unitLines) {
+        const int k = (line - HeaderLines - 1) / recordLines;
+        const Unit& unit = document.Units[k];
+        return fmt::format("the {} of unit {} ({})", RecordField(unit.Kind(), (line - HeaderLines - 1) % recordLines),
+                           k + 1, Trim(unit.UnitName.View()));
+    }
+    const int place = line - HeaderLines - unitLines - 1;
+    if (place < std::ssize(BeamFields)) return fmt::format("the {} of the beam", BeamFields[place]);
+    return "an entry of the tables of eddy currents, scatterers and rotation planes";
 }
 
 }  // namespace kesta

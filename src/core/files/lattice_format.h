@@ -75,4 +75,8 @@ struct LatticeReadResult {
 /// The file in the layout that the document's code names. Types that the layout lacks become drift spaces.
 ValueWriter ComposeLattice(const LatticeDocument& document);
 
+/// What a line of the file that `ComposeLattice` makes holds, as the user knows it: "the length of unit 12 (D1)",
+/// "the horizontal emittance of the beam".
+std::string DescribeLatticeLine(const LatticeDocument& document, int line);
+
 }  // namespace kesta

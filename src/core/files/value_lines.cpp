@@ -18,9 +18,6 @@ constexpr std::string_view LineEnd = "\r\n";
 /// What a letter field holds when its line is empty.
 constexpr char NoLetter = '\r';
 
-/// Above this, rounding to the file's digits may overflow.
-constexpr double LargestReal = 1.797e308;
-
 bool IsSeparator(char c)
 {
     return static_cast<unsigned char>(c) <= ' ';
@@ -130,15 +127,23 @@ IoResult ValueWriter::Save(const std::filesystem::path& path) const
 
 void ValueWriter::Write(double value)
 {
-    if (!(std::abs(value) <= LargestReal)) result_ = IoResult::InvalidNumber;
+    if (!ReadsBackFromFile(value)) {
+        if (result_ == IoResult::Ok) refusedLine_ = lines_ + 1;
+        result_ = IoResult::InvalidNumber;
+    }
     static const std::string zero = FileReal(0);  // most numbers of a lattice
     bytes_.append(value == 0 ? zero : FileReal(value)).append(LineEnd);
+    ++lines_;
 }
 
 void ValueWriter::Write(int value)
 {
-    if (!std::in_range<std::int16_t>(value)) result_ = IoResult::InvalidNumber;
+    if (!std::in_range<std::int16_t>(value)) {
+        if (result_ == IoResult::Ok) refusedLine_ = lines_ + 1;
+        result_ = IoResult::InvalidNumber;
+    }
     bytes_.append(std::to_string(value)).append(LineEnd);
+    ++lines_;
 }
 
 void ValueWriter::Write(char letter)
@@ -151,6 +156,7 @@ void ValueWriter::Write(std::string_view text)
     // A pasted line break would shift the meaning of every later line.
     for (const char c : text) bytes_ += c == '\r' || c == '\n' || c == EndOfFileMark ? ' ' : c;
     bytes_ += LineEnd;
+    ++lines_;
 }
 
 }  // namespace kesta

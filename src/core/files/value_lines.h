@@ -75,6 +75,8 @@ public:
 
     /// `InvalidNumber` if a number was written that a reader would refuse.
     IoResult Result() const { return result_; }
+    /// The line, counted from 1, of the first such number; 0 if there is none.
+    int RefusedLine() const { return refusedLine_; }
 
     /// Replaces the file at `path`, but never by one that could not be read again.
     [[nodiscard]] IoResult Save(const std::filesystem::path& path) const;
@@ -91,6 +93,8 @@ private:
 
     std::string bytes_;
     IoResult result_ = IoResult::Ok;
+    int lines_ = 0;
+    int refusedLine_ = 0;
 };
 
 /// The six lines with which lattice, kick and design files begin.

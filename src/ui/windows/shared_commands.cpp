@@ -90,6 +90,21 @@ std::string BeamDataLines(const BeamDataLeftOut& left, const Model& model)
     return lines;
 }
 
+/// A save that failed; one refused for a number names the unit and the field that hold it, or the beam's field, so
+/// that the user can mend it.
+void ShowSaveError(platform::Owner owner, const Model& model, IoResult result, const std::filesystem::path& path,
+                   FileLayout layout, bool tablesEmpty)
+{
+    const std::string place =
+        result == IoResult::InvalidNumber ? UnwritableValuePlace(model, layout, tablesEmpty) : std::string{};
+    if (place.empty()) return ShowFileError(owner, result, path);
+    ShowMessage(owner, "FAULT",
+                fmt::format("Invalid numeric format: {} cannot be written as a number that reads back.  The lattice "
+                            "was not saved.\n{}",
+                            place, platform::TextOfPath(path).Text),
+                Icon::Stop);
+}
+
 }  // namespace
 
 // Saving and quitting.
@@ -147,7 +162,7 @@ bool TModeWindow::SaveAs()
     const bool tablesEmpty = m.Options.EddyCurrentsOn || m.Options.OffAxisOpticsOn || m.Options.DistortedOrbitOn;
     const IoResult result = WriteLatticeFile(m, path, layout, tablesEmpty);
     if (result != IoResult::Ok) {
-        ShowFileError(*this, result, path);
+        ShowSaveError(*this, m, result, path, layout, tablesEmpty);
         return false;
     }
     m.Settings.FilePaths[FileKind::Lattice] = path;
@@ -173,7 +188,7 @@ void TModeWindow::CMSave()
     if (!AgreeToBeamDataLeftOut(FileLayout::V35)) return;
     const IoResult result = WriteLatticeFile(m, path, FileLayout::V35, false);
     if (result != IoResult::Ok) {
-        ShowFileError(*this, result, path);
+        ShowSaveError(*this, m, result, path, FileLayout::V35, false);
         return;
     }
     SetActionCode(m.State, "S");
