@@ -34,7 +34,7 @@ namespace kesta::platform {
 
 NumberText AsFixed(double value, int decimals)
 {
-    return {Fixed(value, decimals), value};
+    return {ShownNumber(value, decimals), value};
 }
 
 NumberText AsScientific(double value, int decimals)

@@ -33,7 +33,8 @@ struct NumberText {
     double Value = 0;
 };
 
-/// Fixed-point, such as "0.0000": 4 decimals hide 3e-5, yet an untouched field gives back 3e-5.
+/// Fixed-point, such as "0.0125", or in scientific notation where the decimals would hide the value ("3.0E-05" for
+/// 3e-5 with 4); either way an untouched field gives back the exact value.
 NumberText AsFixed(double value, int decimals);
 NumberText AsScientific(double value, int decimals);
 NumberText AsInteger(long value);

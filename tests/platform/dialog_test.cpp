@@ -48,8 +48,8 @@ Dialog Sample()
          List{112, "Particles", {"Proton", "Electron", "Deuteron"}, 0}}};
 }
 
-// A field that the user leaves alone gives back the very value it was given, however few digits it shows; one that
-// was typed in gives what was typed.
+// A field that the user leaves alone gives back the very value it was given, however few digits it shows, and a value
+// that its decimals would show as zero is shown in scientific notation; one that was typed in gives what was typed.
 TEST(DialogTest, UntouchedFieldsKeepTheirExactValueAndTypedOnesAreRead)
 {
     Dialog dialog = Sample();
@@ -61,7 +61,7 @@ TEST(DialogTest, UntouchedFieldsKeepTheirExactValueAndTypedOnesAreRead)
     EXPECT_EQ(dialog.Text(101), "0.3333");
     EXPECT_EQ(dialog.Real(101), 1.0 / 3);
     EXPECT_EQ(dialog.Real(102), 3e-5);
-    EXPECT_EQ(dialog.Text(102), "0.0000");
+    EXPECT_EQ(dialog.Text(102), "3.0E-05");
     EXPECT_EQ(dialog.Integer(103), 12);
 
     // Typing the same digits again is a new value.

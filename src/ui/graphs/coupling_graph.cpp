@@ -153,8 +153,8 @@ void TCouplingGraphWindow::ScaleDiagrams()
 {
     Dialog dialog{"Dialog_24",
                   "GRAPH  SCALES",
-                  {platform::Edit{101, "Maximum for left graph, both scales", ScaleText(Upper.Scale, 4), 12},
-                   platform::Edit{102, "Maximum for right graph, both scales", ScaleText(Lower.Scale, 4), 12}}};
+                  {platform::Edit{101, "Maximum for left graph, both scales", platform::AsFixed(Upper.Scale, 4), 12},
+                   platform::Edit{102, "Maximum for right graph, both scales", platform::AsFixed(Lower.Scale, 4), 12}}};
     const auto scales = AskUntilValid(*this, dialog, [](Input& in) {
         const auto [left, right] = in.Reals("Scale", 101, 102);
         in.RequirePositive("Scale", left, right);

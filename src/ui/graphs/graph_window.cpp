@@ -198,12 +198,13 @@ std::vector<ShownGraph> TGraphWindow::ShownGraphs()
 
 void TGraphWindow::Scale()
 {
-    Dialog dialog{"Dialog_38",
-                  "GRAPH  SCALES",
-                  {platform::Edit{101, "Maximum for upper graph, vertical scale", ScaleText(Upper.Scale, 4), 13},
-                   platform::Note{"OR, Maximum for left graph, both scales"},
-                   platform::Edit{102, "Maximum for lower graph, vertical scale", ScaleText(Lower.Scale, 4), 13},
-                   platform::Note{"OR, Maximum for right graph, both scales"}}};
+    Dialog dialog{
+        "Dialog_38",
+        "GRAPH  SCALES",
+        {platform::Edit{101, "Maximum for upper graph, vertical scale", platform::AsFixed(Upper.Scale, 4), 13},
+         platform::Note{"OR, Maximum for left graph, both scales"},
+         platform::Edit{102, "Maximum for lower graph, vertical scale", platform::AsFixed(Lower.Scale, 4), 13},
+         platform::Note{"OR, Maximum for right graph, both scales"}}};
     const auto scales = AskUntilValid(*this, dialog, [](Input& in) {
         const auto [upper, lower] = in.Reals("scale", 101, 102);
         in.RequirePositive("Scale", upper, lower);

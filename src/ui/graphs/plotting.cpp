@@ -714,11 +714,4 @@ std::string AxisNumber(double value, int width, int decimals)
     return FixedOrScientific(value, width, decimals);
 }
 
-platform::NumberText ScaleText(double value, int decimals)
-{
-    std::string text = FixedOrScientific(value, 12, decimals);
-    text.erase(0, text.find_first_not_of(' '));
-    return {std::move(text), value};
-}
-
 }  // namespace kesta::ui

@@ -15,7 +15,6 @@
 #include "base/parallel.h"
 #include "core/model/model.h"
 #include "platform/canvas.h"
-#include "platform/dialog.h"
 
 namespace kesta::ui {
 
@@ -237,9 +236,5 @@ void DrawClearedText(platform::Canvas& canvas, const platform::Rect& box, std::s
 /// A number as the axes show it: Str(value:width:decimals), or in scientific notation in the same width where the
 /// decimals would hide it, so that a small scale reads as itself and keeps its sign.
 std::string AxisNumber(double value, int width = 8, int decimals = 4);
-
-/// A scale as the scale dialogs open with it: with `decimals`, or in scientific notation where they would hide it;
-/// untouched, the field gives back the exact value.
-platform::NumberText ScaleText(double value, int decimals);
 
 }  // namespace kesta::ui

@@ -202,7 +202,7 @@ bool AskParticleViewScales(platform::Window& owner, bool realSpace, PlotRecord& 
     if (realSpace) {
         Dialog dialog{"Dialog_43",
                       "SCALING  FOR  APERTURE  PLOT",
-                      {Edit{101, "Maximum value on x-axis (horiz.)", ScaleText(upper.RangeHigh, 4), 12, 12},
+                      {Edit{101, "Maximum value on x-axis (horiz.)", platform::AsFixed(upper.RangeHigh, 4), 12, 12},
                        platform::Note{"[vertical-scale is automatically adjusted.]"}}};
         const auto scale = AskUntilValid(owner, dialog, [](Input& in) {
             const double x = in.Real("scale", 101);
@@ -215,10 +215,10 @@ bool AskParticleViewScales(platform::Window& owner, bool realSpace, PlotRecord& 
     }
     Dialog dialog{"Dialog_37",
                   "AXES  FOR  GRAPHS",
-                  {Edit{101, "Max. value on horiz-axis (left)", ScaleText(upper.RangeHigh, 4), 12, 12},
-                   Edit{102, "Max. value on vert-axis (left)", ScaleText(upper.Scale, 4), 12, 12},
-                   Edit{103, "Max. value on horiz-axis (right)", ScaleText(lower.RangeHigh, 4), 12, 12},
-                   Edit{104, "Max. value on vert-axis (right)", ScaleText(lower.Scale, 4), 12, 12}}};
+                  {Edit{101, "Max. value on horiz-axis (left)", platform::AsFixed(upper.RangeHigh, 4), 12, 12},
+                   Edit{102, "Max. value on vert-axis (left)", platform::AsFixed(upper.Scale, 4), 12, 12},
+                   Edit{103, "Max. value on horiz-axis (right)", platform::AsFixed(lower.RangeHigh, 4), 12, 12},
+                   Edit{104, "Max. value on vert-axis (right)", platform::AsFixed(lower.Scale, 4), 12, 12}}};
     const auto scales = AskUntilValid(owner, dialog, [](Input& in) {
         const auto values = in.Reals("scale", 101, 102, 103, 104);
         in.RequirePositive("Scale", values[0], values[1], values[2], values[3]);

@@ -254,11 +254,11 @@ void TTuneDiagramWindow::ScaleTunes()
     } else {
         Dialog dialog{"Dialog_115",
                       "SCALING FOR TUNE PLOTS",
-                      {Edit{101, "Maximum value on dp/p-axis", ScaleText(Upper.RangeHigh, 4), 10},
-                       Edit{102, "Maximum value on Qh-axis", ScaleText(Upper.Scale, 4), 10},
-                       Edit{103, "Minimum value on Qh-axis", ScaleText(QhScaleLow, 4), 10},
-                       Edit{104, "Maximum value on Qv-axis", ScaleText(Lower.Scale, 4), 10},
-                       Edit{105, "Minimum value on Qv-axis", ScaleText(QvScaleLow, 4), 10}}};
+                      {Edit{101, "Maximum value on dp/p-axis", platform::AsFixed(Upper.RangeHigh, 4), 10},
+                       Edit{102, "Maximum value on Qh-axis", platform::AsFixed(Upper.Scale, 4), 10},
+                       Edit{103, "Minimum value on Qh-axis", platform::AsFixed(QhScaleLow, 4), 10},
+                       Edit{104, "Maximum value on Qv-axis", platform::AsFixed(Lower.Scale, 4), 10},
+                       Edit{105, "Minimum value on Qv-axis", platform::AsFixed(QvScaleLow, 4), 10}}};
         const auto scale = AskUntilValid(*this, dialog, [](Input& in) {
             const auto values = in.Reals("Scale", 101, 102, 103, 104, 105);
             for (const double v : values) in.RequireNonNegative("Scale", v);

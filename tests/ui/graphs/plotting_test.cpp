@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/detail/native.h"
+#include "platform/dialog.h"
 #include "platform/window.h"
 #include "support/lattices.h"
 #include "ui/common/drawing_objects.h"
@@ -52,8 +53,6 @@ TEST(PlotFrame, ARangeOfNoLengthIsWidened)
     EXPECT_EQ(b, 7);  // a range of some length stays as it is
 }
 
-/// A curve of many points per column keeps at most two of each column, its lowest and highest, with the first and last
-/// of the curve: what every column shows is unchanged, and the points keep their order along the distance.
 /// A scale that its decimals would show as zero reads as itself, with its sign, in the axes' width and in the scale
 /// dialogs, whose untouched fields give back the exact value.
 TEST(AxisNumber, ShowsSmallValuesAndTheirSigns)
@@ -65,19 +64,20 @@ TEST(AxisNumber, ShowsSmallValuesAndTheirSigns)
         const char* Field;
     };
     const Case cases[] = {
-        {0.08, 5, " 0.08000", "0.08000"},      {-0.08, 5, "-0.08000", "-0.08000"},
-        {5e-15, 5, " 5.0E-15", "5.00000E-15"}, {-5e-15, 5, "-5.0E-15", "-5.00000E-15"},
-        {0, 5, " 0.00000", "0.00000"},         {40, 4, " 40.0000", "40.0000"},
-        {3e-5, 4, " 3.0E-05", "3.00000E-05"},
+        {0.08, 5, " 0.08000", "0.08000"},    {-0.08, 5, "-0.08000", "-0.08000"}, {5e-15, 5, " 5.0E-15", "5.0E-15"},
+        {-5e-15, 5, "-5.0E-15", "-5.0E-15"}, {0, 5, " 0.00000", "0.00000"},      {40, 4, " 40.0000", "40.0000"},
+        {3e-5, 4, " 3.0E-05", "3.0E-05"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(AxisNumber(c.Value, 8, c.Decimals), c.Axis) << c.Value;
-        const platform::NumberText field = ScaleText(c.Value, c.Decimals);
+        const platform::NumberText field = platform::AsFixed(c.Value, c.Decimals);
         EXPECT_EQ(field.Text, c.Field) << c.Value;
         EXPECT_EQ(field.Value, c.Value);
     }
 }
 
+/// A curve of many points per column keeps at most two of each column, its lowest and highest, with the first and last
+/// of the curve: what every column shows is unchanged, and the points keep their order along the distance.
 TEST(CurveThinning, KeepsEachColumnsLowestAndHighestInOrder)
 {
     std::vector<platform::Point> run;
