@@ -748,6 +748,24 @@ TEST(TwissEps, AStoredGraphDrawsTheSameInsideItsUnitsWhenTheModelHasMovedOn)
 
 /// Values that are not finite, or absurdly large, never reach the interpreter: the points are left out or brought
 /// within reach, and the file still runs.
+/// An axis label that its decimals would show as zero reads as itself, with its sign, as on the screen; others keep
+/// their decimals in their width.
+TEST(EpsNumbers, ShowSmallValuesAndTheirSigns)
+{
+    struct Case {
+        double Value;
+        int Width, Decimals;
+    };
+    for (const Case c : {Case{5e-15, 9, 4}, Case{-5e-15, 9, 4}, Case{-3e-6, 8, 4}, Case{0.08, 8, 4}, Case{-40, 9, 4}}) {
+        const std::string text = EpsNumber(c.Value, c.Width, c.Decimals);
+        EXPECT_EQ(std::ssize(text), c.Width) << text;
+        const std::optional<double> back = ParseReal(text);
+        ASSERT_TRUE(back.has_value()) << text;
+        EXPECT_NEAR(*back, c.Value, std::abs(c.Value) * 0.05) << text;
+    }
+    EXPECT_EQ(EpsNumber(0.08, 8, 4), "  0.0800");
+}
+
 TEST(TwissEps, SkipsWhatIsNotFiniteAndClampsWhatIsFar)
 {
     Model model = test::SolvedRing("fodo");

@@ -80,7 +80,7 @@ PlotFrame EpsLowerFrame(const DistanceAxis& axis, double scale)
 std::string EpsNumber(double value, int width, int decimals)
 {
     if (!std::isfinite(value)) return "";
-    return Fixed(value, width, ChooseDecimalPlaces(value, width, decimals));
+    return FittedNumber(value, width, decimals);
 }
 
 void WriteGridEps(EpsDocument& eps, int upperAxisRow, int lowerAxisRow, int upperAxisColumn, int lowerAxisColumn,
@@ -591,11 +591,11 @@ void WriteSquareAxisLabelsEps(EpsDocument& eps, const SquareAxisLabels& labels)
     const double x0 = labels.Left, high = labels.RangeHigh;
     int d = 6;
     for (const double v : {-high, high, labels.Top, labels.Bottom}) d = std::min(d, ChooseDecimalPlaces(v, 8, 6));
-    put(x0, 93, Fixed(-high, 8, d));
-    put(x0 + 178, 93, Fixed(high, 8, d));
+    put(x0, 93, FixedOrScientific(-high, 8, d));
+    put(x0 + 178, 93, FixedOrScientific(high, 8, d));
     put(labels.AcrossX, 110, labels.Across);
-    put(x0 + 73, 198, Fixed(labels.Top, 8, d));
-    put(x0 + 73, 9, Fixed(labels.Bottom, 8, d));
+    put(x0 + 73, 198, FixedOrScientific(labels.Top, 8, d));
+    put(x0 + 73, 9, FixedOrScientific(labels.Bottom, 8, d));
     put(x0 + 110, 198, labels.Up);
 }
 

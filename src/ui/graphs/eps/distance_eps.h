@@ -44,7 +44,8 @@ void WriteDistanceLabelsEps(EpsDocument& eps, const DistanceAxis& axis, bool upp
 void WriteScaleLabelsEps(EpsDocument& eps, double upperTop, double upperBottom, double lowerTop, double lowerBottom,
                          bool upperShown, bool lowerShown);
 
-/// A number in a field of `width` characters with as many of `decimals` as fit.
+/// A number in a field of `width` characters with as many of `decimals` as fit, in scientific notation where they
+/// would hide it, as the screen writes it.
 std::string EpsNumber(double value, int width, int decimals);
 
 /// "GT", "TE": the betatron functions above, the dispersion below.
