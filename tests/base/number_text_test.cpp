@@ -1,6 +1,7 @@
 #include "base/number_text.h"
 
 #include <limits>
+#include <span>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,17 @@
 
 namespace kesta {
 namespace {
+
+/// A number as a writer wrote it, and the text it must be, blanks aside.
+struct Written {
+    std::string Text;
+    std::string_view Expected;
+};
+
+void ExpectWritten(std::span<const Written> cases)
+{
+    for (const Written& c : cases) EXPECT_EQ(Trim(c.Text), c.Expected) << c.Expected;
+}
 
 TEST(NumberText, OneGrammarForAllInput)
 {
@@ -91,10 +103,7 @@ TEST(NumberText, ANumberThatTheDecimalsWouldHideIsWrittenInScientificNotation)
 TEST(NumberText, HugeNumbersAndNonNumbersStayShort)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
-    const struct {
-        std::string Text;
-        std::string_view Expected;
-    } cases[] = {
+    const Written cases[] = {
         {Fixed(1e300, 5), "1.00000E+300"},
         {Fixed(-2.5e20, 0), "-2.5E+20"},
         {Fixed(1e14, 2), "100000000000000.00"},
@@ -111,17 +120,14 @@ TEST(NumberText, HugeNumbersAndNonNumbersStayShort)
         {FittedNumber(-3e13, 17, 4), "-30000000000000.0"},
         {FittedNumber(123.456, 12, 4), "123.4560"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Trim(c.Text), c.Expected);
+    ExpectWritten(cases);
 }
 
 // The average kinetic energy of 1e12 GeV/u showed as 1065808335687.99340820, digits beyond a double's, and the
 // centroid of a small beam, or the rms of a corrected orbit, as zeros.
 TEST(NumberText, NoDigitsBeyondADoublesAndNoZeroThatIsNotZero)
 {
-    const struct {
-        std::string Text;
-        std::string_view Expected;
-    } cases[] = {
+    const Written cases[] = {
         {Fixed(1065808335687.9934082, 8), "1065808335687.9934"},
         {Fixed(-123456789.123456789, 10), "-123456789.12345679"},
         {Fixed(0.5, 20), "0.50000000000000000000"},  // below 1 the decimals are the value's own
@@ -135,7 +141,7 @@ TEST(NumberText, NoDigitsBeyondADoublesAndNoZeroThatIsNotZero)
         {FittedNumber(-2e-6, 8, 6), "-2.0E-06"},
         {FittedNumber(-0.123456, 8, 6), "-0.12346"},
     };
-    for (const auto& c : cases) EXPECT_EQ(Trim(c.Text), c.Expected) << c.Expected;
+    ExpectWritten(cases);
 }
 
 TEST(NumberText, DecimalsGiveWayToDigitsAndSign)
