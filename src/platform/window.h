@@ -1,4 +1,4 @@
-// Top-level windows of the program, the panes inside them, their menus and scroll bars.
+// Top-level windows of the program and their menus.
 //
 // A window is laid out on the program's screen, at least 1024 wide, and scales what it shows uniformly to its real
 // size. A window whose shape is wider than 1024 by its height may take the extra width (`LayoutWidth`); any width
@@ -85,8 +85,6 @@ inline MenuItem Separator()
 
 namespace detail {
 class WindowWidget;
-class SurfaceWidget;
-struct PaneAccess;
 }  // namespace detail
 
 class Pane;
@@ -180,77 +178,6 @@ private:
     detail::WindowWidget* widget_;
 };
 
-/// A part of a window that paints itself and takes its own mouse actions, such as a table pane or a home-made
-/// button. Its canvas and its mouse positions have their origin at its top-left corner, inside its border.
-class Pane {
-public:
-    Pane(Window& window, const Rect& place, bool border = false);
-    Pane(const Pane&) = delete;
-    Pane& operator=(const Pane&) = delete;
-    virtual ~Pane();
-
-    /// Where the pane lies in its window, border included.
-    const Rect& Place() const { return place_; }
-    /// Moves the pane, as a window does when its width changes; it is painted afresh.
-    void SetPlace(const Rect& place);
-    /// The drawing area: (0, 0) to the pane's inner width and height.
-    Rect Bounds() const;
-
-    /// Draws on the pane at once, clipped to it.
-    Canvas Draw();
-    /// Has `Paint` run soon.
-    void Invalidate();
-
-    /// All mouse actions come to this pane until it lets go, wherever the mouse is. A button pressed on a pane
-    /// keeps its actions there until it is released in any case.
-    void CaptureMouse();
-    void ReleaseMouse();
-
-    void StartTimer(int id, int milliseconds);
-    void StopTimer(int id);
-
-protected:
-    virtual void Paint(Canvas& /*canvas*/) {}
-    virtual void Mouse(const MouseEvent& /*event*/) {}
-    virtual void Timer(int /*id*/) {}
-
-private:
-    friend class detail::WindowWidget;
-    friend struct detail::PaneAccess;
-    Window& window_;
-    Rect place_;
-    bool border_;
-};
-
-enum class Orientation { Horizontal, Vertical };
-enum class ScrollStep { LineBack, LineForward, PageBack, PageForward, First, Last };
-
-/// A real scroll bar, placed and scaled with its window. `changed` runs whenever the user moves it, also while
-/// the thumb is dragged, but not when the program sets its position.
-class ScrollBar {
-public:
-    ScrollBar(Window& window, Orientation orientation, const Rect& place, std::function<void()> changed);
-    ScrollBar(const ScrollBar&) = delete;
-    ScrollBar& operator=(const ScrollBar&) = delete;
-    ~ScrollBar();
-
-    /// Moves the bar, as a window does when its width changes.
-    void SetPlace(const Rect& place);
-    void SetRange(int minimum, int maximum);
-    void SetSteps(int line, int page);
-    int Position() const;
-    void SetPosition(int position);
-    /// As a click on the bar's arrow or page area: moves within the range and then tells, as the user's move does.
-    void Step(ScrollStep step);
-
-private:
-    friend class detail::SurfaceWidget;
-    struct Control;
-    Window& window_;
-    Rect place_;
-    std::unique_ptr<Control> control_;
-};
-
 /// Shows a window and keeps it until it closes.
 void OpenWindow(std::unique_ptr<Window> window);
 
@@ -266,14 +193,5 @@ W& Open(std::unique_ptr<W> window)
 /// its place, size and state from one mode to the next, and runs the program's events until the mode window has
 /// closed. False when the program is to end at once.
 bool RunModeWindow(std::unique_ptr<Window> window);
-
-/// The hourglass for as long as it lives; long calculations hold one.
-class BusyCursor {
-public:
-    BusyCursor();
-    BusyCursor(const BusyCursor&) = delete;
-    BusyCursor& operator=(const BusyCursor&) = delete;
-    ~BusyCursor();
-};
 
 }  // namespace kesta::platform

@@ -22,6 +22,8 @@
 #include "platform/canvas.h"
 #include "platform/detail/native.h"
 #include "platform/long_run.h"
+#include "platform/pane.h"
+#include "platform/scroll_bar.h"
 
 namespace kesta::platform {
 namespace {

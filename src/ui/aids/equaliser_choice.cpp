@@ -1,8 +1,8 @@
-#include "ui/aids/equaliser_choice.h"
-
 #include "core/aids/scatterer_design.h"
+#include "platform/busy_cursor.h"
 #include "platform/dialog.h"
 #include "platform/message_box.h"
+#include "ui/aids/equaliser_choice.h"
 #include "ui/common/input.h"
 
 namespace kesta::ui {

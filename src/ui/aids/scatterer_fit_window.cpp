@@ -1,12 +1,12 @@
-#include "ui/aids/scatterer_fit_window.h"
-
 #include <fmt/format.h>
 
 #include "base/number_text.h"
 #include "core/aids/scatterer_design.h"
+#include "platform/busy_cursor.h"
 #include "platform/long_run.h"
 #include "platform/message_box.h"
 #include "ui/aids/equaliser_choice.h"
+#include "ui/aids/scatterer_fit_window.h"
 #include "ui/aids/scatterer_pages.h"
 #include "ui/common/drawing_objects.h"
 #include "ui/common/input.h"

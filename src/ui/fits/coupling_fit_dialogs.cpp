@@ -9,6 +9,7 @@
 #include "core/optics/sigma_matrix.h"
 #include "core/optics/teng_edwards.h"
 #include "core/studies/central_optics.h"
+#include "platform/busy_cursor.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "ui/fits/fit_dialog.h"

@@ -1,17 +1,17 @@
-#include "ui/fits/geometry_fit_dialogs.h"
-
 #include <cmath>
 #include <numbers>
 #include <string>
 
 #include "base/number_text.h"
 #include "base/text.h"
+#include "platform/busy_cursor.h"
 #include "platform/dialog.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "ui/common/input.h"
 #include "ui/common/messages.h"
 #include "ui/fits/fit_dialog.h"
+#include "ui/fits/geometry_fit_dialogs.h"
 
 namespace kesta::ui {
 namespace {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/fits/optics_fits.h"
+#include "platform/busy_cursor.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "ui/fits/fit_dialog.h"

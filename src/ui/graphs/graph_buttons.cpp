@@ -1,5 +1,6 @@
 #include "ui/graphs/graph_buttons.h"
 
+#include "platform/pane.h"
 #include "ui/common/drawing_objects.h"
 #include "ui/graphs/plotting.h"
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/pane.h"
 #include "platform/window.h"
 
 namespace kesta::ui {

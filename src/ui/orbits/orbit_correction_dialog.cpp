@@ -1,16 +1,16 @@
-#include "ui/orbits/orbit_correction_dialog.h"
-
 #include <optional>
 #include <vector>
 
 #include "base/number_text.h"
 #include "base/text.h"
 #include "core/orbits/correction_units.h"
+#include "platform/busy_cursor.h"
 #include "platform/dialog.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "ui/common/messages.h"
 #include "ui/orbits/correction_statistics_dialog.h"
+#include "ui/orbits/orbit_correction_dialog.h"
 
 namespace kesta::ui {
 namespace {

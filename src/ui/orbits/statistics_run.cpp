@@ -5,6 +5,7 @@
 #include "base/text.h"
 #include "core/orbits/correction_units.h"
 #include "core/orbits/statistics_runs.h"
+#include "platform/busy_cursor.h"
 #include "platform/clock.h"
 #include "platform/long_run.h"
 #include "platform/message_box.h"

@@ -4,6 +4,7 @@
 
 #include "base/text_file.h"
 #include "platform/message_box.h"
+#include "platform/pane.h"
 #include "ui/common/drawing_objects.h"
 #include "ui/common/drawing_routines.h"
 #include "ui/common/file_dialog.h"

@@ -79,7 +79,7 @@ private:
     TrackStart manual_{.X = {0.01, 0.004}, .Z = {0.01, 0.004}};
 };
 
-/// Dialog_36: the map position and the precision; none when cancelled.
+/// "POINCARRE  MAP": the map position and the precision; none when cancelled.
 struct PoincareMapChoice {
     int Unit = 1;
     bool HighPrecision = true;

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "core/model/lattice.h"
+#include "platform/pane.h"
 #include "ui/common/drawing_objects.h"
 #include "ui/common/drawing_routines.h"
 #include "ui/common/layout_steps.h"

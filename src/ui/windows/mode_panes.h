@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/pane.h"
+#include "platform/scroll_bar.h"
 #include "platform/window.h"
 #include "ui/windows/table_controller.h"
 

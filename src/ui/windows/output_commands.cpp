@@ -1,11 +1,10 @@
-#include "ui/windows/output_commands.h"
-
 #include <sstream>
 
 #include "base/text_file.h"
 #include "core/export/export_file.h"
 #include "core/export/mad_file.h"
 #include "core/export/peltra_file.h"
+#include "platform/busy_cursor.h"
 #include "platform/clipboard.h"
 #include "platform/message_box.h"
 #include "platform/printer.h"
@@ -16,6 +15,7 @@
 #include "ui/tables/clipboard_text.h"
 #include "ui/tables/table_printing.h"
 #include "ui/windows/mode_window.h"
+#include "ui/windows/output_commands.h"
 #include "ui/windows/results_summary.h"
 
 namespace kesta::ui {

@@ -13,6 +13,7 @@
 #include "base/number_text.h"
 #include "base/text.h"
 #include "platform/detail/native.h"
+#include "platform/pane.h"
 #include "platform/window.h"
 #include "ui/common/drawing_objects.h"
 #include "ui/common/layout_steps.h"

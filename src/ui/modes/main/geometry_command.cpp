@@ -5,6 +5,7 @@
 #include "core/fits/geometry_fit.h"
 #include "core/model/points.h"
 #include "core/optics/survey.h"
+#include "platform/busy_cursor.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "ui/common/input.h"

@@ -12,6 +12,7 @@
 #include "core/model/points.h"
 #include "platform/canvas.h"
 #include "platform/message_box.h"
+#include "platform/pane.h"
 #include "ui/common/drawing_objects.h"
 #include "ui/common/drawing_routines.h"
 #include "ui/graphs/dispersion_graph.h"

@@ -1,11 +1,10 @@
-#include "ui/modes/scatterer/scatterer_window.h"
-
 #include <fmt/format.h>
 
 #include "base/number_text.h"
 #include "core/aids/scatterer_design.h"
 #include "core/files/scatterer_design_file.h"
 #include "core/model/points.h"
+#include "platform/busy_cursor.h"
 #include "platform/dialog.h"
 #include "platform/file_dialog.h"
 #include "platform/message_box.h"
@@ -17,6 +16,7 @@
 #include "ui/common/input.h"
 #include "ui/common/messages.h"
 #include "ui/modes/scatterer/design_scatterers_dialog.h"
+#include "ui/modes/scatterer/scatterer_window.h"
 #include "ui/tables/table_view.h"
 
 namespace kesta::ui {

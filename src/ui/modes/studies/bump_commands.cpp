@@ -9,6 +9,7 @@
 #include "base/number_text.h"
 #include "core/model/kicks.h"
 #include "core/orbits/bumps.h"
+#include "platform/busy_cursor.h"
 #include "platform/dialog.h"
 #include "platform/message_box.h"
 #include "platform/window.h"

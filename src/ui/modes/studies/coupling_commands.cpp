@@ -4,6 +4,7 @@
 
 #include "core/fits/coupling_coefficients.h"
 #include "core/fits/driving_terms.h"
+#include "platform/busy_cursor.h"
 #include "platform/message_box.h"
 #include "ui/common/input.h"
 #include "ui/common/messages.h"

@@ -6,6 +6,7 @@
 
 #include "base/number_text.h"
 #include "core/aids/eddy_ring.h"
+#include "platform/busy_cursor.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "ui/aids/ramp_dialog.h"

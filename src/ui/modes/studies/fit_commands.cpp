@@ -9,6 +9,7 @@
 #include "core/model/points.h"
 #include "core/optics/teng_edwards.h"
 #include "core/studies/central_optics.h"
+#include "platform/busy_cursor.h"
 #include "platform/message_box.h"
 #include "ui/common/input.h"
 #include "ui/common/matrix_dialogs.h"

@@ -20,6 +20,7 @@
 #include "core/orbits/tracking_run.h"
 #include "core/studies/central_optics.h"
 #include "core/studies/space_charge_study.h"
+#include "platform/busy_cursor.h"
 #include "platform/dialog.h"
 #include "platform/message_box.h"
 #include "platform/window.h"

@@ -5,6 +5,7 @@
 #include "core/orbits/betatron_modulation.h"
 #include "core/orbits/closed_orbit.h"
 #include "core/orbits/measured_orbit_file.h"
+#include "platform/busy_cursor.h"
 #include "platform/dialog.h"
 #include "platform/message_box.h"
 #include "ui/common/file_dialog.h"

@@ -10,6 +10,7 @@
 #include "core/optics/survey.h"
 #include "core/orbits/momentum_scaling.h"
 #include "core/orbits/tracking_run.h"
+#include "platform/busy_cursor.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "ui/common/input.h"
