@@ -1,5 +1,3 @@
-#include "platform/dialog.h"
-
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -29,6 +27,7 @@
 #include "platform/detail/native.h"
 #include "platform/detail/owner_widget.h"
 #include "platform/detail/surface.h"
+#include "platform/dialog.h"
 
 namespace kesta::platform {
 
@@ -300,43 +299,7 @@ struct Dialog::Body {
     void AlignLabels();
     QSize ContentSize() const;
 
-    void Register(const std::vector<Control>& list, int group)
-    {
-        for (const Control& control : list) {
-            std::visit(
-                [&](const auto& item) {
-                    using T = std::decay_t<decltype(item)>;
-                    if constexpr (std::is_same_v<T, Edit>) {
-                        Add(item.Id, {.kind = Kind::Edit, .text = item.Text.Text, .exact = item.Text.Exact});
-                    } else if constexpr (std::is_same_v<T, MaskedEdit>) {
-                        Add(item.Id, {.kind = Kind::Masked, .text = item.Text});
-                    } else if constexpr (std::is_same_v<T, Static>) {
-                        Add(item.Id, {.kind = Kind::Static, .text = item.Text});
-                    } else if constexpr (std::is_same_v<T, Note>) {
-                        Add(item.Id, {.kind = Kind::Note, .text = item.Text});
-                    } else if constexpr (std::is_same_v<T, Check>) {
-                        Add(item.Id, {.kind = Kind::Check, .text = item.Label, .check = item.State});
-                    } else if constexpr (std::is_same_v<T, Radio>) {
-                        Add(item.Id, {.kind = Kind::Radio,
-                                      .text = item.Label,
-                                      .check = item.On ? CheckState::Checked : CheckState::Unchecked,
-                                      .group = group});
-                    } else if constexpr (std::is_same_v<T, List>) {
-                        Add(item.Id, {.kind = Kind::List, .items = item.Items, .row = item.Row});
-                    } else if constexpr (std::is_same_v<T, Button>) {
-                        Add(item.Id, {.kind = Kind::Button, .text = item.Text});
-                    } else if constexpr (std::is_same_v<T, Group>) {
-                        Add(item.Id, {.kind = Kind::Group, .text = item.Caption});
-                        Register(item.Controls, item.Id != 0 ? item.Id : --anonymousGroups);
-                    } else if constexpr (std::is_same_v<T, Picture>) {
-                        // No state: it draws the same whenever it is shown.
-                    } else {
-                        for (const std::vector<Control>& column : item.Controls) Register(column, group);
-                    }
-                },
-                control.Item);
-        }
-    }
+    void Register(const std::vector<Control>& list, int group);
 
     /// The radio buttons of a group exclude one another.
     void SetRadio(int id)
@@ -358,17 +321,7 @@ struct Dialog::Body {
         widgets[id] = widget;
     }
 
-    void AddLabelled(QGridLayout* grid, QWidget* parent, int id, const std::string& label, QWidget* field)
-    {
-        const int row = grid->rowCount();
-        if (!label.empty()) {
-            auto* text = new QLabel(detail::FromWindows1252(label), parent);
-            text->setBuddy(field);
-            grid->addWidget(text, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
-            labels[id] = text;
-        }
-        grid->addWidget(field, row, label.empty() ? 0 : 1, 1, label.empty() ? 2 : 1, Qt::AlignLeft | Qt::AlignVCenter);
-    }
+    void AddLabelled(QGridLayout* grid, QWidget* parent, int id, const std::string& label, QWidget* field);
 
     /// Across the columns; a box or button keeps its own width, so a click on its middle lands on its text.
     void AddWide(QGridLayout* grid, QWidget* widget, Qt::Alignment alignment = {})
@@ -376,272 +329,391 @@ struct Dialog::Body {
         grid->addWidget(widget, grid->rowCount(), 0, 1, 3, alignment);
     }
 
-    void ConnectButtonNotice(QAbstractButton* button, int id)
-    {
-        QObject::connect(button, &QAbstractButton::clicked, window, [this, button, id] {
-            Field& field = At(id);
-            if (field.kind == Kind::Radio) {
-                if (button->isChecked()) SetRadio(id);
-            } else if (field.kind == Kind::Check) {
-                field.check = StateOf(qobject_cast<QCheckBox*>(button)->checkState());
-            }
-            Notify(id);
-        });
-    }
+    void ConnectButtonNotice(QAbstractButton* button, int id);
 
     void Notify(int id);
     void NotifyLeave(int id);
 
     /// Columns of as many rows, such as check boxes beside the texts that belong to them, keep their rows level.
-    static void AlignRows(const std::vector<QGridLayout*>& columns)
-    {
-        if (columns.size() < 2) return;
-        const int rows = columns.front()->rowCount();
-        for (const QGridLayout* column : columns) {
-            if (column->rowCount() != rows) return;
-        }
-        for (int r = 0; r < rows; ++r) {
-            int height = 0;
-            for (QGridLayout* column : columns) {
-                for (int c = 0; c < column->columnCount(); ++c) {
-                    if (QLayoutItem* cell = column->itemAtPosition(r, c))
-                        height = std::max(height, cell->sizeHint().height());
-                }
-            }
-            for (QGridLayout* column : columns) column->setRowMinimumHeight(r, height);
-        }
-    }
+    static void AlignRows(const std::vector<QGridLayout*>& columns);
+
+    /// Where a control is laid out: the grid of its rows, the widget that holds them, the radio buttons that exclude
+    /// one another there and the dialog's column whose labels line up with them.
+    struct Site {
+        QGridLayout* grid;
+        QWidget* parent;
+        QButtonGroup*& radios;
+        const std::string& column;
+    };
 
     /// Lays out `list` as the rows of a grid: labels in the first column, their fields in the second.
     void Build(QGridLayout* grid, QWidget* parent, const std::vector<Control>& list, QButtonGroup*& radios,
-               const std::string& column)
-    {
-        alignedGrids[column].push_back(grid);
-        for (const Control& control : list) {
-            std::visit(
-                [&](const auto& item) {
-                    using T = std::decay_t<decltype(item)>;
-                    if constexpr (std::is_same_v<T, Edit> || std::is_same_v<T, MaskedEdit>) {
-                        const Field& field = At(item.Id);
-                        int limit = item.MaxLength;
-                        if constexpr (std::is_same_v<T, Edit>) limit = TypedLimit(item.MaxLength, item.Content);
-                        auto* edit = new TextField(detail::FromWindows1252(field.text), parent, scale, limit);
-                        if constexpr (std::is_same_v<T, Edit>) {
-                            editChars[item.Id] = item.Chars;
-                            WidenToText(edit, item.Chars);
-                            if (item.Text.Exact) edit->setAlignment(Qt::AlignRight);
-                        } else {
-                            edit->setEchoMode(QLineEdit::Password);
-                            edit->setFixedWidth(EditWidth(*edit, item.MaxLength + 2));
-                        }
-                        edit->setCursorPosition(0);
-                        QObject::connect(edit, &QLineEdit::textEdited, window,
-                                         [this, id = item.Id](const QString& text) {
-                                             Field& field = At(id);
-                                             field.text = detail::ToWindows1252(text);
-                                             field.exact.reset();  // typed, even if back to the digits shown
-                                             field.typed = true;
-                                             Notify(id);
-                                         });
-                        QObject::connect(edit, &QLineEdit::editingFinished, window,
-                                         [this, id = item.Id] { NotifyLeave(id); });
-                        Place(edit, item.Id);
-                        AddLabelled(grid, parent, item.Id, item.Label, edit);
-                    } else if constexpr (std::is_same_v<T, Static>) {
-                        auto* text = new QLabel(detail::FromWindows1252(At(item.Id).text), parent);
-                        text->setTextFormat(Qt::PlainText);
-                        if (item.Columnar) text->setFont(FixedPitch(*parent));
-                        Place(text, item.Id);
-                        if (item.Centred && item.Label.empty()) {
-                            text->setAlignment(Qt::AlignHCenter);
-                            AddWide(grid, text, Qt::AlignHCenter);
-                        } else {
-                            AddLabelled(grid, parent, item.Id, item.Label, text);
-                        }
-                    } else if constexpr (std::is_same_v<T, Note>) {
-                        auto* note = MakeNote(detail::FromWindows1252(item.Text), parent);
-                        if (item.Id != 0) note->setText(detail::FromWindows1252(At(item.Id).text));
-                        Place(note, item.Id);
-                        AddWide(grid, note);
-                    } else if constexpr (std::is_same_v<T, Check>) {
-                        QCheckBox* box = item.ThreeState ? new GreyableCheckBox(parent) : new QCheckBox(parent);
-                        box->setText(detail::FromWindows1252(item.Label));
-                        box->setTristate(item.ThreeState);
-                        box->setCheckState(NativeState(At(item.Id).check));
-                        ConnectButtonNotice(box, item.Id);
-                        Place(box, item.Id);
-                        AddWide(grid, box, Qt::AlignLeft);
-                    } else if constexpr (std::is_same_v<T, Radio>) {
-                        auto* radio = new QRadioButton(detail::FromWindows1252(item.Label), parent);
-                        if (radios == nullptr) radios = new QButtonGroup(parent);
-                        radios->addButton(radio);
-                        radio->setChecked(At(item.Id).check == CheckState::Checked);
-                        ConnectButtonNotice(radio, item.Id);
-                        Place(radio, item.Id);
-                        AddWide(grid, radio, Qt::AlignLeft);
-                    } else if constexpr (std::is_same_v<T, List>) {
-                        const Field& field = At(item.Id);
-                        auto* list = new QListWidget(parent);
-                        if (item.Columnar) list->setFont(FixedPitch(*parent));
-                        for (const std::string& line : field.items) list->addItem(detail::FromWindows1252(line));
-                        list->setCurrentRow(field.row);
-                        // A list without a current line keeps none when it takes the focus: a list whose choice
-                        // acts at once must not act before the user picks.
-                        if (field.row < 0) list->setCurrentIndex(QModelIndex());
-                        list->setFixedWidth(EditWidth(*list, item.Chars) + 20);
-                        list->setFixedHeight(list->fontMetrics().height() * std::max(item.VisibleRows, 2) + 8);
-                        QObject::connect(list, &QListWidget::currentRowChanged, window, [this, id = item.Id](int row) {
-                            At(id).row = row;
-                            Notify(id);
-                        });
-                        Place(list, item.Id);
-                        if (item.Label.empty()) {
-                            AddWide(grid, list);
-                        } else {
-                            auto* label = new QLabel(detail::FromWindows1252(item.Label), parent);
-                            if (item.Columnar) label->setFont(list->font());  // a heading over the columns
-                            label->setBuddy(list);
-                            labels[item.Id] = label;
-                            AddWide(grid, label);
-                            AddWide(grid, list);
-                        }
-                    } else if constexpr (std::is_same_v<T, Button>) {
-                        auto* button = MakeButton(item, parent);
-                        auto* row = new QHBoxLayout;
-                        row->addWidget(button);
-                        row->addStretch();
-                        grid->addLayout(row, grid->rowCount(), 0, 1, 3);
-                    } else if constexpr (std::is_same_v<T, Group>) {
-                        QWidget* frame = nullptr;
-                        if (item.Caption.empty()) {
-                            frame = new QWidget(parent);
-                        } else {
-                            frame = new QGroupBox(detail::FromWindows1252(At(item.Id).text), parent);
-                        }
-                        auto* inner = new QGridLayout(frame);
-                        if (item.Caption.empty()) inner->setContentsMargins(0, 0, 0, 0);
-                        inner->setColumnStretch(2, 1);
-                        QButtonGroup* own = nullptr;
-                        Build(inner, frame, item.Controls, own, column);
-                        // A frame made taller to stand level with the one beside it keeps its rows together at the
-                        // top.
-                        inner->setRowStretch(inner->rowCount(), 1);
-                        Place(frame, item.Id);
-                        AddWide(grid, frame);
-                    } else if constexpr (std::is_same_v<T, Picture>) {
-                        auto* picture = new PictureWidget(item, scale, parent);
-                        Place(picture, item.Id);
-                        AddWide(grid, picture, Qt::AlignCenter);
-                    } else {
-                        auto* row = new QBoxLayout(QBoxLayout::LeftToRight);
-                        row->setSpacing(static_cast<int>(std::lround(12 * scale)));
-                        columnRows.push_back(row);
-                        // The later columns line up with those of this row alone.
-                        const std::string own = column + '/' + std::to_string(columnRows.size()) + '.';
-                        std::vector<QGridLayout*> columns;
-                        for (std::size_t k = 0; k < item.Controls.size(); ++k) {
-                            auto* inner = new QGridLayout;
-                            inner->setColumnStretch(2, 1);
-                            // The first column stands where the rows above it do, and lines up with them.
-                            Build(inner, parent, item.Controls[k], radios, k == 0 ? column : own + std::to_string(k));
-                            columns.push_back(inner);
-                        }
-                        AlignRows(columns);
-                        for (QGridLayout* inner : columns) {
-                            inner->setRowStretch(inner->rowCount(), 1);
-                            row->addLayout(inner, 1);
-                        }
-                        grid->addLayout(row, grid->rowCount(), 0, 1, 3);
-                    }
-                },
-                control.Item);
-        }
-    }
+               const std::string& column);
+    /// Each kind of control, with its label if it has one.
+    template <class E>  // an Edit or a MaskedEdit
+    void BuildControl(const Site& site, const E& item);
+    void BuildControl(const Site& site, const Static& item);
+    void BuildControl(const Site& site, const Note& item);
+    void BuildControl(const Site& site, const Check& item);
+    void BuildControl(const Site& site, const Radio& item);
+    void BuildControl(const Site& site, const List& item);
+    void BuildControl(const Site& site, const Button& item);
+    void BuildControl(const Site& site, const Group& item);
+    void BuildControl(const Site& site, const Picture& item);
+    void BuildControl(const Site& site, const Columns& item);
 
-    QPushButton* MakeButton(const Button& button, QWidget* parent)
-    {
-        auto* push = new QPushButton(detail::FromWindows1252(At(button.Id).text), parent);
-        if (button.Ends) {
-            QObject::connect(push, &QPushButton::clicked, window, [this, id = button.Id] { window->done(id); });
-        } else {
-            ConnectButtonNotice(push, button.Id);
-        }
-        Place(push, button.Id);
-        if (button.Default) bodyDefault = push;
-        return push;
-    }
+    QPushButton* MakeButton(const Button& button, QWidget* parent);
 
     /// Brings the controls on show into line with the fields.
-    void ShowStates()
-    {
-        for (const auto& [id, field] : fields) {
-            QWidget* widget = Widget(id);
-            if (widget == nullptr) continue;
-            widget->setVisible(field.shown);
-            widget->setEnabled(field.enabled);
-            if (const auto label = labels.find(id); label != labels.end()) {
-                label->second->setVisible(field.shown);
-                label->second->setEnabled(field.enabled);
-            }
-        }
-    }
-
-    void ShowField(int id)
-    {
-        QWidget* widget = Widget(id);
-        if (widget == nullptr) return;
-        const QSignalBlocker quiet(widget);
-        const Field& field = fields.at(id);
-        const QString text = detail::FromWindows1252(field.text);
-        if (auto* edit = dynamic_cast<TextField*>(widget)) {
-            edit->Show(text);
-            edit->setCursorPosition(0);
-            if (const auto chars = editChars.find(id); chars != editChars.end()) WidenToText(edit, chars->second);
-        } else if (auto* label = qobject_cast<QLabel*>(widget)) {
-            label->setText(text);
-        } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
-            box->setText(text);
-            box->setCheckState(NativeState(field.check));
-        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
-            button->setText(text);
-            if (field.kind == Kind::Radio) {
-                // An exclusive group refuses to clear its checked button, so a group left with none needs this.
-                QButtonGroup* radios = button->group();
-                const bool exclusive = radios != nullptr && radios->exclusive();
-                if (exclusive) radios->setExclusive(false);
-                button->setChecked(field.check == CheckState::Checked);
-                if (exclusive) radios->setExclusive(true);
-            }
-        } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
-            group->setTitle(text);
-        } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
-            if (list->count() != static_cast<int>(field.items.size())) {
-                list->clear();
-                for (const std::string& line : field.items) list->addItem(detail::FromWindows1252(line));
-            } else {
-                for (int row = 0; row < list->count(); ++row) {
-                    list->item(row)->setText(detail::FromWindows1252(field.items[row]));
-                }
-            }
-            list->setCurrentRow(field.row);
-            if (field.row < 0) {
-                list->clearSelection();
-                // A click selects its line after the change of the current line has been told, so a handler that
-                // clears the list from that notice would leave the line lit: clear it again once the click is done.
-                QTimer::singleShot(0, list, [list, &field] {
-                    if (field.row < 0) list->clearSelection();
-                });
-            }
-        }
-    }
-
-    void ShowRadios(int group)
-    {
-        for (const auto& [id, field] : fields) {
-            if (field.kind == Kind::Radio && field.group == group) ShowField(id);
-        }
-    }
+    void ShowStates();
+    /// Brings a control on show into line with its field.
+    void ShowField(int id);
+    void ShowRadios(int group);
 };
+
+void Dialog::Body::Register(const std::vector<Control>& list, int group)
+{
+    for (const Control& control : list) {
+        std::visit(
+            [&](const auto& item) {
+                using T = std::decay_t<decltype(item)>;
+                if constexpr (std::is_same_v<T, Edit>) {
+                    Add(item.Id, {.kind = Kind::Edit, .text = item.Text.Text, .exact = item.Text.Exact});
+                } else if constexpr (std::is_same_v<T, MaskedEdit>) {
+                    Add(item.Id, {.kind = Kind::Masked, .text = item.Text});
+                } else if constexpr (std::is_same_v<T, Static>) {
+                    Add(item.Id, {.kind = Kind::Static, .text = item.Text});
+                } else if constexpr (std::is_same_v<T, Note>) {
+                    Add(item.Id, {.kind = Kind::Note, .text = item.Text});
+                } else if constexpr (std::is_same_v<T, Check>) {
+                    Add(item.Id, {.kind = Kind::Check, .text = item.Label, .check = item.State});
+                } else if constexpr (std::is_same_v<T, Radio>) {
+                    Add(item.Id, {.kind = Kind::Radio,
+                                  .text = item.Label,
+                                  .check = item.On ? CheckState::Checked : CheckState::Unchecked,
+                                  .group = group});
+                } else if constexpr (std::is_same_v<T, List>) {
+                    Add(item.Id, {.kind = Kind::List, .items = item.Items, .row = item.Row});
+                } else if constexpr (std::is_same_v<T, Button>) {
+                    Add(item.Id, {.kind = Kind::Button, .text = item.Text});
+                } else if constexpr (std::is_same_v<T, Group>) {
+                    Add(item.Id, {.kind = Kind::Group, .text = item.Caption});
+                    Register(item.Controls, item.Id != 0 ? item.Id : --anonymousGroups);
+                } else if constexpr (std::is_same_v<T, Picture>) {
+                    // No state: it draws the same whenever it is shown.
+                } else {
+                    for (const std::vector<Control>& column : item.Controls) Register(column, group);
+                }
+            },
+            control.Item);
+    }
+}
+
+void Dialog::Body::AddLabelled(QGridLayout* grid, QWidget* parent, int id, const std::string& label, QWidget* field)
+{
+    const int row = grid->rowCount();
+    if (!label.empty()) {
+        auto* text = new QLabel(detail::FromWindows1252(label), parent);
+        text->setBuddy(field);
+        grid->addWidget(text, row, 0, Qt::AlignLeft | Qt::AlignVCenter);
+        labels[id] = text;
+    }
+    grid->addWidget(field, row, label.empty() ? 0 : 1, 1, label.empty() ? 2 : 1, Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void Dialog::Body::ConnectButtonNotice(QAbstractButton* button, int id)
+{
+    QObject::connect(button, &QAbstractButton::clicked, window, [this, button, id] {
+        Field& field = At(id);
+        if (field.kind == Kind::Radio) {
+            if (button->isChecked()) SetRadio(id);
+        } else if (field.kind == Kind::Check) {
+            field.check = StateOf(qobject_cast<QCheckBox*>(button)->checkState());
+        }
+        Notify(id);
+    });
+}
+
+/// Columns of as many rows, such as check boxes beside the texts that belong to them, keep their rows level.
+void Dialog::Body::AlignRows(const std::vector<QGridLayout*>& columns)
+{
+    if (columns.size() < 2) return;
+    const int rows = columns.front()->rowCount();
+    for (const QGridLayout* column : columns) {
+        if (column->rowCount() != rows) return;
+    }
+    for (int r = 0; r < rows; ++r) {
+        int height = 0;
+        for (QGridLayout* column : columns) {
+            for (int c = 0; c < column->columnCount(); ++c) {
+                if (QLayoutItem* cell = column->itemAtPosition(r, c))
+                    height = std::max(height, cell->sizeHint().height());
+            }
+        }
+        for (QGridLayout* column : columns) column->setRowMinimumHeight(r, height);
+    }
+}
+
+void Dialog::Body::Build(QGridLayout* grid, QWidget* parent, const std::vector<Control>& list, QButtonGroup*& radios,
+                         const std::string& column)
+{
+    alignedGrids[column].push_back(grid);
+    const Site site{grid, parent, radios, column};
+    for (const Control& control : list) {
+        std::visit([&](const auto& item) { BuildControl(site, item); }, control.Item);
+    }
+}
+
+/// An edit, or a masked edit for a password: its label beside it.
+template <class E>
+void Dialog::Body::BuildControl(const Site& site, const E& item)
+{
+    const Field& field = At(item.Id);
+    int limit = item.MaxLength;
+    if constexpr (std::is_same_v<E, Edit>) limit = TypedLimit(item.MaxLength, item.Content);
+    auto* edit = new TextField(detail::FromWindows1252(field.text), site.parent, scale, limit);
+    if constexpr (std::is_same_v<E, Edit>) {
+        editChars[item.Id] = item.Chars;
+        WidenToText(edit, item.Chars);
+        if (item.Text.Exact) edit->setAlignment(Qt::AlignRight);
+    } else {
+        edit->setEchoMode(QLineEdit::Password);
+        edit->setFixedWidth(EditWidth(*edit, item.MaxLength + 2));
+    }
+    edit->setCursorPosition(0);
+    QObject::connect(edit, &QLineEdit::textEdited, window, [this, id = item.Id](const QString& text) {
+        Field& field = At(id);
+        field.text = detail::ToWindows1252(text);
+        field.exact.reset();  // typed, even if back to the digits shown
+        field.typed = true;
+        Notify(id);
+    });
+    QObject::connect(edit, &QLineEdit::editingFinished, window, [this, id = item.Id] { NotifyLeave(id); });
+    Place(edit, item.Id);
+    AddLabelled(site.grid, site.parent, item.Id, item.Label, edit);
+}
+
+/// A text that the program changes, aligned with the edits or centred across the columns.
+void Dialog::Body::BuildControl(const Site& site, const Static& item)
+{
+    auto* text = new QLabel(detail::FromWindows1252(At(item.Id).text), site.parent);
+    text->setTextFormat(Qt::PlainText);
+    if (item.Columnar) text->setFont(FixedPitch(*site.parent));
+    Place(text, item.Id);
+    if (item.Centred && item.Label.empty()) {
+        text->setAlignment(Qt::AlignHCenter);
+        AddWide(site.grid, text, Qt::AlignHCenter);
+    } else {
+        AddLabelled(site.grid, site.parent, item.Id, item.Label, text);
+    }
+}
+
+/// A wrapped paragraph across the columns.
+void Dialog::Body::BuildControl(const Site& site, const Note& item)
+{
+    auto* note = MakeNote(detail::FromWindows1252(item.Text), site.parent);
+    if (item.Id != 0) note->setText(detail::FromWindows1252(At(item.Id).text));
+    Place(note, item.Id);
+    AddWide(site.grid, note);
+}
+
+void Dialog::Body::BuildControl(const Site& site, const Check& item)
+{
+    QCheckBox* box = item.ThreeState ? new GreyableCheckBox(site.parent) : new QCheckBox(site.parent);
+    box->setText(detail::FromWindows1252(item.Label));
+    box->setTristate(item.ThreeState);
+    box->setCheckState(NativeState(At(item.Id).check));
+    ConnectButtonNotice(box, item.Id);
+    Place(box, item.Id);
+    AddWide(site.grid, box, Qt::AlignLeft);
+}
+
+/// A radio button, which excludes the others of its group.
+void Dialog::Body::BuildControl(const Site& site, const Radio& item)
+{
+    auto* radio = new QRadioButton(detail::FromWindows1252(item.Label), site.parent);
+    if (site.radios == nullptr) site.radios = new QButtonGroup(site.parent);
+    site.radios->addButton(radio);
+    radio->setChecked(At(item.Id).check == CheckState::Checked);
+    ConnectButtonNotice(radio, item.Id);
+    Place(radio, item.Id);
+    AddWide(site.grid, radio, Qt::AlignLeft);
+}
+
+/// A list under its label, across the columns.
+void Dialog::Body::BuildControl(const Site& site, const List& item)
+{
+    const Field& field = At(item.Id);
+    auto* list = new QListWidget(site.parent);
+    if (item.Columnar) list->setFont(FixedPitch(*site.parent));
+    for (const std::string& line : field.items) list->addItem(detail::FromWindows1252(line));
+    list->setCurrentRow(field.row);
+    // A list without a current line keeps none when it takes the focus: a list whose choice acts at once must not act
+    // before the user picks.
+    if (field.row < 0) list->setCurrentIndex(QModelIndex());
+    list->setFixedWidth(EditWidth(*list, item.Chars) + 20);
+    list->setFixedHeight(list->fontMetrics().height() * std::max(item.VisibleRows, 2) + 8);
+    QObject::connect(list, &QListWidget::currentRowChanged, window, [this, id = item.Id](int row) {
+        At(id).row = row;
+        Notify(id);
+    });
+    Place(list, item.Id);
+    if (item.Label.empty()) {
+        AddWide(site.grid, list);
+    } else {
+        auto* label = new QLabel(detail::FromWindows1252(item.Label), site.parent);
+        if (item.Columnar) label->setFont(list->font());  // a heading over the columns
+        label->setBuddy(list);
+        labels[item.Id] = label;
+        AddWide(site.grid, label);
+        AddWide(site.grid, list);
+    }
+}
+
+/// A button of the body, at the left of its row.
+void Dialog::Body::BuildControl(const Site& site, const Button& item)
+{
+    auto* button = MakeButton(item, site.parent);
+    auto* row = new QHBoxLayout;
+    row->addWidget(button);
+    row->addStretch();
+    site.grid->addLayout(row, site.grid->rowCount(), 0, 1, 3);
+}
+
+/// A group: a frame, with a caption or without, whose rows are a grid of their own.
+void Dialog::Body::BuildControl(const Site& site, const Group& item)
+{
+    QWidget* frame = nullptr;
+    if (item.Caption.empty()) {
+        frame = new QWidget(site.parent);
+    } else {
+        frame = new QGroupBox(detail::FromWindows1252(At(item.Id).text), site.parent);
+    }
+    auto* inner = new QGridLayout(frame);
+    if (item.Caption.empty()) inner->setContentsMargins(0, 0, 0, 0);
+    inner->setColumnStretch(2, 1);
+    QButtonGroup* own = nullptr;
+    Build(inner, frame, item.Controls, own, site.column);
+    // A frame made taller to stand level with the one beside it keeps its rows together at the top.
+    inner->setRowStretch(inner->rowCount(), 1);
+    Place(frame, item.Id);
+    AddWide(site.grid, frame);
+}
+
+void Dialog::Body::BuildControl(const Site& site, const Picture& item)
+{
+    auto* picture = new PictureWidget(item, scale, site.parent);
+    Place(picture, item.Id);
+    AddWide(site.grid, picture, Qt::AlignCenter);
+}
+
+/// Columns side by side, whose rows stand level and stack where the screen is too narrow.
+void Dialog::Body::BuildControl(const Site& site, const Columns& item)
+{
+    auto* row = new QBoxLayout(QBoxLayout::LeftToRight);
+    row->setSpacing(static_cast<int>(std::lround(12 * scale)));
+    columnRows.push_back(row);
+    // The later columns line up with those of this row alone.
+    const std::string own = site.column + '/' + std::to_string(columnRows.size()) + '.';
+    std::vector<QGridLayout*> columns;
+    for (std::size_t k = 0; k < item.Controls.size(); ++k) {
+        auto* inner = new QGridLayout;
+        inner->setColumnStretch(2, 1);
+        // The first column stands where the rows above it do, and lines up with them.
+        Build(inner, site.parent, item.Controls[k], site.radios, k == 0 ? site.column : own + std::to_string(k));
+        columns.push_back(inner);
+    }
+    AlignRows(columns);
+    for (QGridLayout* inner : columns) {
+        inner->setRowStretch(inner->rowCount(), 1);
+        row->addLayout(inner, 1);
+    }
+    site.grid->addLayout(row, site.grid->rowCount(), 0, 1, 3);
+}
+
+QPushButton* Dialog::Body::MakeButton(const Button& button, QWidget* parent)
+{
+    auto* push = new QPushButton(detail::FromWindows1252(At(button.Id).text), parent);
+    if (button.Ends) {
+        QObject::connect(push, &QPushButton::clicked, window, [this, id = button.Id] { window->done(id); });
+    } else {
+        ConnectButtonNotice(push, button.Id);
+    }
+    Place(push, button.Id);
+    if (button.Default) bodyDefault = push;
+    return push;
+}
+
+/// Brings the controls on show into line with the fields.
+void Dialog::Body::ShowStates()
+{
+    for (const auto& [id, field] : fields) {
+        QWidget* widget = Widget(id);
+        if (widget == nullptr) continue;
+        widget->setVisible(field.shown);
+        widget->setEnabled(field.enabled);
+        if (const auto label = labels.find(id); label != labels.end()) {
+            label->second->setVisible(field.shown);
+            label->second->setEnabled(field.enabled);
+        }
+    }
+}
+
+void Dialog::Body::ShowField(int id)
+{
+    QWidget* widget = Widget(id);
+    if (widget == nullptr) return;
+    const QSignalBlocker quiet(widget);
+    const Field& field = fields.at(id);
+    const QString text = detail::FromWindows1252(field.text);
+    if (auto* edit = dynamic_cast<TextField*>(widget)) {
+        edit->Show(text);
+        edit->setCursorPosition(0);
+        if (const auto chars = editChars.find(id); chars != editChars.end()) WidenToText(edit, chars->second);
+    } else if (auto* label = qobject_cast<QLabel*>(widget)) {
+        label->setText(text);
+    } else if (auto* box = qobject_cast<QCheckBox*>(widget)) {
+        box->setText(text);
+        box->setCheckState(NativeState(field.check));
+    } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+        button->setText(text);
+        if (field.kind == Kind::Radio) {
+            // An exclusive group refuses to clear its checked button, so a group left with none needs this.
+            QButtonGroup* radios = button->group();
+            const bool exclusive = radios != nullptr && radios->exclusive();
+            if (exclusive) radios->setExclusive(false);
+            button->setChecked(field.check == CheckState::Checked);
+            if (exclusive) radios->setExclusive(true);
+        }
+    } else if (auto* group = qobject_cast<QGroupBox*>(widget)) {
+        group->setTitle(text);
+    } else if (auto* list = qobject_cast<QListWidget*>(widget)) {
+        if (list->count() != static_cast<int>(field.items.size())) {
+            list->clear();
+            for (const std::string& line : field.items) list->addItem(detail::FromWindows1252(line));
+        } else {
+            for (int row = 0; row < list->count(); ++row) {
+                list->item(row)->setText(detail::FromWindows1252(field.items[row]));
+            }
+        }
+        list->setCurrentRow(field.row);
+        if (field.row < 0) {
+            list->clearSelection();
+            // A click selects its line after the change of the current line has been told, so a handler that
+            // clears the list from that notice would leave the line lit: clear it again once the click is done.
+            QTimer::singleShot(0, list, [list, &field] {
+                if (field.row < 0) list->clearSelection();
+            });
+        }
+    }
+}
+
+void Dialog::Body::ShowRadios(int group)
+{
+    for (const auto& [id, field] : fields) {
+        if (field.kind == Kind::Radio && field.group == group) ShowField(id);
+    }
+}
 
 namespace {
 
