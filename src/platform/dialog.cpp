@@ -1,3 +1,5 @@
+#include "platform/dialog.h"
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -27,7 +29,6 @@
 #include "platform/detail/native.h"
 #include "platform/detail/owner_widget.h"
 #include "platform/detail/surface.h"
-#include "platform/dialog.h"
 
 namespace kesta::platform {
 
@@ -241,7 +242,6 @@ struct Dialog::Body {
     };
 
     Dialog* owner = nullptr;
-    std::string name;
     std::string caption;
     std::vector<Control> controls;
     std::vector<Button> buttons;
@@ -274,7 +274,7 @@ struct Dialog::Body {
     Field& At(int id)
     {
         const auto field = fields.find(id);
-        if (field == fields.end()) throw std::out_of_range("no control " + std::to_string(id) + " in " + name);
+        if (field == fields.end()) throw std::out_of_range("no control " + std::to_string(id) + " in " + caption);
         return field->second;
     }
 
@@ -288,7 +288,7 @@ struct Dialog::Body {
     {
         if (id == 0) return;
         if (!fields.emplace(id, std::move(field)).second) {
-            throw std::invalid_argument("control " + std::to_string(id) + " twice in " + name);
+            throw std::invalid_argument("control " + std::to_string(id) + " twice in " + caption);
         }
         order.push_back(id);
     }
@@ -960,11 +960,10 @@ void Dialog::Body::Reveal()
     scroll->ensureVisible(place.center().x(), place.center().y(), place.width() / 2 + 1, place.height() / 2 + 1);
 }
 
-Dialog::Dialog(std::string name, std::string caption, std::vector<Control> controls, std::vector<Button> buttons)
+Dialog::Dialog(std::string caption, std::vector<Control> controls, std::vector<Button> buttons)
     : state_{std::make_unique<Body>()}
 {
     state_->owner = this;
-    state_->name = std::move(name);
     state_->caption = std::move(caption);
     state_->controls = std::move(controls);
     state_->buttons = std::move(buttons);
@@ -989,10 +988,9 @@ Dialog::~Dialog() = default;
 int Dialog::Run(Owner owner)
 {
     Body& state = *state_;
-    if (state.window != nullptr) throw std::logic_error(state.name + " is already on show");
+    if (state.window != nullptr) throw std::logic_error(state.caption + " is already on show");
 
     QDialog window(detail::OwnerWidget(owner));
-    window.setObjectName(QString::fromStdString(state.name));
     window.setWindowTitle(detail::FromWindows1252(state.caption));
     window.setModal(true);
     state.scale = detail::TakeOwnersScale(&window, owner);
@@ -1085,11 +1083,6 @@ int Dialog::Run(Owner owner)
     state.layout = nullptr;
     state.window = nullptr;
     return result == QDialog::Rejected ? IdCancel : result;
-}
-
-const std::string& Dialog::Name() const
-{
-    return state_->name;
 }
 
 const std::string& Dialog::Caption() const

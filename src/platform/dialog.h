@@ -1,6 +1,6 @@
 // Dialogs described as data: real controls, laid out, tab-ordered and answered with Enter and Escape.
 //
-//     Dialog dialog{"Dialog_40", "ENTER  COORDINATES OF A POINT/PARTICLE",
+//     Dialog dialog{"ENTER  COORDINATES OF A POINT/PARTICLE",
 //                   {Note{"If Window is in ..."},
 //                    Edit{101, "Position on x-axis (horiz.)", AsFixed(point.X.Position, 4)},
 //                    Group{106, "Particle colour", {Radio{107, "Yellow", true}, Radio{108, "Red"}}}}};
@@ -172,10 +172,9 @@ class Dialog {
 public:
     using Notice = std::function<void(Dialog&)>;
 
-    /// `name` is the template's name, kept for the reader; `caption` is the window's title. The buttons stand in a
-    /// row at the foot; the first that ends the dialog answers Enter, and Escape or the close box answer `IdCancel`.
-    Dialog(std::string name, std::string caption, std::vector<Control> controls,
-           std::vector<Button> buttons = {OkButton, CancelButton});
+    /// `caption` is the window's title. The buttons stand in a row at the foot; the first that ends the dialog answers
+    /// Enter, and Escape or the close box answer `IdCancel`.
+    Dialog(std::string caption, std::vector<Control> controls, std::vector<Button> buttons = {OkButton, CancelButton});
     Dialog(Dialog&&) noexcept;
     Dialog& operator=(Dialog&&) noexcept;
     ~Dialog();
@@ -184,7 +183,6 @@ public:
     /// texts included, stays in the dialog, whichever button that was.
     int Run(Owner owner);
 
-    const std::string& Name() const;
     const std::string& Caption() const;
     void SetCaption(std::string caption);
 

@@ -39,7 +39,6 @@ using testing::Typing;
 Dialog Sample()
 {
     return Dialog{
-        "Dialog_9",
         "SAMPLE  DIALOG",
         {Note{"Values are in metres."}, Edit{101, "Third", AsFixed(1.0 / 3, 4)}, Edit{102, "Tiny", AsFixed(3e-5, 4)},
          Edit{103, "Count", AsInteger(7), 6}, Group{104, "Colour", {Radio{105, "Red", true}, Radio{106, "Green"}}},
@@ -74,7 +73,7 @@ TEST(DialogTest, UntouchedFieldsKeepTheirExactValueAndTypedOnesAreRead)
 // whole value; the user may shorten it, never lengthen it.
 TEST(DialogTest, TheProgramsTextIsShownWholeInAShorterField)
 {
-    Dialog dialog{"Dialog_7", "", {Edit{101, "Sigmas", AsFixed(123.456789, 4), 7, 6, Holds::Text}}};
+    Dialog dialog{"", {Edit{101, "Sigmas", AsFixed(123.456789, 4), 7, 6, Holds::Text}}};
     testing::Answers answers{{[](QWidget& box) {
                                   EXPECT_EQ(testing::EditText(box, 101), "123.4568");
                                   testing::Press(box, "OK");
@@ -123,7 +122,7 @@ TEST(DialogTest, TextBeyondAFieldsLimitIsRefusedWithAWordAndNumbersFitInEveryRea
         {Holds::Text, 0, "", "QUADRUPOLE_F1", "QUADRUPOLE_F1", 0},
     };
     for (const Case& c : cases) {
-        Dialog dialog{"Dialog_9", "LIMITS", {Edit{101, "Value", "", 12, c.limit, c.content}}};
+        Dialog dialog{"LIMITS", {Edit{101, "Value", "", 12, c.limit, c.content}}};
         std::vector<Step> steps{[&c](QWidget& box) {
             auto* edit = box.findChild<QLineEdit*>("101");
             edit->setFocus();
@@ -224,8 +223,7 @@ TEST(DialogTest, EnterAnswersOkAndEscapeCancel)
 // A calculator's "Compute" in the body takes Enter from the button that ends the dialog.
 TEST(DialogTest, EnterPressesTheBodysDefaultButtonAndTheDialogStays)
 {
-    Dialog dialog{"Dialog_9",
-                  "CALCULATOR",
+    Dialog dialog{"CALCULATOR",
                   {Edit{101, "Value", ""}, Button{.Id = 110, .Text = "Compute", .Default = true}},
                   {Button{IdCancel, "Finished", true}}};
     int computed = 0;
@@ -351,15 +349,14 @@ TEST(DialogTest, ControlsAreFoundByIdLabelAndCaption)
 // Notices change other controls while the dialog is on show, and a button may open a dialog of its own.
 TEST(DialogTest, NoticesShowHideEnableAndOpenNestedDialogs)
 {
-    Dialog dialog{"Dialog_1",
-                  "OUTER",
+    Dialog dialog{"OUTER",
                   {Check{101, "Local"}, Edit{102, "Index", "5"}, Static{103, "Mass", "0.938"}, Button{104, "More..."},
                    Button{105, "Close", true}},
                   {OkButton, CancelButton}};
     dialog.Disable(102);
     dialog.OnChange(101, [](Dialog& d) { d.Enable(102, d.Checked(101)); });
     dialog.OnChange(104, [](Dialog& d) {
-        Dialog inner{"Dialog_2", "INNER", {Edit{201, "Mass", d.Text(103)}}};
+        Dialog inner{"INNER", {Edit{201, "Mass", d.Text(103)}}};
         if (inner.Run(d) == IdOk) d.SetText(103, inner.Text(201));
         d.Hide(101);
     });
@@ -388,7 +385,7 @@ TEST(DialogTest, NoticesShowHideEnableAndOpenNestedDialogs)
 // The access code's field shows stars and takes no more than its characters.
 TEST(DialogTest, AMaskedEditHidesWhatIsTyped)
 {
-    Dialog dialog{"Dialog_171", "", {MaskedEdit{101, "", "", 6}}};
+    Dialog dialog{"", {MaskedEdit{101, "", "", 6}}};
     testing::Answers answers{{[](QWidget& box) {
         auto* edit = box.findChild<QLineEdit*>("101");
         EXPECT_EQ(edit->echoMode(), QLineEdit::Password);
@@ -401,7 +398,7 @@ TEST(DialogTest, AMaskedEditHidesWhatIsTyped)
 
 TEST(DialogTest, ADescriptionNamesEachControlOnce)
 {
-    EXPECT_THROW((Dialog{"Dialog_3", "", {Edit{101, "a"}, Check{101, "b"}}}), std::invalid_argument);
+    EXPECT_THROW((Dialog{"", {Edit{101, "a"}, Check{101, "b"}}}), std::invalid_argument);
     Dialog dialog = Sample();
     EXPECT_THROW(dialog.Text(999), std::out_of_range);
 }
@@ -446,7 +443,7 @@ TEST(DialogFit, ADialogThatGrowsAfterAChoiceIsFittedToTheScreenAgain)
 {
     std::vector<Control> more;
     for (int i = 0; i < 30; ++i) more.push_back(Edit{200 + i, "Extra field " + std::to_string(i), AsFixed(i, 4)});
-    Dialog dialog{"Dialog_2", "GROWING", {Check{101, "Show more"}, Group{102, "More", more}}};
+    Dialog dialog{"GROWING", {Check{101, "Show more"}, Group{102, "More", more}}};
     dialog.Hide(102);
     dialog.OnChange(101, [](Dialog& d) { d.Show(102, d.Checked(101)); });
     int before = 0;
@@ -482,8 +479,7 @@ TEST(DialogFit, AResultLongerThanItsFirstTextIsShownWhole)
     for (const int rows : {1, 40}) {
         std::vector<Control> inputs;
         for (int i = 0; i < rows; ++i) inputs.push_back(Edit{200 + i, "Input " + std::to_string(i), AsFixed(i, 2)});
-        Dialog dialog{"Dialog_3",
-                      "RESULTS",
+        Dialog dialog{"RESULTS",
                       {Columns{{{Group{100, "INPUT:", inputs}},
                                 {Group{101, "OUTPUT:", {Static{111, "Maximum pressure [Torr]=", "**"}}},
                                  Edit{112, "Sigma", AsFixed(2.25, 2), 3}}}},
@@ -519,7 +515,7 @@ TEST(DialogFit, ColumnsTooWideForTheScreenStack)
         return Group{id, "Results", {Static{id + 1, "A result of some length=", std::string(chars, '8')}}};
     };
     for (const int chars : {10, 40}) {
-        Dialog dialog{"Dialog_6", "WIDE", {Columns{{{wide(100, chars)}, {wide(200, chars)}}}}};
+        Dialog dialog{"WIDE", {Columns{{{wide(100, chars)}, {wide(200, chars)}}}}};
         Answers answers{{[chars](QWidget& box) {
             Settle();
             const QRect screen = box.screen()->availableGeometry();
@@ -542,8 +538,7 @@ TEST(DialogFit, ValueColumnsLineUpAcrossGroupsAndRows)
     const auto corner = [](int id, const char* label) {
         return Columns{{{Edit{id, label, AsFixed(1, 4)}}, {Edit{id + 1, "", AsFixed(2, 6)}}}};
     };
-    Dialog dialog{"Dialog_4",
-                  "ALIGNED",
+    Dialog dialog{"ALIGNED",
                   {Edit{101, "A rather long label of the dialog", AsFixed(0, 4)},
                    Group{102, "Corners", {corner(110, "Left upper corner, (x, x')"), corner(112, "Right (x, x')")}},
                    Group{103, "Centre", {Edit{120, "Centre", AsFixed(3, 4)}}}, corner(130, "Short")}};
@@ -570,7 +565,7 @@ TEST(DialogScale, DialogsAndMessageBoxesTakeTheScaleOfTheWindowThatOpenedThem)
         PlainWindow window;
         ShowAtSize(window, width, height);
         Seen seen;
-        Dialog dialog{"Dialog_1", "SCALED", {List{101, "Lines", {"one", "two"}, 0, 2, 20}}};
+        Dialog dialog{"SCALED", {List{101, "Lines", {"one", "two"}, 0, 2, 20}}};
         Answers answers{{[&seen](QWidget& box) {
                              seen.Text = QFontInfo(box.findChild<QListWidget*>()->font()).pixelSize();
                              testing::Press(box, "Cancel");
@@ -597,7 +592,7 @@ TEST(DialogScale, BoxesOpenedByADialogTakeItsScale)
         PlainWindow window;
         ShowAtSize(window, width, height);
         std::pair<int, int> seen;  // the text's size, the icon's height
-        Dialog dialog{"Dialog_5", "OUTER", {Button{101, "Compute"}}};
+        Dialog dialog{"OUTER", {Button{101, "Compute"}}};
         dialog.OnChange(101, [](Dialog& d) { ShowMessage(d, "FAULT", "Value must be >0", Icon::Stop); });
         Answers answers{{Do({Pressing("Compute"), Pressing("Cancel")}), [&seen](QWidget& box) {
                              seen.first = QFontInfo(box.font()).pixelSize();
@@ -648,7 +643,7 @@ TEST(DialogScale, APictureDrawsAtTheScaleOfItsDialog)
                                  canvas.Fill({10, 5, 30, 15}, Brush{Rgb(0xff0000)});
                              }};
         QImage seen;
-        Dialog dialog{"Dialog_1", "PICTURE", {Note{"Above"}, square}};
+        Dialog dialog{"PICTURE", {Note{"Above"}, square}};
         Answers answers{{[&seen](QWidget& box) {
             seen = box.findChild<QWidget*>("101")->grab().toImage();
             testing::Press(box, "Cancel");

@@ -19,7 +19,6 @@ constexpr int Results[] = {111, 112, 113, 114, 115, 116, 117, 118, 119};
 Dialog MakeDialog()
 {
     return Dialog{
-        "Dialog_131",
         "COIL  DESIGN",
         {Note{"NOTES:  - Parameters are for a SINGLE water circuit."},
          Note{"-  It is left to the user to combine water circuits in series and/or parallel to get the overall "

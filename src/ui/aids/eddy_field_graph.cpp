@@ -163,8 +163,7 @@ void TEddyFieldGraphWindow::PlotFieldError()
 
 void TEddyFieldGraphWindow::EditScales()
 {
-    Dialog dialog{"Dialog_37",
-                  "AXES  FOR  GRAPHS",
+    Dialog dialog{"AXES  FOR  GRAPHS",
                   {platform::Edit{101, "Max. value on horiz-axis (left)", AsFixed(xMax_, 4), 12},
                    platform::Edit{102, "Max. value on vert-axis (left)", AsFixed(yMax_, 6), 12},
                    platform::Edit{103, "Max. value on horiz-axis (right)", AsFixed(tMax_, 4), 12},
@@ -182,8 +181,7 @@ void TEddyFieldGraphWindow::EditScales()
 void TEddyFieldGraphWindow::EditOptions()
 {
     if (!pipeValid_ || !yokeValid_) return;
-    Dialog dialog{"Dialog_130",
-                  "OPTIONS",
+    Dialog dialog{"OPTIONS",
                   {platform::Group{101,
                                    "SWITCH EDDY CURRENTS:",
                                    {platform::Radio{102, "Chamber and yoke both ON", chamberOn_ && yokeOn_},
@@ -207,7 +205,6 @@ bool RunFieldRampDialog(platform::Owner owner, EddyStudy& study, std::string_vie
         return given ? platform::FieldText{AsFixed(value, 7)} : platform::FieldText{fallback};
     };
     Dialog dialog{
-        "Dialog_128",
         "RAMP  DATA",
         {platform::Group{
              104,
@@ -255,7 +252,6 @@ void TEddyFieldGraphWindow::EditRamp()
 void TEddyFieldGraphWindow::ResetTimes()
 {
     Dialog dialog{
-        "Dialog_29",
         "DATA  FOR  RAMPING  FIELD  PLOT",
         {platform::Edit{101, "Enter time after start of ramp at which plot should start", AsFixed(startTime_, 7), 10},
          platform::Edit{102, "Enter time step for plot field error curves [s]", AsFixed(timeStep_, 7), 10},

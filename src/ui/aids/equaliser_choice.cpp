@@ -1,8 +1,9 @@
+#include "ui/aids/equaliser_choice.h"
+
 #include "core/aids/scatterer_design.h"
 #include "platform/busy_cursor.h"
 #include "platform/dialog.h"
 #include "platform/message_box.h"
-#include "ui/aids/equaliser_choice.h"
 #include "ui/common/input.h"
 
 namespace kesta::ui {
@@ -62,8 +63,7 @@ void ChooseEnergyEqualiser(Window& owner, Model& model, int typed, const std::fu
     for (;;) {
         if (!ComputeProfilesAsking(owner, model)) return;
         show();
-        Dialog dialog{"Dialog_169",
-                      "OPTIMISE ENERGY EQUALISER",
+        Dialog dialog{"OPTIMISE ENERGY EQUALISER",
                       {Edit{101, "Partition factor (0 to 1)  =", AsFixed(d.PartitionFactor, 5), 7, typed},
                        Group{102,
                              "NOTES:",

@@ -70,7 +70,6 @@ void RunPipeYokeDataDialog(platform::Owner owner, Model& model, int unit, int en
     };
     const std::string none{NotComputed};
     Dialog dialog{
-        dipole ? "Dialog_127" : "Dialog_129",
         dipole ? "DIPOLE  EDDY  CURRENT  DATA" : "QUADRUPOLE  EDDY  CURRENT  DATA",
         {Static{TitleText, "", fmt::format("{:4d}_{}", unit, lattice.UnitName[unit].View())},
          Columns{

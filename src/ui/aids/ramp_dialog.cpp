@@ -30,7 +30,6 @@ double MomentumAt(const Model& model, double kineticEnergy)
 std::optional<RampInput> RunRampDataDialog(platform::Owner owner, const Model& model, const RampInput& last)
 {
     Dialog dialog{
-        "Dialog_132",
         "RAMP  DATA",
         {Static{101, "Current beam particle is a", model.Beam.Particle.ParticleName.String()},
          Group{102,
@@ -87,7 +86,6 @@ void ShowEddyCurrentSummary(platform::Owner owner, const Model& model)
         items.push_back(item);
     }
     Dialog dialog{"EDDY CURRENT SUMMARY",
-                  "EDDY CURRENT SUMMARY",
                   {Note{"Units with valid data for pipe or yoke"}, platform::List{101, "", items, -1, 10, 32},
                    Note{"Data can be created in the Main Window"}, Note{"See Help"}},
                   {platform::Button{102, "Close", true}}};

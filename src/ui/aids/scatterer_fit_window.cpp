@@ -1,3 +1,5 @@
+#include "ui/aids/scatterer_fit_window.h"
+
 #include <fmt/format.h>
 
 #include "base/number_text.h"
@@ -6,7 +8,6 @@
 #include "platform/long_run.h"
 #include "platform/message_box.h"
 #include "ui/aids/equaliser_choice.h"
-#include "ui/aids/scatterer_fit_window.h"
 #include "ui/aids/scatterer_pages.h"
 #include "ui/common/drawing_objects.h"
 #include "ui/common/input.h"
@@ -260,7 +261,6 @@ void TScattererFitWindow::EditSteps()
 {
     const auto& s = settings_.Steps;
     Dialog dialog{
-        "Dialog_167",
         "STEP SIZES",
         {platform::Edit{101, "Step size for search with thickness of shaped foil [m]", AsFixed(s[0], 6), 10, 10},
          platform::Edit{106, "Step size for search with inter-foil drift space [m]", AsFixed(s[5], 6), 10, 10},
@@ -279,7 +279,6 @@ void TScattererFitWindow::EditSteps()
 void TScattererFitWindow::EditWeights()
 {
     Dialog dialog{
-        "Dialog_168",
         "WEIGHTS FOR MINIMISATION",
         {platform::Edit{101, "Weight for distribution on horizontal axis", AsFixed(settings_.WeightH, 4), 10, 10},
          platform::Edit{102, "Weight for dsitribution on vertical axis", AsFixed(settings_.WeightV, 4), 10, 10},
@@ -297,8 +296,7 @@ void TScattererFitWindow::EditCoefficients()
 {
     ScattererDesign& d = model_.Scatterer;
     auto& a = d.ScatterPolynomial;
-    Dialog dialog{"Dialog_170",
-                  "SHAPE COEFFICIENTS",
+    Dialog dialog{"SHAPE COEFFICIENTS",
                   {platform::Edit{101, "as0", AsFixed(a[0], 6), 10, 10},
                    platform::Edit{102, "S2 = 0.5*(as2+bs2)", AsFixed(0.5 * (a[1] + a[2]), 2), 10, 10},
                    platform::Edit{103, "D2 = 0.5*(as2-bs2)", AsFixed(0.5 * (a[1] - a[2]), 2), 10, 10},

@@ -17,7 +17,6 @@ Dialog MakeDialog()
 {
     const std::string none{NotComputed};
     return Dialog{
-        "Dialog_190",
         "VACUUM DESIGN",
         {Note{"Equilibrium pressure calculation for an infinite regular array of uniformly-spaced vacuum pumps "
               "connected to a vacuum pipe of circular or elliptical cross-section"},

@@ -67,7 +67,6 @@ Dialog ParticleDialog(const ParticleChoice& choice)
                             {Button{ChargeUp, "+"}, Button{NeutronUp, "+"}},
                             {Button{ChargeDown, "-"}, Button{NeutronDown, "-"}}}};
     return Dialog{
-        "Dialog_61",
         "SELECT  BEAM  PARTICLE",
         {Columns{
             {{List{ParticleList, "Particles",
@@ -83,8 +82,7 @@ Dialog ParticleDialog(const ParticleChoice& choice)
 
 ParticleDefinition RunUserIonDialog(platform::Owner owner, const ParticleDefinition& definition)
 {
-    Dialog dialog{"Dialog_66",
-                  "USER  DEFINITION  OF  ION",
+    Dialog dialog{"USER  DEFINITION  OF  ION",
                   {Edit{201, "Name of ion  [14 char. max.]", definition.Name.View(), 14, 14, platform::Holds::Text},
                    Edit{202, "Mass equiv.  [GeV/c]",
                         platform::NumberText{Fixed(definition.RestMass, 10, 7), definition.RestMass}, 14},
@@ -146,8 +144,7 @@ bool RunSelectParticleDialog(platform::Owner owner, Model& model)
 bool RunChangeKineticEnergyDialog(platform::Owner owner, Model& model)
 {
     BeamParticle& particle = model.Beam.Particle;
-    Dialog dialog{"Dialog_64",
-                  "CHANGE K.E. AND MOMENTUM",
+    Dialog dialog{"CHANGE K.E. AND MOMENTUM",
                   {Group{103,
                          "Enter the average value per nucleon for the:",
                          {Radio{101, "Kinetic energy [GeV/u]", true}, Radio{102, "Momentum [GeV/c/u]"}}},
@@ -183,8 +180,7 @@ bool RunRelativisticDataDialog(platform::Owner owner, Model& model)
         const bool revolution = model.State.ModeName == Mode::Ring && model.Survey.IsCircularMachine;
         const std::string time = revolution ? "Revolution time [1E-6 s]" : "Transit time [1E-6 s]";
 
-        Dialog dialog{"Dialog_62",
-                      "RELATIVISTIC  DATA",
+        Dialog dialog{"RELATIVISTIC  DATA",
                       {Columns{{{Static{101, "Beam particle", particle.ParticleName.String()}},
                                 {Button{ChangeParticle, "Change beam particle ?", true}}}},
                        Group{105,
@@ -269,8 +265,7 @@ bool RunScatteringBeamDialog(platform::Owner owner, Model& model, bool coupled)
     notes.push_back(Static{103, "Kinetic energy [GeV/u]", FittedNumber(particle.KineticEnergy, 12, 7)});
     notes.push_back(Static{104, "Momentum [GeV/c/u]", FittedNumber(particle.Momentum, 12, 7)});
     notes.push_back(Columns{{{Button{102, "Change beam particle?"}}, {Button{105, "Change KE/momentum ?"}}}});
-    Dialog dialog{coupled ? "Dialog_178" : "Dialog_141",
-                  coupled ? "BEAM  PARAMETERS  SCATTERING  AND  COUPLING" : "BEAM  PARAMETERS  FOR  SCATTERING",
+    Dialog dialog{coupled ? "BEAM  PARAMETERS  SCATTERING  AND  COUPLING" : "BEAM  PARAMETERS  FOR  SCATTERING",
                   std::move(notes),
                   {Button{IdOk, "Continue", true}, Button{IdCancel, "Cancel", true}}};
     ConnectBeamParticleButtons(dialog, model);

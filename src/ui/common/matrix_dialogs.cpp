@@ -54,8 +54,7 @@ std::string MatrixElementText(double value)
 
 void RunUnitMatrixDialog(platform::Owner owner, const Model& model, int slot)
 {
-    Dialog dialog{"Dialog_125",
-                  "6 x 6 MATRIX",
+    Dialog dialog{"6 x 6 MATRIX",
                   {UnitLine(100, 99, model, slot), MatrixGrid(model.UnitMatrix[slot], Coordinates6)},
                   {platform::OkButton}};
     dialog.Run(owner);
@@ -63,8 +62,7 @@ void RunUnitMatrixDialog(platform::Owner owner, const Model& model, int slot)
 
 void RunSigmaMatrixDialog(platform::Owner owner, const Model& model, int unit)
 {
-    Dialog dialog{"Dialog_134",
-                  "SIGMA  MATRIX [calculated for current emittance values]",
+    Dialog dialog{"SIGMA  MATRIX [calculated for current emittance values]",
                   {UnitLine(117, 118, model, unit), MatrixGrid(model.Sigma[unit], Coordinates4),
                    Note{"x and z in metres, x' and z' the slopes dx/ds and dz/ds. The second moments follow from the "
                         "emittances and the Twiss functions (see the help)."},
@@ -75,8 +73,7 @@ void RunSigmaMatrixDialog(platform::Owner owner, const Model& model, int unit)
 
 void RunPointToPointMatrixDialog(platform::Owner owner, const Model& model, int entry, int exit, const Matrix6& matrix)
 {
-    Dialog dialog{"Dialog_18",
-                  "POINT-TO-POINT MATRIX",
+    Dialog dialog{"POINT-TO-POINT MATRIX",
                   {Group{95, "From entry of:", {UnitLine(100, 99, model, entry)}},
                    Group{96, "To exit of:", {UnitLine(98, 97, model, exit)}}, MatrixGrid(matrix, Coordinates6)},
                   {platform::Button{platform::IdOk, "Finished", true}}};
@@ -98,8 +95,7 @@ bool RunPointToPointIndicesDialog(platform::Owner owner, Model& model)
             exit = cursor + 1;
         }
     }
-    Dialog dialog{"Dialog_17",
-                  "SPECIFY  POINT-TO-POINT  TRANSFER  MATRIX",
+    Dialog dialog{"SPECIFY  POINT-TO-POINT  TRANSFER  MATRIX",
                   {platform::Edit{101, "Entry to lattice element with index number", fmt::format("{:4}", entry), 5},
                    platform::Edit{102, "Exit to lattice element with index number", fmt::format("{:4}", exit), 5},
                    Note{"NOTE: In Rings or Matched Sections, entry index can be greater than exit index"}}};

@@ -72,11 +72,10 @@ std::vector<FitSlotFields> SlotsOf(int count)
 
 /// "SIX PARAMETER FITTING": four coupling quantities and the normal-mode tunes, varied by four coupling units and
 /// two gradients under their two inventories.
-FitDialogShape SixParameterShape(const Lattice& lattice, std::string dialogTemplate, std::vector<Control> wanted,
+FitDialogShape SixParameterShape(const Lattice& lattice, std::vector<Control> wanted,
                                  const std::vector<std::string>& headings)
 {
     return {
-        .Template = std::move(dialogTemplate),
         .Caption = "SIX PARAMETER FITTING",
         .Wanted = std::move(wanted),
         .Inventories = {Inventory(lattice, InventoryList, CouplingField),
@@ -200,8 +199,7 @@ FitResult RunCouplingFit(Owner owner, Model& model, const CouplingObservation& w
     const int count = withSum ? 4 : 2;
     FitDialogShape shape;
     if (withSum) {
-        shape = {.Template = "Dialog_124",
-                 .Caption = "FOUR PARAMETER FITTING",
+        shape = {.Caption = "FOUR PARAMETER FITTING",
                  .Wanted = {Note{"Enter desired values for the driving terms:"}},
                  .IndexCaption = "Enter indices of the 4 units/series to be changed:",
                  .StepCaption = "Enter step sizes for units/series to be changed:",
@@ -215,7 +213,6 @@ FitResult RunCouplingFit(Owner owner, Model& model, const CouplingObservation& w
     } else {
         const std::string c = where.DifferenceSummed ? "CA" : "C";
         shape = {
-            .Template = "Dialog_25",
             .Caption = "TWO-PARAMETER  FITTING",
             .Wanted = {Edit{120, "Enter wanted value for " + c + "-real =", AsFixed(present.Values[0], 6), 12, 12},
                        Edit{121, "Enter wanted value for " + c + "-imag =", AsFixed(present.Values[1], 6), 12, 12}},
@@ -283,10 +280,9 @@ FitResult RunCouplingWithTunesFit(Owner owner, Model& model, const CouplingObser
     obtained.push_back(model.Twiss.NormalModeTune1);
     obtained.push_back(model.Twiss.NormalModeTune2);
 
-    FitDialogShape shape =
-        SixParameterShape(model.Lattice, "Dialog_188",
-                          {Note{"ENTER DESIRED VALUES FOR COUPLING COEFFICIENTS AND FOR NORMAL MODE TUNES:"}},
-                          {labels[0], labels[1], labels[2], labels[3], "Q1 - mode", "Q2 - mode"});
+    FitDialogShape shape = SixParameterShape(
+        model.Lattice, {Note{"ENTER DESIRED VALUES FOR COUPLING COEFFICIENTS AND FOR NORMAL MODE TUNES:"}},
+        {labels[0], labels[1], labels[2], labels[3], "Q1 - mode", "Q2 - mode"});
     const char* tuneLabels[] = {"Q1- mode", "Q2 - mode"};
     std::vector<Control> coefficients, tunes;
     for (int q = 0; q < 6; ++q) {
@@ -361,7 +357,6 @@ FitResult RunDecouplingFit(Owner owner, Model& model, int observer)
     // The steps measure on plain matrices, so the start is taken on them too.
     std::vector<double> obtained = EvaluateDecoupling(model, observer).Values;
     const FitDialogShape shape{
-        .Template = "Dialog_187",
         .Caption = "FOUR-PARAMETER  FIT",
         .Inventories = {Inventory(model.Lattice, InventoryList, CouplingField)},
         .Hints = {"EITHER, ", "CLICK ON UNITS IN LIST BOX", "OR, ENTER INDICES DIRECTLY :"},
@@ -409,7 +404,7 @@ FitResult RunDecouplingWithTunesFit(Owner owner, Model& model, int observer)
     std::vector<std::string> headings = ElementHeadings;
     headings.insert(headings.end(), {"Q1 - mode", "Q2 - mode"});
     const FitDialogShape shape =
-        SixParameterShape(model.Lattice, "Dialog_189",
+        SixParameterShape(model.Lattice,
                           {Note{"ENTER DESIRED VALUES FOR NORMAL MODE TUNES AND SELECT UNITS TO BE VARIED:"},
                            Edit{220, "Q1- mode", AsFixed(obtained[4], 8), 12, 12},
                            Edit{221, "Q2 - mode", AsFixed(obtained[5], 8), 12, 12}},

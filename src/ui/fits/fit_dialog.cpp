@@ -69,8 +69,7 @@ std::string Cell(double value, int decimals)
 }  // namespace
 
 TFitDialog::TFitDialog(const FitDialogShape& shape)
-    : dialog_{shape.Template,
-              shape.Caption,
+    : dialog_{shape.Caption,
               Layout(shape),
               {Button{IdOk, "OK- accept new values", true}, Button{IdCancel, "Reset original values", true}}},
       slots_{shape.Slots},

@@ -39,7 +39,7 @@ struct FitSlotFields {
 
 /// What one fit dialog shows, top to bottom.
 struct FitDialogShape {
-    std::string Template, Caption;
+    std::string Caption;
     std::vector<Control> Wanted;  ///< the wanted values and whatever the member asks above the inventory
     std::vector<platform::List> Inventories;
     std::vector<std::string> Hints;         ///< beside the inventories

@@ -1,3 +1,5 @@
+#include "ui/fits/geometry_fit_dialogs.h"
+
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -11,7 +13,6 @@
 #include "ui/common/input.h"
 #include "ui/common/messages.h"
 #include "ui/fits/fit_dialog.h"
-#include "ui/fits/geometry_fit_dialogs.h"
 
 namespace kesta::ui {
 namespace {
@@ -54,8 +55,7 @@ std::optional<EndPointEntry> RunEndPointDialog(Owner owner, const EndPointEntry&
         entry.push_back(Edit{StartIds[k], std::string{labels[k]} + units[k], AsFixed(start[k], 6), 13, 14});
         exit.push_back(Edit{EndIds[k], std::string{endLabels[k]} + units[k], AsFixed(end[k], 6), 13, 14});
     }
-    Dialog dialog{"Dialog_23",
-                  "OPTIMISING  GEOMETRY  TO  A  SPECIFIED  END-POINT",
+    Dialog dialog{"OPTIMISING  GEOMETRY  TO  A  SPECIFIED  END-POINT",
                   {Group{111, "ENTRY  TO  LATTICE :", entry}, Group{112, "DESIRED  END-POINT :", exit},
                    Note{"NOTE:  Elements with non-zero tilts may affect optimisation."}}};
     return AskUntilValid(owner, dialog, [](Input& in) {
@@ -200,8 +200,7 @@ TStageDialog::TStageDialog(Model& model, GeometryStage stage, const GeometryTarg
       closeRing_{closeRing},
       lines_{FitInventory(
           model.Lattice, [&](int k) { return OffersForStage(model.Lattice, k, stage); }, TextsOf(stage).Empty)},
-      dialog_{Position() ? "Dialog_54" : "Dialog_52",
-              Position() ? "TWO-PARAMETER  FITTING" : "SINGLE-PARAMETER  FITTING",
+      dialog_{Position() ? "TWO-PARAMETER  FITTING" : "SINGLE-PARAMETER  FITTING",
               StageControls(stage, lines_, closeRing),
               // Enter skips the stage, which gives back what its Computes changed.
               {Button{IdOk, "OK- accept new values", true},

@@ -37,7 +37,6 @@ FitDialogShape TwoUnitShape(const Lattice& lattice, bool (*offered)(const Lattic
                             std::array<std::string, 2> headings, double step)
 {
     FitDialogShape shape{
-        .Template = "Dialog_25",
         .Caption = "TWO-PARAMETER  FITTING",
         .Wanted = {Edit{120, prompts[0] + " =", AsFixed(present[0], 6), 12, 12},
                    Edit{121, prompts[1] + " =", AsFixed(present[1], 6), 12, 12}},
@@ -185,7 +184,6 @@ void RunTunesDispersionFit(Owner owner, Model& model, bool slope)
     const int count = slope ? 4 : 3;
     const Twiss& twiss = model.Twiss;
     FitDialogShape shape{
-        .Template = slope ? "Dialog_147" : "Dialog_148",
         .Caption = slope ? "FOUR-PARAMETER FITTING FOR TUNES AND DISPERSION"
                          : "THREE-PARAMETER FITTING FOR TUNES AND DISPERSION",
         .Wanted = {Edit{119, slope ? "Index for Dx, dDx/ds =" : "Index for Dx =", AsInteger(1), 6, 5,

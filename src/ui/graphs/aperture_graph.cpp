@@ -217,8 +217,7 @@ void TApertureGraphWindow::Reset()
 void TApertureGraphWindow::GoTo()
 {
     if (running_) return;
-    Dialog dialog{"Dialog_6",
-                  "GO  TO  LINE / ELEMENT",
+    Dialog dialog{"GO  TO  LINE / ELEMENT",
                   {platform::Edit{101, "Enter line/element number", "1", 6, 4, platform::Holds::WholeNumber}}};
     const auto point = AskUntilValid(*this, dialog, [](Input& in) { return in.Integer("line #", 101); });
     if (!point) return;
@@ -239,8 +238,7 @@ void TApertureGraphWindow::BeamShape()
     if (running_) return;
     using platform::Note;
     using platform::Radio;
-    Dialog dialog{"Dialog_47",
-                  "REAL-SPACE  BEAM  SHAPES",
+    Dialog dialog{"REAL-SPACE  BEAM  SHAPES",
                   {platform::Group{103,
                                    "BEAM CHARACTERISTICS:",
                                    {Radio{101, "No correlation, rectangular in real space.", !KVBeam},

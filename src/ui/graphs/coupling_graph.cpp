@@ -151,8 +151,7 @@ void TCouplingGraphWindow::Respond(GraphButton button)
 
 void TCouplingGraphWindow::ScaleDiagrams()
 {
-    Dialog dialog{"Dialog_24",
-                  "GRAPH  SCALES",
+    Dialog dialog{"GRAPH  SCALES",
                   {platform::Edit{101, "Maximum for left graph, both scales", platform::AsFixed(Upper.Scale, 4), 12},
                    platform::Edit{102, "Maximum for right graph, both scales", platform::AsFixed(Lower.Scale, 4), 12}}};
     const auto scales = AskUntilValid(*this, dialog, [](Input& in) {
@@ -186,8 +185,7 @@ void TCouplingGraphWindow::StepObserver()
 void TCouplingGraphWindow::GoToObserver()
 {
     if (FitShown()) return;
-    Dialog dialog{"Dialog_6",
-                  "GO  TO  LINE / ELEMENT",
+    Dialog dialog{"GO  TO  LINE / ELEMENT",
                   {platform::Edit{101, "Enter line/element number", "1", 6, 4, platform::Holds::WholeNumber}}};
     dialog.Focus(101);
     const auto line = AskUntilValid(*this, dialog, [](Input& in) { return in.Integer("line #", 101); });

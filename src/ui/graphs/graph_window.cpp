@@ -199,7 +199,6 @@ std::vector<ShownGraph> TGraphWindow::ShownGraphs()
 void TGraphWindow::Scale()
 {
     Dialog dialog{
-        "Dialog_38",
         "GRAPH  SCALES",
         {platform::Edit{101, "Maximum for upper graph, vertical scale", platform::AsFixed(Upper.Scale, 4), 13},
          platform::Note{"OR, Maximum for left graph, both scales"},
@@ -223,8 +222,7 @@ void TGraphWindow::Scale()
 void TGraphWindow::Range()
 {
     if (GraphCount() == 0) return Tell(*this, NoAction, "There is no graph left in the memory to display.");
-    Dialog dialog{"Dialog_39",
-                  "LATTICE  RANGE  FOR  GRAPH",
+    Dialog dialog{"LATTICE  RANGE  FOR  GRAPH",
                   {platform::Edit{101, "First unit of the range", platform::AsInteger(FirstUnit), 6},
                    platform::Edit{102, "Last unit of the range", platform::AsInteger(LastUnit), 6},
                    platform::Static{103, "Number of elements in lattice =", std::to_string(PointCount)}}};
@@ -263,8 +261,7 @@ void TGraphWindow::Show()
         checks.push_back(platform::Check{101 + k, std::string(labels[k]),
                                          *flags[k] ? platform::CheckState::Checked : platform::CheckState::Unchecked});
     }
-    Dialog dialog{
-        "Dialog_184", "SHOW/HIDE  LATTICE  ELEMENTS", {platform::Group{110, "Show in the lattice bar", checks}}};
+    Dialog dialog{"SHOW/HIDE  LATTICE  ELEMENTS", {platform::Group{110, "Show in the lattice bar", checks}}};
     if (dialog.Run(*this) != platform::IdOk) return;
     for (int k = 0; k < 8; ++k) *flags[k] = dialog.Checked(101 + k);
     Invalidate();
@@ -279,8 +276,7 @@ void TGraphWindow::ClipGraph()
     std::vector<StoredGraph>* stored = Stored();
     if (stored == nullptr || currentGraph_ > std::ssize(*stored)) return;
     StoredGraph& graph = (*stored)[currentGraph_ - 1];
-    Dialog dialog{"Dialog_35",
-                  "CLIPPING  GRAPHS",
+    Dialog dialog{"CLIPPING  GRAPHS",
                   {platform::Edit{101, "First unit drawn", platform::AsInteger(graph.ClipFirst), 6},
                    platform::Edit{102, "Last unit drawn", platform::AsInteger(graph.ClipLast), 6}}};
     const int points = PointCount;

@@ -200,8 +200,7 @@ bool AskParticleViewScales(platform::Window& owner, bool realSpace, PlotRecord& 
     using platform::Dialog;
     using platform::Edit;
     if (realSpace) {
-        Dialog dialog{"Dialog_43",
-                      "SCALING  FOR  APERTURE  PLOT",
+        Dialog dialog{"SCALING  FOR  APERTURE  PLOT",
                       {Edit{101, "Maximum value on x-axis (horiz.)", platform::AsFixed(upper.RangeHigh, 4), 12, 12},
                        platform::Note{"[vertical-scale is automatically adjusted.]"}}};
         const auto scale = AskUntilValid(owner, dialog, [](Input& in) {
@@ -213,8 +212,7 @@ bool AskParticleViewScales(platform::Window& owner, bool realSpace, PlotRecord& 
         upper.RangeHigh = lower.RangeHigh = *scale;
         return true;
     }
-    Dialog dialog{"Dialog_37",
-                  "AXES  FOR  GRAPHS",
+    Dialog dialog{"AXES  FOR  GRAPHS",
                   {Edit{101, "Max. value on horiz-axis (left)", platform::AsFixed(upper.RangeHigh, 4), 12, 12},
                    Edit{102, "Max. value on vert-axis (left)", platform::AsFixed(upper.Scale, 4), 12, 12},
                    Edit{103, "Max. value on horiz-axis (right)", platform::AsFixed(lower.RangeHigh, 4), 12, 12},

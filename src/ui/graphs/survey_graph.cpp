@@ -271,7 +271,6 @@ void TSurveyGraphWindow::Zoom()
     using platform::Check;
     using platform::Edit;
     Dialog dialog{
-        "Dialog_45",
         "ADJUST POSITION AND SIZE OF GRID",
         {Edit{100, "Grid spacing upon which lattice is drawn [m]", platform::AsFixed(Frame.GridSpacing, 4), 13},
          Edit{101, "Shift grid in X-direction by [m]", platform::AsFixed(DefaultFrame.OffsetX - Frame.OffsetX, 4), 13},
@@ -361,8 +360,7 @@ void TSurveyGraphWindow::ZoomToRubberBand()
 {
     const SurveyZoom zoom = ProposeZoom(Frame, DefaultFrame, bandCorners_[0], bandCorners_[1]);
     using platform::Static;
-    Dialog dialog{"Dialog_44",
-                  "GRID  SIZE FOR  LATTICE  PLOT",
+    Dialog dialog{"GRID  SIZE FOR  LATTICE  PLOT",
                   {Static{100, "Grid spacing upon which lattice is drawn [m]", Fixed(zoom.GridSpacing, 4)},
                    Static{101, "Shift grid in X-direction by [m]", Fixed(zoom.ShiftX, 4)},
                    Static{102, "Shift grid in Y-direction by [m]", Fixed(zoom.ShiftY, 4)},
@@ -409,8 +407,7 @@ void TSurveyGraphWindow::Widths()
         return;
     }
     using platform::Edit;
-    Dialog dialog{"Dialog_46",
-                  "MAGNET HALF_WIDTHS",
+    Dialog dialog{"MAGNET HALF_WIDTHS",
                   {Edit{101, "Half-width of dipoles [m]", platform::AsFixed(graph->DipoleHalfWidth, 4), 13},
                    Edit{102, "Half-width of quadrupoles [m]", platform::AsFixed(graph->QuadHalfWidth, 4), 13}}};
     const auto widths = AskUntilValid(*this, dialog, [](Input& in) {

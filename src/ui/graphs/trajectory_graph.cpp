@@ -159,8 +159,7 @@ void TTrajectoryGraphWindow::ScalePhaseSpace()
     const auto field = [](int id, std::string label, double value) {
         return platform::Edit{id, std::move(label), platform::AsFixed(value, 6), 13};
     };
-    Dialog dialog{"Dialog_37",
-                  "AXES  FOR  GRAPHS",
+    Dialog dialog{"AXES  FOR  GRAPHS",
                   {field(101, "Max. value on horiz-axis (left)", Upper.RangeHigh),
                    field(102, "Max. value on vert-axis (left)", Upper.Scale),
                    field(103, "Max. value on horiz-axis (right)", Lower.RangeHigh),

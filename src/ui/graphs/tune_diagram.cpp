@@ -236,8 +236,7 @@ void TTuneDiagramWindow::ScaleTunes()
 {
     using platform::Edit;
     if (TuneDiagramView) {
-        Dialog dialog{"Dialog_73",
-                      "SCALE  VALUES",
+        Dialog dialog{"SCALE  VALUES",
                       {Edit{101, "Min. horizontal betatron phase/tune", platform::AsFixed(Window.QxMin, 4), 10},
                        Edit{102, "Max. horizontal betatron phase/tune", platform::AsFixed(Window.QxMax, 4), 10},
                        Edit{103, "Min. vertical betatron phase/tune", platform::AsFixed(Window.QzMin, 4), 10}}};
@@ -252,8 +251,7 @@ void TTuneDiagramWindow::ScaleTunes()
         if (!scale) return;
         Window = *scale;
     } else {
-        Dialog dialog{"Dialog_115",
-                      "SCALING FOR TUNE PLOTS",
+        Dialog dialog{"SCALING FOR TUNE PLOTS",
                       {Edit{101, "Maximum value on dp/p-axis", platform::AsFixed(Upper.RangeHigh, 4), 10},
                        Edit{102, "Maximum value on Qh-axis", platform::AsFixed(Upper.Scale, 4), 10},
                        Edit{103, "Minimum value on Qh-axis", platform::AsFixed(QhScaleLow, 4), 10},

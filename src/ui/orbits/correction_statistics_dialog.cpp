@@ -50,8 +50,7 @@ void TellHouseholderReplaced(Owner owner)
 
 CorrectionStatisticsOptions RunCorrectionStatisticsDialog(Owner owner, int monitorCount, int correctorCount)
 {
-    Dialog dialog{"Dialog_41",
-                  "OPTIONS  FOR  C.O. CORRECTION  STATISTICS",
+    Dialog dialog{"OPTIONS  FOR  C.O. CORRECTION  STATISTICS",
                   {Static{MonitorCount, "No. of monitors ", PadLeft(std::to_string(monitorCount), 5)},
                    Static{CorrectorCount, "No. of correctors", PadLeft(std::to_string(correctorCount), 5)},
                    Edit{MaxCorrectorsField, "Enter max. no. of correctors to be used",

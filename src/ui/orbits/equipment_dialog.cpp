@@ -60,7 +60,6 @@ bool EditPickupsAndCorrectors(Owner owner, Model& model, Plane plane)
     const Lattice& lattice = model.Lattice;
 
     Dialog dialog{
-        horizontal ? "Dialog_182" : "Dialog_183",
         horizontal ? "EDIT  HORIZONTAL  PICKUPS  AND  CORRECTORS " : "EDIT  VERTICAL  PICKUPS  AND  CORRECTORS",
         {Group{MonitorGroup,
                "EDIT BEAM MONITORS:",

@@ -1,3 +1,5 @@
+#include "ui/orbits/orbit_correction_dialog.h"
+
 #include <optional>
 #include <vector>
 
@@ -10,7 +12,6 @@
 #include "platform/window.h"
 #include "ui/common/messages.h"
 #include "ui/orbits/correction_statistics_dialog.h"
-#include "ui/orbits/orbit_correction_dialog.h"
 
 namespace kesta::ui {
 namespace {
@@ -155,8 +156,7 @@ std::vector<Control> Controls(bool measured)
 TOrbitCorrectionDialog::TOrbitCorrectionDialog(Model& model)
     : model_{model},
       measured_{!model.State.ResultValid[Result::ClosedOrbit]},
-      dialog_{measured_ ? "Dialog_185" : "Dialog_181",
-              measured_ ? "CORRECTION  OF  A  MEASURED  CLOSED  ORBIT" : "CORRECTION  OF  A  CLOSED  ORBIT",
+      dialog_{measured_ ? "CORRECTION  OF  A  MEASURED  CLOSED  ORBIT" : "CORRECTION  OF  A  CLOSED  ORBIT",
               Controls(measured_),
               {Button{CorrectionOk, "OK", true}, Button{CorrectionCancel, "CANCEL", true}}}
 {

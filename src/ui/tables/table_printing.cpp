@@ -112,12 +112,11 @@ platform::Dialog PrintDialog(const TableKind& table, bool withFilter, int first,
                                         Static{307, "", fmt::format("[ Total no. of lines = {} ]", table.LastLine)},
                                         Note{"[ NOTE: Values are printed at entries to elements ]"}}},
                                  Group{200, "SELECT PAGES:", std::move(pageBoxes)}};
-    if (!withFilter) return Dialog{"Dialog_78", "PRINT  CURRENT  DISPLAY  TABLE", std::move(left)};
+    if (!withFilter) return Dialog{"PRINT  CURRENT  DISPLAY  TABLE", std::move(left)};
 
     std::vector<Control> kinds = {Check{AllUnitsBox, "ALL ELEMENTS (dflt)", CheckState::Checked}, Note{"OR ONLY"}};
     for (const KindBox& box : KindBoxes) kinds.push_back(Check{box.Id, std::string{box.Label}});
-    Dialog dialog{"Dialog_50",
-                  "CUSTOMISE  PRINTING  OF  CURRENT  DISPLAY  TABLE",
+    Dialog dialog{"CUSTOMISE  PRINTING  OF  CURRENT  DISPLAY  TABLE",
                   {Columns{{std::move(left), {Group{399, "SELECT TYPES OF ELEMENTS:", std::move(kinds)}}}}}};
     dialog.Disable(405);  // the program knows no cavities
     dialog.OnChange(AllUnitsBox, [](Dialog& d) {

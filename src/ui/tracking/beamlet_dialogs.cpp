@@ -72,7 +72,6 @@ std::optional<BeamDistributionEntry> AskBeamDistribution(Owner owner, const Beam
         Edit{151, "In vert. plane, beam is Gaussian. Enter # of sigma for truncation", AsFixed(b.SigmasV, 3), 6, 6});
     const TwissPoint& t = b.At;
     Dialog dialog{
-        injection ? "Dialog_154" : "Dialog_158",
         injection ? "Beam for multi-turn injection" : "INPUT OF MONO-ENERGETIC BEAMLETS",
         {Note{"A beamlet will contain   100 mono-energetic particles.  The beamlet will be constructed from its "
               "1-sigma emittance.  Up to  50 beamlets can be superpositioned."},
@@ -178,8 +177,7 @@ std::optional<std::pair<SegmentCorners, Coordinate>> AskExtractedSegment(Owner o
     const auto corner = [](int id, const char* label, const Coordinate& at) {
         return Columns{{{Edit{id, label, AsFixed(at.Position, 4)}}, {Edit{id + 1, "", AsFixed(at.Angle, 6)}}}};
     };
-    Dialog dialog{"Dialog_113",
-                  "SLOW-EXTRACTED BEAM SEGMENT",
+    Dialog dialog{"SLOW-EXTRACTED BEAM SEGMENT",
                   {Static{168, "", normalised ? "Please enter normalised values" : "Please enter real-space values"},
                    Group{100,
                          "Horizontal phase space (define beamlet as a narrow rectangle)",
@@ -240,8 +238,7 @@ std::optional<BeamletPosition> AskBeamletPosition(Owner owner, const BeamletPosi
             Note{"To suppress vertical painting put same value in both positions.  (Painting occurs "
                  "during the no. of turns for injection)"});
     }
-    Dialog dialog{injection ? "Dialog_156" : "Dialog_65",
-                  injection ? "BEAM POSITION AND VERTICAL PAINTING" : "POSITION OF BEAMLET",
+    Dialog dialog{injection ? "BEAM POSITION AND VERTICAL PAINTING" : "POSITION OF BEAMLET",
                   {Static{124, "", normalised ? "Please enter normalised values" : "Please enter real-space values"},
                    Group{300, "", options},
                    Note{"The default values for the user specified option are based on the dispersion "

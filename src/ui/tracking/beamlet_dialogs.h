@@ -11,7 +11,7 @@
 
 namespace kesta::ui {
 
-/// The beam that "Dialog_158", or "Dialog_154" for an injection, starts from and gives back.
+/// The beam that "INPUT OF MONO-ENERGETIC BEAMLETS", or "Beam for multi-turn injection", starts from and gives back.
 struct BeamDistributionEntry {
     BeamDistributionKind Kind = BeamDistributionKind::UniformCorrelated;
     double EmittanceH = 1, EmittanceV = 1;  ///< 1-σ geometric [π mm mrad]
@@ -38,13 +38,14 @@ struct BeamletPosition {
     bool operator==(const BeamletPosition&) const = default;
 };
 
-/// "Dialog_65", or "Dialog_156" for an injection: the centre as edited from `defaults`, or the estimate shown (the
-/// defaults to their six decimals, not offered for an injection), or `last`. None when cancelled.
+/// "POSITION OF BEAMLET", or "BEAM POSITION AND VERTICAL PAINTING" for an injection: the centre as edited from
+/// `defaults`, or the estimate shown (the defaults to their six decimals, not offered for an injection), or `last`.
+/// None when cancelled.
 std::optional<BeamletPosition> AskBeamletPosition(platform::Owner owner, const BeamletPosition& defaults,
                                                   const BeamletPosition& last, bool normalised, bool injection);
 
-/// "Dialog_113": four points of the horizontal phase plane, named as corners, and the vertical centre, starting from
-/// `corners` and `centreZ`. None when cancelled.
+/// "SLOW-EXTRACTED BEAM SEGMENT": four points of the horizontal phase plane, named as corners, and the vertical centre,
+/// starting from `corners` and `centreZ`. None when cancelled.
 std::optional<std::pair<SegmentCorners, Coordinate>> AskExtractedSegment(platform::Owner owner,
                                                                          const SegmentCorners& corners,
                                                                          Coordinate centreZ, bool normalised);

@@ -264,8 +264,7 @@ void TDistributionWindow::Reset()
 void TDistributionWindow::GoTo()
 {
     if (running_) return;
-    Dialog dialog{"Dialog_6",
-                  "GO  TO  LINE / ELEMENT",
+    Dialog dialog{"GO  TO  LINE / ELEMENT",
                   {platform::Edit{101, "Enter line/element number", "1", 6, 6, platform::Holds::WholeNumber}}};
     const auto unit = AskUntilValid(*this, dialog, [](Input& in) { return in.Integer("line index", 101); });
     if (!unit) return;
@@ -351,8 +350,7 @@ bool TDistributionWindow::Ramp()
         turns.push_back(Edit{114 + k, "Number of turns", AsInteger(b.Turns), 6, 6, platform::Holds::WholeNumber});
     }
     const bool injection = multiTurnInjectionOn_;
-    Dialog dialog{injection ? "Dialog_155" : "Dialog_2",
-                  injection ? "RAMPING AND BUMP FOR MULTI-TURN INJECTION" : "RAMPING",
+    Dialog dialog{injection ? "RAMPING AND BUMP FOR MULTI-TURN INJECTION" : "RAMPING",
                   {Edit{101, injection ? "Relative field ramp of machine/turn" : "Relative momentum ramp/turn",
                         AsFixed(injection ? fieldRamp_ : momentumRamp_, 10), 14, 14},
                    platform::Columns{{units, starts, finals, turns}},
@@ -423,7 +421,6 @@ void TDistributionWindow::Inject()
     using platform::Note;
     kesta::Beam& beam = model_.Beam;
     Dialog dialog{
-        "Dialog_153",
         "MULTI-TURN INJECTION",
         {platform::Group{
              90,

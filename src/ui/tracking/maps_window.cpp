@@ -107,8 +107,7 @@ MapQuestions TMapsGraphWindow::Questions()
                     if (const std::string loss = ClosureLossText(model_.Lattice, closure); !loss.empty()) {
                         controls.push_back(platform::Note{loss});
                     }
-                    Dialog dialog{"Dialog_152",
-                                  "CLOSED ORBIT CLOSURE",
+                    Dialog dialog{"CLOSED ORBIT CLOSURE",
                                   std::move(controls),
                                   {platform::Button{2, "AUTO improve closure", true},
                                    platform::Button{platform::IdOk, "Continue if good closure, cancel if poor", true}}};
@@ -232,8 +231,7 @@ void TMapsGraphWindow::RunTurns()
 void TMapsGraphWindow::Ramp()
 {
     if (running_) return;
-    Dialog dialog{"Dialog_42",
-                  "MOMENTUM  RAMP  RATE",
+    Dialog dialog{"MOMENTUM  RAMP  RATE",
                   {platform::Edit{101, "Relative momentum ramp/turn", platform::AsFixed(momentumRamp_, 10), 12, 12},
                    platform::Note{"[(dp/p)/dt     [dt = one turn]"}}};
     const auto ramp = AskUntilValid(*this, dialog, [](Input& in) { return in.Real("dp/dt", 101); });
@@ -452,7 +450,6 @@ void TMapsGraphWindow::Separatrices()
     using platform::AsFixed;
     using platform::Edit;
     Dialog dialog{
-        "Dialog_34",
         "CALCULATION OF SEPARATRICES",
         {Edit{101, "- Enter momentum spread (dp/p) to be extracted or momentum deviation from the resonance =",
               "0.00100", 9, 9},
@@ -553,7 +550,6 @@ void TMapsGraphWindow::ShowSeparatrixOutput(const SeparatrixResult& r, const Sep
     const bool lastOn = r.StepOn == SeptumReachedLast, lastOff = r.StepOff == SeptumReachedLast;
     using platform::Static;
     Dialog dialog{
-        "Dialog_107",
         "SEPARATRIX  OUTPUT",
         {Static{101, "Mom. spread dp/p to be extracted (input data]", number(input.MomentumSpread)},
          Static{115, "Absolute dp/p of resonance (lattice)", number(r.ResonanceDeviation)},
@@ -580,7 +576,6 @@ std::optional<PoincareMapChoice> RunPoincareMapDialog(platform::Owner owner, con
     using platform::Note;
     using platform::Radio;
     Dialog dialog{
-        "Dialog_36",
         "POINCARRE  MAP",
         {platform::Edit{101, "Enter index of element, at whose entry the Poincarre map is to be made",
                         platform::AsInteger(unit), 5, 4, platform::Holds::WholeNumber},

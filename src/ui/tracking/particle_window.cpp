@@ -357,7 +357,6 @@ void TParticleWindow::AddPoints(TrackStart& manual)
     }
     using platform::Radio;
     Dialog dialog{
-        "Dialog_114",
         "ENTRY OF PARTICLE COORDINATES",
         {platform::Group{120,
                          "",
@@ -484,8 +483,7 @@ std::optional<BeamletRequest> TParticleWindow::AddBeam(Coordinate offsetX, Coord
 
 std::optional<int> TParticleWindow::AskTurnsPerRun()
 {
-    Dialog dialog{"Dialog_161",
-                  "# OF TURNS",
+    Dialog dialog{"# OF TURNS",
                   {platform::Edit{101, "Enter number of turns to be tracked", platform::AsInteger(turnsPerRun_), 5, 5,
                                   platform::Holds::WholeNumber},
                    platform::Note{"NOTE:  This number of turns will be added to the turns already tracked from the "
@@ -515,7 +513,6 @@ void TParticleWindow::FitSigma()
     using platform::Static;
     const int slot = ViewSlot();
     Dialog dialog{
-        "Dialog_162",
         "SIGMA MATRIX CALCULATED FROM DISTRIBUTION",
         {Static{117, "Index no.=", Fixed(slot, 4, 0)},
          Static{118, "Name =", Trimmed(model_.Lattice.UnitName[slot].View())},
@@ -691,7 +688,6 @@ void TParticleWindow::FitEllipses()
     const double startH = scattered ? model_.Scattered.ScatteredEmittanceX[ViewSlot()] : beamEmittanceH_;
     const double startV = scattered ? model_.Scattered.ScatteredEmittanceZ[ViewSlot()] : beamEmittanceV_;
     Dialog dialog{
-        "Dialog_159",
         "FITTING ELLIPSES",
         {Edit{112, "Enter # of sigma for horiz. ellipse(s)", AsFixed(ellipseSigmasH_, 3), 8, 8},
          Edit{113, "Enter # of sigam for vert. ellipse(s)", AsFixed(ellipseSigmasV_, 3), 8, 8},
@@ -800,8 +796,7 @@ void TParticleWindow::EllipseStatistics()
     const auto user = centre(custom_.On, custom_.H.Centre, custom_.V.Centre);
     const auto beam = centre(fitted_.On || matched_.On, fitted_.H.Centre, fitted_.V.Centre);
     using platform::Static;
-    Dialog dialog{"Dialog_160",
-                  "ELLIPSE STATISTICS",
+    Dialog dialog{"ELLIPSE STATISTICS",
                   {platform::Columns{{columns[0], columns[1], columns[2]}},
                    platform::Group{150,
                                    "CENTROIDS USER ELLIPSE",

@@ -34,8 +34,7 @@ bool AskPointCoordinates(Owner owner, TrackStart& point, Color& colour)
     std::vector<Control> buttons;
     for (const ColourButton& button : Colours) buttons.push_back(Radio{button.Id, button.Label, button.Id == 107});
 
-    Dialog dialog{"Dialog_40",
-                  "ENTER  COORDINATES OF A POINT/PARTICLE",
+    Dialog dialog{"ENTER  COORDINATES OF A POINT/PARTICLE",
                   {Note{"If Window is in \"normalised\" mode, enter normalised values.  If Window is in "
                         "\"unnormalised\" mode, enter real space values."},
                    Edit{101, "Position on x-axis (horiz.)", AsFixed(point.X.Position, 4)},

@@ -38,7 +38,6 @@ std::optional<double> RunSpaceChargeTrackingDialog(platform::Owner owner, Model&
     for (;;) {
         const BeamParticle& particle = model.Beam.Particle;
         Dialog dialog{
-            "Dialog_157",
             "TRACKING WITH INCOHERENT SPACE CHARGE",
             {platform::Group{90,
                              "BEAM PARTICLE PARAMETERS:",

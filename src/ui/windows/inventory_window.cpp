@@ -22,7 +22,6 @@ std::optional<std::string> AskPattern(platform::Owner owner, const Model& model)
     const int line = model.View.TopRow + model.View.CursorRow - 1;
     const std::string name = line >= 1 && line <= model.Lattice.UnitCount ? model.Lattice.UnitName[line].String() : "";
     Dialog dialog{
-        "Dialog_12",
         "FIND  NAMED  ELEMENTS",
         {platform::Edit{101, "Name of element(s) to be found [max. 12 chars]", name, 13, 12, platform::Holds::Text},
          platform::Note{"The wild card \"?\" can be used, and the search is case-sensitive."}}};
@@ -36,8 +35,7 @@ std::optional<std::string> AskPattern(platform::Owner owner, const Model& model)
 void OpenInventoryWindow(platform::Owner owner, const Model& model)
 {
     std::vector<std::string> families{InventoryFamilies.begin(), InventoryFamilies.end()};
-    Dialog dialog{"INVENTORY",
-                  "INVENTORY OF NAMED UNITS",
+    Dialog dialog{"INVENTORY OF NAMED UNITS",
                   {platform::List{FamilyList, "Select :", families, -1, 13, 30},
                    platform::Static{.Id = Heading, .Text = FamilyHeading, .Columnar = true},
                    platform::List{UnitList, "", {}, -1, 14, 30, true}},

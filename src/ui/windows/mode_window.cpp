@@ -404,7 +404,7 @@ void TModeWindow::EditCell()
     Model& m = model();
     const std::optional<CellEdit> edit = BeginCellEdit(m);
     if (!edit) return;
-    Dialog dialog{"Dialog_5", "EDIT  CELL", {platform::Edit{101, "", edit->Text, 30, 30, platform::Holds::Text}}};
+    Dialog dialog{"EDIT  CELL", {platform::Edit{101, "", edit->Text, 30, 30, platform::Holds::Text}}};
     dialog.Focus(101);
     for (;;) {
         if (dialog.Run(*this) != platform::IdOk) return;
@@ -458,8 +458,7 @@ void TModeWindow::TitlePressed(int x, int y)
 void TModeWindow::EditTitle()
 {
     Model& m = model();
-    Dialog dialog{"Dialog_4",
-                  "OPTIONAL USER TITLE (69 char max.)",
+    Dialog dialog{"OPTIONAL USER TITLE (69 char max.)",
                   {platform::Edit{401, "", m.Header.LatticeTitle.View(), 69, 69, platform::Holds::Text}}};
     dialog.Focus(401);
     if (dialog.Run(*this) != platform::IdOk) return;
@@ -516,7 +515,7 @@ void TModeWindow::SelectAllLines()
 
 void TModeWindow::AskAccessCode()
 {
-    Dialog dialog{"Dialog_171", "", {platform::MaskedEdit{101, "", "******", 6}}};
+    Dialog dialog{"", {platform::MaskedEdit{101, "", "******", 6}}};
     if (dialog.Run(*this) != platform::IdOk) return;
     // A text that is no whole number of the 16-bit range leaves the code as it was.
     if (const std::optional<int> code = dialog.Integer(101)) model().Settings.AccessCode = *code;
@@ -526,8 +525,7 @@ void TModeWindow::ShowDebugWatches()
 {
     using platform::Static;
     // The program keeps no watch values of its own, so they show as they start.
-    Dialog dialog{"Dialog_149",
-                  "Debug Watches",
+    Dialog dialog{"Debug Watches",
                   {platform::Note{"[For program development]"}, Static{101, "Real 1", Fixed(0, 12, 6)},
                    Static{102, "Real 2", Fixed(0, 12, 6)}, Static{103, "Integer 1", fmt::format("{:12}", 0)},
                    Static{104, "Integer 2", fmt::format("{:12}", 0)}, Static{105, "String 1", ""},

@@ -1,3 +1,5 @@
+#include "ui/windows/output_commands.h"
+
 #include <sstream>
 
 #include "base/text_file.h"
@@ -15,7 +17,6 @@
 #include "ui/tables/clipboard_text.h"
 #include "ui/tables/table_printing.h"
 #include "ui/windows/mode_window.h"
-#include "ui/windows/output_commands.h"
 #include "ui/windows/results_summary.h"
 
 namespace kesta::ui {
@@ -85,7 +86,7 @@ constexpr int GroupBox(int group)
 }
 constexpr int SeparatrixBox = GroupBox(static_cast<int>(ExportGroup::Separatrices));
 
-/// "Dialog_136": the column groups whose data exist, and the separator. None on "Cancel selection".
+/// "WRITE  DATA  FILE": the column groups whose data exist, and the separator. None on "Cancel selection".
 std::optional<ExportChoice> AskExportColumns(platform::Owner owner, const Model& model)
 {
     using namespace platform;
@@ -96,7 +97,6 @@ std::optional<ExportChoice> AskExportColumns(platform::Owner owner, const Model&
         (g <= 11 ? first : second).push_back(Check{GroupBox(g), std::string{ExportGroupTexts[g - 1]}, state, true});
     }
     Dialog dialog{
-        "Dialog_136",
         "WRITE  DATA  FILE",
         {Columns{{std::move(first), std::move(second)}},
          Group{200,
@@ -151,8 +151,7 @@ std::optional<PageMargins> AskPageSetup(platform::Owner owner, ProgramSettings& 
     using namespace platform;
     const PageMargins& m = settings.PageMargins;
     const auto centimetres = [](int mm) { return AsFixed(mm * 0.1, 2); };
-    Dialog dialog{"Dialog_48",
-                  "PAGE  SETUP",
+    Dialog dialog{"PAGE  SETUP",
                   {Group{100,
                          "Margins [cm]",
                          {Edit{101, "Left", centimetres(m.Left), 6}, Edit{102, "Right", centimetres(m.Right), 6},
@@ -263,8 +262,7 @@ void WriteMadFile(platform::Owner owner, Model& model)
     MadSigns signs = MadSigns::Strict;
     if (AllBendsPositive(model.Lattice)) {
         using namespace platform;
-        Dialog dialog{"Dialog_150",
-                      "CHOICE OF SIGN CONVENTION IN MAD LATTICE FILE",
+        Dialog dialog{"CHOICE OF SIGN CONVENTION IN MAD LATTICE FILE",
                       {Note{"-  This lattice is anticlockwise turning (i.e. positive horizontal bending in KESTA)."},
                        Note{"-  Should the strict survey geometry sign conventions be respected, OR would you prefer "
                             "to create a clockwise turning lattice in MAD (i.e. positive horizontal bending) that "

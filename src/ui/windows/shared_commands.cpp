@@ -116,7 +116,6 @@ bool TModeWindow::AgreeToBeamDataLeftOut(FileLayout layout)
     if (!left.Any()) return true;
     constexpr int CheckFirst = 3, SaveAnyway = 4;
     Dialog question{
-        "Dialog_BeamLeftOut",
         "BEAM  DATA  NOT  SAVED",
         {platform::Note{fmt::format("The lattice is not checked, and a lattice file holds the beam data only for a "
                                     "checked lattice. The file will not hold:{}",
@@ -271,8 +270,7 @@ void TModeWindow::CMHelpContents()
 void TModeWindow::CMAbout()
 {
     using platform::Note;
-    Dialog dialog{"Dialog_1",
-                  "ABOUT KESTA",
+    Dialog dialog{"ABOUT KESTA",
                   {Note{fmt::format("KESTA  Version {:.1f}", 3.5)},
                    Note{"For the interactive design of rings, matched sections and transfer lines."},
                    Note{"Users should note that :"}, Note{"No guarantees can be given for its accuracy and"},
@@ -286,7 +284,6 @@ void TModeWindow::CMAbout()
 void ShowLatticeMayHaveErrors(platform::Owner owner)
 {
     Dialog notice{
-        "Dialog_20",
         "LATTICE  DATA  MAY  HAVE  ERRORS !",
         {platform::Note{"PLEASE:"},
          platform::Note{"1.  Select 'Edit' in the 'File Menu', which will call the 'Edit Window'."},
@@ -456,7 +453,6 @@ void TModeWindow::CMOtherDerivedData()
     using platform::Static;
     const auto value = [](double v) { return FittedNumber(v, 12, 6); };
     Dialog dialog{
-        "Dialog_56",
         "OTHER  BASIC  DATA",
         {Static{101, "Average beta-x", value(averages.BetaX)}, Static{102, "Average beta-z", value(averages.BetaZ)},
          Static{103, "Average Dx", value(averages.Dx)}, Static{104, "Average Dz", value(averages.Dz)},
@@ -477,8 +473,7 @@ void TModeWindow::CMOtherDerivedData()
 
 void TModeWindow::CMGoToLine()
 {
-    Dialog dialog{"Dialog_6",
-                  "GO  TO  LINE / ELEMENT",
+    Dialog dialog{"GO  TO  LINE / ELEMENT",
                   {platform::Edit{101, "Enter line/element number", "1", 6, 5, platform::Holds::WholeNumber}}};
     dialog.Focus(101);
     // A number beyond the 16-bit range lies above the last line as any other such number does, and goes there.
@@ -500,7 +495,6 @@ void TModeWindow::CMFindAndCount()
     const int unit = UnitAtCursor(m.View, m.Lattice, m.Orbit);
     const std::string name = unit > 0 ? m.Lattice.UnitName[unit].String() : "";
     Dialog dialog{
-        "Dialog_12",
         "FIND  NAMED  ELEMENTS",
         {platform::Edit{101, "Name of element(s) to be found [max. 12 chars]", name, 13, 12, platform::Holds::Text},
          platform::Note{"The wild card \"?\" can be used, and the search is case-sensitive."}}};

@@ -22,8 +22,7 @@ struct Scales {
 
 Dialog ScalesDialog()
 {
-    return Dialog{"Dialog_38",
-                  "GRAPH  SCALES",
+    return Dialog{"GRAPH  SCALES",
                   {Edit{101, "Maximum for upper graph, vertical scale", AsFixed(0.123456789, 2)},
                    Edit{102, "Maximum for lower graph, vertical scale", AsFixed(2.0 / 3, 2)}}};
 }
@@ -78,7 +77,7 @@ TEST(InputTest, CancelInTheDialogOrInTheFaultGivesNothing)
 // The checks of the other codes, and a fault with its own text, read as the user sees them.
 TEST(InputTest, ChecksNameTheirFault)
 {
-    Dialog dialog{"Dialog_5", "RANGE", {Edit{101, "First unit", "0"}, Edit{102, "Step", "0"}}};
+    Dialog dialog{"RANGE", {Edit{101, "First unit", "0"}, Edit{102, "Step", "0"}}};
     const auto ask = [&](auto check) {
         testing::Answers answers{{Pressing("OK"), Pressing("Cancel")}};
         AskUntilValid(nullptr, dialog, [&](Input& in) {

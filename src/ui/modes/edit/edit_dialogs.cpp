@@ -13,7 +13,6 @@ std::optional<Renaming> RunRenamingDialog(Owner owner, const NameText& current)
     enum { Present = 101, New = 102 };
     const std::string name = current.String();
     Dialog dialog{
-        "Dialog_10",
         "GLOBAL  RENAMING  OF  UNITS  (I.E. SERIES  STRINGS)",
         {Edit{Present, "&Present name of unit(s)  [max. 12 chars]", name, 14, NameText::MaxLength,
               platform::Holds::Text},
@@ -27,8 +26,7 @@ std::optional<Renaming> RunRenamingDialog(Owner owner, const NameText& current)
 std::optional<std::string> RunRepeatDialog(Owner owner)
 {
     enum { Repeats = 101 };
-    Dialog dialog{"Dialog_7",
-                  "REPEAT  SELECTED  STRUCTURE  'N'  TIMES",
+    Dialog dialog{"REPEAT  SELECTED  STRUCTURE  'N'  TIMES",
                   {Edit{Repeats, "Enter number of repeats for structure", "1", 4, 2, platform::Holds::WholeNumber}}};
     dialog.Focus(Repeats);
     if (dialog.Run(owner) != IdOk) return std::nullopt;
@@ -50,8 +48,7 @@ std::optional<Chamber> RunChamberDialog(Owner owner, const Chamber& defaults, st
 {
     constexpr int Heading = 100, Inner = 101, Outer = 102, Lower = 103, Upper = 104, Form = 105;
     constexpr int Rectangular = 106, Elliptical = 107, SuperEllipse = 108;
-    Dialog dialog{"Dialog_32",
-                  "GLOBAL  APERTURE  DIMENSIONS",
+    Dialog dialog{"GLOBAL  APERTURE  DIMENSIONS",
                   {Static{Heading, "", std::string{heading}},
                    Edit{Inner, "Inner wall  [m] =", AsFixed(defaults.WallsH.Low, 6), 12},
                    Edit{Outer, "Outer wall  [m] =", AsFixed(defaults.WallsH.High, 6), 12},
@@ -75,8 +72,7 @@ std::optional<Chamber> RunChamberDialog(Owner owner, const Chamber& defaults, st
 std::optional<double> RunMagnetGapDialog(Owner owner, double gap, std::string_view heading)
 {
     enum { Heading = 100, Gap = 101 };
-    Dialog dialog{"Dialog_110",
-                  "HALF GAP HEIGHT OR INSCRIBED CIRCLE RADIUS",
+    Dialog dialog{"HALF GAP HEIGHT OR INSCRIBED CIRCLE RADIUS",
                   {Static{Heading, "", std::string{heading}},
                    Edit{Gap, "Half height of magnet gap or inscribed circle radius  [m] =", AsFixed(gap, 6), 12}}};
     return AskUntilValid(owner, dialog, [](Input& in) {
@@ -89,8 +85,7 @@ std::optional<double> RunMagnetGapDialog(Owner owner, double gap, std::string_vi
 std::optional<double> RunSliceLengthDialog(Owner owner)
 {
     constexpr int Length = 101;
-    Dialog dialog{"Dialog_8",
-                  "SUB-DIVISION  OF  ALL  LATTICE  UNITS",
+    Dialog dialog{"SUB-DIVISION  OF  ALL  LATTICE  UNITS",
                   {Edit{Length, "Maximum length of slice into which elements can be divided [m]", "0.5", 8, 6}}};
     dialog.Focus(Length);
     return AskUntilValid(owner, dialog, [](Input& in) {
@@ -103,8 +98,7 @@ std::optional<double> RunSliceLengthDialog(Owner owner)
 std::optional<int> RunSliceCountDialog(Owner owner)
 {
     constexpr int Count = 101;
-    Dialog dialog{"Dialog_9",
-                  "SUB-DIVISION  OF  SELECTED  LATTICE  UNIT",
+    Dialog dialog{"SUB-DIVISION  OF  SELECTED  LATTICE  UNIT",
                   {Edit{Count, "Number of slices into which selected element is to be sub-divided", "2", 5, 3,
                         platform::Holds::WholeNumber},
                    Note{"NOTES :  Selected unit is on first high-lighted line or has high-light box.  All units with "

@@ -48,7 +48,6 @@ bool RunRotationPlanesDialog(Owner owner, Model& model)
     bool changed = false;
 
     Dialog dialog{
-        "Dialog_135",
         "ROTATION  PLANES",
         {Columns{
              {{Group{110,

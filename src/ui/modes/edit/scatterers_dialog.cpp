@@ -106,8 +106,7 @@ bool RunLatticeScatterersDialog(Owner owner, Model& model)
              "collision lgths.  - The step size is handled internally.  See Help.  - Nucl. inel. coll. lgth is used "
              "for trans. efficiency (eff.=100% for protons <1 GeV.  To switch off put nucl. inel. lgth =0.0).  - "
              "Nuclear elastic scattering is calculated ONLY for protons and ONLY when tracking. (See Help)"}};
-    Dialog dialog{"Dialog_137",
-                  "SCATTERERS (only active in LINE calculations)",
+    Dialog dialog{"SCATTERERS (only active in LINE calculations)",
                   {Columns{{leftColumn, rightColumn}}},
                   {Button{FinishedButton, "Finished", true}}};
 

@@ -88,7 +88,6 @@ void Magnitudes(std::vector<double>& values)
 bool RandomDipole(platform::Owner owner, RandomDipoleErrors& s)
 {
     Dialog dialog{
-        "Dialog_82",
         "RANDOM  DIPOLE  ERRORS",
         {NotesBox({"Half the error will be attributed to each end of the magnet (except for axial shifts)",
                    AddedLinearly, Overlapping, ByHand, SlicesDipole}),
@@ -126,8 +125,7 @@ bool RandomDipole(platform::Owner owner, RandomDipoleErrors& s)
 
 bool SystematicDipole(platform::Owner owner, SystematicDipoleErrors& s)
 {
-    Dialog dialog{"Dialog_133",
-                  "SYSTEMATIC  DIPOLE ERRORS",
+    Dialog dialog{"SYSTEMATIC  DIPOLE ERRORS",
                   {NotesBox({"Half the error will be attributed to each end of the magnet (except for axial shifts)",
                              AddedLinearly, Overlapping, ByHand}),
                    Group{91,
@@ -173,8 +171,7 @@ Control GradientNotes(bool randomErrors, bool skew)
 
 bool RandomQuadrupole(platform::Owner owner, RandomQuadrupoleErrors& s)
 {
-    Dialog dialog{"Dialog_80",
-                  "RANDOM  QUADRUPOLE ERRORS",
+    Dialog dialog{"RANDOM  QUADRUPOLE ERRORS",
                   {GradientNotes(true, false),
                    CountField(GradientSigmaCountId, "No. of sigma at which distributions are truncated", s.SigmaCount),
                    Group{91,
@@ -200,8 +197,7 @@ bool RandomQuadrupole(platform::Owner owner, RandomQuadrupoleErrors& s)
 
 bool SystematicQuadrupole(platform::Owner owner, SystematicQuadrupoleErrors& s)
 {
-    Dialog dialog{"Dialog_81",
-                  "SYSTEMATIC  QUADRUPOLE  ERRORS",
+    Dialog dialog{"SYSTEMATIC  QUADRUPOLE  ERRORS",
                   {GradientNotes(false, false),
                    Group{91,
                          "ANY COMBINATION:",
@@ -222,7 +218,6 @@ bool SystematicQuadrupole(platform::Owner owner, SystematicQuadrupoleErrors& s)
 bool RandomSkew(platform::Owner owner, RandomSkewErrors& s)
 {
     Dialog dialog{
-        "Dialog_176",
         "RANDOM SKEW QUADRUPOLE ERRORS",
         {GradientNotes(true, true),
          CountField(GradientSigmaCountId, "No. of sigma at which distributions are truncated", s.SigmaCount),
@@ -256,7 +251,6 @@ bool RandomSkew(platform::Owner owner, RandomSkewErrors& s)
 bool SystematicSkew(platform::Owner owner, SystematicSkewErrors& s)
 {
     Dialog dialog{
-        "Dialog_177",
         "SYSTEMATIC SKEW QUADRUPOLE ERRORS",
         {GradientNotes(false, true),
          Group{91,

@@ -22,7 +22,6 @@ bool ConfirmBeam(TMainWindow& window, Model& model)
     constexpr int ParticleText = 101, EnergyText = 102, ChangeParticle = 103, ChangeEnergy = 104;
     const BeamParticle& particle = model.Beam.Particle;
     Dialog dialog{
-        "Dialog_112",
         "CHANGE ?",
         {platform::Static{ParticleText, "Beam particle is:", particle.ParticleName.String()},
          platform::Static{EnergyText, "K.E. per nucleon is [Gev/u]:", FittedNumber(particle.KineticEnergy, 12, 6)},

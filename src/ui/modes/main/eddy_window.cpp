@@ -113,7 +113,6 @@ void TMainWindow::RunEddyCurrentWindow()
                                   }};
     Dialog dialog{
         "EDDY",
-        "EDDY",
         {platform::Note{"Eddy current data and analysis"},
          platform::Note{"To apply the eddy current data to a ring lattice go to the Options Menu in the Ring Window."},
          // Each inventory stands left of its selected units, an arrow from the one to the other.

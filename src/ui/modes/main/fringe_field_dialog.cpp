@@ -9,8 +9,7 @@ using namespace platform;
 std::optional<FringeFieldChoice> RunFringeFieldDialog(Owner owner, double integral)
 {
     enum { DipoleBox = 101, QuadrupoleBox = 102, Integral = 103 };
-    Dialog dialog{"Dialog_111",
-                  "FRINGE FIELD MODELS",
+    Dialog dialog{"FRINGE FIELD MODELS",
                   {Check{DipoleBox, "Apply dipole fringe-field model"},
                    Check{QuadrupoleBox, "Apply quadrupole fringe-field model"},
                    Edit{Integral, "Edit FINT ? (dflt 0.15)", AsFixed(integral, 4), 7}}};

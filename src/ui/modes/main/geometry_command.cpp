@@ -31,8 +31,7 @@ enum GeometryIds {
 /// "GEOMETRY": the mode, then what to do; none if cancelled. It always opens on the standard mode.
 std::optional<std::pair<bool, int>> AskGeometryChoice(Owner owner)
 {
-    Dialog dialog{"Dialog_11",
-                  "GEOMETRY",
+    Dialog dialog{"GEOMETRY",
                   {Group{ModeGroup,
                          "Calculation modes :",
                          {Radio{Standard, "Standard mode", true}, Radio{Override, "Override mode"},
@@ -68,8 +67,7 @@ std::optional<std::pair<std::string, SurveyPoint>> AskSurveyStart(Owner owner, c
         controls.push_back(Edit{207,
                                 overrideMode ? "Elevation angle of C.O. , [rad] =" : "Elevation angle of C.O., [rad] =",
                                 AsFixed(start.Z.Angle, 6), 13, 14});
-        Dialog dialog{overrideMode ? "Dialog_15" : "Dialog_13",
-                      overrideMode ? "COORDINATES  FOR  SURVEY  GEOMETRY" : "COORDINATES FOR SURVEY GEOMETRY",
+        Dialog dialog{overrideMode ? "COORDINATES  FOR  SURVEY  GEOMETRY" : "COORDINATES FOR SURVEY GEOMETRY",
                       controls};
         if (dialog.Run(owner) != IdOk) return std::nullopt;
         const auto fault = detail::Attempt(
@@ -155,7 +153,6 @@ void TMainWindow::CMGeometryAndFitting()
         targets.HorizontalAngle = 2 * pi;
     }
     Dialog strategy{
-        "Dialog_53",
         "STRATEGY",
         {Note{"The geometry fitting routines are presented in the order: "}, Note{"1)  Elevation angle"},
          Note{"2)  Horizontal angle"}, Note{"3)  Height"}, Note{"4)  X-Y position"},

@@ -282,8 +282,7 @@ void TMainWindow::CMEditMode()
     RedrawPanes(false);
     if (m.State.ActionCode == "N") {
         // A new lattice may be given a title first.
-        Dialog dialog{"Dialog_4",
-                      "OPTIONAL USER TITLE (69 char max.)",
+        Dialog dialog{"OPTIONAL USER TITLE (69 char max.)",
                       {platform::Edit{401, "Title", m.Header.LatticeTitle.String(), 50,
                                       decltype(m.Header.LatticeTitle)::MaxLength, platform::Holds::Text}}};
         dialog.Focus(401);
@@ -329,8 +328,7 @@ void TMainWindow::CMChromaticityFormula()
 {
     Model& m = model();
     const bool thinLens = m.Options.ChromaticityFormula == ChromaticityFormula::ThinLens;
-    Dialog dialog{"Dialog_63",
-                  "CHROMATICITY",
+    Dialog dialog{"CHROMATICITY",
                   {platform::Group{101,
                                    "Formula",
                                    {platform::Radio{102, "Thin-lens chromaticity", thinLens},
@@ -382,7 +380,6 @@ void TMainWindow::CMReferences()
 {
     using platform::Note;
     Dialog dialog{
-        "Dialog_3",
         "REFERENCES",
         {Note{"E.D. Courant and H.S. Snyder, Theory of the alternating-gradient synchrotron, Annals of Physics 3 "
               "(1958) 1-48."},

@@ -111,7 +111,6 @@ bool RunSearchConditionsDialog(platform::Owner owner, Model& model)
 {
     AnalyticBoundaryConditions c = GetAnalyticBoundaryConditions(model);
     Dialog dialog{
-        "Dialog_116",
         Caption,
         {EntryAndExit(TwissFields(101, c.Entry), TwissFields(105, c.Exit)),
          Group{202,
@@ -149,7 +148,7 @@ bool RunDispersionXConditionsDialog(platform::Owner owner, Model& model, Multipl
     std::vector<Control> search = FirstElementFields(c, drift);
     Append(search, {Field(114, "Min. muz [rad] =", c.MinMuZ, 5), Field(115, "Step in muz [rad] =", c.StepMuZ, 5)});
     controls.push_back(Group{202, "CONDITIONS FOR SEARCH:", std::move(search)});
-    Dialog dialog{"Dialog_117", Caption, std::move(controls)};
+    Dialog dialog{Caption, std::move(controls)};
     const auto read = AskUntilValid(owner, dialog, [c, drift](Input& in) {
         AnalyticBoundaryConditions r = c;
         ReadTwiss(in, r, {109, 110}, {111});
@@ -182,7 +181,7 @@ bool RunDispersionXZConditionsDialog(platform::Owner owner, Model& model, Multip
     std::vector<Control> controls{EntryAndExit(std::move(entry), std::move(exit))};
     Append(controls, Notes(DispersionXZNotes));
     controls.push_back(Group{202, "CONDITIONS FOR SEARCH:", FirstElementFields(c, drift)});
-    Dialog dialog{"Dialog_120", Caption, std::move(controls)};
+    Dialog dialog{Caption, std::move(controls)};
     const auto read = AskUntilValid(owner, dialog, [c, drift](Input& in) {
         AnalyticBoundaryConditions r = c;
         ReadTwiss(in, r, {109, 110, 114, 115}, {111, 116});
@@ -212,8 +211,7 @@ bool ChooseExitSlope(platform::Owner owner, Model& model, Plane plane)
         // The largest dispersion stands in place of the one typed, whatever the user answers.
         SetExitDispersion(c, plane, choice.Dispersion, plane == Plane::Horizontal ? c.Exit.DDx : c.Exit.DDz);
         PutAnalyticBoundaryConditions(model, c);
-        Dialog dialog{"Dialog_118",
-                      "DISPERSION INVARIANT",
+        Dialog dialog{"DISPERSION INVARIANT",
                       {Note{"Modulus of dispersion at the EXIT is too large to satisfy invariant."},
                        Note{"Exit values have been modified to give largest dispersion possible. "}, Note{name, 203},
                        Group{204,
@@ -226,8 +224,7 @@ bool ChooseExitSlope(platform::Owner owner, Model& model, Plane plane)
         PutAnalyticBoundaryConditions(model, c);
         return true;
     }
-    Dialog dialog{"Dialog_119",
-                  "DISPERSION INVARIANT",
+    Dialog dialog{"DISPERSION INVARIANT",
                   {Note{"In general, the dispersion invariant allows two possible values for dD/ds"}, Note{name, 306},
                    Group{305,
                          "Choose value for dD/ds:",

@@ -61,7 +61,6 @@ bool RunBoundaryConditionsDialog(platform::Owner owner, Model& model)
     int mid1 = m.MatchMid1Unit, mid2 = m.MatchMid2Unit;
     const auto& relation = flags.MatchRelationFlags;
     Dialog dialog{
-        scattering ? "Dialog_139" : "Dialog_74",
         "BOUNDARY  CONDITIONS",
         {Note{"The basic matching ALWAYS includes the Twiss parameters at the entry and exit."},
          Group{200,
@@ -145,8 +144,7 @@ bool RunStepsDialog(platform::Owner owner, Model& model)
         Edit{104, "Step size for search with norm. gradients [m-2]", field(steps.Gradient), 13}};
     if (scattering)
         controls.push_back(Edit{105, "Step size for search with scatteres [m]", field(steps.Thickness), 13});
-    Dialog dialog{scattering ? "Dialog_140" : "Dialog_75",
-                  scattering ? "STEPS  FOR  MATCHING  VARIABLES" : "STEPS FOR MATCHING VARIABLES",
+    Dialog dialog{scattering ? "STEPS  FOR  MATCHING  VARIABLES" : "STEPS FOR MATCHING VARIABLES",
                   std::move(controls),
                   {platform::Button{platform::IdOk, "Continue", true}}};
     const auto read = AskUntilValid(owner, dialog, [&](Input& in) {
@@ -175,8 +173,7 @@ bool RunStepsDialog(platform::Owner owner, Model& model)
 
 std::optional<double> AskLinkRatio(platform::Owner owner, int n, bool length)
 {
-    Dialog dialog{"Dialog_76",
-                  "ENTER RATIO THAT LINKS VARIABLES",
+    Dialog dialog{"ENTER RATIO THAT LINKS VARIABLES",
                   {Static{100, "", fmt::format("Ratio of (Link VAR)/(VAR{:2})=", n)}, Edit{101, "", "1.0", 12, 12}}};
     dialog.Focus(101);
     return AskUntilValid(owner, dialog, [length](Input& in) {
@@ -214,8 +211,7 @@ void RunLinksDialog(platform::Owner owner, const Model& model)
         factors.push_back(Static{200 + n, "", factor});
         masters.push_back(Static{300 + n, "", master});
     }
-    Dialog dialog{
-        "Dialog_103", "LINKS", {platform::Columns{{numbers, linked, factors, masters}}}, {platform::OkButton}};
+    Dialog dialog{"LINKS", {platform::Columns{{numbers, linked, factors, masters}}}, {platform::OkButton}};
     dialog.Run(owner);
 }
 

@@ -73,7 +73,6 @@ bool RunDesignScatterersDialog(platform::Owner owner, Model& model)
     std::vector<platform::Control> radios;
     for (const int id : MaterialButtons) radios.push_back(Radio{id, std::string{MaterialOf(id).Name}});
     Dialog dialog{
-        "Dialog_166",
         "DEFINITION OF SCATTERERS (for uniform scatterering system design)",
         {platform::Columns{
              {{Group{100,

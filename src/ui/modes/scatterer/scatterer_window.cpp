@@ -1,3 +1,5 @@
+#include "ui/modes/scatterer/scatterer_window.h"
+
 #include <fmt/format.h>
 
 #include "base/number_text.h"
@@ -16,7 +18,6 @@
 #include "ui/common/input.h"
 #include "ui/common/messages.h"
 #include "ui/modes/scatterer/design_scatterers_dialog.h"
-#include "ui/modes/scatterer/scatterer_window.h"
 #include "ui/tables/table_view.h"
 
 namespace kesta::ui {
@@ -121,8 +122,7 @@ bool RunNozzleDialog(platform::Owner owner, Model& model)
 {
     ScattererDesign& d = model.Scatterer;
     const Lattice& l = model.Lattice;
-    Dialog dialog{"Dialog_163",
-                  "SCATTERER SYSTEM FOR A UNIFORM IRRADIATION FIELD",
+    Dialog dialog{"SCATTERER SYSTEM FOR A UNIFORM IRRADIATION FIELD",
                   {Group{109,
                          "GEOMETRY OF NOZZLE:",
                          {Edit{101, "Overall length of system [m]", AsFixed(l.UnitLength[NozzleUnitCount + 1], 8), 12},
@@ -180,8 +180,7 @@ bool RunNozzleDialog(platform::Owner owner, Model& model)
 bool RunNozzleTwissDialog(platform::Owner owner, Model& model)
 {
     const TwissPoint& t = model.Start.TwissStartValues;
-    Dialog dialog{"Dialog_164",
-                  "TWISS PARAMETERS OF BEAM ENTERING NOZZLE",
+    Dialog dialog{"TWISS PARAMETERS OF BEAM ENTERING NOZZLE",
                   {Edit{100, "Title (69 char. max.) [optional]", std::string{model.Header.LatticeTitle.View()}, 40, 69,
                         platform::Holds::Text},
                    Edit{102, "Beta_x [m]", AsFixed(t.BetaX, 6), 12}, Edit{103, "Alpha_x", AsFixed(t.AlphaX, 6), 12},

@@ -35,7 +35,6 @@ struct BumpField {
 
 /// What sets one bump dialog apart from the others.
 struct BumpForm {
-    std::string Name;
     std::string Caption;
     int DeleteId = 0;  ///< 0: no choice of environment, the kicks in memory are always replaced
     int AddId = 0;
@@ -110,7 +109,7 @@ std::optional<BumpAnswer> RunBumpDialog(Owner owner, const BumpForm& form, Plane
                               Radio{Vertical, "Vertical " + form.Kind, !horizontal}}});
     controls.push_back(Group{200, form.DeleteId != 0 ? "ENTER DATA FOR BUMP:" : "ENTER DATA FOR STEERING:", data});
     controls.push_back(Group{201, "NOTES:", notes});
-    Dialog dialog{form.Name, form.Caption, std::move(controls)};
+    Dialog dialog{form.Caption, std::move(controls)};
 
     return AskUntilValid(owner, dialog, [&](Input& in) {
         for (const BumpField& field : form.Fields) {
@@ -190,7 +189,6 @@ void TStudyWindow::CMThreeMagnetBump()
     }
     ThreeMagnetBumpInput& r = threeMagnetBump_;
     const BumpForm form{
-        .Name = "Dialog_28",
         .Caption = "3-MAGNET  BUMP",
         .DeleteId = 109,
         .AddId = 110,
@@ -225,7 +223,6 @@ void TStudyWindow::CMFourMagnetBump()
     }
     FourMagnetBumpInput& r = fourMagnetBump_;
     const BumpForm form{
-        .Name = "Dialog_30",
         .Caption = "4-MAGNET  BUMP",
         .DeleteId = 111,
         .AddId = 112,
@@ -262,7 +259,6 @@ void TStudyWindow::CMFiveMagnetBump()
     }
     FiveMagnetBumpInput& r = fiveMagnetBump_;
     const BumpForm form{
-        .Name = "Dialog_55",
         .Caption = "5-MAGNET BUMP",
         .DeleteId = 114,
         .AddId = 115,
@@ -304,7 +300,6 @@ void TStudyWindow::CMTwoMagnetSteering()
     }
     SteeringInput& r = steering_;
     const BumpForm form{
-        .Name = "Dialog_31",
         .Caption = "2-MAGNET  STEERING",
         .Kind = "steering",
         .Fields = {{104, "First kick at entrance to element number", &r.FirstKick},

@@ -33,7 +33,6 @@ InputFault OrderFault(const char* text)
 std::optional<DrivingTermChoice> AskDrivingTerm(Owner owner, DrivingTermEntry& entry)
 {
     Dialog dialog{
-        "Dialog_126",
         "SPECIFY  DRIVING TERM",
         {Note{"nx.Qx  + nz.Qz  =  p"}, Note{"[ nx = 0,1,2...;   nz = 0, +/-1, +/-2... ]"},
          Note{"['nz' can be negative]"}, Edit{Nx, "nx", entry.Nx, 6, 5, platform::Holds::WholeNumber},

@@ -23,8 +23,7 @@ std::optional<CouplingMachines> AskCouplingResonances(Owner owner, const Model& 
 {
     const int difference = RoundToInt(model.Twiss.TuneX - model.Twiss.TuneZ);
     const int sum = RoundToInt(model.Twiss.TuneX + model.Twiss.TuneZ);
-    Dialog dialog{"Dialog_146",
-                  "COUPLING RESONANCE DATA ",
+    Dialog dialog{"COUPLING RESONANCE DATA ",
                   {Group{105,
                          "Difference resonance",
                          {Note{"The nearest difference coupling resonance driven by skew quadrupoles is:"},

@@ -42,8 +42,7 @@ std::optional<int> AskObserver(Owner owner, const Model& model, bool decoupling)
                     Note{"There may also be a tilt due to the dispersion:"},
                     Note{"D-tilt = arctan[Dz/Dx]"}};
     }
-    Dialog dialog{decoupling ? "Dialog_186" : "Dialog_79",
-                  decoupling ? "DECOUPLING  POINT  FOR  MATRIX" : "OBSERVATION POINT FOR COUPLING", controls};
+    Dialog dialog{decoupling ? "DECOUPLING  POINT  FOR  MATRIX" : "OBSERVATION POINT FOR COUPLING", controls};
     return AskUntilValid(owner, dialog, [&](Input& in) {
         const int unit = in.Integer("index", 101);
         in.RequireIndex("Observer", unit, 1, model.Lattice.UnitCount);

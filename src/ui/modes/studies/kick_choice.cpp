@@ -17,7 +17,6 @@ enum ChoiceIds { DeleteChoice = 101, ContinueChoice = 102, EditChoice = 103 };
 
 /// One of the two kick choices, which differ in their texts and kinds alone.
 struct KickChoiceForm {
-    const char* Name;
     const char* Caption;
     const char* GroupCaption;
     std::array<const char*, 3> Choices;  ///< delete, continue, edit
@@ -27,7 +26,6 @@ struct KickChoiceForm {
 };
 
 constexpr KickChoiceForm DipoleForm{
-    "Dialog_67",
     "DIPOLE  KICKS",
     "Please select:",
     {"Delete any dipole kicks in memory", "Continue with existing dipole kicks",
@@ -36,8 +34,7 @@ constexpr KickChoiceForm DipoleForm{
     Result::DipoleKicks,
     "gradient"};
 
-constexpr KickChoiceForm SkewForm{"Dialog_33",
-                                  "SKEW QUADRUPOLE KICKS",
+constexpr KickChoiceForm SkewForm{"SKEW QUADRUPOLE KICKS",
                                   "PLEASE SELECT:",
                                   {"Delete all skew quad. kicks (if any)", "Continue with existing skew quad. kicks",
                                    "Edit or enter skew quad. kicks"},
@@ -59,7 +56,7 @@ KickAnswer AskKickChoice(Owner owner, Model& model, const KickChoiceForm& form)
               {Radio{DeleteChoice, form.Choices[0]}, Radio{ContinueChoice, form.Choices[1], true},
                Radio{EditChoice, form.Choices[2]}}}};
     if (form.Note != nullptr) controls.push_back(Note{form.Note});
-    Dialog dialog{form.Name, form.Caption, std::move(controls)};
+    Dialog dialog{form.Caption, std::move(controls)};
     if (dialog.Run(owner) != IdOk) return KickAnswer::Cancelled;
 
     switch (dialog.ChosenRadio(100)) {
@@ -73,7 +70,6 @@ KickAnswer AskKickChoice(Owner owner, Model& model, const KickChoiceForm& form)
 
 /// The three statistics dialogs, which differ in their texts and kinds alone.
 struct StatisticsForm {
-    const char* Name;
     const char* Caption;
     const char* Kicks;  ///< as the choices name them
     const char* CountLabel;
@@ -83,11 +79,11 @@ struct StatisticsForm {
 };
 
 constexpr std::array StatisticsForms = {
-    StatisticsForm{"Dialog_143", "DIPOLE  KICKS  FOR  STATISTICAL  ANALYSIS", "dipole kicks",
-                   "Enter no. of orbits to be calculated", true, Result::DipoleKicks, "gradient"},
-    StatisticsForm{"Dialog_144", "QUADRUPOLE KICKS FOR STATISTICAL ANALYSIS", "quadrupole kicks",
+    StatisticsForm{"DIPOLE  KICKS  FOR  STATISTICAL  ANALYSIS", "dipole kicks", "Enter no. of orbits to be calculated",
+                   true, Result::DipoleKicks, "gradient"},
+    StatisticsForm{"QUADRUPOLE KICKS FOR STATISTICAL ANALYSIS", "quadrupole kicks",
                    "Enter no. of data sets to be calculated", true, Result::QuadrupoleKicks, "dip/skew"},
-    StatisticsForm{"Dialog_145", "SKEW QUADRUPOLE KICKS FOR STATISTICAL ANALYSIS", "skew quadrupole kicks",
+    StatisticsForm{"SKEW QUADRUPOLE KICKS FOR STATISTICAL ANALYSIS", "skew quadrupole kicks",
                    "Enter no. of data sets to be calculated", false, Result::SkewKicks, "dip/grad"},
 };
 
@@ -137,7 +133,7 @@ KickAnswer AskStatisticsRun(Owner owner, Model& model)
         Note{"Every machine draws its kicks afresh: random errors from the settings of kick editing, added to "
              "its systematic errors.  Prepare opens kick editing to set them; Continue uses the settings in "
              "memory."});
-    Dialog dialog{form.Name, form.Caption, std::move(controls)};
+    Dialog dialog{form.Caption, std::move(controls)};
     if (form.Local) {
         // The index matters only for local statistics.
         dialog.Disable(Position);

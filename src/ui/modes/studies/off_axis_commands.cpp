@@ -52,7 +52,6 @@ std::optional<double> AskOffAxisMomentum(Owner owner, Model& model)
         return std::nullopt;
     }
     Dialog dialog{
-        "Dialog_57",
         "OFF-MOMENTUM ORBITS",
         {Note{"To calculate the lattice functions on an off-momentum, closed  orbit, enter the fractional "
               "momentum deviation, dp/p :"},
@@ -98,7 +97,6 @@ ClosureChoice AskClosure(Owner owner, const Lattice& lattice, const TurnClosure&
         Static{105, "", Closed(closure) ? "Closure good" : "Closure poor"}};
     if (const std::string loss = ClosureLossText(lattice, closure); !loss.empty()) controls.push_back(Note{loss});
     Dialog dialog{
-        "Dialog_60",
         "OFF-AXIS  CLOSED  ORBIT",
         std::move(controls),
         {Button{IdOk, "Continue if \"closure good\", or Cancel if \"poor\"", true},
@@ -120,8 +118,7 @@ bool AskSeeds(Owner owner, Model& model)
         model.OffAxis.EquilibriumOrbitStore[NearestStoredRun(model, model.Beam.MomentumDeviation)];
     Coordinate& x = model.Orbit.OrbitX[1];
     Coordinate& z = model.Orbit.OrbitZ[1];
-    Dialog dialog{"Dialog_151",
-                  "MANUAL CONTROL OF C.O. CLOSURE",
+    Dialog dialog{"MANUAL CONTROL OF C.O. CLOSURE",
                   {Note{"Edit the \"Current values\".  These act as \"seeds\" for the closed orbit search routine."},
                    Note{"It may be possible to \"walk\" the solution to the final orbit by using the nearest stable "
                         "orbit as \"seed\" and changing in small momentum steps."},
@@ -160,8 +157,7 @@ int AskStoredRun(Owner owner, const Model& model, int current)
                                          : std::string{"No data"};
         values.push_back(Static{k == 1 ? 110 : 110 + k, "Mom. dev. dp/p=", dpp});  // 111 shows the current run
     }
-    Dialog dialog{"Dialog_59",
-                  "SELECT  EQUILIBRIUM  ORBIT  TO  RE-RUN",
+    Dialog dialog{"SELECT  EQUILIBRIUM  ORBIT  TO  RE-RUN",
                   {Group{100, "", {Columns{{boxes, values}}}},
                    Static{111, "Current calculation shows no.  ", fmt::format("{:2d}", current)}}};
     for (int k = 2; k <= MaxEquilibriumOrbits; ++k) {
@@ -198,8 +194,7 @@ struct DistortedOrbitChoice {
 /// "DISTORTED CLOSED ORBIT": the kicks to use and the momentum deviation, which must be above −1.
 std::optional<DistortedOrbitChoice> AskDistortedOrbit(Owner owner, double dpp)
 {
-    Dialog dialog{"Dialog_109",
-                  "DISTORTED CLOSED ORBIT",
+    Dialog dialog{"DISTORTED CLOSED ORBIT",
                   {Group{Environment,
                          "CHOOSE ENVIRONMENT:",
                          {Radio{ExistingKicks, "Calculate with existing kicks", true},

@@ -22,14 +22,14 @@ enum ClosedOrbitIds { ExistingKicks = 101, NewKicks = 102, Environment = 103, No
 enum class OrbitChoice { Cancelled, ExistingKicks, EditKicks };
 
 /// Calculate with the kicks in memory, or edit or prepare them first; `notes` follow under "NOTES:".
-OrbitChoice AskKickEnvironment(Owner owner, const char* name, const char* caption, std::vector<Control> notes)
+OrbitChoice AskKickEnvironment(Owner owner, const char* caption, std::vector<Control> notes)
 {
     std::vector<Control> controls{Group{Environment,
                                         "CHOOSE ENVIRONMENT:",
                                         {Radio{ExistingKicks, "Calculate with existing kicks", true},
                                          Radio{NewKicks, "Edit or prepare new kick data ..."}}}};
     if (!notes.empty()) controls.push_back(Group{Notes, "NOTES:", std::move(notes)});
-    Dialog dialog{name, caption, std::move(controls)};
+    Dialog dialog{caption, std::move(controls)};
     if (dialog.Run(owner) != IdOk) return OrbitChoice::Cancelled;
     return dialog.ChosenRadio(Environment) == NewKicks ? OrbitChoice::EditKicks : OrbitChoice::ExistingKicks;
 }
@@ -37,7 +37,7 @@ OrbitChoice AskKickEnvironment(Owner owner, const char* name, const char* captio
 /// "CLOSED  ORBIT".
 OrbitChoice AskClosedOrbitEnvironment(Owner owner)
 {
-    return AskKickEnvironment(owner, "Dialog_26", "CLOSED  ORBIT",
+    return AskKickEnvironment(owner, "CLOSED  ORBIT",
                               {Note{"- Beam envelopes can be calculated after tracking has finished."},
                                Note{"- Closed orbits are calculated with linear optics."},
                                Note{"- To include non-linearities used the \"Distorted Orbit\" routine."}});
@@ -144,7 +144,7 @@ void TStudyWindow::CMBetatronModulation()
     Model& m = model();
     const bool ring = IsRing();
     if (!IsResuming()) {
-        const OrbitChoice choice = AskKickEnvironment(*this, "Dialog_27", "BETATRON  MODULATION", {});
+        const OrbitChoice choice = AskKickEnvironment(*this, "BETATRON  MODULATION", {});
         if (choice == OrbitChoice::Cancelled) return;
         SetActionCode(m.State, ring ? "CB" : "CN");
         if (choice == OrbitChoice::EditKicks) {

@@ -40,7 +40,6 @@ void RunSynchrotronRadiationDialog(Owner owner, Model& model)
     ReplaceUnsupportedRadiator(model);
     const auto result = [](int id, const char* label) { return Static{id, label, Empty}; };
     Dialog dialog{
-        "Dialog_106",
         "SYNCHROTRON RADIATION DATA",
         {Static{101, "Current beam particle is a", ""}, Static{102, "Kinetic energy per particle [GeV] =", ""},
          Static{103, "Momentum per particle [GeV/c] =", ""},

@@ -49,8 +49,7 @@ ResonanceChoice ReadFamily(Input& in, const FamilyIds& ids, int preset)
 std::optional<ResonanceChoice> AskDiffResonance(Owner owner, double tuneX, double tuneZ)
 {
     const int preset = Nearest(tuneX - tuneZ);
-    Dialog dialog{"Dialog_122",
-                  "2ND ORDER DIFF. COUPLING RESONANCE",
+    Dialog dialog{"2ND ORDER DIFF. COUPLING RESONANCE",
                   {Group{105, "CHOOSE SINGLE OR MULTIPLE RESONANCE MODE:",
                          FamilyControls(DifferenceIds, "Qx - Qz =", preset, "difference", true)}}};
     return AskUntilValid(owner, dialog, [&](Input& in) { return ReadFamily(in, DifferenceIds, preset); });
@@ -60,8 +59,7 @@ std::optional<ResonancePair> AskSumDiffResonances(Owner owner, double tuneX, dou
 {
     const int difference = Nearest(tuneX - tuneZ);
     const int sum = Nearest(tuneX + tuneZ);
-    Dialog dialog{"Dialog_123",
-                  "2ND ORDER SUM AND DIFF. COUPLING RESONANCES",
+    Dialog dialog{"2ND ORDER SUM AND DIFF. COUPLING RESONANCES",
                   {Columns{{{Group{105, "DIFFERENCE RESONANCE",
                                    FamilyControls(DifferenceIds, "Qx - Qz =", difference, "difference", false)}},
                             {Group{106, "SUM RESONANCE", FamilyControls(SumIds, "Qx +Qz =", sum, "sum", false)}}}}}};

@@ -137,7 +137,6 @@ void TStudyWindow::CMCorrectedOrbitStatistics()
     if (counts[0].Equipped() && counts[1].Equipped()) {
         enum { Horizontal = 101, Vertical = 102, EditEquipment = 103, PlaneGroup = 100 };
         Dialog dialog{
-            "Dialog_77",
             "STATISTICS  FOR CORRECTED  CLOSED  ORBITS",
             {Note{"ONLY ONE PLANE CAN BE TREATED AT A TIME."},
              Group{PlaneGroup,

@@ -170,7 +170,7 @@ bool RunTwissInputDialog(Owner owner, Model& model)
     std::vector<Control> controls{Edit{101, fmt::format("At entry to element number [for Exit use {} ]", exit),
                                        AsInteger(model.Start.TwissStartUnit), 5, 4, platform::Holds::WholeNumber}};
     for (Control& field : TwissFields(model.Start.TwissStartValues)) controls.push_back(std::move(field));
-    Dialog dialog{"Dialog_19", "TWISS  INPUT", std::move(controls)};
+    Dialog dialog{"TWISS  INPUT", std::move(controls)};
     const auto start = AskUntilValid(owner, dialog, [exit](Input& in) {
         const int unit = in.Integer("starting index", 101);
         in.RequireIndex("Starting", unit, 1, exit);
@@ -182,7 +182,7 @@ bool RunTwissInputDialog(Owner owner, Model& model)
     return true;
 }
 
-/// The start values at the line's entry, with the beam: "Dialog_49" for coupling, "Dialog_138" for scattering.
+/// The start values at the line's entry, with the beam: for coupling or for scattering.
 bool RunBeamTwissInputDialog(Owner owner, Model& model, bool scattering)
 {
     const Beam& defaults = model.Settings.DefaultBeam;
@@ -191,8 +191,7 @@ bool RunBeamTwissInputDialog(Owner owner, Model& model, bool scattering)
     controls.push_back(Edit{111, "Vert. 1-sigma emittance, Ez [Pi mm mrad]", Long(defaults.EmittanceV), 17, 16});
     controls.push_back(Edit{112, "# of sigma in horiz. halfwidth", AsFixed(defaults.EnvelopeSigmasH, 4), 7, 6});
     controls.push_back(Edit{113, "# of sigma in vert. halfwidth", AsFixed(defaults.EnvelopeSigmasV, 4), 7, 6});
-    Dialog dialog{scattering ? "Dialog_138" : "Dialog_49",
-                  scattering ? "TWISS  INPUT  (UNCOUPLED)  TO  A  LINE  WITH  SCATTERING/COUPLING"
+    Dialog dialog{scattering ? "TWISS  INPUT  (UNCOUPLED)  TO  A  LINE  WITH  SCATTERING/COUPLING"
                              : "TWISS  INPUT  (UNCOUPLED)  TO  A  LINE WITH  COUPLING",
                   std::move(controls)};
     const auto start = AskUntilValid(owner, dialog, [](Input& in) {
@@ -232,8 +231,7 @@ std::string DistributionText(double formFactor)
 double RunDistributionDialog(Owner owner)
 {
     const std::span<const BeamDistribution> all = BeamDistributions();
-    Dialog dialog{"Dialog_70",
-                  "BEAM  DISTRIBUTION",
+    Dialog dialog{"BEAM  DISTRIBUTION",
                   {Group{200,
                          "Select distribution :",
                          {Note{"x,y correlated distributions with an elliptical boundary"},
@@ -321,8 +319,7 @@ bool WindowStudyDialogs::Ask(StudyQuestion question)
                                "the envelope to this track?",
                                Icon::Question, Buttons::YesNo) == Answer::Yes;
         case StudyQuestion::UndoSubdivision: {
-            Dialog dialog{"Dialog_174",
-                          "REVERSE SUB-DIVISION",
+            Dialog dialog{"REVERSE SUB-DIVISION",
                           {Note{"IF DESIRED THE LAST SUB-DIVISION PERFORMED ON THE LATTICE CAN BE UNDONE"}},
                           {Button{IdOk, "UNDO", true}, Button{IdCancel, "LEAVE", true}}};
             return dialog.Run(owner_) == IdOk;
@@ -334,7 +331,6 @@ bool WindowStudyDialogs::Ask(StudyQuestion question)
 bool WindowStudyDialogs::ConfirmMachineKindChange(std::string_view previousKind, Mode mode)
 {
     Dialog dialog{
-        "Dialog_21",
         "WARNING",
         {Static{201, "This lattice was previously processed as a :", std::string{previousKind}},
          Static{202, "The current request is for a :", mode == Mode::Ring ? "* ring or cell *" : "* transfer line *"},
@@ -356,8 +352,7 @@ void WindowStudyDialogs::ShowClosureReport(const Survey& survey, bool overrideMo
                      "return to the MAIN WINDOW and use either EDIT or GEOMETRY."};
         }
     }
-    Dialog dialog{"Dialog_14",
-                  "GEOMETRY  MESSAGE",
+    Dialog dialog{"GEOMETRY  MESSAGE",
                   {Group{100,
                          "Closure of the survey (end minus start)",
                          {Static{101, "Offset in X [m]", FittedNumber(closure.X, 11, 5)},
@@ -378,8 +373,7 @@ void WindowStudyDialogs::ShowClosureReport(const Survey& survey, bool overrideMo
 
 void WindowStudyDialogs::ShowUnstableRing(const PeriodicSolution& solution)
 {
-    Dialog dialog{"Dialog_16",
-                  "LATTICE  UNSTABLE",
+    Dialog dialog{"LATTICE  UNSTABLE",
                   {Note{"Both traces must be in range |Trace|<=2."},
                    Static{111, "Horiz. trace of single-turn matrix", FittedNumber(2 * solution.CosMuX, 11, 5)},
                    Static{112, "Vertical trace of single-turn matrix", FittedNumber(2 * solution.CosMuZ, 11, 5)}},
@@ -390,8 +384,7 @@ void WindowStudyDialogs::ShowUnstableRing(const PeriodicSolution& solution)
 CouplingTreatment WindowStudyDialogs::ChooseCouplingTreatment()
 {
     constexpr int Perturbation = 101, Exact = 102;
-    Dialog dialog{"Dialog_172",
-                  "LATTICE HAS POWERED COUPLING ELEMENTS",
+    Dialog dialog{"LATTICE HAS POWERED COUPLING ELEMENTS",
                   {Note{"The coupling can be treated as a perturbation of the uncoupled lattice, or exactly with the "
                         "sigma-matrix and Teng-Edwards formalisms."},
                    Note{"Tracking and maps always use the full coupled matrices."}},
@@ -408,7 +401,6 @@ std::optional<EmittanceInput> WindowStudyDialogs::EditEmittances(const Emittance
 {
     const Beam& defaults = model_.Settings.DefaultBeam;
     Dialog dialog{
-        "Dialog_173",
         "INPUT EMITTANCE DATA",
         {Edit{101, "Horiz., geometric, 1-sigma emittance, Ex [pi mm mrad]", Long(defaults.EmittanceH), 17, 16},
          Edit{102, "Vert., geometric, 1-sigma emittance, Ez [pi mm mrad]", Long(defaults.EmittanceV), 17, 16},
@@ -470,8 +462,7 @@ bool RunSubdivisionDialog(Owner owner, Model& model, SliceCategory category)
                                                           : options.SliceLimitCoupling;
     constexpr int Slice = 201;
     SaveTempLattice(model, Snapshot::Undivided);
-    Dialog dialog{"Dialog_165",
-                  "SUB-DIVISION OF LATTICE",
+    Dialog dialog{"SUB-DIVISION OF LATTICE",
                   {Group{300,
                          "RECOMMENDATION:",
                          {Note{"Suggested max. element size for this calculation is :"}, Static{101, "", form.Units},
@@ -562,8 +553,7 @@ bool WindowStudyDialogs::EditSpaceChargeData(SpaceChargeKind kind)
         controls.insert(controls.begin() + 3, Note{DistributionText(beam.DistributionFormFactor), 127});
         controls.push_back(Button{126, "Change beam distribution?"});
     }
-    Dialog dialog{incoherent ? "Dialog_58" : "Dialog_72",
-                  incoherent ? "INCOHERENT  SPACE  CHARGE  DATA" : "COHERENT  SPACE  CHARGE  DATA",
+    Dialog dialog{incoherent ? "INCOHERENT  SPACE  CHARGE  DATA" : "COHERENT  SPACE  CHARGE  DATA",
                   std::move(controls)};
     dialog.OnChange(102, [](Dialog& d) {
         ShowMessage(d, "CHANGE",
@@ -674,7 +664,6 @@ ConvergenceAnswer WindowStudyDialogs::ReviewConvergence(SpaceChargeConvergence& 
     constexpr int MoreCycles = 103, ChangeCurrent = 104;
     const bool offAxis = model_.Options.OffAxisOpticsOn;
     Dialog dialog{
-        offAxis ? "Dialog_175" : "Dialog_68",
         offAxis ? "COMPUTING OFF-AXIS MATRICES FOR SPACE CHARGE" : "COMPUTING  MATRICES  FOR  SPACE  CHARGE",
         {Static{101, "Cycle number", fmt::format("{:4}", run.CycleCount)},
          Static{102, "Quality-convergence factor", FactorText(run)},
@@ -695,8 +684,7 @@ ConvergenceAnswer WindowStudyDialogs::ReviewConvergence(SpaceChargeConvergence& 
         update(d);
     });
     dialog.OnChange(ChangeCurrent, [this, &run, update](Dialog& d) {
-        Dialog current{"Dialog_69",
-                       "CHANGE  BEAM CURRENT",
+        Dialog current{"CHANGE  BEAM CURRENT",
                        {Edit{101, "Beam current [A] = ", AsFixed(model_.Beam.BeamCurrent, 8), 15, 14}}};
         const auto value = AskUntilValid(d, current, [](Input& in) {
             const double amps = in.Real("Current", 101);
@@ -728,7 +716,6 @@ bool WindowStudyDialogs::ConfirmSpaceChargeBeam()
         if (factor == beam.DistributionFormFactor) name = text;
     }
     Dialog dialog{
-        "Dialog_71",
         "PARAMETERS  FOR  ENVELOPE  WITH  INCOH.  SPACE  CHARGE",
         {Static{101, "Horiz. 1-sigma emittance, Ex [Pi mm mrad]", FixedOrScientific(beam.EmittanceH, 14, 8)},
          Static{102, "Vert. 1-sigma emittance, Ez [Pi mm mrad]", FixedOrScientific(beam.EmittanceV, 14, 8)},
@@ -764,7 +751,7 @@ std::optional<EnvelopeBeam> WindowStudyDialogs::EditEnvelopeBeam(const EnvelopeB
         controls.push_back(Note{"[ Mean momentum deviation already specified for the trajectory. ]"});
     }
     controls.push_back(Edit{110, "FULL relative momentum spread for a stack", Long(current.MomentumSpread), 17, 17});
-    Dialog dialog{withMean ? "Dialog_29A" : "Dialog_29B", "INPUT  FOR  ENVELOPES", std::move(controls)};
+    Dialog dialog{"INPUT  FOR  ENVELOPES", std::move(controls)};
     return AskUntilValid(owner_, dialog, [withMean](Input& in) {
         const auto [ex, ez] = in.Reals("Emittance", 105, 106);
         in.RequirePositive("Emittance", ex, ez);
@@ -781,7 +768,6 @@ void RunParticleCurrentDialog(Owner owner, Model& model)
 {
     const bool ring = CountsParticlesInRing(model);
     Dialog dialog{
-        "Dialog_108",
         "CONVERT PARTICLE # TO BEAM CURRENT",
         {Note{ring ? "FOR A CLOSED RING:" : "FOR A LINE OR MATCHED SECTION:"},
          Edit{101, ring ? "Enter total number of particles in beam " : "Enter the line density in [particles/m ]",

@@ -109,8 +109,7 @@ std::optional<TrackingInput> RunTrackingInputDialog(Owner owner, Model& model, b
               {Radio{WithoutKicks, "Track without kicks", true}, Radio{WithKicks, "Track with current kicks (if any)"},
                Radio{EditKicks, "Edit or prepare new dipole kick data .."}}});
     controls.push_back(Group{108, "NOTES:", {Note{"- Beam envelopes can be calculated after tracking."}}});
-    Dialog dialog{closed ? "Dialog_22A" : "Dialog_22",
-                  closed ? "TRACKING  IN  A  CLOSED  LATTICE" : "TRACKING  INPUT  DATA", std::move(controls)};
+    Dialog dialog{closed ? "TRACKING  IN  A  CLOSED  LATTICE" : "TRACKING  INPUT  DATA", std::move(controls)};
 
     const auto input = AskUntilValid(owner, dialog, [&](Input& in) {
         TrackingInput entered;
