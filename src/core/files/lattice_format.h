@@ -12,9 +12,6 @@
 
 namespace kesta {
 
-/// Ten times the version. All are read; 2.0, 3.2, 3.4 and 3.5 are offered for writing.
-enum class FileLayout { V20 = 20, V30 = 30, V31 = 31, V32 = 32, V33 = 33, V34 = 34, V35 = 35 };
-
 /// The characters of a name that the layout 2.0 keeps.
 inline constexpr int NameLengthV20 = 7;
 

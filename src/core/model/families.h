@@ -3,34 +3,9 @@
 
 #include "core/model/lattice.h"
 #include "core/model/settings.h"
+#include "core/model/unit_kinds.h"
 
 namespace kesta {
-
-/// The fields of a unit, numbered like the columns of the lattice table.
-enum class UnitField {
-    Name = 2,
-    Type,
-    Length,
-    BendAngleH,
-    BendAngleV,
-    EdgeAngle1,
-    EdgeAngle2,
-    QuadGradient,
-    SextupoleStrength,
-    ThinQuadStrength,
-    MultipoleStrength,
-    MultipoleOrder,
-    SkewQuadStrength,
-    SolenoidStrength,
-    SolenoidEntryEnd,
-    SolenoidExitEnd,
-    InnerWall,
-    OuterWall,
-    LowerWall,
-    UpperWall,
-    ApertureShape,
-    MagnetGap,
-};
 
 /// Copies the definition of a unit; results and kicks stay where they are.
 void CopyUnit(Lattice& lattice, int destination, int source);

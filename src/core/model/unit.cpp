@@ -1,28 +1,15 @@
 #include "core/model/unit.h"
 
-#include <utility>
+#include "core/model/unit_kinds.h"
 
 namespace kesta {
-namespace {
-
-constexpr std::pair<UnitKind, std::string_view> Keywords[] = {
-    {UnitKind::Drift, "DRIFT"},       {UnitKind::SectorBend, "SBEND"},     {UnitKind::RectangularBend, "RBEND"},
-    {UnitKind::Quadrupole, "QUADR"},  {UnitKind::Sextupole, "SEXTU"},      {UnitKind::SkewQuadrupole, "SKEWQ"},
-    {UnitKind::Solenoid, "SOLEN"},    {UnitKind::ThinQuadrupole, "THINQ"}, {UnitKind::Multipole, "MPOLE"},
-    {UnitKind::Marker, "MARK"},       {UnitKind::HPickup, "HPU"},          {UnitKind::VPickup, "VPU"},
-    {UnitKind::HVPickup, "HVPU"},     {UnitKind::HCorrector, "HCORR"},     {UnitKind::VCorrector, "VCORR"},
-    {UnitKind::HVCorrector, "HVCOR"}, {UnitKind::Scatterer, "SCATR"},      {UnitKind::Condensed, "MATRX"},
-};
-
-}  // namespace
 
 TypeKeyword::TypeKeyword(UnitKind kind)
 {
-    for (const auto& [known, keyword] : Keywords) {
-        if (known != kind) continue;
-        keyword_ = keyword;
-        kind_ = kind;
-    }
+    const std::string_view keyword = Declared(kind).Keyword;
+    if (keyword.empty()) return;
+    keyword_ = keyword;
+    kind_ = kind;
 }
 
 TypeKeyword::TypeKeyword(std::string_view keyword)
@@ -32,8 +19,8 @@ TypeKeyword::TypeKeyword(std::string_view keyword)
     keyword_ = cut;
     kind_ = UnitKind::Unknown;
     const std::string_view word = cut.View().substr(0, cut.View().find_last_not_of(' ') + 1);
-    for (const auto& [kind, known] : Keywords) {
-        if (known == word) kind_ = kind;
+    for (const KindDeclaration& declared : DeclaredKinds()) {
+        if (!declared.Keyword.empty() && declared.Keyword == word) kind_ = declared.Kind;
     }
 }
 

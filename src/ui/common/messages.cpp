@@ -141,6 +141,8 @@ std::string_view LatticeFaultText(FaultKind kind)
             return "Repetition number is out of range: -2= Mirror; -1= Invert; 0= Erase; 1 to 99= Number of "
                    "repetitions.";
         case FaultKind::NotClosed: return "One or more brackets are not closed.";
+        case FaultKind::KeywordNotNormal:
+            return "The element type is not written in the upper-case form that the check gives it.";
         case FaultKind::ExpansionTooLong: return "Expansion of the next bracket would overflow the memory.";
     }
     return "";

@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <variant>
 
 #include "core/model/families.h"
@@ -11,115 +13,38 @@
 namespace kesta::ui {
 namespace {
 
-/// The member of `Unit` that a lattice field names.
-using FieldPointer = std::variant<NameText*, TypeKeyword*, double*, int*, char*>;
-
-FieldPointer FieldOf(Unit& unit, UnitField field)
+/// A cell's value as the table holds it: names and keywords as text.
+template <class Field>
+CellValue AsCell(const Field& value)
 {
-    switch (field) {
-        case UnitField::Name: return &unit.UnitName;
-        case UnitField::Type: return &unit.UnitType;
-        case UnitField::Length: return &unit.UnitLength;
-        case UnitField::BendAngleH: return &unit.BendAngleH;
-        case UnitField::BendAngleV: return &unit.BendAngleV;
-        case UnitField::EdgeAngle1: return &unit.EdgeAngle1;
-        case UnitField::EdgeAngle2: return &unit.EdgeAngle2;
-        case UnitField::QuadGradient: return &unit.QuadGradient;
-        case UnitField::SextupoleStrength: return &unit.SextupoleStrength;
-        case UnitField::ThinQuadStrength: return &unit.ThinQuadStrength;
-        case UnitField::MultipoleStrength: return &unit.MultipoleStrength;
-        case UnitField::MultipoleOrder: return &unit.MultipoleOrder;
-        case UnitField::SkewQuadStrength: return &unit.SkewQuadStrength;
-        case UnitField::SolenoidStrength: return &unit.SolenoidStrength;
-        case UnitField::SolenoidEntryEnd: return &unit.SolenoidEntryEnd;
-        case UnitField::SolenoidExitEnd: return &unit.SolenoidExitEnd;
-        case UnitField::InnerWall: return &unit.ChamberWallsH.Low;
-        case UnitField::OuterWall: return &unit.ChamberWallsH.High;
-        case UnitField::LowerWall: return &unit.ChamberWallsV.Low;
-        case UnitField::UpperWall: return &unit.ChamberWallsV.High;
-        case UnitField::ApertureShape: return &unit.ApertureShape;
-        case UnitField::MagnetGap: return &unit.MagnetGap;
+    if constexpr (std::is_same_v<Field, NameText>) {
+        return value.String();
+    } else if constexpr (std::is_same_v<Field, TypeKeyword>) {
+        return std::string{value.View()};
+    } else {
+        return value;
     }
-    return &unit.UnitLength;
 }
 
 CellValue FieldValue(const Lattice& lattice, UnitField field, int slot)
 {
-    switch (field) {
-        case UnitField::Name: return lattice.UnitName[slot].String();
-        case UnitField::Type: return std::string{lattice.UnitType[slot].View()};
-        case UnitField::Length: return lattice.UnitLength[slot];
-        case UnitField::BendAngleH: return lattice.BendAngleH[slot];
-        case UnitField::BendAngleV: return lattice.BendAngleV[slot];
-        case UnitField::EdgeAngle1: return lattice.EdgeAngle1[slot];
-        case UnitField::EdgeAngle2: return lattice.EdgeAngle2[slot];
-        case UnitField::QuadGradient: return lattice.QuadGradient[slot];
-        case UnitField::SextupoleStrength: return lattice.SextupoleStrength[slot];
-        case UnitField::ThinQuadStrength: return lattice.ThinQuadStrength[slot];
-        case UnitField::MultipoleStrength: return lattice.MultipoleStrength[slot];
-        case UnitField::MultipoleOrder: return lattice.MultipoleOrder[slot];
-        case UnitField::SkewQuadStrength: return lattice.SkewQuadStrength[slot];
-        case UnitField::SolenoidStrength: return lattice.SolenoidStrength[slot];
-        case UnitField::SolenoidEntryEnd: return lattice.SolenoidEntryEnd[slot];
-        case UnitField::SolenoidExitEnd: return lattice.SolenoidExitEnd[slot];
-        case UnitField::InnerWall: return lattice.ChamberWallsH[slot].Low;
-        case UnitField::OuterWall: return lattice.ChamberWallsH[slot].High;
-        case UnitField::LowerWall: return lattice.ChamberWallsV[slot].Low;
-        case UnitField::UpperWall: return lattice.ChamberWallsV[slot].High;
-        case UnitField::ApertureShape: return lattice.ApertureShape[slot];
-        case UnitField::MagnetGap: return lattice.MagnetGap[slot];
-    }
-    return {};
+    CellValue cell;
+    VisitUnitField(field, [&](const auto& declared) { cell = AsCell(Of(lattice, slot, declared.Place)); });
+    return cell;
 }
 
 CellInput InputOf(UnitField field)
 {
-    switch (field) {
-        case UnitField::Name: return CellInput::Name;
-        case UnitField::Type: return CellInput::Type;
-        case UnitField::MultipoleOrder:
-        case UnitField::SolenoidEntryEnd:
-        case UnitField::SolenoidExitEnd: return CellInput::Integer;
-        case UnitField::ApertureShape: return CellInput::Letter;
-        default: return CellInput::Real;
-    }
+    CellInput input = CellInput::Real;
+    VisitUnitField(field, [&](const auto& declared) {
+        using Field = std::remove_cvref_t<decltype(Of(std::declval<const Unit&>(), declared.Place))>;
+        if constexpr (std::is_same_v<Field, NameText>) input = CellInput::Name;
+        if constexpr (std::is_same_v<Field, TypeKeyword>) input = CellInput::Type;
+        if constexpr (std::is_same_v<Field, int>) input = CellInput::Integer;
+        if constexpr (std::is_same_v<Field, char>) input = CellInput::Letter;
+    });
+    return input;
 }
-
-/// The chamber is a unit's own: it may differ between the magnets of one family.
-bool SharedByFamily(UnitField field)
-{
-    return field < UnitField::InnerWall || field > UnitField::ApertureShape;
-}
-
-struct LatticeColumn {
-    UnitField Field;
-    const char* Top;
-    const char* Bottom;
-    int Decimals;
-};
-
-constexpr LatticeColumn LatticeColumns[] = {
-    {UnitField::Length, "Length", "[m]", 4},
-    {UnitField::BendAngleH, "H-bend", "[rad]", 6},
-    {UnitField::BendAngleV, "V-bend", "[rad]", 6},
-    {UnitField::EdgeAngle1, "Edge angle-1", "[rad]", 5},
-    {UnitField::EdgeAngle2, "Edge angle-2", "[rad]", 5},
-    {UnitField::QuadGradient, "k-quad.", "[m-2]", 6},
-    {UnitField::SextupoleStrength, "kk-sext.", "[m-3]", 6},
-    {UnitField::ThinQuadStrength, "Thin quad kL", "[m-1]", 6},
-    {UnitField::MultipoleStrength, "Thin lens knL", "[m-(n-1)]", 6},
-    {UnitField::MultipoleOrder, "Order n", "2|n|= # poles", 0},
-    {UnitField::SkewQuadStrength, "k-skew quad", "[m-2]", 6},
-    {UnitField::SolenoidStrength, "Bs/(B.rho)", "[m-1]", 6},
-    {UnitField::SolenoidEntryEnd, "Sol. end-1", "", 0},
-    {UnitField::SolenoidExitEnd, "Sol. end-2", "", 0},
-    {UnitField::InnerWall, "Inner wall", "[m]", 4},
-    {UnitField::OuterWall, "Outer wall", "[m]", 4},
-    {UnitField::LowerWall, "Lower wall", "[m]", 4},
-    {UnitField::UpperWall, "Upper wall", "[m]", 4},
-    {UnitField::ApertureShape, "Form: R=rect.", "E,S-elliptical", 0},
-    {UnitField::MagnetGap, "Half gap or", "Insc. R [m]", 4},
-};
 
 /// Units whose strengths the matching mode leaves to their own tables.
 bool MatchingLeavesAlone(const TypeKeyword& type)
@@ -176,16 +101,15 @@ CellStore LatticeFieldStore(UnitField field)
 {
     return {.Input = InputOf(field), .Write = [field](Model& model, const CellPlace& place, const TypedValue& value) {
                 Unit unit = GetUnit(model.Lattice, place.Slot);
-                std::visit(
-                    [&value](auto* member) {
-                        using Field = std::remove_pointer_t<decltype(member)>;
-                        if constexpr (std::is_same_v<Field, NameText> || std::is_same_v<Field, TypeKeyword>) {
-                            *member = Field{std::get<std::string>(value)};
-                        } else {
-                            *member = std::get<Field>(value);
-                        }
-                    },
-                    FieldOf(unit, field));
+                VisitUnitField(field, [&](const auto& declared) {
+                    auto& member = Of(unit, declared.Place);
+                    using Field = std::remove_cvref_t<decltype(member)>;
+                    if constexpr (std::is_same_v<Field, NameText> || std::is_same_v<Field, TypeKeyword>) {
+                        member = Field{std::get<std::string>(value)};
+                    } else {
+                        member = std::get<Field>(value);
+                    }
+                });
                 SetUnit(model.Lattice, place.Slot, unit);
                 if (SharedByFamily(field)) PropagateToSameNamedUnits(model.Lattice, place.Slot, field);
             }};
@@ -201,14 +125,16 @@ TableKind DescribeLatticeElements(const Model& model)
     table.LastPaintedLine = model.Lattice.UnitCount;
     table.EndRows.clear();
     if (model.State.ModeName != Mode::Edit) table.EndRows.push_back({model.Lattice.EndSlot(), "End"});
-    for (const LatticeColumn& column : LatticeColumns) {
+    ForEachUnitField([&](const auto& declared) {
+        const FieldFacts& column = declared.Facts;
+        if (column.Field == UnitField::Name || column.Field == UnitField::Type) return;  // the line's own columns
         table.Columns.push_back(
-            {.Heading = {column.Top, column.Bottom},
+            {.Heading = {std::string{column.Top}, std::string{column.Bottom}},
              .Decimals = column.Decimals,
              .Value = [&lattice = model.Lattice,
                        field = column.Field](const CellPlace& place) { return FieldValue(lattice, field, place.Slot); },
              .Store = LatticeFieldStore(column.Field)});
-    }
+    });
     table.NameStore = LatticeFieldStore(UnitField::Name);
     table.TypeStore = LatticeFieldStore(UnitField::Type);
     table.Editable = LatticeCellsEditable(model);

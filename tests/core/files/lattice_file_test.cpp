@@ -576,7 +576,10 @@ TEST(LatticeFile, WhatTheFileDoesNotClaimIsNotTrusted)
         const char* Text;
         std::optional<LatticeFault> Fault;
     } cases[] = {
-        {at(1, Type), "SBENT", LatticeFault{UnknownType, 1, UnitField::Type}},
+        {at(1, Type), "KICK", LatticeFault{UnknownType, 1, UnitField::Type}},
+        // The check would read these as kinds, but in the form that it writes them they would read otherwise.
+        {at(1, Type), "SBENT", LatticeFault{KeywordNotNormal, 1, UnitField::Type}},
+        {at(1, Type), "sbend", LatticeFault{KeywordNotNormal, 1, UnitField::Type}},
         {at(2, Length), " 0", LatticeFault{ZeroLength, 2, UnitField::Length}},
         {at(4, Length), " 0", LatticeFault{ZeroLength, 4, UnitField::Length}},
         {at(5, Length), "-0.2", LatticeFault{NegativeLength, 5, UnitField::Length}},
