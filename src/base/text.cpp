@@ -30,7 +30,8 @@ std::string PadLeft(std::string_view text, int width)
 std::string_view WithoutByteOrderMark(std::string_view bytes)
 {
     constexpr std::string_view Mark = "\xEF\xBB\xBF";
-    if (bytes.starts_with(Mark)) bytes.remove_prefix(Mark.size());
+    // An editor that adds a mark to a file that has one makes two; every one of them stands before the text.
+    while (bytes.starts_with(Mark)) bytes.remove_prefix(Mark.size());
     return bytes;
 }
 

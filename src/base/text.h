@@ -14,7 +14,7 @@ std::string ToUpper(std::string_view text);
 /// The text right-justified in `width` characters; a longer one is left as it is.
 std::string PadLeft(std::string_view text, int width);
 
-/// The bytes of a file without the UTF-8 byte-order mark that some editors put before the text.
+/// The bytes of a file without the UTF-8 byte-order marks that some editors put before the text, however many.
 std::string_view WithoutByteOrderMark(std::string_view bytes);
 
 }  // namespace kesta

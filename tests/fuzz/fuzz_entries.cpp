@@ -6,7 +6,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -110,10 +109,9 @@ std::string WithZeroByteInLine(std::string_view bytes, int line)
 
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 
-/// The input behind a byte-order mark, which the readers pass over; none for an input that begins with one.
-std::optional<std::string> Marked(std::string_view bytes)
+/// The input behind one more byte-order mark, which the readers pass over as they pass over those it may begin with.
+std::string Marked(std::string_view bytes)
 {
-    if (bytes.starts_with(ByteOrderMark)) return std::nullopt;
     return std::string{ByteOrderMark} + std::string{bytes};
 }
 
@@ -192,9 +190,9 @@ int CheckLatticeReader(const std::uint8_t* data, std::size_t size)
     // The document level: what is read is written, and what is written reads back to the same bytes.
     LatticeDocument first;
     const LatticeReadResult read = ParseLattice(AsText(data, size), first);
-    if (const auto marked = Marked(AsText(data, size))) {
+    {
         LatticeDocument second;
-        const LatticeReadResult again = ParseLattice(*marked, second);
+        const LatticeReadResult again = ParseLattice(Marked(AsText(data, size)), second);
         if (again.Result != read.Result ||
             (read.Result == IoResult::Ok && ComposeLattice(second).Bytes() != ComposeLattice(first).Bytes())) {
             Fail("a byte-order mark changed what was read");
@@ -296,10 +294,11 @@ int CheckParticleReaders(const std::uint8_t* data, std::size_t size)
         store->Append({1, 2}, {3, 4}, first);
         const ParticleFileRead read =
             map ? ReadMapParticles(*store, bytes, 0.001) : ReadParticleCoordinates(*store, bytes);
-        if (const auto marked = Marked(bytes)) {
+        {
+            const std::string marked = Marked(bytes);
             EmptyStore(*again);
             const ParticleFileRead second =
-                map ? ReadMapParticles(*again, *marked, 0.001) : ReadParticleCoordinates(*again, *marked);
+                map ? ReadMapParticles(*again, marked, 0.001) : ReadParticleCoordinates(*again, marked);
             if (second.Fault != read.Fault || second.Read != read.Read || second.Skipped != read.Skipped ||
                 second.Line != read.Line || second.Word != read.Word) {
                 Fail("a byte-order mark changed what was read");

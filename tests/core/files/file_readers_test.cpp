@@ -117,11 +117,12 @@ std::vector<Reader> EveryReader()
     };
 }
 
-TEST(FileReaders, PassOverAByteOrderMark)
+TEST(FileReaders, PassOverEveryByteOrderMarkBeforeTheText)
 {
     for (const auto& [name, file, read] : EveryReader()) {
         const std::string plain = Replaced(file, "0.5");
         EXPECT_EQ(read("\xEF\xBB\xBF" + plain), read(plain)) << name;
+        EXPECT_EQ(read("\xEF\xBB\xBF\xEF\xBB\xBF\xEF\xBB\xBF" + plain), read(plain)) << name << ": three marks";
         // Only a mark at the very start is one; the same bytes later on are text.
         EXPECT_NE(read(plain.substr(0, 2) + "\xEF\xBB\xBF" + plain.substr(2)), read(plain)) << name;
     }
