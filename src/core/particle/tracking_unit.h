@@ -107,9 +107,11 @@ inline void TrackRotatedUnit(const TrackingUnit& unit, Particle& p)
 inline bool IsLost(const Particle& p)
 {
     constexpr double Infinite = std::numeric_limits<double>::infinity();
-    const bool inside = (std::abs(p.X) <= TrajectoryLossLimit) & (std::abs(p.Z) <= TrajectoryLossLimit) &
-                        (std::abs(p.Xp) < Infinite) & (std::abs(p.Zp) < Infinite);
-    return !inside;
+    // One test of the four together, without a branch for each: the loop that calls this runs for every unit.
+    const int inside = static_cast<int>(std::abs(p.X) <= TrajectoryLossLimit) &
+                       static_cast<int>(std::abs(p.Z) <= TrajectoryLossLimit) &
+                       static_cast<int>(std::abs(p.Xp) < Infinite) & static_cast<int>(std::abs(p.Zp) < Infinite);
+    return inside == 0;
 }
 
 /// The kernel's step for one unit: entry rotation and kicks, transport and the loss test. Tells whether the particle

@@ -16,7 +16,7 @@ public:
     void Setup() override;
     void Respond(GraphButton button) override;
 
-    const CouplingFitSettings& Shown() const { return shown_; }
+    const CouplingFitSettings& ShownSettings() const { return shown_; }
 
 protected:
     void Paint(platform::Canvas& canvas) override;

@@ -63,8 +63,6 @@ struct TTuneDiagramWindow::Look {
 
 namespace {
 
-constexpr std::string_view NoAction = "NO ACTION!";
-
 /// A tune point in a frame whose vertical values count from its bottom.
 std::optional<Point> MapTune(const PlotFrame& frame, const TuneWindow& w, Point tune)
 {

@@ -357,7 +357,7 @@ void TMapsGraphWindow::DrawTrace(platform::Canvas& canvas, std::size_t first) co
     }
     const auto [left, right] = PhaseFrames();
     for (const TraceDot& d : dots) {
-        const Coordinate x = Shown(d.X, Plane::Horizontal), z = Shown(d.Z, Plane::Vertical);
+        const Coordinate x = AsShown(d.X, Plane::Horizontal), z = AsShown(d.Z, Plane::Vertical);
         dot(left, x.Position, x.Angle, d.Colour);
         dot(right, z.Position, z.Angle, d.Colour);
     }
@@ -404,15 +404,15 @@ void TMapsGraphWindow::PrintOverParticles(platform::Canvas& page, const PrinterM
         const platform::Color second = mono ? platform::Rgb(0) : platform::Rgb(0x0000ff);
         ForEachSeparatrixDot(
             left, right, [&, left = left, right = right](const Coordinate& c, Plane plane, bool spiral) {
-                square(plane == Plane::Horizontal ? left : right, Shown(c, plane), spiral ? first : second);
+                square(plane == Plane::Horizontal ? left : right, AsShown(c, plane), spiral ? first : second);
             });
         return;
     }
     if (store.ParticleCount != 1) return;
     for (int t = 1; t <= TrackPoints(); ++t) {
         const TrackPoint& p = store.BeamParticles[t];
-        square(left, Shown(p.X, Plane::Horizontal), ParticlePrintedColour(YellowParticle, mono));
-        square(right, Shown(p.Z, Plane::Vertical), ParticlePrintedColour(YellowParticle, mono));
+        square(left, AsShown(p.X, Plane::Horizontal), ParticlePrintedColour(YellowParticle, mono));
+        square(right, AsShown(p.Z, Plane::Vertical), ParticlePrintedColour(YellowParticle, mono));
     }
 }
 
@@ -420,7 +420,7 @@ void TMapsGraphWindow::DrawSeparatrices(platform::Canvas& canvas) const
 {
     const auto [left, right] = PhaseFrames();
     ForEachSeparatrixDot(left, right, [&, left = left, right = right](const Coordinate& c, Plane plane, bool spiral) {
-        const Coordinate shown = Shown(c, plane);
+        const Coordinate shown = AsShown(c, plane);
         DrawDot(canvas, plane == Plane::Horizontal ? left : right, shown.Position, shown.Angle, 3,
                 platform::Rgb(spiral ? 0xffff00 : 0xffffff));
     });

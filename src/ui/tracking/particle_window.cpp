@@ -103,7 +103,7 @@ std::array<std::string_view, 2> TParticleWindow::PhaseAxisNames(Plane plane) con
     return Normalised ? Names{"Zn [m1/2]", "Z'n [m1/2]"} : Names{"z [m]", "z' [rad]"};
 }
 
-Coordinate TParticleWindow::Shown(const Coordinate& real, Plane plane) const
+Coordinate TParticleWindow::AsShown(const Coordinate& real, Plane plane) const
 {
     return Normalised ? RealToNormalisedCoordinates(real, model_.Twiss, plane, ViewSlot()) : real;
 }
@@ -129,8 +129,8 @@ void TParticleWindow::DrawParticles(Canvas& canvas, const PlotFrame& left, const
             put(left, store.ParticlesH[i].Position, store.ParticlesV[i].Position);
             continue;
         }
-        const Coordinate x = Shown(store.ParticlesH[i], Plane::Horizontal);
-        const Coordinate z = Shown(store.ParticlesV[i], Plane::Vertical);
+        const Coordinate x = AsShown(store.ParticlesH[i], Plane::Horizontal);
+        const Coordinate z = AsShown(store.ParticlesV[i], Plane::Vertical);
         // Far outside the plots a particle is not drawn.
         if (std::abs(x.Position) > 2 * left.RangeHigh || std::abs(x.Angle) > 2 * left.Scale ||
             std::abs(z.Position) > 2 * right->RangeHigh || std::abs(z.Angle) > 2 * right->Scale) {
@@ -647,7 +647,7 @@ void TParticleWindow::DrawEllipses(Canvas& canvas, const PlotFrame& left, const 
             const double alpha0 = p == Plane::Horizontal ? t.AlphaX[slot] : t.AlphaZ[slot];
             shown.Beta = b.Beta / beta0;
             shown.Alpha = b.Alpha - alpha0 * b.Beta / beta0;
-            shown.Centre = Shown(b.Centre, p);
+            shown.Centre = AsShown(b.Centre, p);
         }
         if (!(shown.Beta > 0)) return;
         const EllipseAxes axes = ComputeEllipseAxes(shown.Beta, shown.Alpha, shown.Emittance, sigmas);

@@ -98,7 +98,7 @@ protected:
     /// The texts of a phase plane's position and angle axes, on the screen and on paper.
     std::array<std::string_view, 2> PhaseAxisNames(Plane plane) const;
     /// Coordinates as the view shows them: normalised at the view slot when it is.
-    Coordinate Shown(const Coordinate& real, Plane plane) const;
+    Coordinate AsShown(const Coordinate& real, Plane plane) const;
 
     bool running_ = false;
     int turnsPerRun_ = 1;

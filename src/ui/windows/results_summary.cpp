@@ -31,8 +31,7 @@ struct BoxPlace {
     int PaperRow;
 };
 
-constexpr int S10 = LayoutStep10, S25 = LayoutStep25, S50 = LayoutStep50, S100 = LayoutStep100, S200 = LayoutStep200,
-              S500 = LayoutStep500;
+constexpr int S10 = LayoutStep10, S25 = LayoutStep25, S100 = LayoutStep100, S200 = LayoutStep200, S500 = LayoutStep500;
 
 // The third column ends inside the red frame of the summary, which closes at S500 + S100.
 constexpr int ThirdColumnRight = S500 + S100 - S10;

@@ -76,25 +76,25 @@ TEST(CouplingGraph, ScalesStepsAndHandsBackTheObserver)
         EXPECT_EQ(window->Caption(B::B13), "");
 
         window->Respond(B::B2);
-        EXPECT_EQ(window->Shown().ObserverUnit, 4);
+        EXPECT_EQ(window->ShownSettings().ObserverUnit, 4);
         const CouplingCoefficients at4 = ComputeCouplingCoefficients(model, model.Coupling.DifferenceHarmonic,
                                                                      model.Coupling.SumHarmonic, {4, 4, true, true});
-        EXPECT_EQ(window->Shown().C, at4.At(4).C);
-        EXPECT_EQ(window->Shown().K, at4.At(4).K);
+        EXPECT_EQ(window->ShownSettings().C, at4.At(4).C);
+        EXPECT_EQ(window->ShownSettings().K, at4.At(4).K);
         const double scale = window->Upper.Scale;
         {
             const testing::Answers answers{{testing::Do({testing::Typing(101, "99999"), testing::Pressing("OK")})}};
             window->Respond(B::B8);
         }
-        EXPECT_EQ(window->Shown().ObserverUnit, n);
+        EXPECT_EQ(window->ShownSettings().ObserverUnit, n);
         EXPECT_EQ(window->Upper.Scale, scale);  // the scales stay
         window->Respond(B::B2);
-        EXPECT_EQ(window->Shown().ObserverUnit, 1);
+        EXPECT_EQ(window->ShownSettings().ObserverUnit, 1);
         {
             const testing::Answers answers{{testing::Do({testing::Typing(101, "-4"), testing::Pressing("OK")})}};
             window->Respond(B::B8);
         }
-        EXPECT_EQ(window->Shown().ObserverUnit, 1);
+        EXPECT_EQ(window->ShownSettings().ObserverUnit, 1);
         {
             // Not a number: message 500 with Retry, then a number.
             const testing::Answers answers{{testing::Do({testing::Typing(101, "x"), testing::Pressing("OK")}),
@@ -104,7 +104,7 @@ TEST(CouplingGraph, ScalesStepsAndHandsBackTheObserver)
             ASSERT_EQ(answers.Texts().size(), 3U);
             EXPECT_EQ(answers.Texts()[1], "Cannot decipher line # value(s)");
         }
-        EXPECT_EQ(window->Shown().ObserverUnit, 7);
+        EXPECT_EQ(window->ShownSettings().ObserverUnit, 7);
         EXPECT_EQ(model.Coupling.FitSettings.ObserverUnit, 3);  // the copy only, until Back
         {
             const testing::Answers answers{
@@ -143,10 +143,10 @@ TEST(CouplingGraph, AFitKeepsItsObserverAndTagsItsChains)
     window->Respond(B::B2);
     window->Respond(B::B8);
     EXPECT_EQ(none.Unexpected(), 0);
-    EXPECT_EQ(window->Shown().ObserverUnit, 3);
-    EXPECT_FALSE(window->Shown().TagsShown);
+    EXPECT_EQ(window->ShownSettings().ObserverUnit, 3);
+    EXPECT_FALSE(window->ShownSettings().TagsShown);
     window->Respond(B::B4);
-    EXPECT_TRUE(window->Shown().TagsShown);
+    EXPECT_TRUE(window->ShownSettings().TagsShown);
     EXPECT_EQ(window->Caption(B::B4), "NoTag");
     window->Respond(B::B4);
     EXPECT_EQ(window->Caption(B::B4), "Tag");
