@@ -1,12 +1,59 @@
 #include "core/fits/optics_fits.h"
 
+#include <cmath>
+#include <limits>
+
+#include "core/model/points.h"
+#include "core/optics/lattice_matrices.h"
+#include "core/optics/twiss.h"
 #include "core/studies/central_optics.h"
+#include "core/studies/space_charge_study.h"
 
 namespace kesta {
 
 bool FitUnderSpaceCharge(const Model& model)
 {
     return model.SpaceCharge.IncoherentSpaceChargeOn || model.SpaceCharge.CoherentSpaceChargeOn;
+}
+
+FitPoint SettleFitOptics(Model& model)
+{
+    if (!FitUnderSpaceCharge(model)) return EvaluateUncoupledOptics(model);
+    // The passes start from the optics without space charge, as a run of the study does: from the optics of a trial
+    // they can meet the self-consistent optics only as the point that they leave again, rounding or no rounding.
+    BuildAllUnitMatrices(model);
+    if (model.State.ModeName != Mode::Ring || ComputePeriodicTwiss(model).Stable) (void)PropagateTwiss(model);
+    FitPoint point = EvaluateUncoupledOptics(model);
+    struct Kept {
+        double Factor = std::numeric_limits<double>::infinity();
+        FitPoint Point;
+        Twiss Optics;
+        UnitMatrices Matrices;
+    } best{.Point = point, .Optics = model.Twiss, .Matrices = model.UnitMatrix};
+    const int end = model.Lattice.EndSlot();
+    bool lastIsBest = true;
+    for (int pass = 1, sinceBest = 0; best.Point.Stable() && pass <= SettlePassLimit; ++pass) {
+        const TwissPoint before = GetTwissPoint(model.Twiss, end);
+        point = EvaluateUncoupledOptics(model);
+        const double factor =
+            point.Stable() ? TwissPointMismatch(before, GetTwissPoint(model.Twiss, end)) : std::nan("");
+        lastIsBest = factor < best.Factor;
+        if (!std::isfinite(factor)) break;
+        if (lastIsBest) {
+            best = {factor, point, model.Twiss, model.UnitMatrix};
+            sinceBest = 0;
+        } else if (++sinceBest == SettlePassesPastBest && best.Factor < SelfConsistentFactorLimit) {
+            // The exit values may come closer again after an oscillation, but past the self-consistent optics the
+            // passes only let the rounding grow.
+            break;
+        }
+    }
+    if (!lastIsBest) {
+        model.Twiss = best.Optics;
+        model.UnitMatrix = best.Matrices;
+    }
+    model.SpaceCharge.Unconverged = !best.Point.Stable() || !(best.Factor < SelfConsistentFactorLimit);
+    return best.Point;
 }
 
 namespace {
@@ -20,15 +67,11 @@ IteratedFitRules TuneFitRules(const Model& model, bool bestFit, bool dispersion)
             .AmplitudesTooLarge = [&model, dispersion] { return AmplitudesTooLarge(model, dispersion); }};
 }
 
-/// What every tune fit does once its passes are over.
-void FinishTuneFit(Model& model, const IteratedFitReport& report)
+/// What every tune fit does once its passes are over: the space-charge defocusing settles on the strengths that the
+/// fit leaves, the fitted ones or, after a failure, those that it gave back.
+void FinishTuneFit(Model& model)
 {
-    const bool failed = report.Stop == FitStop::UnstableProbe || report.Stop == FitStop::UnstableResult ||
-                        report.Stop == FitStop::Amplitudes;
-    // The space-charge defocusing settles on the final strengths.
-    if (!failed && FitUnderSpaceCharge(model)) {
-        for (int round = 0; round < 3; ++round) EvaluateUncoupledOptics(model);
-    }
+    if (FitUnderSpaceCharge(model)) SettleFitOptics(model);
     ComputeChromaticityAndTransition(model);
 }
 
@@ -40,7 +83,7 @@ IteratedFitReport ComputeTuneFit(Model& model, std::span<FitSlot> slots, std::sp
     const IteratedFitReport report = RunIteratedFit(
         model.Lattice, slots, desired, base, [&model] { return EvaluateTunes(model); },
         TuneFitRules(model, true, false));
-    FinishTuneFit(model, report);
+    FinishTuneFit(model);
     return report;
 }
 
@@ -54,13 +97,13 @@ IteratedFitReport ComputeTunesDispersionFit(Model& model, std::span<FitSlot> slo
         model.Lattice, slots, desired, base,
         [&model, dispersionSlot, slope] { return EvaluateTunesAndDispersion(model, dispersionSlot, slope); },
         TuneFitRules(model, false, true));
-    FinishTuneFit(model, report);
+    FinishTuneFit(model);
     return report;
 }
 
 void RecomputeFitOptics(Model& model)
 {
-    EvaluateUncoupledOptics(model);
+    SettleFitOptics(model);
     ComputeChromaticityAndTransition(model);
 }
 

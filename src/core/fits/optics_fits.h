@@ -15,16 +15,32 @@ namespace kesta {
 /// Whether either kind of space charge is in force, which makes a tune fit take smaller steps and more passes.
 bool FitUnderSpaceCharge(const Model& model);
 
+/// Passes of the space-charge optics beyond which a fit gives up settling them.
+inline constexpr int SettlePassLimit = 100;
+/// Passes without a closer agreement after which self-consistent optics count as found.
+inline constexpr int SettlePassesPastBest = 6;
+
+/// The uncoupled optics of the strengths in force, as every fit leaves them, whichever way its dialog ends. Under
+/// space charge one pass would build the defocusing from the optics in memory, which after a fit are those of some
+/// trial setting. As a fresh run of the study, the passes start from the optics without space charge (or, where the
+/// ring has none, from those in memory) and go on until the exit values of one agree with those of the pass before to
+/// within `SelfConsistentFactorLimit` and `SettlePassesPastBest` more come no closer, until a pass finds the ring
+/// unstable, or for `SettlePassLimit` passes. The optics of the pass that agreed best are kept. Optics left farther
+/// from self-consistent are marked as not converged, and the mark goes once they are found. Unstable if the first
+/// pass is.
+FitPoint SettleFitOptics(Model& model);
+
 /// Qx, Qz (ring) or mux, muz [rad] (otherwise) with two gradient units: Newton passes, a degenerate system fitting
-/// the first unit alone. Ends with the space-charge optics settled, the chromaticity and the transition gamma.
+/// the first unit alone. Ends with the space-charge optics settled on the strengths that it leaves, whether it
+/// converged or gave back those of the start of a failing pass, the chromaticity and the transition gamma.
 IteratedFitReport ComputeTuneFit(Model& model, std::span<FitSlot> slots, std::span<const double> desired);
 
 /// Qx, Qz, Dx and, with four slots, dDx/ds at `dispersionSlot`, with three or four gradient units.
 IteratedFitReport ComputeTunesDispersionFit(Model& model, std::span<FitSlot> slots, std::span<const double> desired,
                                             int dispersionSlot);
 
-/// The optics after the strengths of a tune fit were put back: matrices, the periodic solution of a ring, the
-/// Twiss functions, the chromaticity and the transition gamma.
+/// The optics after the strengths of a fit were put back: the settled optics, the chromaticity and the transition
+/// gamma.
 void RecomputeFitOptics(Model& model);
 
 /// One linear step of the chromaticities with two sextupole units, from the present ones.

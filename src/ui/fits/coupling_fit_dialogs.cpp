@@ -180,7 +180,7 @@ std::optional<std::array<double, 2>> ReadTunes(TFitDialog& fit)
 /// The uncoupled optics of the window after a coupling fit with tunes: `Incomplete` if the ring is unstable.
 Status RecomputeAfterCouplingFit(Model& model)
 {
-    const FitPoint optics = EvaluateUncoupledOptics(model);
+    const FitPoint optics = SettleFitOptics(model);
     if (!optics.Stable()) return Status::Unstable;
     model.Start.TwissStartUnit = 1;
     model.Start.TwissStartValues = GetTwissPoint(model.Twiss, 1);
@@ -342,7 +342,7 @@ namespace {
 /// After a decoupling: the Twiss functions, sigma matrices and normal modes of the window's optics.
 FitResult RecomputeAfterDecoupling(Model& model)
 {
-    EvaluateUncoupledOptics(model);
+    SettleFitOptics(model);
     PropagateSigmaMatrixFromTwiss(model);
     return PropagateTengEdwardsParameters(model) == Status::Ok ? FitResult::Accepted : FitResult::Failed;
 }
@@ -437,7 +437,7 @@ FitResult RunDecouplingWithTunesFit(Owner owner, Model& model, int observer)
     }
     const BusyCursor busy;
     // Two gradients may have changed: the uncoupled tunes, chromaticities and transition gamma follow them.
-    if (EvaluateUncoupledOptics(model).Stable()) ComputeChromaticityAndTransition(model);
+    if (SettleFitOptics(model).Stable()) ComputeChromaticityAndTransition(model);
     if (BuildFitMatrices(model) == Status::Ok) {
         const Status sigma = ComputeEquilibriumSigmaMatrix(model);
         if (sigma == Status::Incomplete || sigma == Status::Unstable) {
