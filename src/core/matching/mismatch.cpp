@@ -1,5 +1,8 @@
 #include "core/matching/mismatch.h"
 
+#include <cmath>
+#include <limits>
+
 #include "core/model/beam_sizes.h"
 
 namespace kesta {
@@ -10,6 +13,15 @@ using Q = MatchQuantity;
 double Square(double x)
 {
     return x * x;
+}
+
+/// w·d²: nothing where the weight is 0, whatever the difference, and no number where the difference is none. Only
+/// a weight or a difference too large makes it overflow, to +infinity.
+double WeightedSquare(double weight, double difference)
+{
+    if (weight == 0) return 0;
+    if (!std::isfinite(difference)) return std::numeric_limits<double>::quiet_NaN();
+    return weight * Square(difference);
 }
 
 /// Sums the terms of one point, whose present values lie at `present` and its wanted ones at `wanted`.
@@ -26,7 +38,7 @@ public:
     template <class Array>
     double Term(Q q, const Array& values) const
     {
-        return Weight(q) * Square(values[present_] - values[wanted_]);
+        return WeightedSquare(Weight(q), values[present_] - values[wanted_]);
     }
 
     double Optics(std::initializer_list<Q> quantities) const
@@ -47,10 +59,10 @@ public:
     double Widths() const
     {
         const BeamAlongLine& beam = model_.Scattered;
-        return Weight(Q::WidthX) *
-                   Square(MatchBeamWidth(model_, Plane::Horizontal, present_) - beam.ScatteredEmittanceX[wanted_]) +
-               Weight(Q::WidthZ) *
-                   Square(MatchBeamWidth(model_, Plane::Vertical, present_) - beam.ScatteredEmittanceZ[wanted_]);
+        return WeightedSquare(Weight(Q::WidthX),
+                              MatchBeamWidth(model_, Plane::Horizontal, present_) - beam.ScatteredEmittanceX[wanted_]) +
+               WeightedSquare(Weight(Q::WidthZ),
+                              MatchBeamWidth(model_, Plane::Vertical, present_) - beam.ScatteredEmittanceZ[wanted_]);
     }
 
     int Present() const { return present_; }
@@ -87,18 +99,19 @@ double ExitBetasAlphasAndDispersion(const Model& model, const PointTerms& out)
         // D'x/Dx = −αx/βx. Where Dx is exactly 0 the ratio has no value and only that term drops out.
         double sum = out.Optics({Q::BetaZ, Q::AlphaZ});
         if (t.Dx[exit] != 0) {
-            sum += 0.25 * Square(t.DDx[exit] / t.Dx[exit] + t.AlphaX[exit] / t.BetaX[exit]) *
-                   (out.Weight(Q::BetaX) + out.Weight(Q::AlphaX) + out.Weight(Q::Dx) + out.Weight(Q::DDx));
+            sum += 0.25 *
+                   WeightedSquare(out.Weight(Q::BetaX) + out.Weight(Q::AlphaX) + out.Weight(Q::Dx) + out.Weight(Q::DDx),
+                                  t.DDx[exit] / t.Dx[exit] + t.AlphaX[exit] / t.BetaX[exit]);
         }
         return sum;
     }
     double sum = equalBetas
-                     ? 0.5 * Square(t.BetaX[exit] - t.BetaZ[exit]) * (out.Weight(Q::BetaX) + out.Weight(Q::BetaZ))
+                     ? 0.5 * WeightedSquare(out.Weight(Q::BetaX) + out.Weight(Q::BetaZ), t.BetaX[exit] - t.BetaZ[exit])
                      : out.Optics({Q::BetaX, Q::BetaZ});
     const double alphaWeights = out.Weight(Q::AlphaX) + out.Weight(Q::AlphaZ);
     if (!equalAlphas && !oppositeAlphas) sum += out.Optics({Q::AlphaX, Q::AlphaZ});
-    if (equalAlphas) sum += 0.5 * Square(t.AlphaX[exit] - t.AlphaZ[exit]) * alphaWeights;
-    if (oppositeAlphas) sum += 0.5 * Square(t.AlphaX[exit] + t.AlphaZ[exit]) * alphaWeights;
+    if (equalAlphas) sum += 0.5 * WeightedSquare(alphaWeights, t.AlphaX[exit] - t.AlphaZ[exit]);
+    if (oppositeAlphas) sum += 0.5 * WeightedSquare(alphaWeights, t.AlphaX[exit] + t.AlphaZ[exit]);
     if (flags.DispersionX) sum += out.Optics({Q::Dx, Q::DDx});
     return sum;
 }

@@ -17,7 +17,8 @@ double MatchBeamWidth(const Model& model, Plane plane, int slot);
 MatchConditionFlags MatchConditionsInForce(const Model& model);
 
 /// The weighted sum of squared differences from the wanted values, >= 0; below `MatchedMerit` the line is matched.
-/// Reads the optics as they stand: recompute them after every change. Not a finite number if the optics are not.
+/// Reads the optics as they stand: recompute them after every change. A term of weight 0 counts for nothing. NaN if
+/// an optics value that a term weighs is not a number; +infinity if the terms or their sum are too large for one.
 double MismatchFactor(const Model& model);
 
 }  // namespace kesta

@@ -20,10 +20,34 @@ public:
     double Merit()
     {
         const double merit = problem_.Merit();
-        if (std::isfinite(merit)) return merit;
-        if (!warned_ && reports_.InvalidMerit) reports_.InvalidMerit();
-        warned_ = true;
+        if (std::isfinite(merit)) {
+            finiteSeen_ = true;
+            return merit;
+        }
+        const bool overflow = merit == std::numeric_limits<double>::infinity();
+        bool& told = overflow ? overflowTold_ : invalidTold_;
+        const std::function<void()>& report = overflow ? reports_.MeritOverflow : reports_.InvalidMerit;
+        if (!told && report) report();
+        told = true;
         return std::numeric_limits<double>::infinity();
+    }
+
+    /// Whether any point so far had a finite merit.
+    bool FiniteSeen() const { return finiteSeen_; }
+
+    /// The coordinates of the variables as they stand, from index 1.
+    std::vector<double> Point() const
+    {
+        std::vector<double> point(Count() + 1);
+        for (int j = 1; j <= Count(); ++j) point[j] = Read(j);
+        return point;
+    }
+
+    /// Puts the variables back at `point`; the end of a run that found nothing to go by.
+    SearchOutcome GiveBack(const std::vector<double>& point)
+    {
+        for (int j = 1; j <= Count(); ++j) Set(j, point[j]);
+        return {.End = SearchEnd::NoFiniteMerit, .Merit = problem_.Merit()};
     }
 
     bool StopRequested() const { return reports_.StopRequested && reports_.StopRequested(); }
@@ -36,7 +60,7 @@ public:
 private:
     const SearchProblem& problem_;
     const SearchReports& reports_;
-    bool warned_ = false;
+    bool invalidTold_ = false, overflowTold_ = false, finiteSeen_ = false;
 };
 
 enum class LineEnd { Done, Stopped };
@@ -91,6 +115,11 @@ SearchOutcome RunDirectSearch(const SearchProblem& problem, const SearchReports&
         const double start = search.Merit();
         if (start == 0) return {.End = SearchEnd::AlreadyMatched, .Merit = start};
     }
+    const std::vector<double> start = search.Point();
+    const auto stopped = [&] {
+        return search.FiniteSeen() ? SearchOutcome{.End = SearchEnd::Stopped, .Merit = search.Merit()}
+                                   : search.GiveBack(start);
+    };
     std::vector<double> steps(n + 1);
     for (;;) {
         for (int j = 1; j <= n; ++j) steps[j] = 3 * search.StepOf(j);
@@ -100,20 +129,20 @@ SearchOutcome RunDirectSearch(const SearchProblem& problem, const SearchReports&
         if (reports.CycleStart) reports.CycleStart(m);
         double last = m;
         for (int pass = 1; pass <= 3; ++pass) {
-            if (search.StopRequested()) return {.End = SearchEnd::Stopped, .Merit = search.Merit()};
+            if (search.StopRequested()) return stopped();
             for (int j = 1; j <= n; ++j) steps[j] /= 3;
             if (++offset > n - 1) offset = 0;
             for (int k = 1; k <= n; ++k) {
                 int j = k + offset;
                 if (j > n) j = k - n + offset;
-                if (LineSearch(search, j, steps[j], last) == LineEnd::Stopped) {
-                    return {.End = SearchEnd::Stopped, .Merit = search.Merit()};
-                }
+                if (LineSearch(search, j, steps[j], last) == LineEnd::Stopped) return stopped();
                 if (reports.VariableDone) reports.VariableDone(j);
             }
             if (reports.PassDone) reports.PassDone(pass, last);
         }
         if (reports.CycleDone) reports.CycleDone();
+        // Where every point is as bad as any other the line searches only wander.
+        if (!search.FiniteSeen()) return search.GiveBack(start);
     }
 }
 
@@ -265,9 +294,12 @@ SearchOutcome RunSimplexSearch(const SearchProblem& problem, const SearchReports
     const double first = search.Merit();
     if (options.RefuseMatchedStart && first == 0) return {.End = SearchEnd::AlreadyMatched, .Merit = first};
     SimplexRun run(search);
+    const std::vector<double> start = search.Point();
     if (const int blocked = run.Build(first)) {
         return {.End = SearchEnd::LimitsTooTight, .Merit = search.Merit(), .BlockedVariable = blocked};
     }
+    // Vertices that are all as bad as any other give the simplex no direction.
+    if (!search.FiniteSeen()) return search.GiveBack(start);
     for (;;) {
         run.Sum();
         const auto [hi, next, lo] = run.Rank();

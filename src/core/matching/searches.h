@@ -15,7 +15,10 @@
 // `Merit` is called after every change that is to be judged, so it recomputes whatever the variables feed; a call
 // with nothing changed must give the same value again. SearchReports (every member optional) let a window show the
 // progress and ask for a stop. The search leaves the variables at the best point it reached and says why it ended.
-// A point whose merit is not a finite number counts as worse than any other; `InvalidMerit` is told once a run.
+// A point whose merit is not a finite number counts as worse than any other: NaN for a point that has none, such as
+// one without optics (`InvalidMerit` is told once a run), and +infinity for one whose terms are numbers but whose sum
+// lies beyond the largest double (`MeritOverflow`, once a run). A run in which no point had a finite merit has nothing
+// to go by: it ends, with the variables back where it found them.
 #pragma once
 
 #include <functional>
@@ -60,6 +63,8 @@ struct SearchReports {
     std::function<void(const Simplex& simplex, double best)> Turn;
     /// A point had no valid merit; told once a run.
     std::function<void()> InvalidMerit;
+    /// A point's merit was too large for a number; told once a run.
+    std::function<void()> MeritOverflow;
 };
 
 enum class SearchEnd {
@@ -68,6 +73,7 @@ enum class SearchEnd {
     Stopped,         // a stop request
     AlreadyMatched,  // the merit was zero at the start, and the caller asked to refuse that; nothing changed
     LimitsTooTight,  // a simplex vertex could not be built; nothing changed
+    NoFiniteMerit,   // no point of the run had a finite merit: the variables are back at the start
 };
 
 struct SearchOutcome {
@@ -84,14 +90,16 @@ struct SearchOptions {
 };
 
 /// Cycles of three passes over the variables, with three times the steps, the steps, and a third of them; the order
-/// of the variables rotates by one each pass. Ends only when matched or stopped.
+/// of the variables rotates by one each pass. Ends only when matched or stopped, or after a cycle in which no point,
+/// the start included, had a finite merit.
 SearchOutcome RunDirectSearch(const SearchProblem& problem, const SearchReports& reports = {},
                               SearchOptions options = {});
 
 /// Reflection -1, expansion 2, contraction 0.5 and shrink towards the lowest vertex by 0.5; the first vertex is the
 /// present point, vertex j + 1 the present point moved along variable j by its step (or back, or by a hundredth).
 /// A vertex holds the coordinates read back after the move, so that refused coordinates are never recorded. Every run
-/// ends by itself: where the vertices only move among the same few neighbouring doubles, it ends at a local minimum.
+/// ends by itself: where the vertices only move among the same few neighbouring doubles, it ends at a local minimum,
+/// and where no vertex has a finite merit, at once.
 SearchOutcome RunSimplexSearch(const SearchProblem& problem, const SearchReports& reports = {},
                                SearchOptions options = {});
 

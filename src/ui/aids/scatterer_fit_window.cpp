@@ -125,6 +125,7 @@ void TScattererFitWindow::Run(bool simplex)
     const SearchProblem problem = ShapeFitProblem(m, settings_);
     merit_ = problem.Merit();  // of the prepared design, whose field is computed anew
     SearchOutcome outcome;
+    bool overflow = false;
     running_ = true;
     {
         platform::LongRun run{*this};
@@ -195,7 +196,8 @@ void TScattererFitWindow::Run(bool simplex)
                         Frame(canvas, GraphArea);
                         PaintFieldDistributionPage(canvas, d, GraphOrigin, false);
                     }
-                }};
+                },
+            .MeritOverflow = [&overflow] { overflow = true; }};
         outcome = simplex ? RunSimplexSearch(problem, reports) : RunDirectSearch(problem, reports);
     }
     running_ = false;
@@ -203,6 +205,18 @@ void TScattererFitWindow::Run(bool simplex)
         platform::ShowMessage(*this, "EDIT",
                               fmt::format("Limits are too tight for variable{:3d}", outcome.BlockedVariable),
                               platform::Icon::Information);
+    }
+    if (outcome.End == SearchEnd::NoFiniteMerit) {
+        platform::ShowMessage(*this, "NO ACTION!",
+                              overflow ? "The mismatch factor is too large for a number at every trial value: a "
+                                         "weight is too large.  Nothing was changed."
+                                       : "No trial value gave a field.  Nothing was changed.",
+                              platform::Icon::Warning);
+    } else if (overflow) {
+        platform::ShowMessage(*this, "WARNING",
+                              "Some trial values gave a mismatch factor too large for a number (a weight too large).  "
+                              "They were taken as worse than any other.",
+                              platform::Icon::Warning);
     }
     if (outcome.End == SearchEnd::Matched) status_ = "Matched";
     if (outcome.End == SearchEnd::LocalMinimum) status_ = "Local minimum";
@@ -284,7 +298,12 @@ void TScattererFitWindow::EditWeights()
          platform::Edit{102, "Weight for dsitribution on vertical axis", AsFixed(settings_.WeightV, 4), 10, 10},
          platform::Edit{103, "Weight for efficiency (i.e. fraction within target)",
                         AsFixed(settings_.WeightEfficiency, 4), 10, 10}}};
-    const auto weights = AskUntilValid(*this, dialog, [](Input& in) { return in.Reals("weight", 101, 102, 103); });
+    const auto weights = AskUntilValid(*this, dialog, [](Input& in) {
+        const auto w = in.Reals("weight", 101, 102, 103);
+        // A negative weight would make the merit fall as the field moves away from flat.
+        in.RequireNonNegative("Weight", w[0], w[1], w[2]);
+        return w;
+    });
     if (!weights) return;
     std::tie(settings_.WeightH, settings_.WeightV, settings_.WeightEfficiency) =
         std::tuple{(*weights)[0], (*weights)[1], (*weights)[2]};

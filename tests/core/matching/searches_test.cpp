@@ -208,6 +208,38 @@ TEST(Searches, PointsWithoutAMeritAreWorseThanAnyAndToldOnce)
     }
 }
 
+TEST(Searches, ARunWithoutAFiniteMeritEndsWhereItBegan)
+{
+    // A weight so large that every square term overflows, and a merit that is no number anywhere: both searches end
+    // by themselves, with the variables back at the start and the overflow told as such.
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    for (const bool overflow : {true, false}) {
+        for (const bool simplex : {false, true}) {
+            SCOPED_TRACE(testing::Message() << (overflow ? "overflow" : "no merit") << (simplex ? ", simplex" : ""));
+            Bowl bowl{.X = {0, 0.25, -0.5},
+                      .Lower = {0, -inf, -inf},
+                      .Upper = {0, inf, inf},
+                      .Steps = {0, 0.1, 0.1},
+                      .Centre = {0, 30, 30}};
+            const auto bowlMerit = bowl.F;
+            bowl.F = [bowlMerit, overflow](const std::vector<double>& x) {
+                return overflow ? 1e308 * bowlMerit(x) : std::numeric_limits<double>::quiet_NaN();
+            };
+            int invalid = 0, overflows = 0, polls = 0;
+            const SearchReports reports{.StopRequested = [&] { return ++polls > 100000; },
+                                        .InvalidMerit = [&] { ++invalid; },
+                                        .MeritOverflow = [&] { ++overflows; }};
+            const SearchOutcome outcome =
+                simplex ? RunSimplexSearch(bowl.Problem(), reports) : RunDirectSearch(bowl.Problem(), reports);
+            EXPECT_EQ(outcome.End, SearchEnd::NoFiniteMerit);
+            EXPECT_LT(polls, 100);
+            EXPECT_EQ(bowl.X, (std::vector<double>{0, 0.25, -0.5}));
+            EXPECT_EQ(overflows, overflow ? 1 : 0);
+            EXPECT_EQ(invalid, overflow ? 0 : 1);
+        }
+    }
+}
+
 TEST(Searches, EverySimplexEndsByItself)
 {
     // A merit of hundreds whose last bits vary from one double of the variables to the next, as those of a long

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include <fmt/format.h>
 
@@ -48,9 +49,11 @@ constexpr int ValuesRight = PanelLeft - S10;
 /// The axis texts stand left of the plots, clear of the frame.
 constexpr int AxisTextLeft = ValuesLeft + S10, PlotLeft = S100, PlotRight = ValuesRight - S20;
 
-/// "Str(x:12)": a Real in exponent form, right-aligned in 12 characters.
+/// "Str(x:12)": a Real in exponent form, right-aligned in 12 characters. A merit too large for a number overflowed:
+/// it is not infinite.
 std::string Exponent12(double x)
 {
+    if (x == std::numeric_limits<double>::infinity()) return fmt::format("{:>12}", "overflow");
     return fmt::format("{:>12}", Scientific(x, 4));
 }
 
@@ -236,7 +239,7 @@ void TMinimisationWindow::Run(bool simplex)
     spreads_.clear();
     trace_.Start();
     const LatticeSnapshot before = TakeSnapshot(m);
-    bool invalid = false;
+    bool invalid = false, overflow = false;
     SearchOutcome outcome;
     running_ = true;
     {
@@ -273,13 +276,15 @@ void TMinimisationWindow::Run(bool simplex)
                     Invalidate();
                 },
             .InvalidMerit = [&invalid] { invalid = true; },
+            .MeritOverflow = [&overflow] { overflow = true; },
         };
         const SearchOptions options{.RefuseMatchedStart = true};
         outcome = simplex ? RunSimplexSearch(optics.Problem(), reports, options)
                           : RunDirectSearch(optics.Problem(), reports, options);
     }
     running_ = false;
-    if (outcome.End == SearchEnd::AlreadyMatched || outcome.End == SearchEnd::LimitsTooTight) {
+    if (outcome.End == SearchEnd::AlreadyMatched || outcome.End == SearchEnd::LimitsTooTight ||
+        outcome.End == SearchEnd::NoFiniteMerit) {
         // Nothing was to change: the lattice is given back to the last bit.
         RestoreSnapshot(m, before);
         RecomputeMatchedOptics(m);
@@ -298,9 +303,27 @@ void TMinimisationWindow::Run(bool simplex)
             platform::ShowMessage(*this, "EDIT",
                                   fmt::format("Limits are too tight for variable{:3}", outcome.BlockedVariable));
             break;
+        case SearchEnd::NoFiniteMerit:
+            platform::ShowMessage(*this, "NO ACTION!",
+                                  overflow ? "The mismatch factor is too large for a number at every trial value: a "
+                                             "weight or a wanted value is too large.  Nothing was changed."
+                                           : "No trial value gave optics (an unstable line, or a beam stopped in a "
+                                             "scatterer).  Nothing was changed.",
+                                  platform::Icon::Warning);
+            break;
         case SearchEnd::Matched: status_ = "Matched"; break;
         case SearchEnd::LocalMinimum: status_ = "Local minimum"; break;
         case SearchEnd::Stopped: break;
+    }
+    if (outcome.End == SearchEnd::NoFiniteMerit) {
+        Invalidate();
+        return;
+    }
+    if (overflow) {
+        platform::ShowMessage(*this, "WARNING",
+                              "Some trial values gave a mismatch factor too large for a number (a weight or a wanted "
+                              "value too large).  They were taken as worse than any other.",
+                              platform::Icon::Warning);
     }
     if (invalid) {
         platform::ShowMessage(*this, "WARNING",
