@@ -1,5 +1,6 @@
 #include "core/aids/coil_design.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -18,6 +19,16 @@ CoilOutcome ComputeCoil(const CoilInput& in)
     const double area = h * w - (Pi / 4) * d * d - (4 - Pi) * r * r;
     if (!(area > 0)) {
         outcome.Fault = CoilFault::NoConductorArea;
+        return outcome;
+    }
+    // The area counts the hole and the rounded corners as if they fitted inside the conductor.
+    const double narrower = std::min(in.Height, in.Width);
+    if (!(in.HoleDiameter < narrower)) {
+        outcome.Fault = CoilFault::HoleOutsideConductor;
+        return outcome;
+    }
+    if (!(2 * in.EdgeRadius <= narrower)) {
+        outcome.Fault = CoilFault::RoundingTooLarge;
         return outcome;
     }
     const double alpha = material.ResistivityTempCoefficient;

@@ -38,7 +38,13 @@ struct CoilResult {
     double HeatingRate = 0;      ///< without water [K/s]
 };
 
-enum class CoilFault { None, NoConductorArea, ThermalRunaway };
+enum class CoilFault {
+    None,
+    NoConductorArea,
+    HoleOutsideConductor,  ///< some area is left, but the water hole is not narrower than the conductor
+    RoundingTooLarge,      ///< some area is left, but the edges are rounded by more than half the conductor's side
+    ThermalRunaway,
+};
 
 struct CoilOutcome {
     CoilFault Fault = CoilFault::None;
@@ -47,7 +53,8 @@ struct CoilOutcome {
 
 /// The water speed follows from the pressure drop of a smooth pipe with Blasius' friction (water at about 20 °C); the
 /// power balances the heat that the water carries off against I²R at the mean conductor temperature. The input must be
-/// in range (positive sizes, a rounding not below 0, an inlet temperature inside 0..100 °C).
+/// in range (positive sizes, a rounding not below 0, an inlet temperature inside 0..100 °C); a conductor that cannot
+/// be made, its hole or its rounding too large for it, has no result.
 CoilOutcome ComputeCoil(const CoilInput& input);
 
 }  // namespace kesta

@@ -87,4 +87,9 @@ bool NeedsTaperedPole(UnitKind kind, double poleField)
     return (kind == UnitKind::Quadrupole || kind == UnitKind::Sextupole) && std::abs(poleField) > 0.75;
 }
 
+bool LeavesNoYoke(UnitKind kind, double yokeLength)
+{
+    return (IsBend(kind) || kind == UnitKind::Quadrupole || kind == UnitKind::Sextupole) && !(yokeLength > 0);
+}
+
 }  // namespace kesta

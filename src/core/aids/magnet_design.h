@@ -39,4 +39,8 @@ void ComputeMagnetDesign(Model& model);
 /// the pole, of either sign.
 bool NeedsTaperedPole(UnitKind kind, double poleField);
 
+/// Whether the estimate leaves a bend, quadrupole or sextupole no iron: its yoke length is not above 0 because the end
+/// fields of a gap that large take the whole of the magnet's length, and the estimate does not hold for it.
+bool LeavesNoYoke(UnitKind kind, double yokeLength);
+
 }  // namespace kesta

@@ -114,6 +114,21 @@ void RunCoilDesignDialog(platform::Owner owner)
         const auto coil = ReadOpenDialog(d, [&material](Input& in) { return ReadCoil(in, material); });
         if (!coil) return;
         const CoilOutcome outcome = ComputeCoil(*coil);
+        if (outcome.Fault == CoilFault::HoleOutsideConductor || outcome.Fault == CoilFault::RoundingTooLarge) {
+            const bool hole = outcome.Fault == CoilFault::HoleOutsideConductor;
+            const InputFault fault{
+                .Caption = "FAULT",
+                .Text = hole ? "The water hole must lie inside the conductor: its diameter must be less than the "
+                               "conductor height and width."
+                             : "The radius of the edge rounding must not exceed half the conductor height or width.",
+                .Field = hole ? HoleEdit : RoundingEdit};
+            if (RetryAfter(d, fault)) {
+                d.Focus(fault.Field);
+            } else {
+                d.End(platform::IdCancel);
+            }
+            return;
+        }
         if (outcome.Fault == CoilFault::NoConductorArea) {
             if (RetryAfter(d, {.Code = static_cast<int>(MessageCode::MustBePositive), .Detail = "Copper area"})) {
                 d.Focus(HoleEdit);

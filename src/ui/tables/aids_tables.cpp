@@ -9,8 +9,18 @@ TableKind DescribeMagnetDesign(const Model& model)
 {
     TableKind table = OneLinePerUnit(model, DisplayKind::MagnetDesign, "ESTIMATED MAGNET PARAMETERS");
     const Orbit& orbit = model.Orbit;
-    const auto taper = [&model](const CellPlace& place) {
+    // A magnet whose gap leaves no room for iron is said to be so, in the cell text too: its estimate does not hold,
+    // which matters more than a pole to taper.
+    const auto noYoke = [&model](const CellPlace& place) {
         const Lattice& lattice = model.Lattice;
+        // A bend without length has no estimate.
+        return place.Slot >= 1 && place.Slot <= lattice.UnitCount && lattice.UnitLength[place.Slot] > 0 &&
+               LeavesNoYoke(lattice.Kind(place.Slot), model.Orbit.OrbitZ[place.Slot].Position);
+    };
+    static constexpr std::string_view NoYokeText = " (Gap too wide)  ";
+    const auto taper = [&model, noYoke](const CellPlace& place) {
+        const Lattice& lattice = model.Lattice;
+        if (noYoke(place)) return CellValue{std::string{NoYokeText}};
         const bool unit = place.Slot >= 1 && place.Slot <= lattice.UnitCount;
         const bool tapered = unit && NeedsTaperedPole(lattice.Kind(place.Slot), model.Orbit.OrbitX[place.Slot].Angle);
         return tapered ? CellValue{std::string{"   (Taper pole)  "}} : CellValue{};
@@ -25,7 +35,8 @@ TableKind DescribeMagnetDesign(const Model& model)
         {.Heading = {},
          .Value = taper,
          .Centred = true,
-         .CellTextOf = [](const CellPlace&) { return std::string{NoDataText}; }},
+         .CellTextOf =
+             [noYoke](const CellPlace& place) { return std::string{noYoke(place) ? NoYokeText : NoDataText}; }},
         EndColumn(),
     };
     return table;

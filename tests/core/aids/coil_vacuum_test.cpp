@@ -60,11 +60,22 @@ TEST(CoilDesign, PowerBalancesAndSpeedFollowsTheFrictionLaw)
     }
 }
 
-TEST(CoilDesign, FaultsOfAreaAndRunaway)
+TEST(CoilDesign, FaultsOfAreaShapeAndRunaway)
 {
     CoilInput noArea = TypicalCoil;
     noArea.HoleDiameter = 12;
     EXPECT_EQ(ComputeCoil(noArea).Fault, CoilFault::NoConductorArea);
+    // A hole or a rounding that leaves some area but does not fit in the conductor.
+    CoilInput wideHole = TypicalCoil;
+    wideHole.HoleDiameter = 10.5;
+    EXPECT_EQ(ComputeCoil(wideHole).Fault, CoilFault::HoleOutsideConductor);
+    wideHole.Width = 12;
+    EXPECT_EQ(ComputeCoil(wideHole).Fault, CoilFault::HoleOutsideConductor);
+    CoilInput rounded = TypicalCoil;
+    rounded.EdgeRadius = 5;
+    EXPECT_EQ(ComputeCoil(rounded).Fault, CoilFault::None);
+    rounded.EdgeRadius = 5.5;
+    EXPECT_EQ(ComputeCoil(rounded).Fault, CoilFault::RoundingTooLarge);
     CoilInput runaway = TypicalCoil;
     runaway.Current = 20000;
     EXPECT_EQ(ComputeCoil(runaway).Fault, CoilFault::ThermalRunaway);

@@ -89,5 +89,30 @@ TEST(MagnetDesign, MissingGapsAndTaperedPoles)
     EXPECT_FALSE(NeedsTaperedPole(UnitKind::SectorBend, 1.5));
 }
 
+// The end fields take L - 1.3g, L - g or L - g/2 of a magnet's length: a gap at least that large leaves no iron, and
+// the estimate says so, for every kind that it estimates and at either side of saturation.
+TEST(MagnetDesign, AGapThatTakesTheWholeLengthLeavesNoYoke)
+{
+    const struct {
+        UnitKind Kind;
+        double Length, Gap, Strength;
+        bool NoYoke;
+    } cases[] = {
+        {UnitKind::Sextupole, 0.2, 0.5, -0.6217, true},  // SF of fodo with its half gap of 0.5 m: -0.0500 m
+        {UnitKind::Sextupole, 0.2, 0.4, -0.6217, true},  // exactly nothing left
+        {UnitKind::Sextupole, 0.2, 0.3, -0.6217, false},      {UnitKind::Quadrupole, 0.5, 0.6, 0.01, true},
+        {UnitKind::Quadrupole, 0.5, 1.2, 0.13458, true},  // a pole of 1.5 T takes half the gap less
+        {UnitKind::Quadrupole, 0.5, 0.6, 0.26917, false},     {UnitKind::SectorBend, 0.5, 0.4, 0.01, true},
+        {UnitKind::RectangularBend, 2.4, 0.04, 0.196, false},
+    };
+    for (const auto& c : cases) {
+        const auto magnet = EstimateMagnet(c.Kind, c.Length, c.Gap, c.Strength, 9.2879);
+        ASSERT_TRUE(magnet);
+        EXPECT_EQ(LeavesNoYoke(c.Kind, magnet->YokeLength), c.NoYoke) << c.Length << " " << c.Gap;
+    }
+    EXPECT_NEAR(EstimateMagnet(UnitKind::Sextupole, 0.2, 0.5, -0.6217, 9.2879)->YokeLength, -0.05, 1e-15);
+    EXPECT_FALSE(LeavesNoYoke(UnitKind::Drift, 0));
+}
+
 }  // namespace
 }  // namespace kesta
