@@ -27,7 +27,9 @@ double RampLevelAt(const RampInput& ramp);
 enum class EddyTableCheck {
     Ok,
     NoTimeConstants,  ///< no entry has chamber or yoke time constants
-    Inconsistent,     ///< an entry names a unit that is not there, not a magnet, or of another name
+    /// An entry names a unit that is not there, not a magnet, or of another name, or its laminated yoke has end plates
+    /// and a lamination that a magnet of its name, since shortened, has no room for.
+    Inconsistent,
 };
 
 /// Whether the table fits the lattice, before anything is changed.

@@ -196,6 +196,20 @@ TEST(EddyRing, TableMustFitTheLattice)
     model = test::FodoWithEddyData();
     model.State.ResultValid[Result::EddyCurrents] = false;
     EXPECT_EQ(CheckEddyCurrentTable(model), EddyTableCheck::NoTimeConstants);
+
+    // A laminated yoke whose end plates a magnet of its name, shortened since, has no room for: its laminations would
+    // take a negative share of the length, and their time constant would turn negative.
+    model = test::FodoWithEddyData();
+    EddyCurrentRecord& qf = model.Tables.EddyCurrentTable[2];
+    qf.YokeDataValid = true;
+    qf.SolidYoke = false;
+    qf.LaminationThickness = 0.001;
+    qf.EndPlateThickness = 0.2;
+    EXPECT_EQ(CheckEddyCurrentTable(model), EddyTableCheck::Ok);
+    for (int k = 1; k <= model.Lattice.UnitCount; ++k) {
+        if (model.Lattice.UnitName[k] == qf.UnitName) model.Lattice.UnitLength[k] = 0.4;
+    }
+    EXPECT_EQ(CheckEddyCurrentTable(model), EddyTableCheck::Inconsistent);
 }
 
 }  // namespace
