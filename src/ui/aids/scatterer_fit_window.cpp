@@ -1,5 +1,8 @@
 #include "ui/aids/scatterer_fit_window.h"
 
+#include <limits>
+#include <string>
+
 #include <fmt/format.h>
 
 #include "base/number_text.h"
@@ -15,6 +18,12 @@
 
 namespace kesta::ui {
 namespace {
+
+/// The merit with 5 decimals in exponent form; one too large for a number overflowed, and is not infinite.
+std::string MeritText(double merit)
+{
+    return merit == std::numeric_limits<double>::infinity() ? std::string{"overflow"} : Scientific(merit, 5);
+}
 
 using B = GraphButton;
 using platform::AsFixed;
@@ -164,8 +173,7 @@ void TScattererFitWindow::Run(bool simplex)
             .PassDone =
                 [&](int pass, double merit) {
                     trace_.NewLine(S.S20);
-                    trace_.Write(fmt::format("Cycle {} Mismatch Factor={:>12}", pass, Scientific(merit, 5)),
-                                 2 * S.S200);
+                    trace_.Write(fmt::format("Cycle {} Mismatch Factor={:>12}", pass, MeritText(merit)), 2 * S.S200);
                     trace_.NewLine(S.S40);
                     drawTrace();
                     pass_ = pass + 1;
@@ -238,7 +246,7 @@ void TScattererFitWindow::DrawHead(platform::Canvas& canvas) const
     canvas.Select(ScreenFont2);
     canvas.SetTextColor(Yellow);
     canvas.Text(Rect{TraceLeft, Head.Top + S.S4, TraceLeft + 2 * S.S200, Head.Top + S.S4 + S.S20},
-                "Mismatch Factor=" + Scientific(merit_, 5), platform::Align::Left);
+                "Mismatch Factor=" + MeritText(merit_), platform::Align::Left);
 }
 
 void TScattererFitWindow::DrawProgress(platform::Canvas& canvas) const

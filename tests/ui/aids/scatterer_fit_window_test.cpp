@@ -136,5 +136,23 @@ TEST(ScattererFitWindow, CoefficientsInTheShapeViewRedrawTheProfilesWithoutAskin
     EXPECT_NE(model.Scatterer.FoilProfileH[ScattererGridPoints], before);
 }
 
+// A negative weight would make the merit fall as the field moves away from flat: the weights dialog refuses it.
+TEST(ScattererFitWindow, WeightsMustNotBeNegative)
+{
+    using namespace kesta::testing;
+    Model model = DefaultDesign();
+    test::OwnerWindow owner;
+    TScattererFitWindow window(owner, model, "UNIFORM SCATTERER DESIGN", "XS", std::nullopt);
+    window.Setup();
+    Answers answers{
+        {Do({Typing(102, "-1"), Pressing("OK")}), Pressing("Retry"), Do({Typing(102, "0"), Pressing("OK")})}};
+    window.Respond(GraphButton::B9);
+    EXPECT_EQ(answers.Captions(),
+              (std::vector<std::string>{"WEIGHTS FOR MINIMISATION", "FAULT", "WEIGHTS FOR MINIMISATION"}));
+    ASSERT_EQ(answers.Texts().size(), 3U);
+    EXPECT_NE(answers.Texts()[1].find("must not be <0"), std::string::npos) << answers.Texts()[1];
+    EXPECT_EQ(answers.Unexpected(), 0);
+}
+
 }  // namespace
 }  // namespace kesta::ui
