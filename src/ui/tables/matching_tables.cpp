@@ -55,8 +55,8 @@ const RelationMark* ExitRelation(const MatchConditionFlags& flags, int line)
     return mark;
 }
 
-/// Why a value may not stand in a line of the boundary conditions; empty where it may.
-std::string BoundaryValueRefusal(int line, double value)
+/// Why a value may not stand in a line of the boundary conditions of a column; empty where it may.
+std::string BoundaryValueRefusal(const Matching& matching, int line, int column, double value)
 {
     // A negative weight makes the merit fall as the optics move away, and a beta of zero or below is no beam: the
     // entry's would become the start of the line.
@@ -65,6 +65,21 @@ std::string BoundaryValueRefusal(int line, double value)
     }
     const bool beta = line == 1 || line == 2 || line == 7 || line == 8;
     if (beta && !(std::isfinite(value) && value > 0)) return "A beta function must be greater than zero.";
+    // The term that a weight and a wanted value make with the present value, which the entry's never do: one too
+    // large for a number would leave the search nothing to compare.
+    const int kind = line % 3;  // 1 present, 2 wanted, 0 weight
+    if (column > 0 && kind != 1) {
+        const auto& rows = matching.MatchTargetRows;
+        const int first = line - (kind == 2 ? 1 : 2);
+        const double present = rows[first][column];
+        const double wanted = kind == 2 ? value : rows[first + 1][column];
+        const double weight = kind == 0 ? value : rows[first + 2][column];
+        const double difference = present - wanted;
+        if (weight != 0 && std::isfinite(difference) && !std::isfinite(weight * difference * difference)) {
+            return "The weight times the square of the difference between the wanted and the present value is too "
+                   "large for a number.  Enter a smaller weight or a wanted value nearer the present one.";
+        }
+    }
     return {};
 }
 
@@ -136,14 +151,14 @@ TableKind DescribeBoundaryConditions(const Model& model)
             return used ? CellValue{matching.MatchTargetRows[place.Line][column]} : CellValue{};
         };
     };
-    const auto store = [](int column) {
+    const auto store = [&matching](int column) {
         return CellStore{.Write =
                              [column](Model& m, const CellPlace& place, const TypedValue& value) {
                                  m.Matching.MatchTargetRows[place.Line][column] = std::get<double>(value);
                              },
                          .Refusal =
-                             [](const CellPlace& place, const TypedValue& value) {
-                                 return BoundaryValueRefusal(place.Line, std::get<double>(value));
+                             [&matching, column](const CellPlace& place, const TypedValue& value) {
+                                 return BoundaryValueRefusal(matching, place.Line, column, std::get<double>(value));
                              }};
     };
     const auto unit = [](int index) { return PadLeft(std::to_string(index), 5); };
