@@ -1,5 +1,6 @@
 #include "core/optics/bend_geometry.h"
 
+#include "core/model/unit_kinds.h"
 #include "core/optics/special_functions.h"
 
 namespace kesta {
@@ -24,6 +25,16 @@ double BendCurvature(const Lattice& lattice, int unit, Plane plane)
 double BendSagitta(const Lattice& lattice, int unit, Plane plane)
 {
     return lattice.UnitLength[unit] / 2 * OneMinusCosOverArg(BendAngle(lattice, unit, plane) / 2);
+}
+
+double ThinDipoleAngle(const Lattice& lattice, int unit, Plane plane)
+{
+    if (Declared(lattice.Kind(unit)).Bends != PathBend::ThinDipole) return 0;
+    // It kicks towards +x or +z: against a positive horizontal angle, and with a positive vertical one.
+    const double kick = lattice.MultipoleStrength[unit];
+    const int order = lattice.MultipoleOrder[unit];
+    if (plane == Plane::Horizontal) return order == ThinDipoleOrder ? -kick : 0;
+    return order == -ThinDipoleOrder ? kick : 0;
 }
 
 double BendChordLength(const Lattice& lattice, int unit)

@@ -1,6 +1,7 @@
 #include "core/optics/survey.h"
 
 #include "base/numbers.h"
+#include "core/model/unit_kinds.h"
 #include "core/optics/bend_geometry.h"
 #include "core/optics/local_frame.h"
 
@@ -13,11 +14,16 @@ constexpr double ClosureAngleSquared = 1e-7;     // [rad²]
 
 void CrossUnit(LocalFrame& frame, const Lattice& lattice, int unit)
 {
-    if (lattice.Kind(unit) == UnitKind::Multipole) {
-        // A thin dipole kicks towards +x or +z.
-        const double kick = lattice.MultipoleStrength[unit];
-        if (lattice.MultipoleOrder[unit] == 1) frame.Bend(Plane::Horizontal, -kick, 0);
-        if (lattice.MultipoleOrder[unit] == -1) frame.Bend(Plane::Vertical, kick, 0);
+    if (Declared(lattice.Kind(unit)).Bends == PathBend::ThinDipole) {
+        switch (BendPlaneOf(lattice, unit)) {
+            case BendPlane::Horizontal:
+                frame.Bend(Plane::Horizontal, ThinDipoleAngle(lattice, unit, Plane::Horizontal), 0);
+                break;
+            case BendPlane::Vertical:
+                frame.Bend(Plane::Vertical, ThinDipoleAngle(lattice, unit, Plane::Vertical), 0);
+                break;
+            case BendPlane::None: break;
+        }
         return;
     }
     const Plane plane = BendAngle(lattice, unit, Plane::Horizontal) != 0 ? Plane::Horizontal : Plane::Vertical;

@@ -5,7 +5,7 @@
 
 namespace kesta {
 
-/// ∮(h·Dx − v·Dz) ds [m] through the bends: the extra path per dp/p.
+/// ∮(h·Dx − v·Dz) ds [m] through the bends, and θ·D at each thin dipole: the extra path per dp/p.
 double MomentumCompactionIntegral(const Model& model);
 
 // What stands for a transition gamma that is no real number.

@@ -6,6 +6,7 @@
 #include "core/optics/matrix_algebra.h"
 #include "core/optics/transition_gamma.h"
 #include "core/particle/tracking_unit.h"
+#include "support/files.h"
 #include "support/lattices.h"
 #include "support/optics.h"
 #include "support/reference.h"
@@ -426,6 +427,18 @@ TEST(LineChromaticity, SurvivesMirroringScalingAndSwappingThePlanes)
         const Units plain = Changed(line, WithoutThickSextupoles);
         ExpectSame(AsLine(Changed(plain, SwapPlanes), {4, 0.5, 6, -1}, formula),
                    WithPlanesSwapped(AsLine(plain, start, formula)));
+    }
+}
+
+/// Rings whose bending is shared by thin dipoles, horizontal ones alone and those of both planes: each adds its angle
+/// times the dispersion where it stands to the path. The figures are those of an independent code, to its digits.
+TEST(TransitionGamma, CountsTheThinDipolesShareOfThePath)
+{
+    const std::pair<const char*, double> cases[] = {{"thin_dipoles_t01.lat", 1.8865}, {"thin_dipoles_t03.lat", 1.3049}};
+    for (const auto& [file, expected] : cases) {
+        Model model = test::LoadLattice(test::SourcePath("tests/scenarios/fixtures") / file);
+        test::ComputeRingOptics(model);
+        EXPECT_NEAR(ComputeTransitionGamma(model), expected, 5e-5) << file;
     }
 }
 
