@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/model/unit_kinds.h"
 #include "core/optics/lattice_matrices.h"
 #include "core/optics/matrix_algebra.h"
 #include "core/optics/matrix_products.h"
@@ -46,11 +47,7 @@ InteriorTransfer UncoupledTransfer(const PlaneMatrix& x, const PlaneMatrix& z)
 /// A unit with the strengths that a particle of momentum deviation δ sees.
 Unit AtMomentum(Unit unit, double dpp)
 {
-    const double factor = 1 / (1 + dpp);
-    for (double* strength : {&unit.QuadGradient, &unit.SextupoleStrength, &unit.ThinQuadStrength,
-                             &unit.MultipoleStrength, &unit.SkewQuadStrength, &unit.SolenoidStrength}) {
-        *strength *= factor;
-    }
+    ScaleToMomentum(unit, dpp);
     return unit;
 }
 

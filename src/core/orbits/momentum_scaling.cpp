@@ -3,20 +3,20 @@
 #include <cassert>
 #include <cmath>
 
+#include "core/model/unit_kinds.h"
 #include "core/optics/lattice_matrices.h"
 
 namespace kesta {
 namespace {
 
-template <class Arrays, class Visit>
-void ForEachStrength(Arrays& arrays, Visit visit)
+void SetNominalStrengths(Lattice& lattice, const NominalStrengths& nominal)
 {
-    visit(arrays.QuadGradient);
-    visit(arrays.SextupoleStrength);
-    visit(arrays.ThinQuadStrength);
-    visit(arrays.MultipoleStrength);
-    visit(arrays.SkewQuadStrength);
-    visit(arrays.SolenoidStrength);
+    lattice.QuadGradient = nominal.QuadGradient;
+    lattice.SextupoleStrength = nominal.SextupoleStrength;
+    lattice.ThinQuadStrength = nominal.ThinQuadStrength;
+    lattice.MultipoleStrength = nominal.MultipoleStrength;
+    lattice.SkewQuadStrength = nominal.SkewQuadStrength;
+    lattice.SolenoidStrength = nominal.SolenoidStrength;
 }
 
 }  // namespace
@@ -32,10 +32,7 @@ NominalStrengths ScaleStrengthsByMomentum(Model& model, double dpp)
     Lattice& lattice = model.Lattice;
     NominalStrengths nominal{lattice.QuadGradient,      lattice.SextupoleStrength, lattice.ThinQuadStrength,
                              lattice.MultipoleStrength, lattice.SkewQuadStrength,  lattice.SolenoidStrength};
-    const double factor = 1 / (1 + dpp);
-    ForEachStrength(lattice, [&](UnitArray<double>& strength) {
-        for (int k = 1; k <= lattice.UnitCount; ++k) strength[k] *= factor;
-    });
+    for (int k = 1; k <= lattice.UnitCount; ++k) ScaleToMomentum(lattice, k, dpp);
     BuildAllUnitMatrices(model);
     return nominal;
 }
@@ -50,28 +47,16 @@ void ScaleLatticeToMomentum(Model& model, const NominalStrengths& nominal, doubl
 {
     assert(IsValidMomentumDeviation(dpp));
     Lattice& lattice = model.Lattice;
-    const double factor = 1 / (1 + dpp);
-    auto scaled = [&](UnitArray<double>& strength, const UnitArray<double>& from) {
-        for (int k = 1; k <= lattice.UnitCount; ++k) strength[k] = dpp == 0 ? from[k] : from[k] * factor;
-    };
-    scaled(lattice.QuadGradient, nominal.QuadGradient);
-    scaled(lattice.SextupoleStrength, nominal.SextupoleStrength);
-    scaled(lattice.ThinQuadStrength, nominal.ThinQuadStrength);
-    scaled(lattice.MultipoleStrength, nominal.MultipoleStrength);
-    scaled(lattice.SkewQuadStrength, nominal.SkewQuadStrength);
-    scaled(lattice.SolenoidStrength, nominal.SolenoidStrength);
+    SetNominalStrengths(lattice, nominal);
+    if (dpp != 0) {
+        for (int k = 1; k <= lattice.UnitCount; ++k) ScaleToMomentum(lattice, k, dpp);
+    }
     BuildAllUnitMatrices(model);
 }
 
 void RestoreNominalStrengths(Model& model, const NominalStrengths& nominal)
 {
-    Lattice& lattice = model.Lattice;
-    lattice.QuadGradient = nominal.QuadGradient;
-    lattice.SextupoleStrength = nominal.SextupoleStrength;
-    lattice.ThinQuadStrength = nominal.ThinQuadStrength;
-    lattice.MultipoleStrength = nominal.MultipoleStrength;
-    lattice.SkewQuadStrength = nominal.SkewQuadStrength;
-    lattice.SolenoidStrength = nominal.SolenoidStrength;
+    SetNominalStrengths(model.Lattice, nominal);
     BuildAllUnitMatrices(model);
 }
 
