@@ -1,8 +1,10 @@
 #include "core/files/lattice_format.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <optional>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -80,16 +82,23 @@ void TransferEntry(auto& lines, auto& entry)
     TransferData(lines, entry);
 }
 
-/// The strength that travels in the place of the horizontal bend angle, if the kind has one.
-double* SpecialStrength(Unit& unit)
+/// The real of the record that carries a field of another.
+double& CarrierOf(Unit& unit, UnitField carrier)
 {
-    switch (unit.Kind()) {
-        case SkewQuadrupole: return &unit.SkewQuadStrength;
-        case ThinQuadrupole: return &unit.ThinQuadStrength;
-        case Multipole: return &unit.MultipoleStrength;
-        case Solenoid: return &unit.SolenoidStrength;
-        default: return nullptr;
-    }
+    double* place = nullptr;
+    VisitUnitField(carrier, [&](const auto& declared) {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(Of(unit, declared.Place))>, double>) {
+            place = &Of(unit, declared.Place);
+        }
+    });
+    assert(place);
+    return *place;
+}
+
+/// Whether a multipole order is written as the layout counts: before 3.3 the orders 1..5 counted from 0.
+bool CountsOrderFromZero(FileLayout layout, int order)
+{
+    return layout < V33 && order >= 0 && order < HighestMultipoleOrder;
 }
 
 // Reading.
@@ -112,17 +121,22 @@ Unit ReadUnit(ValueReader& lines, Unit unit, FileLayout layout, std::string_view
 {
     TransferRecord(lines, name, unit, unit.UnitType, layout);
     unit.UnitName = name;
-    if (unit.UnitType.View() == "THINL") unit.UnitType = ThinQuadrupole;
-    if (unit.UnitType.View() == "NONLI") unit.UnitType = Multipole;
-
-    if (double* strength = SpecialStrength(unit)) *strength = std::exchange(unit.BendAngleH, 0);
-    if (unit.Kind() == Multipole) {
-        int& order = unit.MultipoleOrder;
-        order = TakeInteger(lines, unit.BendAngleV);
-        if (layout < V33 && order >= 0 && order < HighestMultipoleOrder) ++order;  // they counted from 0
-    } else if (unit.Kind() == Solenoid) {
-        unit.SolenoidEntryEnd = TakeInteger(lines, unit.EdgeAngle1);
-        unit.SolenoidExitEnd = TakeInteger(lines, unit.EdgeAngle2);
+    for (const KindDeclaration& kind : DeclaredKinds()) {
+        if (!kind.OldKeyword.empty() && unit.UnitType.View() == kind.OldKeyword) unit.UnitType = kind.Kind;
+    }
+    for (const CarriedField& carried : CarriedFields(Declared(unit.Kind()))) {
+        double& carrier = CarrierOf(unit, carried.Carrier);
+        VisitUnitField(carried.Field, [&](const auto& declared) {
+            auto& field = Of(unit, declared.Place);
+            if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, int>) {
+                field = TakeInteger(lines, carrier);
+            } else if constexpr (std::is_same_v<std::remove_cvref_t<decltype(field)>, double>) {
+                field = std::exchange(carrier, 0);
+            }
+        });
+    }
+    if (KindUses(unit.Kind(), UnitField::MultipoleOrder) && CountsOrderFromZero(layout, unit.MultipoleOrder)) {
+        ++unit.MultipoleOrder;
     }
     return unit;
 }
@@ -212,40 +226,14 @@ void ReadTable(ValueReader& lines, UnitTable<Record>& table, int unitCount)
 
 bool LayoutHasKind(FileLayout layout, UnitKind kind)
 {
-    switch (kind) {
-        case Drift:
-        case SectorBend:
-        case RectangularBend:
-        case Quadrupole:
-        case Sextupole: return true;
-        case Marker:
-        case HPickup:
-        case VPickup:
-        case HVPickup:
-        case HCorrector:
-        case VCorrector:
-        case HVCorrector: return layout == V35;
-        case Scatterer: return layout != V20 && layout != V34;
-        default: return layout != V20;
-    }
-}
-
-std::string_view KeywordV20(UnitKind kind)
-{
-    switch (kind) {
-        case SectorBend: return "SBEND   ";
-        case RectangularBend: return "RBEND   ";
-        case Quadrupole: return "QUADRUPO";
-        case Sextupole: return "SEXTUPOL";
-        default: return "DRIFT   ";
-    }
+    return Declared(kind).Layouts.Has(layout);
 }
 
 void WriteUnitV20(ValueWriter& lines, const Unit& unit)
 {
     Unit record = LayoutHasKind(V20, unit.Kind()) ? unit : Unit{.UnitLength = unit.UnitLength};
     record.UnitName = unit.UnitName.View().substr(0, NameLengthV20);
-    const std::string_view keyword = KeywordV20(unit.Kind());
+    const std::string_view keyword = Declared(LayoutHasKind(V20, unit.Kind()) ? unit.Kind() : Drift).KeywordV20;
     TransferRecord(lines, record.UnitName, record, keyword, V20);
 }
 
@@ -253,13 +241,19 @@ void WriteUnit(ValueWriter& lines, Unit unit, FileLayout layout)
 {
     if (layout == V20) return WriteUnitV20(lines, unit);
 
-    if (const double* strength = SpecialStrength(unit)) unit.BendAngleH = *strength;
-    if (unit.Kind() == Multipole) {
-        const int order = unit.MultipoleOrder;
-        unit.BendAngleV = layout < V33 && order >= 1 && order <= HighestMultipoleOrder ? order - 1 : order;
-    } else if (unit.Kind() == Solenoid) {
-        unit.EdgeAngle1 = unit.SolenoidEntryEnd;
-        unit.EdgeAngle2 = unit.SolenoidExitEnd;
+    for (const CarriedField& carried : CarriedFields(Declared(unit.Kind()))) {
+        double& carrier = CarrierOf(unit, carried.Carrier);
+        VisitUnitField(carried.Field, [&](const auto& declared) {
+            const auto field = Of(unit, declared.Place);
+            if constexpr (std::is_same_v<decltype(field), const int>) {
+                carrier =
+                    carried.Field == UnitField::MultipoleOrder && field >= 1 && CountsOrderFromZero(layout, field - 1)
+                        ? field - 1
+                        : field;
+            } else if constexpr (std::is_same_v<decltype(field), const double>) {
+                carrier = field;
+            }
+        });
     }
     if (!LayoutHasKind(layout, unit.Kind())) unit.UnitType = Drift;
     TransferRecord(lines, unit.UnitName, unit, unit.UnitType, layout);
@@ -356,28 +350,17 @@ int RecordLines(FileLayout layout)
     return layout < V30 ? 9 : layout < V31 ? 14 : 15;
 }
 
+/// What a line of a unit's record holds: the field that the kind carries there, or else the field of that line.
 std::string_view RecordField(UnitKind kind, int place)
 {
-    static constexpr std::string_view Fields[] = {"name",
-                                                  "type",
-                                                  "length",
-                                                  "horizontal angle",
-                                                  "vertical angle",
-                                                  "entry edge angle",
-                                                  "exit edge angle",
-                                                  "gradient",
-                                                  "sextupole strength",
-                                                  "inner wall",
-                                                  "outer wall",
-                                                  "lower wall",
-                                                  "upper wall",
-                                                  "aperture shape",
-                                                  "half gap"};
-    Unit unit{.UnitType = kind};
-    if (place == 3 && SpecialStrength(unit) != nullptr) return "strength";
-    if (place == 4 && kind == Multipole) return "multipole order";
-    if ((place == 5 || place == 6) && kind == Solenoid) return place == 5 ? "entry end flag" : "exit end flag";
-    return Fields[place];
+    std::string_view text;
+    ForEachUnitField([&](const auto& declared) {
+        if (declared.Facts.RecordLine == place) text = declared.Facts.InFile;
+    });
+    for (const CarriedField& carried : CarriedFields(Declared(kind))) {
+        if (FactsOf(carried.Carrier).RecordLine == place) text = FactsOf(carried.Field).InFile;
+    }
+    return text;
 }
 
 /// The lines of the beam block, as `TransferBeamBlock` writes them.
