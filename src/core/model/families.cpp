@@ -8,32 +8,8 @@ namespace {
 
 void CopyField(Lattice& lattice, UnitField field, int to, int from)
 {
-    const auto copy = [to, from](auto& array) { array[to] = array[from]; };
-    const auto copyWall = [to, from](auto& array, double Walls::*wall) { array[to].*wall = array[from].*wall; };
-    switch (field) {
-        case UnitField::Name: return copy(lattice.UnitName);
-        case UnitField::Type: return copy(lattice.UnitType);
-        case UnitField::Length: return copy(lattice.UnitLength);
-        case UnitField::BendAngleH: return copy(lattice.BendAngleH);
-        case UnitField::BendAngleV: return copy(lattice.BendAngleV);
-        case UnitField::EdgeAngle1: return copy(lattice.EdgeAngle1);
-        case UnitField::EdgeAngle2: return copy(lattice.EdgeAngle2);
-        case UnitField::QuadGradient: return copy(lattice.QuadGradient);
-        case UnitField::SextupoleStrength: return copy(lattice.SextupoleStrength);
-        case UnitField::ThinQuadStrength: return copy(lattice.ThinQuadStrength);
-        case UnitField::MultipoleStrength: return copy(lattice.MultipoleStrength);
-        case UnitField::MultipoleOrder: return copy(lattice.MultipoleOrder);
-        case UnitField::SkewQuadStrength: return copy(lattice.SkewQuadStrength);
-        case UnitField::SolenoidStrength: return copy(lattice.SolenoidStrength);
-        case UnitField::SolenoidEntryEnd: return copy(lattice.SolenoidEntryEnd);
-        case UnitField::SolenoidExitEnd: return copy(lattice.SolenoidExitEnd);
-        case UnitField::InnerWall: return copyWall(lattice.ChamberWallsH, &Walls::Low);
-        case UnitField::OuterWall: return copyWall(lattice.ChamberWallsH, &Walls::High);
-        case UnitField::LowerWall: return copyWall(lattice.ChamberWallsV, &Walls::Low);
-        case UnitField::UpperWall: return copyWall(lattice.ChamberWallsV, &Walls::High);
-        case UnitField::ApertureShape: return copy(lattice.ApertureShape);
-        case UnitField::MagnetGap: return copy(lattice.MagnetGap);
-    }
+    VisitUnitField(field,
+                   [&](const auto& declared) { Of(lattice, to, declared.Place) = Of(lattice, from, declared.Place); });
 }
 
 }  // namespace
