@@ -304,6 +304,7 @@ struct KindDeclaration {
     std::string_view Keyword;                 ///< as the check writes it and a file holds it; blank for none
     std::array<std::string_view, 4> Letters;  ///< the letters by which the check knows a typed keyword
     FieldSet Uses;                            ///< beyond name, type and chamber; the check zeroes the others
+    bool FieldFree = false;                   ///< no field acts on the beam: a drift space, a marker, a monitor
     bool NeedsLength = false;                 ///< the check refuses a length of zero
     bool Checkable = true;                    ///< the check accepts the kind
     double BendLimit = 0;                     ///< [rad] of either bend angle; 0: no limit

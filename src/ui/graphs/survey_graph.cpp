@@ -7,6 +7,7 @@
 #include "base/number_text.h"
 #include "core/files/graph_store.h"
 #include "core/model/plot_limits.h"
+#include "core/model/unit_kinds.h"
 #include "platform/dialog.h"
 #include "platform/message_box.h"
 #include "ui/common/drawing_objects.h"
@@ -38,17 +39,7 @@ namespace {
 /// The trajectory view draws the track through the units without field only.
 bool IsFieldFree(UnitKind kind)
 {
-    switch (kind) {
-        case UnitKind::Drift:
-        case UnitKind::Marker:
-        case UnitKind::HPickup:
-        case UnitKind::VPickup:
-        case UnitKind::HVPickup:
-        case UnitKind::HCorrector:
-        case UnitKind::VCorrector:
-        case UnitKind::HVCorrector: return true;
-        default: return false;
-    }
+    return Declared(kind).FieldFree;
 }
 
 }  // namespace

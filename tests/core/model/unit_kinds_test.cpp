@@ -47,6 +47,11 @@ TEST(UnitKinds, UseTheFieldsThatTheCheckKeeps)
         }
     }
     EXPECT_EQ(DeclaredKinds().size(), static_cast<std::size_t>(Condensed) + 1);
+    for (const KindDeclaration& kind : DeclaredKinds()) {
+        const bool fieldFree =
+            kind.Kind == Drift || kind.Kind == Marker || (kind.Kind >= HPickup && kind.Kind <= HVCorrector);
+        EXPECT_EQ(kind.FieldFree, fieldFree) << kind.Keyword;
+    }
 }
 
 TEST(UnitKinds, ShareAllButTheChamberInAFamilyAndScaleTheMagneticStrengths)
