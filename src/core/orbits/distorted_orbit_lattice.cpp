@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "core/model/unit_kinds.h"
 #include "core/optics/orbit_point.h"
 #include "core/optics/special_functions.h"
 
@@ -258,17 +259,13 @@ void BuildDistortedOrbitLattice(Model& model)
                     case 5: s[i] *= scale; continue;
                     default: lattice.UnitLength[i] = d; continue;  // skew multipoles
                 }
-            case UnitKind::Drift:
-            case UnitKind::SkewQuadrupole:
-            case UnitKind::Solenoid:
-            case UnitKind::HPickup:
-            case UnitKind::VPickup:
-            case UnitKind::HVPickup:
-            case UnitKind::HCorrector:
-            case UnitKind::VCorrector:
-            case UnitKind::HVCorrector:
-            case UnitKind::Marker: lattice.UnitLength[i] = d; continue;
             default: break;
+        }
+        // A unit without field, or one that always couples the planes, is a drift along the orbit here.
+        if (const KindDeclaration& declared = Declared(lattice.Kind(i));
+            declared.FieldFree || declared.Couples == KindCoupling::Always) {
+            lattice.UnitLength[i] = d;
+            continue;
         }
 
         // A sector bend along the orbit, bending in one plane only.
