@@ -1,7 +1,9 @@
 #include "core/model/unit_kinds.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "base/number_text.h"
 #include "core/files/lattice_format.h"
 #include "support/lattices.h"
 
@@ -119,6 +121,49 @@ TEST(UnitKinds, TravelInTheFileLayoutsThatHoldThem)
             }
             EXPECT_TRUE(read.Units[0] == expected) << kind.Keyword << " " << static_cast<int>(layout);
         }
+    }
+}
+
+/// The special strengths travel in the line of the horizontal angle, the multipole order in that of the vertical one
+/// and a solenoid's end flags in those of the edge angles, as the guide lays out the record.
+TEST(UnitKinds, KeepTheirFieldsInTheLinesThatTheGuideGivesThem)
+{
+    const struct {
+        Unit Written;
+        int Place;  // from 0, the name's line
+        double Value;
+        const char* Name;
+    } cases[] = {
+        {{.UnitName = "S", .UnitType = "SKEWQ", .UnitLength = 1, .SkewQuadStrength = 0.375}, 3, 0.375, "strength"},
+        {{.UnitName = "S", .UnitType = "THINQ", .ThinQuadStrength = 0.375}, 3, 0.375, "strength"},
+        {{.UnitName = "S", .UnitType = "MPOLE", .MultipoleStrength = 0.375, .MultipoleOrder = -3},
+         3,
+         0.375,
+         "strength"},
+        {{.UnitName = "S", .UnitType = "MPOLE", .MultipoleStrength = 0.375, .MultipoleOrder = -3},
+         4,
+         -3,
+         "multipole order"},
+        {{.UnitName = "S", .UnitType = "SOLEN", .UnitLength = 1, .SolenoidStrength = 0.375}, 3, 0.375, "strength"},
+        {{.UnitName = "S", .UnitType = "SOLEN", .UnitLength = 1, .SolenoidEntryEnd = NoEndField},
+         5,
+         NoEndField,
+         "entry end flag"},
+        {{.UnitName = "S", .UnitType = "SOLEN", .UnitLength = 1, .SolenoidExitEnd = -1}, 6, -1, "exit end flag"},
+        {{.UnitName = "S", .UnitType = "QUADR", .UnitLength = 1, .QuadGradient = 0.375}, 7, 0.375, "gradient"},
+        {{.UnitName = "S", .UnitType = "SBEND", .UnitLength = 1, .BendAngleV = 0.375}, 4, 0.375, "vertical angle"},
+        {{.UnitName = "S", .UnitType = "SBEND", .UnitLength = 1, .MagnetGap = 0.375}, 14, 0.375, "half gap"},
+    };
+    constexpr int HeaderLines = 6;
+    for (const auto& [unit, place, value, name] : cases) {
+        const LatticeDocument document{.FileVersionCode = 350, .Units = {unit}};
+        const std::string bytes = ComposeLattice(document).Bytes();
+        std::string_view rest = bytes;
+        for (int line = 1; line <= HeaderLines + place; ++line) rest.remove_prefix(rest.find('\n') + 1);
+        std::string_view text = rest.substr(0, rest.find('\n'));
+        if (text.ends_with('\r')) text.remove_suffix(1);
+        EXPECT_EQ(ParseReal(text), value) << unit.UnitType.View() << " " << place;
+        EXPECT_EQ(DescribeLatticeLine(document, HeaderLines + place + 1), fmt::format("the {} of unit 1 (S)", name));
     }
 }
 
