@@ -141,6 +141,11 @@ std::pair<double, double> LaminatedYokeTimeConstants(bool isDipole, const YokeDa
     return {over(lamination), over(endPlate)};
 }
 
+bool YokeFitsMagnet(const EddyCurrentRecord& entry, double length)
+{
+    return !entry.YokeDataValid || entry.SolidYoke || 2 * entry.EndPlateThickness + entry.LaminationThickness < length;
+}
+
 DipoleErrorFit FitDipoleError(const EddyFieldProfile& profile, double w)
 {
     const double f0 = profile.FieldErrors[10];  // at the centre

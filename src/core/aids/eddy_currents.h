@@ -49,6 +49,11 @@ EddyTimeConstants SolidYokeTimeConstants(bool isDipole, const YokeData& yoke, do
 std::pair<double, double> LaminatedYokeTimeConstants(bool isDipole, const YokeData& yoke, double lamination,
                                                      double endPlate);
 
+/// Whether a laminated yoke's two end plates and a lamination fit in a magnet of length `length` [m], as the yoke data
+/// require: plates longer than the magnet would give its laminations a negative share of the length, and so a negative
+/// time constant. A solid yoke, or an entry without yoke data, always fits.
+bool YokeFitsMagnet(const EddyCurrentRecord& entry, double length);
+
 /// The dipole's error as F0 − S'·x² − K·x⁴, zero at the walls x = ±w/2, through its centre and quarter points.
 struct DipoleErrorFit {
     double F0 = 0;         ///< [T·m]

@@ -142,15 +142,10 @@ EddyTableCheck CheckEddyCurrentTable(const Model& model)
             return EddyTableCheck::Inconsistent;
         }
     }
-    // End plates longer than their magnet would give its laminations a negative share of the length, and so a
-    // negative time constant.
     for (int p = 1; p <= lattice.UnitCount; ++p) {
         if (!IsEddyMagnet(lattice.Kind(p))) continue;
         const int k = FindEddyCurrentEntryByName(model, p);
-        if (k == 0 || !table[k].YokeDataValid || table[k].SolidYoke) continue;
-        if (!(2 * table[k].EndPlateThickness + table[k].LaminationThickness < lattice.UnitLength[p])) {
-            return EddyTableCheck::Inconsistent;
-        }
+        if (k != 0 && !YokeFitsMagnet(table[k], lattice.UnitLength[p])) return EddyTableCheck::Inconsistent;
     }
     return EddyTableCheck::Ok;
 }

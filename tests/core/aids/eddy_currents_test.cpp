@@ -184,6 +184,23 @@ TEST(EddyFieldError, FitsRecoverTheirPolynomials)
     }
 }
 
+// Two end plates and a lamination must fit in the magnet, or the laminations would take a negative share of its
+// length; a solid yoke, or no yoke data, has nothing to fit.
+TEST(EddyFieldError, ALaminatedYokeMustFitItsMagnet)
+{
+    EddyCurrentRecord entry;
+    entry.LaminationThickness = 0.001;
+    entry.EndPlateThickness = 0.2;
+    EXPECT_TRUE(YokeFitsMagnet(entry, 0.3));  // no yoke data
+    entry.YokeDataValid = true;
+    entry.SolidYoke = true;
+    EXPECT_TRUE(YokeFitsMagnet(entry, 0.3));
+    entry.SolidYoke = false;
+    EXPECT_TRUE(YokeFitsMagnet(entry, 0.5));
+    EXPECT_FALSE(YokeFitsMagnet(entry, 0.401));
+    EXPECT_FALSE(YokeFitsMagnet(entry, 0.3));
+}
+
 TEST(EddyCurrentTable, EntriesAndPseudoUnitNames)
 {
     Model model = test::ModelOf({test::SectorBend("B", 1, 0.1), test::Quadrupole("Q", 0.5, 1), test::Drift("D", 1),

@@ -190,6 +190,11 @@ void TMainWindow::RunEddyCurrentWindow()
             ShowMessage(d, "FIRST", "Calculate time constants", Icon::Information);
             return;
         }
+        // The magnet may have been shortened since its yoke data were computed.
+        if (!YokeFitsMagnet(record, m.Lattice.UnitLength[selected])) {
+            ShowMessageCode(d, MessageCode::PlatesTooThick);
+            return;
+        }
         EddyStudy ramp{.Unit = selected,
                        .Entry = entry,
                        .RampFieldMin = record.RampFieldMin,
