@@ -148,6 +148,14 @@ constexpr auto KindPlaces = [] {
 }();
 
 static_assert(std::size(Kinds) == KindCount, "every kind is declared once");
+static_assert(
+    [] {
+        for (const KindDeclaration& kind : Kinds) {
+            if (IsBend(kind.Kind) != (kind.Bends == PathBend::ByAngles)) return false;
+        }
+        return true;
+    }(),
+    "IsBend names the kinds that bend by their angles");
 
 constexpr int FieldIndex(UnitField field)
 {
