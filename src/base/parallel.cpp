@@ -1,6 +1,18 @@
 #include "base/parallel.h"
 
+#include <sched.h>
+
 namespace kesta {
+
+int WorkerCount()
+{
+    // The mask is read at each call, as it may change while the program runs; the machine's count of cores is the
+    // answer only where the mask cannot be read (more processors than a fixed set holds).
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (sched_getaffinity(0, sizeof mask, &mask) == 0) return std::max(1, CPU_COUNT(&mask));
+    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
+}
 
 WorkerPool::~WorkerPool()
 {

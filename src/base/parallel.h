@@ -11,11 +11,9 @@
 
 namespace kesta {
 
-/// The threads that a long calculation may use.
-inline int WorkerCount()
-{
-    return std::max(1, static_cast<int>(std::thread::hardware_concurrency()));
-}
+/// The threads that a long calculation may use: one for each processor that the calling thread may run on, which a
+/// narrower processor mask than the machine's (as `taskset` or a container sets) makes fewer than its cores.
+int WorkerCount();
 
 /// Calls `work(first, last)` on consecutive ranges that together cover `first`..`last` (inclusive), in parallel when
 /// there are at least `minimumPerThread` elements for each thread.

@@ -1,8 +1,8 @@
 #include "core/tracking/phase_space_map.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
+#include <mutex>
 
 #include "base/parallel.h"
 #include "core/model/reset.h"
@@ -114,6 +114,22 @@ TurnLosses TurnParticles(ParticleStore& store, const std::vector<const PhaseSpac
         }
     }
     return losses;
+}
+
+/// The losses of `turn(first, last)` over the particles 1..`count` in parallel parts, added up: a count and a
+/// latest turn, which come out the same whatever the parts.
+template <class Turn>
+TurnLosses TurnInParts(int count, Turn turn)
+{
+    std::mutex mutex;
+    TurnLosses total;
+    ParallelRanges(1, count, 64, [&](int first, int last) {
+        const TurnLosses share = turn(first, last);
+        const std::lock_guard lock{mutex};
+        total.Lost += share.Lost;
+        total.LastLossTurn = std::max(total.LastLossTurn, share.LastLossTurn);
+    });
+    return total;
 }
 
 }  // namespace
@@ -305,11 +321,9 @@ MapTurnResult ComputeMapTurn(Model& model, PhaseSpaceMap& map, long& turnCount, 
         if (map.SelectMomentum(state.MomentumDeviation, ask) != MapBuild::Built) return MapTurnResult::MapFailed;
         maps[i] = map.Find(state.MomentumDeviation);
     }
-    std::vector<TurnLosses> shares(WorkerCount() + 1);
-    std::atomic<int> part{0};
-    ParallelRanges(1, count, 64,
-                   [&](int first, int last) { shares[part++] = TurnParticles(store, maps, first, last, 1, nullptr); });
-    for (const TurnLosses& share : shares) store.LiveCount -= share.Lost;
+    const TurnLosses losses =
+        TurnInParts(count, [&](int first, int last) { return TurnParticles(store, maps, first, last, 1, nullptr); });
+    store.LiveCount -= losses.Lost;
     ++turnCount;
     return store.LiveCount < 1 ? MapTurnResult::NoBeam : MapTurnResult::Done;
 }
@@ -335,18 +349,11 @@ MapTurnResult ComputeMapTurns(Model& model, PhaseSpaceMap& map, long& turnCount,
     }
     const ApertureTest walls =
         settings.WallsOn ? ApertureTest{model.Lattice, model.Condensed.CondensedFirstSlot} : ApertureTest{};
-    std::vector<TurnLosses> shares(WorkerCount() + 1);
-    std::atomic<int> part{0};
-    ParallelRanges(1, count, 64, [&](int first, int last) {
-        shares[part++] = TurnParticles(store, maps, first, last, turns, &walls);
-    });
-    int lastLoss = -1;
-    for (const TurnLosses& share : shares) {
-        store.LiveCount -= share.Lost;
-        lastLoss = std::max(lastLoss, share.LastLossTurn);
-    }
+    const TurnLosses losses =
+        TurnInParts(count, [&](int first, int last) { return TurnParticles(store, maps, first, last, turns, &walls); });
+    store.LiveCount -= losses.Lost;
     if (store.LiveCount < 1) {
-        turnCount += lastLoss + 1;
+        turnCount += losses.LastLossTurn + 1;
         return MapTurnResult::NoBeam;
     }
     turnCount += turns;
