@@ -1,4 +1,5 @@
-// Painting the Twiss graph of a ring on small and very large screens: the cost should grow with the pixels.
+// Painting the Twiss graph of a ring on small and very large screens, alone, with a button of its bar pressed, and as
+// its window and the normalised dispersion's open: the cost should grow with the pixels.
 #include <QWidget>
 #include <map>
 #include <memory>
@@ -13,6 +14,8 @@
 #include "support/lattices.h"
 #include "support/optics.h"
 #include "ui/common/layout_steps.h"
+#include "ui/graphs/dispersion_graph.h"
+#include "ui/graphs/graph_buttons.h"
 #include "ui/graphs/twiss_graph.h"
 
 namespace {
@@ -90,6 +93,66 @@ void TwissGraphOpenAndResize(benchmark::State& state, const std::string& example
     }
 }
 
+/// An owner shown at the size of the case, over which graph windows open. Arguments: its width and height in pixels.
+class ShownOwner : public Owner {
+public:
+    explicit ShownOwner(const benchmark::State& state)
+    {
+        QWidget* widget = platform::detail::NativeWidget(this);
+        widget->setGeometry(0, 0, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+        widget->show();
+        Settle();
+    }
+    static void Settle()
+    {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    }
+};
+
+/// A graph window opened over its owner until Qt has shown it, and closed again, as the menu and Back do.
+template <class W>
+void GraphOpening(benchmark::State& state, W& (*open)(platform::Window&, Model&))
+{
+    kesta::bench::Application();
+    Model& model = Ring("big5000");
+    ShownOwner owner{state};
+    for (auto _ : state) {
+        model.Graphs[GraphFamily::Twiss].clear();
+        W& window = open(owner, model);
+        ShownOwner::Settle();
+        window.Close();
+        ShownOwner::Settle();
+    }
+}
+
+ui::TTwissGraphWindow& OpenTwiss(platform::Window& owner, Model& model)
+{
+    return ui::OpenGraphWindow<ui::TTwissGraphWindow>(owner, model, "TWISS PLOTS", "GT", GraphFamily::Twiss);
+}
+
+ui::TNormDispersionGraphWindow& OpenDispersion(platform::Window& owner, Model& model)
+{
+    return ui::OpenGraphWindow<ui::TNormDispersionGraphWindow>(owner, model, "NORMALISED DISPERSION PLOTS", "DP",
+                                                               GraphFamily::Twiss);
+}
+
+/// Off(V), On V and On HV pressed in turn on the Twiss graph's bar, each painted and shown.
+void TwissGraphButtons(benchmark::State& state)
+{
+    kesta::bench::Application();
+    Model& model = Ring("big5000");
+    ShownOwner owner{state};
+    model.Graphs[GraphFamily::Twiss].clear();
+    ui::TTwissGraphWindow& window = OpenTwiss(owner, model);
+    ShownOwner::Settle();
+    for (auto _ : state) {
+        window.Respond(ui::GraphButton::B3);
+        ShownOwner::Settle();
+    }
+    window.Close();
+    ShownOwner::Settle();
+}
+
 BENCHMARK_CAPTURE(TwissGraph, big5000, std::string("big5000"))
     ->Args({1366, 768})
     ->Args({3840, 2160})
@@ -98,6 +161,16 @@ BENCHMARK_CAPTURE(TwissGraph, fodo, std::string("fodo"))
     ->Args({1366, 768})
     ->Args({3840, 2160})
     ->Unit(benchmark::kMillisecond);
+
+BENCHMARK_CAPTURE(GraphOpening, twiss, &OpenTwiss)
+    ->Args({1366, 768})
+    ->Args({3840, 2160})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GraphOpening, dispersion, &OpenDispersion)
+    ->Args({1366, 768})
+    ->Args({3840, 2160})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(TwissGraphButtons)->Args({1366, 768})->Args({3840, 2160})->Unit(benchmark::kMillisecond);
 
 BENCHMARK_CAPTURE(TwissGraphOpenAndResize, big5000, std::string("big5000"))
     ->Args({1366, 768, 1100, 620})
