@@ -1,6 +1,7 @@
 #include "platform/canvas.h"
 
 #include <QBitmap>
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QLineF>
 #include <QPaintEngine>
@@ -48,13 +49,32 @@ double ReferenceHeight(const Font& font)
 
 QFont DeviceFont(const Font& font, double cellHeight)
 {
-    QFont result(Family(font.Face));
-    result.setStyleHint(font.Face == Typeface::Times ? QFont::Serif : QFont::SansSerif);
-    result.setBold(font.Bold);
-    result.setItalic(font.Italic);
-    result.setPixelSize(std::max(1, static_cast<int>(std::lround(cellHeight * 1000 / ReferenceHeight(font)))));
-    result.setHintingPreference(QFont::PreferNoHinting);
-    return result;
+    return DeviceText(font, cellHeight).Font;
+}
+
+const MeasuredFont& DeviceText(const Font& font, double cellHeight)
+{
+    // A font made afresh is looked up in the font database again when it is first measured or drawn, which cost a
+    // table's paint more than its glyphs; the few faces and sizes that windows use are made once.
+    static std::map<std::pair<int, int>, MeasuredFont> made;  // windows paint on one thread
+    if (made.empty()) {
+        // Fonts go with the application that they were made for, before it does; a run that starts afresh makes
+        // its own.
+        qAddPostRoutine([] { made.clear(); });
+    }
+    const int face = static_cast<int>(font.Face) * 4 + font.Bold * 2 + font.Italic;
+    const int pixels = std::max(1, static_cast<int>(std::lround(cellHeight * 1000 / ReferenceHeight(font))));
+    auto found = made.find({face, pixels});
+    if (found == made.end()) {
+        QFont result(Family(font.Face));
+        result.setStyleHint(font.Face == Typeface::Times ? QFont::Serif : QFont::SansSerif);
+        result.setBold(font.Bold);
+        result.setItalic(font.Italic);
+        result.setPixelSize(pixels);
+        result.setHintingPreference(QFont::PreferNoHinting);
+        found = made.emplace(std::pair{face, pixels}, MeasuredFont{result, QFontMetricsF(result)}).first;
+    }
+    return found->second;
 }
 
 void TextRecord::Painted(const QString& text, const Rect& box)
@@ -417,8 +437,8 @@ void Canvas::Fill(const Rect& rect, const Brush& brush)
 double Canvas::TextWidth(std::string_view text) const
 {
     const CanvasState& s = *state_;
-    const QFont font = detail::DeviceFont(s.SelectedFont, s.SelectedFont.Height * s.Scale);
-    return QFontMetricsF(font).horizontalAdvance(detail::FromWindows1252(text)) / s.Scale;
+    const detail::MeasuredFont& font = detail::DeviceText(s.SelectedFont, s.SelectedFont.Height * s.Scale);
+    return font.Metrics.horizontalAdvance(detail::FromWindows1252(text)) / s.Scale;
 }
 
 void Canvas::Text(Point at, std::string_view text, Align align)
@@ -432,8 +452,9 @@ void Canvas::Text(Point at, std::string_view text)
 {
     CanvasState& s = *state_;
     const QString shown = detail::FromWindows1252(text);
-    const QFont font = detail::DeviceFont(s.SelectedFont, s.SelectedFont.Height * s.Scale);
-    const QFontMetricsF metrics(font);
+    const detail::MeasuredFont& device = detail::DeviceText(s.SelectedFont, s.SelectedFont.Height * s.Scale);
+    const QFont& font = device.Font;
+    const QFontMetricsF& metrics = device.Metrics;
     const QPointF corner = ToDevice(s, at);
     const QRectF area(corner, QSizeF(metrics.horizontalAdvance(shown), metrics.height()));
     QPainter& painter = Prepare(s, true);
@@ -453,8 +474,9 @@ void Canvas::Text(const Rect& box, std::string_view text, Align align)
     CanvasState& s = *state_;
     const QString shown = detail::FromWindows1252(text);
     const QRect area = ToDevice(s, box);
-    const QFont font = detail::DeviceFont(s.SelectedFont, s.SelectedFont.Height * s.Scale);
-    const QFontMetricsF metrics(font);
+    const detail::MeasuredFont& device = detail::DeviceText(s.SelectedFont, s.SelectedFont.Height * s.Scale);
+    const QFont& font = device.Font;
+    const QFontMetricsF& metrics = device.Metrics;
     const double natural = metrics.horizontalAdvance(shown);
     // A text too wide for its box is narrowed until it fits: never cut off, never across the box's edge.
     const double narrowing = natural > area.width() && natural > 0 ? area.width() / natural : 1.0;

@@ -2,6 +2,8 @@
 // program's coordinates to the device's pixels.
 #pragma once
 
+#include <QFont>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPointF>
 #include <QRect>
@@ -55,5 +57,12 @@ inline constexpr char PlacedScrollBar[] = "kestaPlacedScrollBar";
 
 /// The font of the program's face, whose lines are `cellHeight` device pixels high.
 QFont DeviceFont(const Font& font, double cellHeight);
+
+struct MeasuredFont {
+    QFont Font;
+    QFontMetricsF Metrics;
+};
+/// The same font with its measures, made once for each face and size.
+const MeasuredFont& DeviceText(const Font& font, double cellHeight);
 
 }  // namespace kesta::platform::detail
