@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QRegion>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
@@ -179,16 +180,21 @@ Canvas SurfaceWidget::MakeCanvas(const Rect& area, int dx, int dy)
     state->Scale = scale_;
     state->Origin = origin_ + QPointF(dx * scale_, dy * scale_);
     state->Bounds = area.Moved(-dx, -dy);
-    const auto left = std::lround(origin_.x() + area.Left * scale_);
-    const auto top = std::lround(origin_.y() + area.Top * scale_);
-    const auto right = std::lround(origin_.x() + area.Right * scale_);
-    const auto bottom = std::lround(origin_.y() + area.Bottom * scale_);
-    state->DeviceClip = QRect(int(left), int(top), int(right - left), int(bottom - top)) & image_.rect();
+    state->DeviceClip = DeviceArea(area);
     state->Record = &texts_;
     state->RecordDx = dx;
     state->RecordDy = dy;
     state->Done = [this](const QRect& touched) { EndPainter(touched); };
     return Canvas(std::move(state));
+}
+
+QRect SurfaceWidget::DeviceArea(const Rect& area) const
+{
+    const auto left = std::lround(origin_.x() + area.Left * scale_);
+    const auto top = std::lround(origin_.y() + area.Top * scale_);
+    const auto right = std::lround(origin_.x() + area.Right * scale_);
+    const auto bottom = std::lround(origin_.y() + area.Bottom * scale_);
+    return QRect(int(left), int(top), int(right - left), int(bottom - top)) & image_.rect();
 }
 
 void SurfaceWidget::SchedulePaint()
@@ -228,7 +234,11 @@ void SurfaceWidget::PaintDue()
         {
             Canvas canvas = MakeCanvas(window_.Bounds(), 0, 0);
             painter_.setClipping(false);
-            painter_.fillRect(image_.rect(), ToQColor(background_.Colour));
+            // The background, but under the panes, which fill their own as they paint; a mode window's tables
+            // cover most of it. A pixel's margin is filled too, as a pane's canvas may round its edges the other way.
+            QRegion uncovered(image_.rect());
+            for (Pane* pane : panes_) uncovered -= DeviceArea(PaneAccess::Inner(*pane)).adjusted(1, 1, -1, -1);
+            for (const QRect& part : uncovered) painter_.fillRect(part, ToQColor(background_.Colour));
             texts_.Clear();
             canvas.Select(background_);
             WindowAccess::Paint(window_, canvas);

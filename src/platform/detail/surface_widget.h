@@ -99,6 +99,8 @@ private:
     WindowWidget& Keys() const;
     void Mouse(QMouseEvent* event, MouseAction action);
     void PaintPane(Pane* pane);
+    /// The device pixels of an area of the program's screen, within the surface.
+    QRect DeviceArea(const Rect& area) const;
     void SchedulePaint();
     void BeginPainter();
     void EndPainter(const QRect& touched);
