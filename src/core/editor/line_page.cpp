@@ -62,7 +62,7 @@ void LinePage::ReplaceAndCut(LineRange range, std::span<const Unit> units)
     lines_.insert(lines_.erase(first, first + range.Count), units.begin(), units.end());
     lines_.resize(MaxUnits, blank_);
     const std::size_t arrived = std::min(units.size(), lines_.size() - (range.First - 1));
-    for (const FamilyRename& renaming : SeparateFamilies(lines_, range.First - 1, arrived)) {
+    for (const FamilyRename& renaming : EnterUnits(lines_, range.First - 1, arrived).Renamed) {
         if (std::ranges::find(renamed_, renaming) == renamed_.end()) renamed_.push_back(renaming);
     }
 }

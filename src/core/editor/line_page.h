@@ -3,8 +3,8 @@
 #include <span>
 #include <vector>
 
-#include "core/model/family_names.h"
 #include "core/model/lattice.h"
+#include "core/model/lattice_entry.h"
 
 namespace kesta {
 
@@ -17,8 +17,9 @@ struct LineRange {
 };
 
 /// The `MaxUnits` lines of the editor as a list. A line is in use if it has a type keyword.
-/// Every unit that comes in keeps its family's values whole: a family that comes in under a name that the page gives
-/// to units with other values is renamed (see `SeparateFamilies`), and `Renamed` tells which.
+/// Every unit that comes in keeps its family's values whole: a family that comes in under a name that the page, or
+/// the units that come with it, give to units with other values is renamed (see `EnterUnits`), and `Renamed` tells
+/// which.
 class LinePage {
 public:
     /// `units` followed by `blank` lines; these also fill the foot of the page when lines move up.

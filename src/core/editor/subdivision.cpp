@@ -91,8 +91,9 @@ bool MakeEndSlices(Slices& slices, const Unit& whole, int count)
     return true;
 }
 
-/// Units of one name share one matrix, so a marked name must not bring different magnets together.
-bool MarkedNamesAreSafe(const Slices& slices, const Lattice& uncut)
+/// Units of one name share one matrix, so a marked name must not bring different magnets together. The first place
+/// where it would, if any.
+std::optional<Subdivision> MeetingNames(const Slices& slices, const Lattice& uncut)
 {
     std::unordered_map<NameText, int> owners;
     for (const int i : slices.Marked) owners.try_emplace(slices.Units[i].UnitName, i);
@@ -100,10 +101,18 @@ bool MarkedNamesAreSafe(const Slices& slices, const Lattice& uncut)
     for (int i = 0; i < std::ssize(slices.Units); ++i) {
         const auto owner = owners.find(slices.Units[i].UnitName);
         if (owner == owners.end()) continue;
-        const bool oneFamily = uncut.UnitName[slices.Origin[i]] == uncut.UnitName[slices.Origin[owner->second]];
-        if (!oneFamily && !IsSameMagnet(slices.Units[i], slices.Units[owner->second])) return false;
+        const NameText& family = uncut.UnitName[slices.Origin[i]];
+        const NameText& ownerFamily = uncut.UnitName[slices.Origin[owner->second]];
+        if (family != ownerFamily && !IsSameMagnet(slices.Units[i], slices.Units[owner->second])) {
+            // A unit that already has the name is named second, since it was not cut.
+            const bool ownerFirst = owner->second < i || family == owner->first;
+            return Subdivision{.Result = SubdivisionResult::NamesMeet,
+                               .SliceName = owner->first,
+                               .Family = ownerFirst ? ownerFamily : family,
+                               .OtherFamily = ownerFirst ? family : ownerFamily};
+        }
     }
-    return true;
+    return std::nullopt;
 }
 
 void MoveKicks(UnitArray<Kick>& kicks, const Slices& slices, int oldCount)
@@ -128,7 +137,7 @@ void MoveEntries(auto& table, const Slices& slices, const Lattice& uncut)
 
 }  // namespace
 
-SubdivisionResult SubdivideUnits(Model& model, const UnitArray<int>& sliceCounts)
+Subdivision SubdivideUnits(Model& model, const UnitArray<int>& sliceCounts)
 {
     const Lattice& lattice = model.Lattice;
     Slices slices;
@@ -137,27 +146,27 @@ SubdivisionResult SubdivideUnits(Model& model, const UnitArray<int>& sliceCounts
         const Unit unit = GetUnit(lattice, k);
         const int count = unit.UnitLength == 0 ? 1 : std::clamp(sliceCounts[k], 1, MaxUnits);
         total += count - 1;
-        if (count > 1 && total > MaxSlicedUnits) return SubdivisionResult::TooManySlices;
+        if (count > 1 && total > MaxSlicedUnits) return {SubdivisionResult::TooManySlices};
 
         slices.FirstSlice[k] = static_cast<int>(slices.Units.size()) + 1;
         slices.Units.insert(slices.Units.end(), count, count > 1 ? InnerSlice(unit, count) : unit);
         slices.Origin.insert(slices.Origin.end(), count, k);
         if (count > 1 && HasDistinctEnds(unit) && !MakeEndSlices(slices, unit, count)) {
-            return SubdivisionResult::NoUniqueName;
+            return {SubdivisionResult::NoUniqueName};
         }
     }
-    if (total == lattice.UnitCount) return SubdivisionResult::Ok;
-    if (!MarkedNamesAreSafe(slices, lattice)) return SubdivisionResult::NoUniqueName;
+    if (total == lattice.UnitCount) return {};
+    if (const auto meeting = MeetingNames(slices, lattice)) return *meeting;
 
     MoveKicks(model.Orbit.KickArray, slices, lattice.UnitCount);
     ForEachTable(model.Tables, [&](auto& table) { MoveEntries(table, slices, lattice); });
     SetUnits(model.Lattice, slices.Units, BlankUnit(model.Settings));
     // The editor's page goes on behind the last slice, where the lattice keeps its total length: that line is free.
     model.Lattice.UnitLength[model.Lattice.EndSlot()] = 0;
-    return SubdivisionResult::Ok;
+    return {};
 }
 
-SubdivisionResult SubdivideUnits(Model& model, double maxSliceLength)
+Subdivision SubdivideUnits(Model& model, double maxSliceLength)
 {
     const Lattice& lattice = model.Lattice;
     UnitArray<int> counts;
@@ -165,7 +174,7 @@ SubdivisionResult SubdivideUnits(Model& model, double maxSliceLength)
     return SubdivideUnits(model, counts);
 }
 
-SubdivisionResult SubdivideFamily(Model& model, int slot, int sliceCount)
+Subdivision SubdivideFamily(Model& model, int slot, int sliceCount)
 {
     const UnitArray<int> first = FirstOfFamily(model.Lattice);
     UnitArray<int> counts;
@@ -175,7 +184,7 @@ SubdivisionResult SubdivideFamily(Model& model, int slot, int sliceCount)
     return SubdivideUnits(model, counts);
 }
 
-SubdivisionResult SubdivideLongFamilies(Model& model, LengthOf units, double limit)
+Subdivision SubdivideLongFamilies(Model& model, LengthOf units, double limit)
 {
     const Lattice& lattice = model.Lattice;
     const UnitArray<int> first = FirstOfFamily(lattice);

@@ -11,23 +11,36 @@ namespace kesta {
 enum class SubdivisionResult {
     Ok,
     TooManySlices,  ///< the lattice would have more than 5000 units
-    NoUniqueName,   ///< an end slice would get no name, or that of a different magnet
+    NoUniqueName,   ///< an end slice would get no name: the name consists of marks
+    NamesMeet,      ///< the marked name of an end slice is that of a different magnet
+};
+
+/// How a cut went; where the names of slices would meet, which.
+struct Subdivision {
+    SubdivisionResult Result = SubdivisionResult::Ok;
+    /// For `NamesMeet`: the name that two magnets would share, the family whose end slice would take it, and the
+    /// family of the other magnet, in lattice order; or, where the other is a unit of that very name that was not cut,
+    /// that one second.
+    NameText SliceName, Family, OtherFamily;
+
+    bool operator==(const Subdivision&) const = default;
+    bool operator==(SubdivisionResult result) const { return Result == result; }
 };
 
 /// Cuts each unit k that has a length into `sliceCounts[k]` slices; a count below 2 leaves it whole.
-[[nodiscard]] SubdivisionResult SubdivideUnits(Model& model, const UnitArray<int>& sliceCounts);
+[[nodiscard]] Subdivision SubdivideUnits(Model& model, const UnitArray<int>& sliceCounts);
 
 /// Cuts every unit into the fewest slices that are no longer than `maxSliceLength` [m].
-[[nodiscard]] SubdivisionResult SubdivideUnits(Model& model, double maxSliceLength);
+[[nodiscard]] Subdivision SubdivideUnits(Model& model, double maxSliceLength);
 
 /// Cuts unit `slot` and all units of its name into `sliceCount` slices each, unless they have no length.
 /// An unnamed unit is cut alone, and its slices stay unnamed.
-[[nodiscard]] SubdivisionResult SubdivideFamily(Model& model, int slot, int sliceCount);
+[[nodiscard]] Subdivision SubdivideFamily(Model& model, int slot, int sliceCount);
 
 enum class LengthOf { AnyUnit, CouplingUnits };
 
 /// Cuts those of `units` that are longer than `limit` [m] into slices that are all shorter than it.
-[[nodiscard]] SubdivisionResult SubdivideLongFamilies(Model& model, LengthOf units, double limit);
+[[nodiscard]] Subdivision SubdivideLongFamilies(Model& model, LengthOf units, double limit);
 
 /// [m]; 0 if there is no such unit. The coupling units are solenoids and skew quadrupoles.
 double LongestUnitLength(const Lattice& lattice, LengthOf units = LengthOf::AnyUnit);

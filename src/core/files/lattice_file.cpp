@@ -89,20 +89,12 @@ NamesMerged NamesMergedByLayout(const Model& model, FileLayout layout)
     if (layout != FileLayout::V20) return merged;
     const Lattice& lattice = model.Lattice;
     std::unordered_map<std::string_view, std::size_t> groupOfCut;
-    std::unordered_map<NameText, int> firstOfName;
     for (int k = 1; k <= lattice.UnitCount; ++k) {
         const NameText& name = lattice.UnitName[k];
         const auto [group, added] = groupOfCut.try_emplace(name.View().substr(0, NameLengthV20), merged.Cut.size());
         if (added) merged.Cut.emplace_back();
         std::vector<NameText>& names = merged.Cut[group->second];
         if (std::ranges::find(names, name) == names.end()) names.push_back(name);
-
-        if (name.IsBlank() || !MembersAreApart(model.Options)) continue;
-        const int first = firstOfName.try_emplace(name, k).first->second;
-        if (!IsSameMagnet(GetUnit(lattice, k), GetUnit(lattice, first)) &&
-            std::ranges::find(merged.Shared, name) == merged.Shared.end()) {
-            merged.Shared.push_back(name);
-        }
     }
     std::erase_if(merged.Cut, [](const auto& names) { return names.size() < 2; });
     return merged;

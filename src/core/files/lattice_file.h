@@ -20,17 +20,14 @@ namespace kesta {
 /// What a file of that layout is to hold. `tablesEmpty` leaves out eddy currents, scatterers and rotation planes.
 LatticeDocument DocumentOf(const Model& model, FileLayout layout = FileLayout::V35, bool tablesEmpty = false);
 
-/// The families that a file of the layout 2.0, which keeps 7 characters of each name, would make one when it is read.
+/// The names that a file of the layout 2.0, which keeps 7 characters of each name, would make one when it is read.
+/// Units of one name with other values take names of their own on reading, so no values are lost; units of the same
+/// values under those names become one family.
 struct NamesMerged {
-    /// Names that the cut makes one: each group holds the names, in lattice order, that share one cut form, which is
-    /// the group's first member cut.
+    /// Each group holds the names, in lattice order, that share one cut form, which is the group's first member cut.
     std::vector<std::vector<NameText>> Cut;
-    /// Names whose units have other values, as on an off-axis or distorted orbit, where each unit is a magnet of its
-    /// own: the other layouts write each under a name of its own, for which the layout 2.0 has no room. In lattice
-    /// order.
-    std::vector<NameText> Shared;
 
-    bool None() const { return Cut.empty() && Shared.empty(); }
+    bool None() const { return Cut.empty(); }
     bool operator==(const NamesMerged&) const = default;
 };
 

@@ -13,6 +13,7 @@
 #include "base/numbers.h"
 #include "base/text.h"
 #include "core/model/family_names.h"
+#include "core/model/lattice_entry.h"
 #include "core/model/table_entries.h"
 
 namespace kesta {
@@ -312,9 +313,10 @@ LatticeReadResult ParseLattice(std::string_view bytes, LatticeDocument& document
     }
     if (!lines.Ok()) return {lines.Result(), IsNewerVersion(code)};
     std::vector<SeparatedName> separated = SeparateCutNames(document.Units, names);
-    if (!separated.empty() && document.HasBeamBlock && layout >= V34)
+    LatticeEntry entry = EnterUnits(document.Units);
+    if ((!separated.empty() || !entry.Renamed.empty()) && document.HasBeamBlock && layout >= V34)
         RenameEntries(document.Tables, document.Units, names);
-    return {lines.Result(), IsNewerVersion(code), std::move(separated)};
+    return {lines.Result(), IsNewerVersion(code), std::move(separated), std::move(entry.Renamed)};
 }
 
 LatticeReadResult ParseLatticeUnits(std::string_view bytes, LatticeDocument& document, const Unit& blank)

@@ -6,6 +6,7 @@
 
 #include "core/files/value_lines.h"
 #include "core/model/beam.h"
+#include "core/model/family_names.h"
 #include "core/model/optics_data.h"
 #include "core/model/unit_rules.h"
 #include "core/model/unit_tables.h"
@@ -54,6 +55,10 @@ struct LatticeReadResult {
     /// Where names cut to their 12 characters would have made families with other values one: the names of these
     /// families, in the order of the file, with what each became. The user is to be told.
     std::vector<SeparatedName> Separated;
+    /// Where the file gives one name to units with other values: each other set of values took a name of its own (see
+    /// `EnterUnits`), with the tables' entries following their units. The user is to be told. Left empty for the
+    /// units alone, which are judged where they come in.
+    std::vector<FamilyRename> Renamed;
     /// The first limit of the check that a unit of a file that claims to be checked breaks: the lattice loads as
     /// unchecked, and the user is to be told why.
     std::optional<LatticeFault> Unchecked;
@@ -63,9 +68,11 @@ struct LatticeReadResult {
 /// layout does not hold keeps its value, or in a unit that of `blank`. After a failure `document` is half filled.
 /// Names are cut to the characters that a name holds; where that would make families of the file with other values one,
 /// the first keeps the cut name and each other takes a name of its own, as a family renamed on import: QUADRUPOLE~2.
+/// Then the lattice comes in by `EnterUnits`, which keeps apart the units of one name that differ.
 [[nodiscard]] LatticeReadResult ParseLattice(std::string_view bytes, LatticeDocument& document, const Unit& blank = {});
 
-/// The same for the header and the units alone; whatever follows them is not looked at.
+/// The same for the header and the units alone, which the caller brings into its lattice; whatever follows them is
+/// not looked at.
 [[nodiscard]] LatticeReadResult ParseLatticeUnits(std::string_view bytes, LatticeDocument& document,
                                                   const Unit& blank = {});
 

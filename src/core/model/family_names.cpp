@@ -1,7 +1,5 @@
 #include "core/model/family_names.h"
 
-#include <optional>
-
 #include <fmt/format.h>
 
 namespace kesta {
@@ -47,43 +45,6 @@ NameText FamilyNames::Claim(const Unit& unit, std::string_view stem, std::string
             return name;
         }
     }
-}
-
-std::vector<FamilyRename> SeparateFamilies(std::span<Unit> lines, std::size_t first, std::size_t count)
-{
-    const std::span incoming = lines.subspan(first, count);
-    const std::span<const Unit> parts[] = {lines.first(first), lines.subspan(first + count)};
-    std::unordered_map<NameText, const Unit*> present;
-    for (const std::span<const Unit> part : parts) {
-        for (const Unit& unit : part) {
-            if (!unit.UnitName.IsBlank()) present.try_emplace(unit.UnitName, &unit);
-        }
-    }
-    // Made at the first clash. The new names must be free among all the lines, and a name belongs to the lines that
-    // were there before it belongs to those that came.
-    std::optional<FamilyNames> names;
-    const auto makeNames = [&] {
-        std::vector<Unit> everyName{parts[0].begin(), parts[0].end()};
-        everyName.insert(everyName.end(), parts[1].begin(), parts[1].end());
-        everyName.insert(everyName.end(), incoming.begin(), incoming.end());
-        names.emplace(everyName);
-    };
-    std::unordered_map<NameText, NameText> chosen;
-    std::vector<FamilyRename> renamed;
-    for (Unit& unit : incoming) {
-        if (unit.UnitName.IsBlank()) continue;
-        const auto [choice, firstMember] = chosen.try_emplace(unit.UnitName, unit.UnitName);
-        if (firstMember) {
-            const auto holder = present.find(unit.UnitName);
-            if (holder != present.end() && !IsSameMagnet(unit, *holder->second)) {
-                if (!names) makeNames();
-                choice->second = names->Claim(unit, unit.UnitName.View(), "");
-                renamed.push_back({unit.UnitName, choice->second});
-            }
-        }
-        unit.UnitName = choice->second;
-    }
-    return renamed;
 }
 
 bool IsNameInUse(std::span<const Unit> lines, const NameText& name)

@@ -41,13 +41,6 @@ struct FamilyRename {
     bool operator==(const FamilyRename&) const = default;
 };
 
-/// Units of one name share every value, so a unit that comes in must not join a family with other values. The `count`
-/// lines of `lines` from index `first` on have just come in: each of their families whose name the other lines give to
-/// a unit with other values is renamed, every member alike, as the editor names the units that it makes: QF~2. A
-/// family that comes in is judged by its first member, one that was there by its first line. Returns those renamed, in
-/// the order in which they came.
-std::vector<FamilyRename> SeparateFamilies(std::span<Unit> lines, std::size_t first, std::size_t count);
-
 bool IsNameInUse(std::span<const Unit> lines, const NameText& name);
 
 /// Gives `newName` to every line named exactly `presentName`, and returns how many there were.

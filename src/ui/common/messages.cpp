@@ -221,4 +221,27 @@ void ShowSeparatedNames(platform::Owner owner, const std::vector<SeparatedName>&
     platform::ShowMessage(owner, "NOTICE", text, platform::Icon::Information);
 }
 
+std::string RenamedFamiliesList(const std::vector<FamilyRename>& renamed)
+{
+    constexpr std::size_t Listed = 10;
+    std::string text;
+    for (std::size_t k = 0; k < renamed.size() && k < Listed; ++k) {
+        text += fmt::format("\n{}  is now  {}", Trim(renamed[k].From), Trim(renamed[k].To));
+    }
+    if (renamed.size() > Listed) text += fmt::format("\nand {} more.", renamed.size() - Listed);
+    return text;
+}
+
+void ShowRenamedFamilies(platform::Owner owner, const std::vector<FamilyRename>& renamed,
+                         const std::filesystem::path& path)
+{
+    if (renamed.empty()) return;
+    platform::ShowMessage(owner, "NOTICE",
+                          fmt::format("The file {} gives one name to units with other values. Units of one name "
+                                      "share all their values, so each other set of values was given a name of its "
+                                      "own:{}",
+                                      platform::TextOfPath(path).Text, RenamedFamiliesList(renamed)),
+                          platform::Icon::Information);
+}
+
 }  // namespace kesta::ui

@@ -93,4 +93,12 @@ void ShowFileError(platform::Owner owner, IoResult result);
 void ShowSeparatedNames(platform::Owner owner, const std::vector<SeparatedName>& separated,
                         const std::filesystem::path& path);
 
+/// The list of families that came in under another name, each on a line of its own: "QF  is now  QF~2".
+std::string RenamedFamiliesList(const std::vector<FamilyRename>& renamed);
+
+/// Tells that the file at `path` gave one name to units with other values, and the names that they took; nothing is
+/// shown if it did not.
+void ShowRenamedFamilies(platform::Owner owner, const std::vector<FamilyRename>& renamed,
+                         const std::filesystem::path& path);
+
 }  // namespace kesta::ui

@@ -28,41 +28,23 @@ using platform::Dialog;
 using platform::Icon;
 using platform::ShowMessage;
 
-/// The layout 2.0 keeps seven characters of each name and has no room for the names of their own that the units of
-/// an off-axis lattice take, so units that are apart would read back as one family: the user is told which before
-/// anything is written, and may cancel.
+/// The layout 2.0 keeps seven characters of each name, so names that differ only after it become one: the user is
+/// told which before anything is written, and may cancel.
 bool AgreeToMergedNames(platform::Owner owner, const NamesMerged& merged)
 {
     if (merged.None()) return true;
     constexpr std::size_t Listed = 10;
-    std::string text;
-    if (!merged.Cut.empty()) {
-        text = fmt::format(
-            "The layout 2.0 keeps {} characters of each name, so these names become one and "
-            "their units one family when the file is read:",
-            NameLengthV20);
-        for (std::size_t k = 0; k < merged.Cut.size() && k < Listed; ++k) {
-            std::string names;
-            for (const NameText& name : merged.Cut[k]) {
-                names += fmt::format("{}{}", names.empty() ? "" : ", ", Trim(name));
-            }
-            text += fmt::format("\n{}  as  {}", names, Trim(merged.Cut[k].front().View().substr(0, NameLengthV20)));
-        }
-        if (merged.Cut.size() > Listed) text += fmt::format("\nand {} more.", merged.Cut.size() - Listed);
-        text += '\n';
+    std::string text = fmt::format(
+        "The layout 2.0 keeps {} characters of each name, so these names become one when the file is read, and units "
+        "of the same values under them one family (those with other values take names of their own):",
+        NameLengthV20);
+    for (std::size_t k = 0; k < merged.Cut.size() && k < Listed; ++k) {
+        std::string names;
+        for (const NameText& name : merged.Cut[k]) names += fmt::format("{}{}", names.empty() ? "" : ", ", Trim(name));
+        text += fmt::format("\n{}  as  {}", names, Trim(merged.Cut[k].front().View().substr(0, NameLengthV20)));
     }
-    if (!merged.Shared.empty()) {
-        text += fmt::format(
-            "The units of {} {} have other values along the orbit, and the layout 2.0 has no room for names of their "
-            "own, so the units of each name become one family when the file is read:\n",
-            merged.Shared.size() == 1 ? "this" : "these", merged.Shared.size() == 1 ? "name" : "names");
-        for (std::size_t k = 0; k < merged.Shared.size() && k < Listed; ++k) {
-            text += fmt::format("{}{}", k == 0 ? "" : ", ", Trim(merged.Shared[k]));
-        }
-        if (merged.Shared.size() > Listed) text += fmt::format(" and {} more", merged.Shared.size() - Listed);
-        text += '\n';
-    }
-    text += "Save anyway?";
+    if (merged.Cut.size() > Listed) text += fmt::format("\nand {} more.", merged.Cut.size() - Listed);
+    text += "\nSave anyway?";
     return ShowMessage(owner, "WARNING", text, Icon::Warning, Buttons::OkCancel) == Answer::Ok;
 }
 

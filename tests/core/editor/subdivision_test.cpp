@@ -69,6 +69,26 @@ TEST(Subdivision, AFailedCutChangesNothing)
     model.Orbit.KickArray[2] = {1e-3, 0};
     model.Tables.RotationPlaneTable[1] = {.UnitIndex = 2, .UnitName = "BENDWITHEDG<", .UnitType = "QUADR"};
     Model before = model;
+    EXPECT_EQ(SubdivideUnits(model, 0.5),
+              (Subdivision{SubdivisionResult::NamesMeet, "BENDWITHEDG<", "BENDWITHEDGE", "BENDWITHEDG<"}));
+    ExpectUnchanged(model, before);
+
+    // Nor may the end slices of two families meet under one name: the message names both, in lattice order, and the
+    // slice name.
+    Unit other = EdgedBend("BENDMAGNET_B");
+    other.EdgeAngle1 = 0.05;
+    model = ModelOf({Drift("D", 1), EdgedBend("BENDMAGNET_A"), other, Drift("D", 1)});
+    before = model;
+    EXPECT_EQ(SubdivideUnits(model, 0.5),
+              (Subdivision{SubdivisionResult::NamesMeet, "BENDMAGNET_<", "BENDMAGNET_A", "BENDMAGNET_B"}));
+    ExpectUnchanged(model, before);
+    model = ModelOf({Drift("D", 1), Quadrupole("BENDWITHEDG<", 0.5, 1), EdgedBend("BENDWITHEDGE")});
+    EXPECT_EQ(SubdivideUnits(model, 0.5),
+              (Subdivision{SubdivisionResult::NamesMeet, "BENDWITHEDG<", "BENDWITHEDGE", "BENDWITHEDG<"}));
+
+    // A name of marks alone has no room for one more.
+    model = ModelOf({EdgedBend("<>"), Drift("D", 1)});
+    before = model;
     EXPECT_EQ(SubdivideUnits(model, 0.5), SubdivisionResult::NoUniqueName);
     ExpectUnchanged(model, before);
 

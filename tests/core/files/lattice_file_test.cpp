@@ -8,6 +8,7 @@
 #include "core/model/family_names.h"
 #include "support/files.h"
 #include "support/lattices.h"
+#include "support/lines.h"
 #include "support/reference.h"
 
 namespace kesta {
@@ -59,7 +60,10 @@ Model EveryKindOfUnit()
          .SolenoidExitEnd = NoEndField});
     add(test::ThinLens("TQ", -0.75));
     for (const int order : {1, 2, 3, 4, 5, -1, -2, -3}) {
-        add({.UnitName = "MP", .UnitType = "MPOLE", .MultipoleStrength = 0.5 * order, .MultipoleOrder = order});
+        add({.UnitName = fmt::format("MP{}", order),
+             .UnitType = "MPOLE",
+             .MultipoleStrength = 0.5 * order,
+             .MultipoleOrder = order});
     }
     for (const char* type : {"MARK", "HPU", "VPU", "HVPU", "HCORR", "VCORR", "HVCOR"}) {
         add({.UnitName = type, .UnitType = type});
@@ -249,9 +253,9 @@ std::vector<int> Families(const Model& model)
 }
 
 // The layout 2.0 keeps seven characters of each name, and has no room for the names of their own that an off-axis
-// lattice's units take in the other layouts. Whatever would make units that are apart one family when the file is
-// read is found before writing, and nothing else: the file read back keeps every value, and makes one family of units
-// that were apart exactly when something was found.
+// lattice's units take in the other layouts. The reader gives units of one name with other values names of their own,
+// so the file read back keeps every value in every layout; what the cut would make one is found before writing, and
+// nothing else: the file read back makes one family of units that were apart exactly when something was found.
 TEST(LatticeFile, FamiliesThatTheOldLayoutWouldMergeAreFound)
 {
     using test::Drift, test::Quadrupole;
@@ -275,18 +279,18 @@ TEST(LatticeFile, FamiliesThatTheOldLayoutWouldMergeAreFound)
          model({Quadrupole("QF", 0.5, -0.6), Drift("D", 1), Quadrupole("QF", 0.5, -0.61), Quadrupole("QD", 0.5, 0.5),
                 Drift("D", 1.001), Quadrupole("QD", 0.5, 0.5)},
                true),
-         {.Shared = {"QF", "D"}}},
-        {"on a distorted orbit", model({Drift("D", 1), Drift("D", 1.001)}, false, true), {.Shared = {"D"}}},
+         {}},
+        {"on a distorted orbit", model({Drift("D", 1), Drift("D", 1.001)}, false, true), {}},
         {"off axis, the units of each name alike",
          model({Quadrupole("QF", 0.5, -0.6), Quadrupole("QF", 0.5, -0.6)}, true),
          {}},
-        {"on axis, units of one name with other values are one family before and after",
+        {"on axis, units of one name with other values are parted on reading",
          model({Quadrupole("QF", 0.5, -0.6), Quadrupole("QF", 0.5, -0.61)}),
          {}},
         {"both at once",
          model({Quadrupole("QUADFOC1", 0.5, -1), Quadrupole("QUADFOC2", 0.5, -1), Quadrupole("QUADFOC2", 0.5, -1.1)},
                true),
-         {.Cut = {{"QUADFOC1", "QUADFOC2"}}, .Shared = {"QUADFOC2"}}},
+         {.Cut = {{"QUADFOC1", "QUADFOC2"}}}},
     };
     for (const auto& [name, lattice, merged] : cases) {
         for (const FileLayout layout : {V20, V32, V34, V35}) {
@@ -294,6 +298,7 @@ TEST(LatticeFile, FamiliesThatTheOldLayoutWouldMergeAreFound)
             EXPECT_EQ(found, layout == V20 ? merged : NamesMerged{}) << name << static_cast<int>(layout);
             const Model read = Read(Compose(lattice, layout));
             ASSERT_EQ(read.Lattice.UnitCount, lattice.Lattice.UnitCount) << name;
+            EXPECT_TRUE(test::FamiliesAgree(GetUnits(read.Lattice))) << name << static_cast<int>(layout);
             for (int k = 1; k <= read.Lattice.UnitCount; ++k) {
                 EXPECT_TRUE(IsSameMagnet(GetUnit(read.Lattice, k), GetUnit(lattice.Lattice, k))) << name << k;
             }

@@ -68,13 +68,10 @@ constexpr ApertureCommand ApertureCommands[] = {
 /// The notice of a command that gave families which came in names of their own, naming those units as `units`.
 std::string RenamedFamiliesText(const std::vector<FamilyRename>& renamed, std::string_view units)
 {
-    constexpr std::size_t Listed = 10;
-    std::string text = fmt::format("The lattice has units of these names with other values, so the {} renamed:", units);
-    for (std::size_t k = 0; k < renamed.size() && k < Listed; ++k) {
-        text += fmt::format("\n{}  is now  {}", Trim(renamed[k].From), Trim(renamed[k].To));
-    }
-    if (renamed.size() > Listed) text += fmt::format("\nand {} more.", renamed.size() - Listed);
-    return text;
+    return fmt::format(
+        "Units of one name share all their values, but these names stood for other values in the "
+        "lattice or among the units that came in, so the {} renamed:{}",
+        units, RenamedFamiliesList(renamed));
 }
 
 const ApertureCommand& FindApertureCommand(EditCommand command)
@@ -501,7 +498,7 @@ void TLatticeEditWindow::CMCheckWithoutDecompression()
     (void)CheckLines(false, false);
 }
 
-void TLatticeEditWindow::EndCut(SubdivisionResult result)
+void TLatticeEditWindow::EndCut(const Subdivision& result)
 {
     if (result == SubdivisionResult::TooManySlices) {
         ShowMessage(*this, "RESETTING",
@@ -510,6 +507,17 @@ void TLatticeEditWindow::EndCut(SubdivisionResult result)
         ShowMessage(*this, "RESETTING",
                     "Problem:  A unique name cannot be created.  An SBEND has probably been repeatedly subdivided.  "
                     "Original values will be reset.");
+    } else if (result == SubdivisionResult::NamesMeet) {
+        const std::string_view family = Trim(result.Family), other = Trim(result.OtherFamily);
+        const std::string_view slice = Trim(result.SliceName);
+        const std::string meeting =
+            other == slice ? fmt::format("The end slice of {} would be named {}, which units with other values have.",
+                                         family, slice)
+                           : fmt::format("The end slices of {} and {} would both be named {}, but their values differ.",
+                                         family, other, slice);
+        ShowMessage(
+            *this, "RESETTING",
+            fmt::format("Problem:  A unique name cannot be created.  {}  Original values will be reset.", meeting));
     }
     ResumeEditing();
     model().View = {};
@@ -561,6 +569,7 @@ void TLatticeEditWindow::CMCombineDividedUnits()
     page.StoreIn(m.Lattice);
     ResumeEditing();
     RepositionAt(1);
+    TellRenamed(page, "combined units were");
 }
 
 void TLatticeEditWindow::CMImportLattice()

@@ -93,7 +93,7 @@ private:
     /// Every way back to editing: the lattice counts as unchecked and all lines are open again.
     void ResumeEditing();
     /// After a cut, whether it failed or not: the lattice is to be checked again.
-    void EndCut(SubdivisionResult result);
+    void EndCut(const Subdivision& result);
 
     LineStores stores_;
 };

@@ -255,6 +255,7 @@ void TMainWindow::OpenLatticeFile(const std::filesystem::path& path)
     m.View.TopRow = 0;
     Perform(ui::Command::TableLatticeElements);
     ShowSeparatedNames(*this, read.Separated, path);
+    ShowRenamedFamilies(*this, read.Renamed, path);
     if (read.Unchecked) ShowOpenedUnchecked(*this, m.Lattice, *read.Unchecked);
 }
 
