@@ -10,20 +10,9 @@
 namespace kesta {
 namespace {
 
-/// The first unit that breaks a limit of the check, with the cell at fault.
-std::optional<LatticeFault> FirstBrokenRule(const std::vector<Unit>& units)
-{
-    for (std::size_t k = 0; k < units.size(); ++k) {
-        if (const auto fault = BrokenUnitRule(units[k])) {
-            return LatticeFault{fault->Kind, static_cast<int>(k) + 1, fault->Column};
-        }
-    }
-    return std::nullopt;
-}
-
-/// The state that the file gives the lattice. A lattice that claims to be checked but breaks a limit of the check
-/// loads as unchecked, and the fault is returned.
-std::optional<LatticeFault> AdoptLatticeState(ProgramState& state, const LatticeDocument& document)
+/// The state that the file gives the lattice. A lattice that claims to be checked but that the check would refuse or
+/// change loads as unchecked.
+void AdoptLatticeState(ProgramState& state, const LatticeDocument& document, bool passesCheck)
 {
     switch (ContentOf(document.FileVersionCode)) {
         case FileContent::Unchecked: state.LatticeCheckedOk = false; break;
@@ -33,16 +22,13 @@ std::optional<LatticeFault> AdoptLatticeState(ProgramState& state, const Lattice
             break;
         case FileContent::Checked:
         case FileContent::CheckedWithBeam:
-            state.LatticeCheckedOk = true;
+            state.LatticeCheckedOk = passesCheck;
             state.LatticeCompressed = false;
             break;
     }
-    std::optional<LatticeFault> fault = state.LatticeCheckedOk ? FirstBrokenRule(document.Units) : std::nullopt;
-    if (fault) state.LatticeCheckedOk = false;
     state.ResultValid[Result::Lattice] = true;
     state.ResultValid[Result::EddyCurrents] = std::ranges::any_of(
         document.Tables.EddyCurrentTable, [](const auto& entry) { return entry.PipeDataValid || entry.YokeDataValid; });
-    return fault;
 }
 
 void AdoptBeamBlock(Model& model, const LatticeDocument& document)
@@ -164,7 +150,7 @@ LatticeReadResult ReadLattice(Model& model, std::string_view bytes)
         model.Lattice.UnitName[model.Lattice.EndSlot()] = "Exit   ";
     }
     if (document.HasBeamBlock) AdoptBeamBlock(model, document);
-    read.Unchecked = AdoptLatticeState(model.State, document);
+    AdoptLatticeState(model.State, document, read.PassesCheck());
     return read;
 }
 

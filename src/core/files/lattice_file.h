@@ -9,8 +9,8 @@
 namespace kesta {
 
 /// Reads a file of any layout into a model that the caller has reset. What the layout does not hold keeps its value,
-/// and a failure changes nothing. A lattice that claims to be checked but breaks a limit of the check loads as
-/// unchecked, and the result names the first unit at fault.
+/// and a failure changes nothing. A lattice that claims to be checked but that the check would refuse or change loads
+/// as unchecked, as the file has it, and the result names the first unit at fault or each that the check would change.
 /// The derived data of the beam particle are left to the caller.
 [[nodiscard]] LatticeReadResult ReadLatticeFile(Model& model, const std::filesystem::path& path);
 

@@ -313,10 +313,13 @@ LatticeReadResult ParseLattice(std::string_view bytes, LatticeDocument& document
     }
     if (!lines.Ok()) return {lines.Result(), IsNewerVersion(code)};
     std::vector<SeparatedName> separated = SeparateCutNames(document.Units, names);
-    LatticeEntry entry = EnterUnits(document.Units);
+    const FileContent content = ContentOf(code);
+    LatticeEntry entry =
+        EnterLattice(document.Units, content == FileContent::Checked || content == FileContent::CheckedWithBeam);
     if ((!separated.empty() || !entry.Renamed.empty()) && document.HasBeamBlock && layout >= V34)
         RenameEntries(document.Tables, document.Units, names);
-    return {lines.Result(), IsNewerVersion(code), std::move(separated), std::move(entry.Renamed)};
+    return {lines.Result(),           IsNewerVersion(code),     std::move(separated),
+            std::move(entry.Renamed), std::move(entry.Refused), std::move(entry.Changed)};
 }
 
 LatticeReadResult ParseLatticeUnits(std::string_view bytes, LatticeDocument& document, const Unit& blank)

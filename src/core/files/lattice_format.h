@@ -7,6 +7,7 @@
 #include "core/files/value_lines.h"
 #include "core/model/beam.h"
 #include "core/model/family_names.h"
+#include "core/model/lattice_entry.h"
 #include "core/model/optics_data.h"
 #include "core/model/unit_rules.h"
 #include "core/model/unit_tables.h"
@@ -62,13 +63,20 @@ struct LatticeReadResult {
     /// The first limit of the check that a unit of a file that claims to be checked breaks: the lattice loads as
     /// unchecked, and the user is to be told why.
     std::optional<LatticeFault> Unchecked;
+    /// Where no limit is broken, the units of such a file that the check would change: the lattice loads as
+    /// unchecked, as the file has it, and the user is to be told what the check would do.
+    std::vector<CheckedChange> CheckWouldChange;
+
+    /// Whether a lattice that the file claims to be checked counts as checked.
+    bool PassesCheck() const { return !Unchecked && CheckWouldChange.empty(); }
 };
 
 /// Fills `document` from a file of any layout, with old keywords and multipole orders brought up to date. What the
 /// layout does not hold keeps its value, or in a unit that of `blank`. After a failure `document` is half filled.
 /// Names are cut to the characters that a name holds; where that would make families of the file with other values one,
 /// the first keeps the cut name and each other takes a name of its own, as a family renamed on import: QUADRUPOLE~2.
-/// Then the lattice comes in by `EnterUnits`, which keeps apart the units of one name that differ.
+/// Then the lattice comes in by `EnterLattice`, which keeps apart the units of one name that differ and, for a file
+/// that claims to be checked, tells what the check would refuse or change.
 [[nodiscard]] LatticeReadResult ParseLattice(std::string_view bytes, LatticeDocument& document, const Unit& blank = {});
 
 /// The same for the header and the units alone, which the caller brings into its lattice; whatever follows them is

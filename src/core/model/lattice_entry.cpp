@@ -54,9 +54,26 @@ LatticeEntry EnterUnits(std::span<Unit> lines, std::size_t first, std::size_t co
     return entry;
 }
 
-LatticeEntry EnterUnits(std::span<Unit> lattice)
+LatticeEntry EnterLattice(std::span<Unit> lattice, bool checked)
 {
-    return EnterUnits(lattice, 0, lattice.size());
+    LatticeEntry entry;
+    for (std::size_t k = 0; checked && k < lattice.size(); ++k) {
+        const int line = static_cast<int>(k) + 1;
+        // A keyword that the check would only rewrite, as "quadr", is among the rules broken.
+        if (const std::optional<UnitFault> fault = BrokenUnitRule(lattice[k])) {
+            entry.Refused = LatticeFault{fault->Kind, line, fault->Column};
+            entry.Changed.clear();
+            break;
+        }
+        // The units that the program alone places, such as scatterers, are no kind that the check reads: it leaves
+        // them to the rules above.
+        UnitNormalisation normal = CheckNormalisation(lattice[k]);
+        if (!normal.Fault && !normal.Changes.empty()) {
+            entry.Changed.push_back({line, std::move(normal.Normalised), std::move(normal.Changes)});
+        }
+    }
+    entry.Renamed = EnterUnits(lattice, 0, lattice.size()).Renamed;
+    return entry;
 }
 
 }  // namespace kesta

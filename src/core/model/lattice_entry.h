@@ -1,20 +1,40 @@
 // The one way by which units come into a lattice: a file opened in any layout, an import, the editor's paste and
 // undelete, the structures, recombination and subdivision all pass here. Units of one name share one matrix, so what
-// comes in never joins a family with other values: the table shows what the optics study.
+// comes in never joins a family with other values; and a lattice that counts as checked is one that the check would
+// leave as it is, so that the table shows what the optics study and a checked file is what F8 makes of it.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "core/model/family_names.h"
+#include "core/model/unit_rules.h"
 
 namespace kesta {
+
+/// A unit that the check would change, at its line of the lattice, from 1: the unit as the check would leave it and
+/// each field that it would change, and how.
+struct CheckedChange {
+    int Line = 0;
+    Unit Normalised;
+    std::vector<FieldChange> Changes;
+
+    bool operator==(const CheckedChange&) const = default;
+};
 
 /// What came of the units that came in.
 struct LatticeEntry {
     /// The families that came in under a name that other units with other values hold, and the names of their own
     /// that they took, in the order in which they came.
     std::vector<FamilyRename> Renamed;
+    /// For a lattice that counts as checked: the first unit that the check would refuse, and the units that it would
+    /// change, in lattice order (none are looked for behind a refusal). Either way the lattice does not count as
+    /// checked, and comes in as it stands, for the check to treat.
+    std::optional<LatticeFault> Refused;
+    std::vector<CheckedChange> Changed;
+
+    bool PassesCheck() const { return !Refused && Changed.empty(); }
 };
 
 /// The `count` lines of `lines` from index `first` on have just come in. Units of one name share every value, so each
@@ -25,7 +45,9 @@ struct LatticeEntry {
 /// first line.
 [[nodiscard]] LatticeEntry EnterUnits(std::span<Unit> lines, std::size_t first, std::size_t count);
 
-/// The same for a lattice that comes in whole.
-[[nodiscard]] LatticeEntry EnterUnits(std::span<Unit> lattice);
+/// The same for a lattice that comes in whole, as from a file. One that is to count as `checked` is first held to the
+/// check's rules and normalisation, unit by unit: `Refused` and `Changed` tell what the check would do. No value is
+/// changed by that.
+[[nodiscard]] LatticeEntry EnterLattice(std::span<Unit> lattice, bool checked);
 
 }  // namespace kesta

@@ -1,18 +1,22 @@
-// Every way by which units come into the lattice, each with units of one name and other values: a file opened in
-// each layout, an import, a paste, an undelete, a structure, a recombination and a subdivision. None of them may leave
-// a family holding two sets of values, and each says which names it gave.
+// Every way by which units come into the lattice: a file opened in each layout, an import, a paste, an undelete, a
+// structure, a recombination and a subdivision, each with units of one name and other values, and with a value that
+// the check would change. None of them may leave a family holding two sets of values, and each says which names it
+// gave; none lets a lattice count as checked that the check would change.
 #include <functional>
 
 #include <gtest/gtest.h>
 
 #include "core/editor/expansion.h"
 #include "core/editor/import.h"
+#include "core/editor/lattice_check.h"
 #include "core/editor/line_commands.h"
 #include "core/editor/recombination.h"
 #include "core/editor/subdivision.h"
 #include "core/files/lattice_file.h"
+#include "support/files.h"
 #include "support/lattices.h"
 #include "support/lines.h"
+#include "support/reference.h"
 
 namespace kesta::test {
 namespace {
@@ -125,6 +129,159 @@ TEST(EntryPaths, NoPathLeavesAFamilyHoldingTwoSetsOfValues)
         EXPECT_EQ(arrival.Renamed, renamed) << name;
         EXPECT_EQ(WordsOf(LinePage{arrival.Lines}), words) << name;
         EXPECT_TRUE(FamiliesAgree(arrival.Lines)) << name;
+    }
+}
+
+/// The lattice that a file opens as, and whether it counts as checked, with what the check would change.
+struct Opening {
+    std::vector<Unit> Lines;
+    bool Checked = false;
+    std::vector<CheckedChange> Changes;
+};
+
+Opening OpenedAs(const std::vector<Unit>& units, FileLayout layout, bool checked)
+{
+    Model written = ModelOf(units);
+    written.State.LatticeCheckedOk = checked;
+    Model model;
+    const LatticeReadResult read = ReadLattice(model, ComposeLattice(DocumentOf(written, layout)).Bytes());
+    EXPECT_EQ(read.Result, IoResult::Ok);
+    EXPECT_FALSE(read.Unchecked);
+    return {GetUnits(model.Lattice), model.State.LatticeCheckedOk, read.CheckWouldChange};
+}
+
+// A value that the check would change: a sextupole with a gradient, which the check sets to 0. A file that claims to
+// be checked opens as not checked and as it stands, in every layout, with the unit and the field named; every other
+// path brings the value in as it is, into a lattice that does not count as checked. Either way the check then makes
+// it 0 before anything is studied. A checked lattice that is cut stays one that the check leaves as it is.
+TEST(EntryPaths, AValueThatTheCheckWouldChangeIsStudiedOnlyAsTheCheckMakesIt)
+{
+    const Unit sf{
+        .UnitName = "SF", .UnitType = "SEXTU", .UnitLength = 0.2, .QuadGradient = 0.2, .SextupoleStrength = 1.5};
+    const std::vector<Unit> file{Gap(1), sf, Gap(1)};
+    const std::vector<FieldChange> gradientZeroed{{UnitField::QuadGradient, CheckChange::UnusedZeroed}};
+    const struct {
+        const char* name;
+        std::function<Opening()> path;
+        bool told;  ///< the user is told what the check would change
+    } cases[] = {
+        {"opened in the layout 2.0", [&] { return OpenedAs(file, V20, true); }, true},
+        {"opened in the layout 3.2", [&] { return OpenedAs(file, V32, true); }, true},
+        {"opened in the layout 3.4", [&] { return OpenedAs(file, V34, true); }, true},
+        {"opened in the layout 3.5", [&] { return OpenedAs(file, V35, true); }, true},
+        {"opened from a file that is not checked", [&] { return OpenedAs(file, V35, false); }, false},
+        {"imported",
+         [&] {
+             LinePage page;
+             ImportLattice(page, 1, {.FileVersionCode = 353, .Units = file});
+             return Opening{FromPage(page).Lines};
+         },
+         false},
+        {"pasted",
+         [&] {
+             LinePage page{{Gap(1)}};
+             LineStores stores{.PasteStore = {sf, Gap(1)}};
+             EXPECT_TRUE(PasteLines(page, stores, {2, 0}));
+             return Opening{FromPage(page).Lines};
+         },
+         false},
+        {"undeleted",
+         [&] {
+             LinePage page{{Gap(1), Gap(1)}};
+             LineStores stores{.UndeleteStore = {sf}};
+             EXPECT_TRUE(UndeleteLine(page, stores, 2));
+             return Opening{FromPage(page).Lines};
+         },
+         false},
+        {"a structure repeated",
+         [&] {
+             LinePage page{{Gap(1)}};
+             EXPECT_TRUE(page.Replace({2, 0}, LinesOf("( X )1")));
+             page.Lines({3, 1})[0] = sf;
+             EXPECT_TRUE(page.Replace({5, 0}, std::vector{Gap(1)}));
+             // The expansion checks the lines as it goes, as F2 does; this path is the check's own.
+             EXPECT_FALSE(CheckAndExpand(page));
+             return Opening{FromPage(page).Lines, true};
+         },
+         false},
+        {"recombined",
+         [&] {
+             Unit slice = sf;
+             slice.UnitLength /= 2;
+             LinePage page{{Gap(1), slice, slice, Gap(1)}};
+             CombineDividedUnits(page);
+             return Opening{FromPage(page).Lines};
+         },
+         false},
+    };
+    for (const auto& [name, path, told] : cases) {
+        const Opening opened = path();
+        const auto unit =
+            std::ranges::find_if(opened.Lines, [](const Unit& line) { return line.Kind() == UnitKind::Sextupole; });
+        ASSERT_NE(unit, opened.Lines.end()) << name;
+        const int line = static_cast<int>(unit - opened.Lines.begin()) + 1;
+        if (!opened.Checked) {
+            // As it came: the check has not seen it, and nothing may study it.
+            EXPECT_EQ(unit->QuadGradient, 0.2) << name;
+        } else {
+            EXPECT_EQ(unit->QuadGradient, 0) << name;
+        }
+        EXPECT_EQ(opened.Changes.size(), told ? 1u : 0u) << name;
+        if (told && !opened.Changes.empty()) {
+            EXPECT_EQ(opened.Changes[0].Line, line) << name;
+            EXPECT_EQ(opened.Changes[0].Changes, gradientZeroed) << name;
+            EXPECT_EQ(opened.Changes[0].Normalised.QuadGradient, 0) << name;
+        }
+        std::vector<Unit> lines = opened.Lines;
+        ASSERT_FALSE(CheckLattice(lines).Fault) << name;
+        EXPECT_EQ(lines[line - 1].QuadGradient, 0) << name;
+        EXPECT_EQ(lines[line - 1].SextupoleStrength, 1.5) << name;
+    }
+
+    // Subdivision works on a lattice that may count as checked: every slice is as the check leaves it.
+    Unit rbend = SectorBend("RB", 1.8, 0.5235987756);
+    rbend.UnitType = "RBEND";
+    rbend.EdgeAngle1 = rbend.EdgeAngle2 = 0.2617993878;
+    Unit solenoid{.UnitName = "SOL",
+                  .UnitType = "SOLEN",
+                  .UnitLength = 1,
+                  .SolenoidStrength = 0.12,
+                  .SolenoidEntryEnd = 1,
+                  .SolenoidExitEnd = -1};
+    Model model = ModelOf({Gap(1), rbend, Quadrupole("Q", 0.7, 0.5), solenoid, Gap(1)});
+    for (int k = 1; k <= model.Lattice.UnitCount; ++k) {
+        ASSERT_TRUE(CheckNormalisation(GetUnit(model.Lattice, k)).Changes.empty()) << k;
+    }
+    ASSERT_EQ(SubdivideUnits(model, 0.25), SubdivisionResult::Ok);
+    ASSERT_GT(model.Lattice.UnitCount, 5);
+    for (int k = 1; k <= model.Lattice.UnitCount; ++k) {
+        const UnitNormalisation slice = CheckNormalisation(GetUnit(model.Lattice, k));
+        EXPECT_FALSE(slice.Fault) << k;
+        EXPECT_TRUE(slice.Changes.empty()) << k;
+    }
+}
+
+// The examples and the reference lattices hold no such conflict: each opens with every name and value as the file has
+// it, and counts as checked, so that it reads, studies and writes as it always did.
+TEST(EntryPaths, EveryExampleAndReferenceLatticeComesInAsItStands)
+{
+    std::vector<std::filesystem::path> paths;
+    for (const auto& file : std::filesystem::directory_iterator{SourcePath("examples")}) {
+        if (file.path().extension() == ".lat") paths.push_back(file.path());
+    }
+    for (const Reference& reference : AllReferences()) paths.push_back(reference.LatticePath);
+    ASSERT_GT(paths.size(), 7u);
+    for (const std::filesystem::path& path : paths) {
+        const FileContents file = ReadWholeFile(path);
+        ASSERT_EQ(file.Result, IoResult::Ok) << path;
+        Model model;
+        const LatticeReadResult read = ReadLattice(model, file.Bytes);
+        ASSERT_EQ(read.Result, IoResult::Ok) << path;
+        EXPECT_TRUE(read.Renamed.empty()) << path;
+        EXPECT_TRUE(read.Separated.empty()) << path;
+        EXPECT_FALSE(read.Unchecked) << path;
+        EXPECT_TRUE(read.CheckWouldChange.empty()) << path;
+        EXPECT_TRUE(model.State.LatticeCheckedOk) << path;
     }
 }
 

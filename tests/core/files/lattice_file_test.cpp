@@ -22,7 +22,8 @@ std::string Fixture(std::string_view name)
     return ReadWholeFile(test::SourcePath("tests/core/files/fixtures") / name).Bytes;
 }
 
-/// One unit of every type, each with all that its type holds, and something in each of the three tables.
+/// One unit of every type, each with all that its type holds as the check leaves it, and something in each of the
+/// three tables.
 Model EveryKindOfUnit()
 {
     std::vector<Unit> units;
@@ -32,7 +33,14 @@ Model EveryKindOfUnit()
         unit.ChamberWallsV = narrow;
         unit.ApertureShape = "RES"[units.size() % 3];
         unit.MagnetGap = static_cast<double>(units.size()) / 64;
-        units.push_back(unit);
+        // As the check leaves it, for a lattice that counts as checked: a gap only where the kind has one.
+        UnitNormalisation normal = CheckNormalisation(unit);
+        if (normal.Fault) {
+            // A scatterer, which no check reads: it takes the place of a drift, which has no gap.
+            normal.Normalised = unit;
+            normal.Normalised.MagnetGap = 0;
+        }
+        units.push_back(normal.Normalised);
     };
     add(test::Drift("DRIFT LONG NM", 1.25));  // a name longer than 12 characters is cut
     add({.UnitName = "BEND1",

@@ -209,6 +209,71 @@ void ShowOpenedUnchecked(platform::Owner owner, const Lattice& lattice, const La
                 Icon::Warning);
 }
 
+/// A value of a field as the lattice table shows it.
+template <class T>
+std::string ValueText(const T& value, int decimals)
+{
+    if constexpr (std::is_same_v<T, double>) {
+        return ShownNumber(value, decimals);
+    } else if constexpr (std::is_same_v<T, char>) {
+        return std::string(1, value);
+    } else if constexpr (std::is_integral_v<T>) {
+        return fmt::format("{}", value);
+    } else {
+        return std::string{Trim(value.View())};
+    }
+}
+
+/// What the check would do to one field of the unit `before`, which it would leave as `change.Normalised`.
+std::string CheckChangeText(const Unit& before, const CheckedChange& change, FieldChange field)
+{
+    const FieldFacts& facts = FactsOf(field.Field);
+    std::string from, to;
+    VisitUnitField(field.Field, [&](const auto& declared) {
+        from = ValueText(Of(before, declared.Place), facts.Decimals);
+        to = ValueText(Of(change.Normalised, declared.Place), facts.Decimals);
+    });
+    const std::string_view kind = Trim(change.Normalised.UnitType.View());
+    switch (field.Change) {
+        case CheckChange::KeywordNormalised: return fmt::format("the type {} would be written {}", from, to);
+        case CheckChange::ShapeNormalised: return fmt::format("the aperture shape {} would become {}", from, to);
+        case CheckChange::ChamberReset:
+            return fmt::format("the {} {} would become {}, as a chamber of no width takes the default walls",
+                               facts.InFile, from, to);
+        case CheckChange::UnusedZeroed:
+            return fmt::format("the {} {} would be set to 0, as a {} does not use it", facts.InFile, from, kind);
+        case CheckChange::EdgeFromBend:
+            return fmt::format("the {} {} would become {}, half the bend, as in every {}", facts.InFile, from, to,
+                               kind);
+        case CheckChange::EndFlagCleared:
+            return fmt::format("the {} {} would become {}, as an end flag is 1, -1 or -999", facts.InFile, from, to);
+    }
+    return {};
+}
+
+/// A file that claims to be checked, holding units that the check would change, opens as not checked and as it
+/// stands: the user is told of each change, before any study reads the lattice, and F8 makes them.
+void ShowCheckWouldChange(platform::Owner owner, const Lattice& lattice, const std::vector<CheckedChange>& changed)
+{
+    constexpr std::size_t Listed = 10;
+    std::string text = "The file is marked as checked, but the check (F8) would change what it holds:";
+    std::size_t count = 0;
+    for (const CheckedChange& change : changed) {
+        const int k = change.Line;
+        const Unit unit = GetUnit(lattice, k);
+        for (const FieldChange& field : change.Changes) {
+            if (++count > Listed) continue;
+            text += fmt::format("\nunit {} ({} {}): {}", k, Trim(unit.UnitName.View()), Trim(unit.UnitType.View()),
+                                CheckChangeText(unit, change, field));
+        }
+    }
+    if (count > Listed) text += fmt::format("\nand {} more.", count - Listed);
+    text +=
+        "\n\nThe lattice is opened as not checked, as the file has it. Check it in the editor (F8) before "
+        "studying it.";
+    ShowMessage(owner, "OPENED AS NOT CHECKED", text, Icon::Warning);
+}
+
 }  // namespace
 
 void TMainWindow::ReadCommandLineFile()
@@ -257,6 +322,7 @@ void TMainWindow::OpenLatticeFile(const std::filesystem::path& path)
     ShowSeparatedNames(*this, read.Separated, path);
     ShowRenamedFamilies(*this, read.Renamed, path);
     if (read.Unchecked) ShowOpenedUnchecked(*this, m.Lattice, *read.Unchecked);
+    if (!read.CheckWouldChange.empty()) ShowCheckWouldChange(*this, m.Lattice, read.CheckWouldChange);
 }
 
 void TMainWindow::CMOpen()
