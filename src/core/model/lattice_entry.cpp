@@ -57,20 +57,34 @@ LatticeEntry EnterUnits(std::span<Unit> lines, std::size_t first, std::size_t co
 LatticeEntry EnterLattice(std::span<Unit> lattice, bool checked)
 {
     LatticeEntry entry;
-    for (std::size_t k = 0; checked && k < lattice.size(); ++k) {
-        const int line = static_cast<int>(k) + 1;
-        // A keyword that the check would only rewrite, as "quadr", is among the rules broken.
-        if (const std::optional<UnitFault> fault = BrokenUnitRule(lattice[k])) {
-            entry.Refused = LatticeFault{fault->Kind, line, fault->Column};
-            entry.Changed.clear();
-            break;
+    if (checked) {
+        // The check's rules for the lattice as a whole come first and last, as in the check: the lengths must not add
+        // up to 0, both as they stand and as the check leaves them, and the editor has room for one unit fewer than a
+        // file.
+        double length = 0, normalisedLength = 0;
+        for (const Unit& unit : lattice) length += unit.UnitLength;
+        if (length == 0) entry.Refused = LatticeFault{FaultKind::NoLength, 1, UnitField::Type};
+        for (std::size_t k = 0; !entry.Refused && k < lattice.size(); ++k) {
+            const int line = static_cast<int>(k) + 1;
+            if (line == MaxUnits) {
+                entry.Refused = LatticeFault{FaultKind::TooManyUnits, line, UnitField::Type};
+            } else if (const std::optional<UnitFault> fault = BrokenUnitRule(lattice[k])) {
+                // A keyword that the check would only rewrite, as "quadr", is among the rules broken.
+                entry.Refused = LatticeFault{fault->Kind, line, fault->Column};
+            }
+            if (entry.Refused) break;
+            // The units that the program alone places, such as scatterers, are no kind that the check reads: it
+            // leaves them to the rules above.
+            UnitNormalisation normal = CheckNormalisation(lattice[k]);
+            normalisedLength += normal.Fault ? lattice[k].UnitLength : normal.Normalised.UnitLength;
+            if (!normal.Fault && !normal.Changes.empty()) {
+                entry.Changed.push_back({line, std::move(normal.Normalised), std::move(normal.Changes)});
+            }
         }
-        // The units that the program alone places, such as scatterers, are no kind that the check reads: it leaves
-        // them to the rules above.
-        UnitNormalisation normal = CheckNormalisation(lattice[k]);
-        if (!normal.Fault && !normal.Changes.empty()) {
-            entry.Changed.push_back({line, std::move(normal.Normalised), std::move(normal.Changes)});
+        if (!entry.Refused && normalisedLength == 0) {
+            entry.Refused = LatticeFault{FaultKind::NoLength, 1, UnitField::Type};
         }
+        if (entry.Refused) entry.Changed.clear();
     }
     entry.Renamed = EnterUnits(lattice, 0, lattice.size()).Renamed;
     return entry;

@@ -28,8 +28,9 @@ struct LatticeEntry {
     /// The families that came in under a name that other units with other values hold, and the names of their own
     /// that they took, in the order in which they came.
     std::vector<FamilyRename> Renamed;
-    /// For a lattice that counts as checked: the first unit that the check would refuse, and the units that it would
-    /// change, in lattice order (none are looked for behind a refusal). Either way the lattice does not count as
+    /// For a lattice that counts as checked: the first unit that the check would refuse (or the lattice as a whole,
+    /// where its lengths add up to 0 or it has more units than the editor takes), and the units that the check would
+    /// change, in lattice order (none are kept where it refuses). Either way the lattice does not count as
     /// checked, and comes in as it stands, for the check to treat.
     std::optional<LatticeFault> Refused;
     std::vector<CheckedChange> Changed;
@@ -46,8 +47,8 @@ struct LatticeEntry {
 [[nodiscard]] LatticeEntry EnterUnits(std::span<Unit> lines, std::size_t first, std::size_t count);
 
 /// The same for a lattice that comes in whole, as from a file. One that is to count as `checked` is first held to the
-/// check's rules and normalisation, unit by unit: `Refused` and `Changed` tell what the check would do. No value is
-/// changed by that.
+/// check's rules for the whole lattice and to its rules and normalisation unit by unit: `Refused` and `Changed` tell
+/// what the check would do. No value is changed by that.
 [[nodiscard]] LatticeEntry EnterLattice(std::span<Unit> lattice, bool checked);
 
 }  // namespace kesta

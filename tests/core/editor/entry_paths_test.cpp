@@ -261,6 +261,42 @@ TEST(EntryPaths, AValueThatTheCheckWouldChangeIsStudiedOnlyAsTheCheckMakesIt)
     }
 }
 
+// The check's rules for the lattice as a whole hold for a file that claims to be checked as they hold for F8: lengths
+// that add up to 0, as the file has them or as the check leaves them, and more units than the editor takes. Such a
+// file opens as not checked, with the fault that F8 would report.
+TEST(EntryPaths, ACheckedFileIsHeldToTheRulesOfTheWholeLattice)
+{
+    const Unit marker{.UnitName = "M", .UnitType = "MARK", .UnitLength = 0.5};
+    const struct {
+        const char* name;
+        std::vector<Unit> units;
+        std::optional<LatticeFault> fault;
+    } cases[] = {
+        {"no unit has a length",
+         {Gap(0), Quadrupole("Q", 0, 0.5)},
+         LatticeFault{FaultKind::NoLength, 1, UnitField::Type}},
+        {"only markers have one, which the check sets to 0",
+         {marker, Gap(0), marker},
+         LatticeFault{FaultKind::NoLength, 1, UnitField::Type}},
+        {"as many units as the editor takes", std::vector<Unit>(MaxUnits - 1, Gap(0.1)), std::nullopt},
+        {"one unit more", std::vector<Unit>(MaxUnits, Gap(0.1)),
+         LatticeFault{FaultKind::TooManyUnits, MaxUnits, UnitField::Type}},
+    };
+    for (const auto& [name, units, fault] : cases) {
+        std::vector<Unit> lines = units;
+        EXPECT_EQ(CheckLattice(lines).Fault, fault) << name;
+        // The layout that holds markers as markers.
+        Model written = ModelOf(units);
+        written.State.LatticeCheckedOk = true;
+        Model model;
+        const LatticeReadResult read = ReadLattice(model, ComposeLattice(DocumentOf(written, V35)).Bytes());
+        ASSERT_EQ(read.Result, IoResult::Ok) << name;
+        EXPECT_EQ(read.Unchecked, fault) << name;
+        EXPECT_TRUE(read.CheckWouldChange.empty()) << name;
+        EXPECT_EQ(model.State.LatticeCheckedOk, !fault) << name;
+    }
+}
+
 // The examples and the reference lattices hold no such conflict: each opens with every name and value as the file has
 // it, and counts as checked, so that it reads, studies and writes as it always did.
 TEST(EntryPaths, EveryExampleAndReferenceLatticeComesInAsItStands)

@@ -201,11 +201,15 @@ namespace {
 void ShowOpenedUnchecked(platform::Owner owner, const Lattice& lattice, const LatticeFault& fault)
 {
     const int k = fault.Line;
+    // No length and too many units are faults of the whole lattice.
+    const std::string failing =
+        fault.Kind == FaultKind::NoLength || fault.Kind == FaultKind::TooManyUnits
+            ? std::string{"the lattice"}
+            : fmt::format("unit {} ({} {})", k, Trim(lattice.UnitName[k].View()), Trim(lattice.UnitType[k].View()));
     ShowMessage(owner, "OPENED AS NOT CHECKED",
-                fmt::format("The file is marked as checked, but unit {} ({} {}) fails the check: {}\n\nThe lattice "
-                            "is opened as not checked. Check it in the editor (F8) before studying it.",
-                            k, Trim(lattice.UnitName[k].View()), Trim(lattice.UnitType[k].View()),
-                            LatticeFaultText(fault.Kind)),
+                fmt::format("The file is marked as checked, but {} fails the check: {}\n\nThe lattice is opened as "
+                            "not checked. Check it in the editor (F8) before studying it.",
+                            failing, LatticeFaultText(fault.Kind)),
                 Icon::Warning);
 }
 
