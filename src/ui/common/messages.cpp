@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "base/text.h"
+#include "core/editor/subdivision.h"
 #include "core/model/lattice.h"
 #include "platform/file_dialog.h"
 
@@ -242,6 +243,15 @@ void ShowRenamedFamilies(platform::Owner owner, const std::vector<FamilyRename>&
                                       "own:{}",
                                       platform::TextOfPath(path).Text, RenamedFamiliesList(renamed)),
                           platform::Icon::Information);
+}
+
+std::string SliceNamesMeetText(const Subdivision& cut)
+{
+    const std::string_view family = Trim(cut.Family), other = Trim(cut.OtherFamily), slice = Trim(cut.SliceName);
+    return other == slice ? fmt::format("The end slice of {} would be named {}, which units with other values have.",
+                                        family, slice)
+                          : fmt::format("The end slices of {} and {} would both be named {}, but their values differ.",
+                                        family, other, slice);
 }
 
 }  // namespace kesta::ui

@@ -9,6 +9,10 @@
 #include "core/model/unit_rules.h"
 #include "platform/message_box.h"
 
+namespace kesta {
+struct Subdivision;
+}
+
 namespace kesta::ui {
 
 enum class MessageCode {
@@ -100,5 +104,9 @@ std::string RenamedFamiliesList(const std::vector<FamilyRename>& renamed);
 /// shown if it did not.
 void ShowRenamedFamilies(platform::Owner owner, const std::vector<FamilyRename>& renamed,
                          const std::filesystem::path& path);
+
+/// Where a cut was refused since the names of its end slices would make two magnets one family: which families and
+/// which name.
+std::string SliceNamesMeetText(const Subdivision& cut);
 
 }  // namespace kesta::ui

@@ -583,8 +583,14 @@ double TDistributionWindow::Subdivide(platform::Owner owner, double target)
             if (found != slices.end() && lattice.UnitLength[k] > 0) counts[k] = found->second;
         }
         const LatticeSnapshot before = TakeSnapshot(m);
-        if (SubdivideUnits(m, counts) != SubdivisionResult::Ok) {
-            ShowMessageCode(owner, MessageCode::MemoryLimitation);
+        if (const Subdivision cut = SubdivideUnits(m, counts); cut != SubdivisionResult::Ok) {
+            if (cut == SubdivisionResult::NamesMeet) {
+                platform::ShowMessage(owner, "NO ACTION!",
+                                      fmt::format("The lattice cannot be sub-divided.  {}", SliceNamesMeetText(cut)),
+                                      platform::Icon::Information);
+            } else {
+                ShowMessageCode(owner, MessageCode::MemoryLimitation);
+            }
             return StepFigureOfMerit(m);
         }
         // Where each unit of the lattice before the cut now begins.

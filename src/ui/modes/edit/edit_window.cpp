@@ -508,16 +508,9 @@ void TLatticeEditWindow::EndCut(const Subdivision& result)
                     "Problem:  A unique name cannot be created.  An SBEND has probably been repeatedly subdivided.  "
                     "Original values will be reset.");
     } else if (result == SubdivisionResult::NamesMeet) {
-        const std::string_view family = Trim(result.Family), other = Trim(result.OtherFamily);
-        const std::string_view slice = Trim(result.SliceName);
-        const std::string meeting =
-            other == slice ? fmt::format("The end slice of {} would be named {}, which units with other values have.",
-                                         family, slice)
-                           : fmt::format("The end slices of {} and {} would both be named {}, but their values differ.",
-                                         family, other, slice);
-        ShowMessage(
-            *this, "RESETTING",
-            fmt::format("Problem:  A unique name cannot be created.  {}  Original values will be reset.", meeting));
+        ShowMessage(*this, "RESETTING",
+                    fmt::format("Problem:  A unique name cannot be created.  {}  Original values will be reset.",
+                                SliceNamesMeetText(result)));
     }
     ResumeEditing();
     model().View = {};

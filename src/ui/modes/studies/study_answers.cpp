@@ -18,6 +18,7 @@
 #include "platform/message_box.h"
 #include "ui/common/beam_dialogs.h"
 #include "ui/common/input.h"
+#include "ui/common/messages.h"
 #include "ui/windows/mode_window.h"
 
 namespace kesta::ui {
@@ -490,7 +491,12 @@ bool RunSubdivisionDialog(Owner owner, Model& model, SliceCategory category)
             continue;
         }
         limit = *value;
-        if (SubdivideLongFamilies(model, form.Sliced, limit) != SubdivisionResult::Ok) {
+        const Subdivision cut = SubdivideLongFamilies(model, form.Sliced, limit);
+        if (cut == SubdivisionResult::NamesMeet) {
+            ShowMessage(owner, "NO ACTION!",
+                        fmt::format("The lattice cannot be sub-divided.  {}", SliceNamesMeetText(cut)),
+                        Icon::Information);
+        } else if (cut != SubdivisionResult::Ok) {
             ShowMessage(owner, "NO ACTION!", "The lattice cannot be sub-divided so finely.", Icon::Information);
         }
         // Orbits and kicks belonged to the units as they were.
