@@ -47,14 +47,15 @@ RadiationData ComputeRadiationData(const RadiationIntegrals& integrals, const Be
     data.Js = 2 + data.DampingConstant;
 
     data.EnergyLoss = LossConstant * Square(Square(particle.RelativisticGamma)) * integrals.I2;
-    const double energyInKeV = 1e6 * particle.KineticEnergy * NucleonCount(particle);
+    // The total energy: the kinetic one would shorten the times of a proton at 2 GeV by a third.
+    const double energyInKeV = 1e6 * particle.RelativisticGamma * particle.RestMass;
     const double dampingTime = 2 * particle.RevolutionTime * energyInKeV / data.EnergyLoss;
     data.Tx = dampingTime / data.Jx;
     data.Tz = dampingTime / data.Jz;
     data.Ts = dampingTime / data.Js;
 
     const double restEnergyInJoules = 1e9 * particle.RestMass * ElementaryCharge;
-    const double excitation = QuantumConstant / restEnergyInJoules * Square(particle.KineticEnergy / particle.RestMass);
+    const double excitation = QuantumConstant / restEnergyInJoules * Square(particle.RelativisticGamma);
     if (data.Js > 0) data.EnergySpread = std::sqrt(excitation * integrals.I3 / (data.Js * integrals.I2));
     data.Emittance = excitation * integrals.I5 / (data.Jx * integrals.I2);
     return data;

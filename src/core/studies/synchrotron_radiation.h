@@ -29,8 +29,9 @@ struct RadiationData {
     double Emittance = 0;  ///< horizontal [π mm mrad]; negative if that plane is not damped
 };
 
-/// Needs I2 > 0 and the particle's relativistic data. Damping times, spread and emittance take the kinetic energy for
-/// the total energy, as suits an electron.
+/// Needs I2 > 0 and the particle's relativistic data. The damping times take the total energy, the spread and the
+/// emittance γ², so that they hold for protons and muons as for electrons; the loss is that of a particle as fast as
+/// light (γ⁴, without β³).
 RadiationData ComputeRadiationData(const RadiationIntegrals& integrals, const BeamParticle& particle);
 
 /// Leaves an electron, proton or muon as it is and makes any other beam particle an electron of the same kinetic

@@ -1,5 +1,7 @@
 #include "core/studies/synchrotron_radiation.h"
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 #include "base/numbers.h"
@@ -47,29 +49,41 @@ TEST(SynchrotronRadiation, IntegralsAgreeWithTheReferenceOptics)
 
 TEST(SynchrotronRadiation, AnIsomagneticRingGivesTheTextbookValues)
 {
-    constexpr double Radius = 5, Energy = 2, Cq = 3.832e-13;
-    for (const double n : {0.6, 0.8}) {  // above a field index of 3/4 the energy oscillations grow
-        Model model = Ring(test::Repeat({test::SectorBend("B", Radius * Pi / 2, Pi / 2, n / Square(Radius))}, 4));
-        model.Beam.Particle = {.ParticleName = "deuteron", .ParticleItem = 5, .KineticEnergy = Energy};
-        ASSERT_TRUE(ReplaceUnsupportedRadiator(model));
-        EXPECT_FALSE(ReplaceUnsupportedRadiator(model));
-        const BeamParticle& electron = model.Beam.Particle;
-        const RadiationIntegrals integrals = ComputeRadiationIntegrals(model);
-        const RadiationData data = ComputeRadiationData(integrals, electron);
+    // Cq [m] and Cγ [m/GeV³] of the electron; for another particle of the same γ the loss is the same, and Cq scales
+    // with the inverse of the rest mass.
+    constexpr double Radius = 5, KineticEnergy = 2, ElectronCq = 3.832e-13, ElectronMass = 0.000511004;
+    const BeamParticle deuteron{.ParticleName = "deuteron", .ParticleItem = 5, .KineticEnergy = KineticEnergy / 2};
+    const BeamParticle proton{.KineticEnergy = KineticEnergy};
+    const BeamParticle muon{.ParticleName = "muon+", .ParticleItem = 7, .RestMass = 0.105666, .KineticEnergy = 2};
+    for (const BeamParticle& particle : std::array{deuteron, proton, muon}) {
+        const bool becomesElectron = particle.ParticleItem == deuteron.ParticleItem;
+        for (const double n : {0.6, 0.8}) {  // above a field index of 3/4 the energy oscillations grow
+            SCOPED_TRACE(testing::Message() << particle.ParticleName.String() << ' ' << n);
+            Model model = Ring(test::Repeat({test::SectorBend("B", Radius * Pi / 2, Pi / 2, n / Square(Radius))}, 4));
+            model.Beam.Particle = particle;
+            // A deuteron of 1 GeV/u becomes an electron of 1 GeV.
+            ASSERT_EQ(ReplaceUnsupportedRadiator(model), becomesElectron);
+            const BeamParticle& radiator = model.Beam.Particle;
+            const double energy = particle.KineticEnergy + radiator.RestMass;
+            const double gamma = energy / radiator.RestMass;
+            const RadiationIntegrals integrals = ComputeRadiationIntegrals(model);
+            const RadiationData data = ComputeRadiationData(integrals, radiator);
 
-        ExpectClose(integrals.I2, TwoPi / Radius, 1e-12);
-        ExpectClose(data.Jx, n / (1 - n), 1e-12);
-        ExpectClose(data.Js, (3 - 4 * n) / (1 - n), 1e-12);
-        ExpectClose(data.EnergyLoss, 88.46 * std::pow(Energy + electron.RestMass, 4) / Radius, 1e-4);
-        const double verticalTime = 2 * (TwoPi * Radius / SpeedOfLight) * Energy * 1e6 / data.EnergyLoss;
-        ExpectClose(data.Tz, verticalTime, 1e-6);
-        ExpectClose(data.Tx, verticalTime / data.Jx, 1e-6);
-        ExpectClose(data.Ts, verticalTime / data.Js, 1e-6);
+            ExpectClose(integrals.I2, TwoPi / Radius, 1e-12);
+            ExpectClose(data.Jx, n / (1 - n), 1e-12);
+            ExpectClose(data.Js, (3 - 4 * n) / (1 - n), 1e-12);
+            ExpectClose(data.EnergyLoss, 88.46 * std::pow(gamma * ElectronMass, 4) / Radius, 1e-4);
+            const double revolution = TwoPi * Radius / (radiator.RelativisticBeta * SpeedOfLight);
+            const double verticalTime = 2 * revolution * energy * 1e6 / data.EnergyLoss;
+            ExpectClose(data.Tz, verticalTime, 1e-6);
+            ExpectClose(data.Tx, verticalTime / data.Jx, 1e-6);
+            ExpectClose(data.Ts, verticalTime / data.Js, 1e-6);
 
-        const double excitation = Cq * Square(Energy / electron.RestMass);
-        ExpectClose(data.Emittance, 1e6 * excitation / (n * std::sqrt(1 - n)), 1e-4);
-        ASSERT_EQ(data.EnergySpread.has_value(), n < 0.75);
-        if (n < 0.75) ExpectClose(*data.EnergySpread, 1e3 * std::sqrt(excitation / (data.Js * Radius)), 1e-4);
+            const double excitation = ElectronCq * ElectronMass / radiator.RestMass * Square(gamma);
+            ExpectClose(data.Emittance, 1e6 * excitation / (n * std::sqrt(1 - n)), 1e-4);
+            ASSERT_EQ(data.EnergySpread.has_value(), n < 0.75);
+            if (n < 0.75) ExpectClose(*data.EnergySpread, 1e3 * std::sqrt(excitation / (data.Js * Radius)), 1e-4);
+        }
     }
 }
 

@@ -26,13 +26,12 @@ void ShowParticle(Dialog& dialog, const BeamParticle& particle)
 void ShowResults(Dialog& dialog, const RadiationIntegrals& i, const RadiationData& data)
 {
     const double values[] = {i.I1, i.I2, i.I3, i.I4, i.I5, data.Jx, data.Jz, data.Js, data.Tx, data.Tz, data.Ts};
-    for (int k = 0; k < std::ssize(values); ++k) {
-        dialog.SetText(FirstResult + k, FixedOrScientific(values[k], 12, 6));
-    }
-    dialog.SetText(115, FixedOrScientific(data.EnergyLoss, 12, 8));
-    dialog.SetText(116, FixedOrScientific(data.DampingConstant, 12, 6));
-    dialog.SetText(117, data.EnergySpread ? FixedOrScientific(*data.EnergySpread, 12, 6) : "  undamped  ");
-    dialog.SetText(118, FixedOrScientific(data.Emittance, 12, 6));
+    // In the field's 12 characters: the long damping times of protons with fewer decimals, or in scientific notation.
+    for (int k = 0; k < std::ssize(values); ++k) dialog.SetText(FirstResult + k, FittedNumber(values[k], 12, 6));
+    dialog.SetText(115, FittedNumber(data.EnergyLoss, 12, 8));
+    dialog.SetText(116, FittedNumber(data.DampingConstant, 12, 6));
+    dialog.SetText(117, data.EnergySpread ? FittedNumber(*data.EnergySpread, 12, 6) : "  undamped  ");
+    dialog.SetText(118, FittedNumber(data.Emittance, 12, 6));
 }
 
 void RunSynchrotronRadiationDialog(Owner owner, Model& model)
