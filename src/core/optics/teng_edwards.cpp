@@ -165,32 +165,53 @@ void StoreDecomposition(Model& model, int slot, const TengEdwards& place)
     model.Twiss.AlphaZ[slot] = place.Mode2.Alpha;
 }
 
-}  // namespace
-
-std::optional<TengEdwards> ComputeTengEdwardsParameters(const Matrix4& turn)
+/// The decomposition that names mode 1 as asked, or by the traces: the mode of the larger half trace, and the one
+/// of the larger cos μ where they are equal.
+std::optional<TengEdwards> Decompose(const Matrix4& turn, std::optional<FirstMode> first)
 {
     const double deltaT = (turn(1, 1) + turn(2, 2) - turn(3, 3) - turn(4, 4)) / 2;
+    const FirstMode byTraces = deltaT < 0 ? FirstMode::SmallerCosine : FirstMode::LargerCosine;
+    const bool exchanged = first && *first != byTraces;
     const Matrix2 h = BlockOf(turn, Z, X) + AdjugateMatrix(BlockOf(turn, X, Z));
-    TengEdwards result{.FromModes = Matrix4::Identity(), .ToModes = Matrix4::Identity()};
+    TengEdwards result{.FromModes = Matrix4::Identity(), .ToModes = Matrix4::Identity(), .First = byTraces};
     if (h != Matrix2{}) {
         // (cos μ1 − cos μ2)² = ΔT² + det H, which is negative where the modes' frequencies are complex. Where the
         // planes have equal traces the coupling angle is π/4, and the mode taken as the horizontal one is that of cos
         // μ1 > cos μ2. Otherwise these hold in both forms, and also where det H vanishes.
         const double squaredW = Square(deltaT) + Determinant(h);
         if (!(squaredW > 0)) return std::nullopt;
-        const double w = deltaT < 0 ? -std::sqrt(squaredW) : std::sqrt(squaredW);  // cos μ1 − cos μ2
-        const double cosPhi = std::sqrt((1 + deltaT / w) / 2);
+        double w = deltaT < 0 ? -std::sqrt(squaredW) : std::sqrt(squaredW);  // cos μ1 − cos μ2
+        double cosPhi = 0;
+        if (!exchanged) {
+            cosPhi = std::sqrt((1 + deltaT / w) / 2);
+        } else {
+            // Mode 1 is the mainly vertical mode: cos² φ = (1 − |ΔT/W|)/2, written without the difference. It has
+            // no such form where the sum resonance dominates, nor where the coupling has a rank of one.
+            w = -w;
+            const double squaredCos = Determinant(h) / (2 * std::abs(w) * (std::abs(w) + std::abs(deltaT)));
+            if (!(squaredCos > 0)) return std::nullopt;
+            cosPhi = std::sqrt(squaredCos);
+        }
         const Matrix2 sinPhiK = -1 / (2 * w * cosPhi) * h;
         result.FromModes = CouplingRotation(cosPhi, sinPhiK);
         result.ToModes = CouplingRotation(cosPhi, -1 * sinPhiK);
+        result.First = w < 0 ? FirstMode::SmallerCosine : FirstMode::LargerCosine;
 
         const double q = Determinant(h) / squaredW;                  // sin² 2φ, or −sinh² 2φ
         if (std::abs(q) > std::numeric_limits<double>::epsilon()) {  // otherwise K would be rounding noise
             const double sinTwoPhi = std::sqrt(std::abs(q));
-            const double phi = (q > 0 ? std::asin(std::min(sinTwoPhi, 1.0)) : std::asinh(sinTwoPhi)) / 2;
+            double phi = (q > 0 ? std::asin(std::min(sinTwoPhi, 1.0)) : std::asinh(sinTwoPhi)) / 2;
+            if (exchanged) phi = Pi / 2 - phi;
             result.CouplingAngle = phi;
             result.CouplingMatrix = 1 / (q > 0 ? std::sin(phi) : std::sinh(phi)) * sinPhiK;
         }
+    } else if (exchanged && deltaT != 0) {
+        // Uncoupled planes, of which the vertical one is mode 1.
+        result.CouplingAngle = Pi / 2;
+        result.CouplingMatrix = Matrix2::Identity();
+        result.FromModes = CouplingRotation(0, Matrix2::Identity());
+        result.ToModes = CouplingRotation(0, -1 * Matrix2::Identity());
+        result.First = *first;
     }
 
     const Matrix4 modes = result.ToModes * turn * result.FromModes;
@@ -202,11 +223,24 @@ std::optional<TengEdwards> ComputeTengEdwardsParameters(const Matrix4& turn)
     return result;
 }
 
+}  // namespace
+
+std::optional<TengEdwards> ComputeTengEdwardsParameters(const Matrix4& turn)
+{
+    return Decompose(turn, std::nullopt);
+}
+
+std::optional<TengEdwards> ComputeTengEdwardsParameters(const Matrix4& turn, FirstMode first)
+{
+    return Decompose(turn, first);
+}
+
 Status PropagateTengEdwardsParameters(Model& model)
 {
     Matrix4 turn = Block<4>(model.UnitMatrix[FullProductSlot(model.Lattice)]);
     std::optional<TengEdwards> entry = ComputeTengEdwardsParameters(turn);
     if (!entry) return Status::Unstable;
+    const FirstMode firstAtStart = entry->First;
     StoreDecomposition(model, 1, *entry);
     model.Twiss.MuX[1] = model.Twiss.MuZ[1] = 0;
     DecompositionLeads entryLeads(*entry);
@@ -218,8 +252,12 @@ Status PropagateTengEdwardsParameters(Model& model)
         const Matrix4 transfer = Block<4>(model.UnitMatrix[k]);
         turn = transfer * turn * AdjugateMatrix(transfer);
         const Matrix4 exitGauge = ToCanonical(model.Lattice, k + 1);
-        const std::optional<TengEdwards> exit =
-            ComputeTengEdwardsParameters(exitGauge * turn * FromCanonical(exitGauge));
+        const Matrix4 exitTurn = exitGauge * turn * FromCanonical(exitGauge);
+        // Mode 1 stays the same mode, whichever plane it is mainly in, and it is again at the end what it was at the
+        // start. Where it cannot, the modes exchange their names.
+        const FirstMode wanted = k == model.Lattice.UnitCount ? firstAtStart : entry->First;
+        std::optional<TengEdwards> exit = ComputeTengEdwardsParameters(exitTurn, wanted);
+        if (!exit) exit = ComputeTengEdwardsParameters(exitTurn);
         if (!exit) return Status::Unstable;
         StoreDecomposition(model, k + 1, *exit);
         const DecompositionLeads exitLeads(*exit);

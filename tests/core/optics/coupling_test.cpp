@@ -4,11 +4,14 @@
 #include "base/numbers.h"
 #include "base/random.h"
 #include "core/editor/subdivision.h"
+#include "core/model/points.h"
 #include "core/optics/lattice_matrices.h"
 #include "core/optics/matrix_algebra.h"
 #include "core/optics/matrix_products.h"
 #include "core/optics/sigma_matrix.h"
+#include "core/optics/survey.h"
 #include "core/optics/teng_edwards.h"
+#include "support/files.h"
 #include "support/lattices.h"
 #include "support/optics.h"
 #include "support/reference.h"
@@ -98,6 +101,137 @@ TEST(TengEdwards, AgreesWithTheReferenceOptics)
     EXPECT_GT(checked, 0);
 }
 
+/// A ring from a file with its unit matrices and survey, also one that is stable only through its coupling.
+Model CoupledRing(const std::filesystem::path& path)
+{
+    Model model = test::LoadLattice(path);
+    SetMode(model.State, Mode::Ring);
+    BuildAllUnitMatrices(model);
+    ComputeSurveyGeometry(model);
+    return model;
+}
+
+const std::filesystem::path SolenoidRing = test::SourcePath("tests/scenarios/fixtures/coupled_co40.lat");
+
+/// The coupled rings of the reference optics, and one that is stable only through its solenoids and skew quadrupoles,
+/// after each solenoid of which the mode that is mainly horizontal at unit 1 is mainly vertical.
+std::vector<std::pair<std::string, Model>> CoupledRings()
+{
+    std::vector<std::pair<std::string, Model>> rings;
+    for (const test::Reference& reference : test::AllReferences()) {
+        if (reference.Summary.contains("eigen_tune_1")) {
+            rings.emplace_back(reference.Name, CoupledRing(reference.LatticePath));
+        }
+    }
+    rings.emplace_back("coupled_co40", CoupledRing(SolenoidRing));
+    return rings;
+}
+
+/// How much a unit's matrix, between the decompositions that the table gives at its ends, takes one mode into the
+/// other, against its size: 0 where the decomposition at the exit is the one at the entry carried on.
+double ModeMixing(const Model& model, int unit)
+{
+    const auto rotation = [&](int slot) {
+        return RotationFrom(model.Coupling.CouplingAngle[slot], model.Coupling.CouplingMatrix[slot]);
+    };
+    const Matrix4 u = AdjugateMatrix(rotation(unit + 1)) * Block<4>(model.UnitMatrix[unit]) * rotation(unit);
+    return (Distance(Block<2>(u, 1, 3), Matrix2{}) + Distance(Block<2>(u, 3, 1), Matrix2{})) / Distance(u, Matrix4{});
+}
+
+bool CouplesThePlanes(const Model& model, int unit)
+{
+    const Matrix4 t = Block<4>(model.UnitMatrix[unit]);
+    return Block<2>(t, 1, 3) != Matrix2{} || Block<2>(t, 3, 1) != Matrix2{};
+}
+
+/// The phase [rad] that an eigenvector of the one-turn matrix gains in one turn, counted by the turns of its `plane`
+/// part through the units, none of which turns it by half a circle. The eigenvector is that of the mode that is mainly
+/// in `plane` at unit 1, with the sense of rotation of an uncoupled betatron oscillation.
+double WindingOfEigenvector(const Model& model, Plane plane)
+{
+    using Vector = Eigen::Vector4cd;
+    const Matrix4 turn = OneTurn(model);
+    const Eigen::ComplexEigenSolver<Eigen::Matrix4cd> solver{Eigen::Matrix4d{turn.Elements.data()}.transpose()};
+    const auto partNorm = [](const Vector& v, int at) { return (std::conj(v[at]) * v[at + 1]).imag(); };
+    const int own = plane == Plane::Horizontal ? 0 : 2;
+    Vector v;
+    double mostOwn = std::numeric_limits<double>::lowest();
+    for (int j = 0; j < 4; ++j) {
+        const Vector w = solver.eigenvectors().col(j);
+        const double norm = partNorm(w, 0) + partNorm(w, 2);
+        if (norm > 0 && partNorm(w, own) / norm > mostOwn) {
+            mostOwn = partNorm(w, own) / norm;
+            v = w;
+        }
+    }
+    double winding = 0;
+    for (int k = 1; k <= model.Lattice.UnitCount; ++k) {
+        const Matrix4 unit = Block<4>(model.UnitMatrix[k]);
+        const Vector next = Eigen::Matrix4d{unit.Elements.data()}.transpose().cast<std::complex<double>>() * v;
+        winding += std::arg(next[own] / v[own]);
+        v = next;
+    }
+    return winding;
+}
+
+TEST(TengEdwards, EachModeGoesOnFromUnitToUnit)
+{
+    for (auto& [name, model] : CoupledRings()) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(PropagateTengEdwardsParameters(model), Status::Ok);
+        const Twiss& t = model.Twiss;
+        const int end = model.Lattice.EndSlot();
+        for (int k = 1; k < end; ++k) {
+            EXPECT_LT(ModeMixing(model, k), 1e-9) << k;
+            // A phase stands still across a unit of no length, and grows where the planes are not coupled.
+            const double stepX = t.MuX[k + 1] - t.MuX[k], stepZ = t.MuZ[k + 1] - t.MuZ[k];
+            if (model.Lattice.UnitLength[k] == 0) {
+                EXPECT_NEAR(stepX, 0, 1e-9) << k;
+                EXPECT_NEAR(stepZ, 0, 1e-9) << k;
+            } else if (!CouplesThePlanes(model, k)) {
+                EXPECT_GT(stepX, 0) << k;
+                EXPECT_GT(stepZ, 0) << k;
+            } else {
+                // Where they are coupled a phase runs back only in a unit across which mode 1 turns from mainly one
+                // plane to mainly the other, and then by less than a quarter turn.
+                const auto mainlyVertical = [&](int slot) { return model.Coupling.CouplingAngle[slot] > Pi / 4; };
+                const double lowest = mainlyVertical(k) != mainlyVertical(k + 1) ? -Pi / 2 : 0;
+                EXPECT_GT(stepX, lowest) << k;
+                EXPECT_GT(stepZ, lowest) << k;
+            }
+        }
+        // The end is unit 1 again.
+        EXPECT_NEAR(t.BetaX[end] / t.BetaX[1], 1, 1e-9);
+        EXPECT_NEAR(t.BetaZ[end] / t.BetaZ[1], 1, 1e-9);
+        EXPECT_NEAR(t.AlphaX[end], t.AlphaX[1], 1e-9);
+        EXPECT_NEAR(model.Coupling.CouplingAngle[end], model.Coupling.CouplingAngle[1], 1e-9);
+    }
+}
+
+TEST(TengEdwards, ARingStableOnlyThroughItsCouplingKeepsItsModesPastItsSolenoids)
+{
+    Model model = CoupledRing(SolenoidRing);
+    ASSERT_EQ(PropagateTengEdwardsParameters(model), Status::Ok);
+    const Twiss& t = model.Twiss;
+    EXPECT_NEAR(t.NormalModeTune1, 4.323983, 5e-7);
+    EXPECT_NEAR(t.NormalModeTune2, 1.591466, 5e-7);
+    // Between the first solenoid and the drift after it mode 1 is the mainly vertical mode, with the functions that an
+    // independent code carries on there; alone, the decomposition at these points would name the modes the other way.
+    EXPECT_NEAR(t.BetaX[4], 4.631, 5e-4);
+    EXPECT_NEAR(t.BetaZ[4], 4.485, 5e-4);
+    for (const int slot : {4, 5}) EXPECT_GT(model.Coupling.CouplingAngle[slot], Pi / 4) << slot;
+    EXPECT_LT(model.Coupling.CouplingAngle[6], Pi / 4);
+    // The thin skew lens, unit 5, leaves both phases where they were.
+    EXPECT_NEAR(t.MuZ[6], t.MuZ[5], 1e-9);
+    EXPECT_NEAR(t.MuX[6], t.MuX[5], 1e-9);
+    // In the solenoid, where mode 2 turns mainly horizontal, its phase runs back; over the turn each phase is that of
+    // its eigenvector all the same.
+    EXPECT_LT(t.MuZ[4], t.MuZ[3]);
+    const int end = model.Lattice.EndSlot();
+    EXPECT_NEAR(t.MuX[end], WindingOfEigenvector(model, Plane::Horizontal), 1e-9);
+    EXPECT_NEAR(t.MuZ[end], WindingOfEigenvector(model, Plane::Vertical), 1e-9);
+}
+
 TEST(TengEdwards, ModesOfRandomRingsAreTheEigenmodes)
 {
     Model model = test::ModelOf({});
@@ -135,36 +269,6 @@ TEST(TengEdwards, ModesOfRandomRingsAreTheEigenmodes)
     for (const int cases : {circular, hyperbolic, unstable, exchanging}) EXPECT_GT(cases, 0);
 }
 
-/// The phase [rad] that an eigenvector of the one-turn matrix gains in one turn, counted by the turns of its `plane`
-/// part through the units, none of which turns it by half a circle. The eigenvector is that of the mode that is mainly
-/// in `plane` at unit 1, with the sense of rotation of an uncoupled betatron oscillation.
-double WindingOfEigenvector(const Model& model, Plane plane)
-{
-    using Vector = Eigen::Vector4cd;
-    const Matrix4 turn = OneTurn(model);
-    const Eigen::ComplexEigenSolver<Eigen::Matrix4cd> solver{Eigen::Matrix4d{turn.Elements.data()}.transpose()};
-    const auto partNorm = [](const Vector& v, int at) { return (std::conj(v[at]) * v[at + 1]).imag(); };
-    const int own = plane == Plane::Horizontal ? 0 : 2;
-    Vector v;
-    double mostOwn = std::numeric_limits<double>::lowest();
-    for (int j = 0; j < 4; ++j) {
-        const Vector w = solver.eigenvectors().col(j);
-        const double norm = partNorm(w, 0) + partNorm(w, 2);
-        if (norm > 0 && partNorm(w, own) / norm > mostOwn) {
-            mostOwn = partNorm(w, own) / norm;
-            v = w;
-        }
-    }
-    double winding = 0;
-    for (int k = 1; k <= model.Lattice.UnitCount; ++k) {
-        const Matrix4 unit = Block<4>(model.UnitMatrix[k]);
-        const Vector next = Eigen::Matrix4d{unit.Elements.data()}.transpose().cast<std::complex<double>>() * v;
-        winding += std::arg(next[own] / v[own]);
-        v = next;
-    }
-    return winding;
-}
-
 TEST(TengEdwards, TheTunesCountTheTurnsOfTheEigenvectors)
 {
     Model model = test::ModelOf({});
@@ -176,10 +280,12 @@ TEST(TengEdwards, TheTunesCountTheTurnsOfTheEigenvectors)
         if (PropagateTengEdwardsParameters(model) != Status::Ok) continue;
         const Twiss& twiss = model.Twiss;
         const int end = model.Lattice.EndSlot();
+        for (int k = 1; k < end; ++k) EXPECT_LT(ModeMixing(model, k), 1e-9) << k;
         EXPECT_NEAR(twiss.MuX[end], WindingOfEigenvector(model, Plane::Horizontal), 1e-9);
         EXPECT_NEAR(twiss.MuZ[end], WindingOfEigenvector(model, Plane::Vertical), 1e-9);
         ++(Determinant(model.Coupling.CouplingMatrix[1]) > 0 ? circular : hyperbolic);
-        // The mainly horizontal mode becomes the mainly vertical one where the planes' traces change order.
+        // The mainly horizontal mode becomes the mainly vertical one where the planes' traces change order; each mode
+        // keeps its name all the same.
         Matrix4 turn = OneTurn(model);
         const auto traceDifference = [](const Matrix4& m) { return m(1, 1) + m(2, 2) - m(3, 3) - m(4, 4); };
         for (int k = 1; k < end; ++k) {
