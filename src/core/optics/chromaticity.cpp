@@ -35,7 +35,13 @@ double LinePhaseSlope(const Model& model, Plane plane)
         const PlaneMatrix toEnd = whole * Inverse(fromStart);
         const PlaneTwiss here = Transport(start, fromStart);
         const double miss = kick * toEnd.R12;  // at the end, per metre of offset here
-        sum -= std::atan(miss * toEnd.R12 / (endBeta + miss * (toEnd.R11 * here.Beta - toEnd.R12 * here.Alpha)));
+        // The change has the sign of `along` and passes a quarter turn where `across` changes its sign: there the
+        // principal arctangent would take the other branch, off by half a turn from what a weaker lens leads to.
+        const double along = miss * toEnd.R12,
+                     across = endBeta + miss * (toEnd.R11 * here.Beta - toEnd.R12 * here.Alpha);
+        double change = std::atan(along / across);
+        if (across < 0) change += std::copysign(Pi, along);
+        sum -= change;
     }
     return sum / Dpp;
 }

@@ -407,6 +407,26 @@ TEST(LineChromaticity, OfThinLensesIsTheSlopeOfThePhaseOnTheOffMomentumOrbit)
     }
 }
 
+TEST(LineChromaticity, EachLumpedLensAddsTheExactChangeOfThePhaseAlsoBeyondAQuarterTurn)
+{
+    // A converging beam, whose phase advances by 166° in the drift after the thin sextupole. At dp/p = 0.001 the
+    // sextupole is a lens of βx·Δk = 0.1, 3, 6 and 20: from 6 on it turns the horizontal phase back by more than a
+    // quarter turn, and focuses the vertical phase on.
+    const TwissPoint start{.BetaX = 10, .AlphaX = 5, .BetaZ = 10, .AlphaZ = 5, .Dx = 1};
+    const Unit drift = test::Drift("D", 10);
+    constexpr double Dpp = 0.001;
+    const Results bare = AsLine({test::ThinLens("S", 0), drift}, start);
+    for (const double strength : {10.0, 300.0, 600.0, 2000.0}) {
+        SCOPED_TRACE(strength);
+        const Results lens = AsLine({test::ThinLens("S", strength * start.Dx * Dpp), drift}, start);
+        for (const auto formula : {ThinLens, Kpw}) {
+            const Results line = AsLine({ThinMultipole(3, strength), drift}, start, formula);
+            EXPECT_NEAR(line.ChromaticityX, (lens.TuneX - bare.TuneX) / Dpp, 1e-7);
+            EXPECT_NEAR(line.ChromaticityZ, (lens.TuneZ - bare.TuneZ) / Dpp, 1e-7);
+        }
+    }
+}
+
 TEST(LineChromaticity, OfAMatchedBeamOverWholeOscillationsIsThatOfTheRing)
 {
     // Five turns are four horizontal and three vertical oscillations, over which the mismatch cancels.
