@@ -14,8 +14,9 @@ struct ImportPlan {
 
 ImportPlan PlanImport(const LinePage& page, int line, int fileUnitCount);
 
-/// Inserts the units of a file above `line`, unchecked. Where an old layout has no chamber or no magnet gap, a unit
-/// keeps those of the line that it lands on. A family of the file whose name the lattice gives to a unit with other
+/// Inserts the units of a file above `line`, unchecked. Where an old layout has no chamber, a unit keeps that of the
+/// line that it lands on; where it has no magnet gap, the units of a name keep that of the line on which the first of
+/// them lands, so that they stay one family. A family of the file whose name the lattice gives to a unit with other
 /// values is renamed, as the page renames every family that comes in, and the page's `Renamed` tells so.
 void ImportLattice(LinePage& page, int line, const LatticeDocument& file);
 

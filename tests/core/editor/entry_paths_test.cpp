@@ -75,6 +75,17 @@ TEST(EntryPaths, NoPathLeavesAFamilyHoldingTwoSetsOfValues)
          },
          {{"QF", "QF~2"}, {"QF", "QF~3"}},
          "QF L QF~2 D QF~3 D QD D QF~3 QF~2"},
+        {"imported from a layout without gaps onto lines of other gaps",
+         [&] {
+             Unit narrow = Drift("A", 2), wide = Drift("B", 2);
+             narrow.MagnetGap = 0.03;
+             wide.MagnetGap = 0.05;
+             LinePage page{{narrow, wide}};
+             ImportLattice(page, 1, {.FileVersionCode = 1, .Units = {Qf, Qf}});
+             return FromPage(page);
+         },
+         {},
+         "QF QF A B"},
         {"pasted, both values against a third",
          [&] {
              LinePage page{{WeakQf, Drift("L", 2)}};
