@@ -245,6 +245,34 @@ void AppendFileReal(std::string& text, double value)
     text += number;
 }
 
+std::vector<std::string> ShorterForms(double value, int decimals)
+{
+    std::vector<std::string> forms{ShownNumber(value, decimals)};
+    const auto add = [&forms](std::string text) {
+        if (text.size() < forms.back().size()) forms.push_back(std::move(text));
+    };
+    if (!std::isfinite(value)) return forms;
+    // Fewer decimals as long as they do not hide the value, as 3 would hide 0.000514.
+    for (int d = decimals - 1; d >= 0 && !HiddenByDecimals(value, d); --d) add(Fixed(value, d));
+    for (int d = 10; d >= 0; --d) add(Scientific(value, d));
+    return forms;
+}
+
+int DecimalsTellingApart(std::span<const double> values, int decimals)
+{
+    const auto apart = [values](int d) {
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            for (std::size_t j = i + 1; j < values.size(); ++j) {
+                if (values[i] != values[j] && Fixed(values[i], d) == Fixed(values[j], d)) return false;
+            }
+        }
+        return true;
+    };
+    // Fixed notation tells every two doubles apart well before it runs out of decimals.
+    while (decimals < MostDecimals && !apart(decimals)) ++decimals;
+    return decimals;
+}
+
 int ChooseDecimalPlaces(double value, int width, int decimals)
 {
     if (value < 0) decimals = std::max(0, std::min(decimals, width - 3));

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kesta {
 
@@ -67,5 +69,15 @@ void AppendFileReal(std::string& text, double value);
 
 /// The most decimals, `decimals` at most, with which `value` fits into `width` characters.
 int ChooseDecimalPlaces(double value, int width, int decimals);
+
+/// The forms of a value from the fullest to the shortest, each shorter than the one before, for a box that holds
+/// what fits: as `ShownNumber` writes it with `decimals`, then with fewer decimals as long as they do not hide it,
+/// then in scientific notation with fewer decimals down to none. 123456789.123 with 3 decimals runs from
+/// "123456789.123" through "123456789" to "1.23E+08" and "1E+08"; -5.14e-4 with 6 from "-0.000514" to "-5E-04".
+std::vector<std::string> ShorterForms(double value, int decimals);
+
+/// The decimals, `decimals` or more, with which `Fixed` writes any two different values of `values` differently:
+/// 4 decimals write 4.22999 and 4.23001 alike as "4.2300", 5 tell them apart.
+int DecimalsTellingApart(std::span<const double> values, int decimals);
 
 }  // namespace kesta

@@ -1,7 +1,9 @@
 #include "base/number_text.h"
 
+#include <cmath>
 #include <limits>
 #include <span>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +152,53 @@ TEST(NumberText, DecimalsGiveWayToDigitsAndSign)
     EXPECT_EQ(ChooseDecimalPlaces(12345.6, 8, 4), 2);
     EXPECT_EQ(ChooseDecimalPlaces(-12.3, 6, 4), 2);
     EXPECT_EQ(ChooseDecimalPlaces(1e20, 17, 10), 0);
+}
+
+// A box too narrow for a value shows a shorter form of it, never a narrowed one: each form reads back as the value
+// within its last digit, and each is shorter than the one before.
+TEST(NumberText, ShorterFormsKeepTheValueAsTheyShrink)
+{
+    const struct {
+        double Value;
+        int Decimals;
+        std::vector<std::string_view> Forms;
+    } cases[] = {
+        {123456789.123,
+         3,
+         {"123456789.123", "123456789.12", "123456789.1", "123456789", "1.23E+08", "1.2E+08", "1E+08"}},
+        {-1.3225806550e-14, 3, {"-1.3E-14", "-1E-14"}},
+        {-5.14e-4, 6, {"-0.000514", "-0.00051", "-5E-04"}},  // never "-0.001" nor "0.00"
+        {4.5, 2, {"4.50", "4.5", "5"}},
+        {0, 4, {"0.0000", "0.000", "0.00", "0.0", "0"}},
+        {std::numeric_limits<double>::quiet_NaN(), 4, {"undefined"}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> forms = ShorterForms(c.Value, c.Decimals);
+        EXPECT_EQ(std::vector<std::string>(c.Forms.begin(), c.Forms.end()), forms) << c.Value;
+    }
+}
+
+// The tune diagram scaled to Qx 4.22999-4.23001 labelled both ends "4.2300", and a search page with steps of 0.0001
+// rad labelled all nine rows "0.800": the labels take as many more decimals as tell their values apart.
+TEST(NumberText, DecimalsTellDifferentValuesApart)
+{
+    const struct {
+        std::vector<double> Values;
+        int Decimals, Apart;
+    } cases[] = {
+        {{4.22999, 4.23001}, 4, 5}, {{4.22999, 4.23, 4.23001}, 4, 5},       {{0.8, 0.8001, 0.8002, 0.8003}, 3, 4},
+        {{4.2, 4.5}, 4, 4},       // already apart: as many as asked for
+        {{1.5, 1.5, 1.5}, 2, 2},  // equal values need nothing more
+        {{1e-20, 2e-20}, 4, 20},    {{1, std::nextafter(1.0, 2.0)}, 0, 16},
+    };
+    for (const auto& c : cases) {
+        const int d = DecimalsTellingApart(c.Values, c.Decimals);
+        EXPECT_EQ(d, c.Apart) << c.Values.front();
+        // One decimal fewer writes the two ends alike.
+        if (d > c.Decimals) {
+            EXPECT_EQ(Fixed(c.Values.front(), d - 1), Fixed(c.Values.back(), d - 1));
+        }
+    }
 }
 
 }  // namespace

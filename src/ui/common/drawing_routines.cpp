@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "base/number_text.h"
 #include "ui/common/drawing_objects.h"
 #include "ui/common/layout_steps.h"
 
@@ -165,6 +166,21 @@ void DrawArrowSymbol(platform::Canvas& canvas, int x, int y)
                           {x + S.S20 + 0.0, y + 0.0},
                           {x + S.S10 + S.S4 + 0.0, y + S.S10 + S.S2 + 0.0}};
     canvas.Polygon(head);
+}
+
+std::string NumberWithin(const platform::Canvas& canvas, double width, double value, int decimals)
+{
+    std::vector<std::string> forms = ShorterForms(value, decimals);
+    for (std::string& form : forms) {
+        if (canvas.TextWidth(form) <= width) return std::move(form);
+    }
+    return std::move(forms.back());
+}
+
+void DrawColumnNumber(platform::Canvas& canvas, const Rect& cell, double value, int decimals)
+{
+    canvas.Text(cell, NumberWithin(canvas, cell.Width() - canvas.TextWidth(" "), value, decimals),
+                platform::Align::Right);
 }
 
 }  // namespace kesta::ui

@@ -7,11 +7,13 @@
 
 #include "base/number_text.h"
 #include "base/numbers.h"
+#include "base/text.h"
 #include "core/model/table_navigation.h"
 #include "core/optics/twiss.h"
 #include "core/orbits/tracking_run.h"
 #include "core/studies/results_summary.h"
 #include "ui/common/drawing_objects.h"
+#include "ui/common/drawing_routines.h"
 #include "ui/common/layout_steps.h"
 #include "ui/tables/table_kind.h"
 #include "ui/tables/table_view.h"
@@ -94,13 +96,25 @@ public:
     {
         content_[box] = SummaryText{std::move(text), Align::Left, widened};
     }
-    /// A label, the unit or symbol before the value, and the value in a field of `width` with `decimals`; a value
-    /// that they would hide in scientific notation, in the same field.
-    void Row(int label, std::string_view text, std::string_view unit, double value, int width, int decimals)
+    /// A caption with a value behind it, in a field of `width`.
+    void Composite(int box, std::string caption, double value, int width, int decimals, bool widened = false)
+    {
+        const std::size_t at = caption.size();
+        content_[box] = SummaryText{caption + PadLeft(ShownNumber(value, decimals), width), Align::Left, widened,
+                                    SummaryNumber{value, decimals, at}};
+    }
+    /// A value by the rule of short numbers: with `decimals`, or in scientific notation where they would hide it.
+    void Value(int box, double value, int decimals)
+    {
+        content_[box] =
+            SummaryText{ShownNumber(value, decimals), DefaultAlign(box), false, SummaryNumber{value, decimals}};
+    }
+    /// A label, the unit or symbol before the value, and the value.
+    void Row(int label, std::string_view text, std::string_view unit, double value, int decimals)
     {
         Put(label, std::string{text});
         if (!unit.empty()) Put(label + 7, std::string{unit});
-        Put(label + 14, FixedOrScientific(value, width, decimals));
+        Value(label + 14, value, decimals);
     }
 
 private:
@@ -148,28 +162,28 @@ void ChromaticityRows(Composer& put, const Model& model, bool circular)
     const Twiss& twiss = model.Twiss;
     const std::string dx = fmt::format("d{}x/dp/p = ", plane[0]), dz = fmt::format("d{}z/dp/p = ", plane[1]);
     if (!OffAxis(model)) {
-        put.Row(6, "Horizontal chromaticity", dx, twiss.ChromaticityX, 17, 3);
-        put.Row(7, "Vertical chromaticity", dz, twiss.ChromaticityZ, 17, 3);
+        put.Row(6, "Horizontal chromaticity", dx, twiss.ChromaticityX, 3);
+        put.Row(7, "Vertical chromaticity", dz, twiss.ChromaticityZ, 3);
         return;
     }
     const auto [xi, zeta] = ChromaticitiesWrtCentralOrbit(model, circular);
-    put.Row(6, "Horiz. chrom. wrt central orbit", circular ? "(Qx-Qo)/dp/p = " : "(mux-mux0)/dp/p = ", xi, 17, 3);
-    put.Row(7, "Vert. chrom. wrt central orbit", circular ? "(Qz-Qo)/dp/p = " : "(muz-muz0)/dp/p = ", zeta, 17, 3);
+    put.Row(6, "Horiz. chrom. wrt central orbit", circular ? "(Qx-Qo)/dp/p = " : "(mux-mux0)/dp/p = ", xi, 3);
+    put.Row(7, "Vert. chrom. wrt central orbit", circular ? "(Qz-Qo)/dp/p = " : "(muz-muz0)/dp/p = ", zeta, 3);
     if (model.SpaceCharge.IncoherentSpaceChargeOn || SpaceChargeBlockShown(model)) return;
     put.Put(24, "Local chromaticities", circular ? Align::Centre : Align::Left);
     put.Put(25, "Horizontal chromaticity");
     put.Put(27, dx);
-    put.Put(29, FixedOrScientific(twiss.ChromaticityX, 17, 3));
+    put.Value(29, twiss.ChromaticityX, 3);
     put.Put(26, "Vertical chromaticity");
     put.Put(28, dz);
-    put.Put(30, FixedOrScientific(twiss.ChromaticityZ, 17, 3));
+    put.Value(30, twiss.ChromaticityZ, 3);
 }
 
 void SharedLineRows(Composer& put, const Model& model)
 {
     const int end = model.Lattice.EndSlot();
-    put.Row(4, "Horizontal phase advance", "[rad] = ", model.Twiss.MuX[end], 17, 6);
-    put.Row(5, "Vertical phase advance", "[rad] = ", model.Twiss.MuZ[end], 17, 6);
+    put.Row(4, "Horizontal phase advance", "[rad] = ", model.Twiss.MuX[end], 6);
+    put.Row(5, "Vertical phase advance", "[rad] = ", model.Twiss.MuZ[end], 6);
     ChromaticityRows(put, model, false);
 }
 
@@ -179,38 +193,38 @@ void RingSummary(Composer& put, const Model& model, DisplayKind kind)
     put.Put(1, OrbitTitle(model));
     put.Put(2, kind == DisplayKind::Twiss ? "Circular machine" : "Tunes");
     if (kind == DisplayKind::Twiss) {
-        put.Row(3, "Circumference", "[m] = ", model.Lattice.TotalLength(), 17, 4);
-        put.Row(4, "Horizontal tune", "Qx = ", twiss.TuneX, 17, 6);
-        put.Row(5, "Vertical tune", "Qz = ", twiss.TuneZ, 17, 6);
+        put.Row(3, "Circumference", "[m] = ", model.Lattice.TotalLength(), 4);
+        put.Row(4, "Horizontal tune", "Qx = ", twiss.TuneX, 6);
+        put.Row(5, "Vertical tune", "Qz = ", twiss.TuneZ, 6);
         ChromaticityRows(put, model, true);
         const double gamma = twiss.TransitionGamma;
         if (gamma > 0)
-            put.Row(8, "Gamma transition", "gamma tr = ", gamma, 17, 3);
+            put.Row(8, "Gamma transition", "gamma tr = ", gamma, 3);
         else
             put.Put(8, gamma == 0 ? "Gamma transition is Infinite" : "Gamma transition is Imaginary");
         return;
     }
     put.Put(3, "Unperturbed tunes:");
     put.Put(10, "Qx = ");
-    put.Put(17, FixedOrScientific(twiss.TuneX, 17, 4));
+    put.Value(17, twiss.TuneX, 4);
     put.Put(11, "Qz = ");
-    put.Put(18, FixedOrScientific(twiss.TuneZ, 17, 4));
+    put.Value(18, twiss.TuneZ, 4);
     if (kind != DisplayKind::DifferenceCoupling || model.Coupling.SummedCoupling) return;
     const CoupledModeTunes modes =
         ComputeCoupledModeTunes(twiss.TuneX, twiss.TuneZ, model.Coupling.DifferenceHarmonic,
                                 std::norm(model.Coupling.Coefficients[1].C), ComputeSolenoidTuneShifts(model));
     put.Put(5, "Diff. resonance modes:");
     put.Put(12, "Qu = ");
-    put.Put(19, FixedOrScientific(modes.Qu, 17, 4));
+    put.Value(19, modes.Qu, 4);
     put.Put(13, "Qv = ");
-    put.Put(20, FixedOrScientific(modes.Qv, 17, 4));
+    put.Value(20, modes.Qv, 4);
 }
 
 void MatchedSectionSummary(Composer& put, const Model& model)
 {
     put.Put(1, OrbitTitle(model));
     put.Put(2, "Matched section");
-    put.Row(3, "Length of beam line", "[m] = ", model.Lattice.TotalLength(), 17, 4);
+    put.Row(3, "Length of beam line", "[m] = ", model.Lattice.TotalLength(), 4);
     SharedLineRows(put, model);
 
     // The equivalent ring shares its boxes with the local chromaticities and the space-charge block; it gives way.
@@ -219,29 +233,33 @@ void MatchedSectionSummary(Composer& put, const Model& model)
         return;
     }
     const int end = model.Lattice.EndSlot();
-    const auto short8 = [](double value) { return FittedNumber(value, 8, 3); };
     put.Composite(24, Fixed(periods, 4, 0) + " periods make a ring");
-    put.Composite(27, "Qx =" + short8(EquivalentRingValue(periods, model.Twiss.MuX[end])));
-    put.Composite(28, "Qz =" + short8(EquivalentRingValue(periods, model.Twiss.MuZ[end])));
-    put.Composite(29, "dQx/dp/p =" + short8(EquivalentRingValue(periods, model.Twiss.ChromaticityX)), true);
-    put.Composite(30, "dQz/dp/p =" + short8(EquivalentRingValue(periods, model.Twiss.ChromaticityZ)), true);
+    // Each value in 8 characters, with as many of 3 decimals as fit there.
+    const auto ring = [&put, periods](int box, std::string caption, double phase, bool widened) {
+        const double value = EquivalentRingValue(periods, phase);
+        put.Composite(box, std::move(caption), value, 8, ChooseDecimalPlaces(value, 8, 3), widened);
+    };
+    ring(27, "Qx =", model.Twiss.MuX[end], false);
+    ring(28, "Qz =", model.Twiss.MuZ[end], false);
+    ring(29, "dQx/dp/p =", model.Twiss.ChromaticityX, true);
+    ring(30, "dQz/dp/p =", model.Twiss.ChromaticityZ, true);
 }
 
 void TransferLineSummary(Composer& put, const Model& model)
 {
     put.Put(1, OrbitTitle(model));
     put.Put(2, "Transfer line");
-    put.Row(3, "Length of beam line", "[m] = ", model.Lattice.TotalLength(), 17, 4);
+    put.Row(3, "Length of beam line", "[m] = ", model.Lattice.TotalLength(), 4);
     if (!model.Options.ScatterersInBeam) {
         SharedLineRows(put, model);
         return;
     }
     const int end = model.Lattice.EndSlot();
     const BeamAlongLine& beam = model.Scattered;
-    put.Row(4, "Final horiz. emittance", "[Pi mm mrad] = ", beam.ScatteredEmittanceX[end], 17, 3);
-    put.Row(5, "Final vert.  emittance", "[Pi mm mrad] = ", beam.ScatteredEmittanceZ[end], 17, 3);
-    put.Row(6, "Transmission efficiency", "", beam.Transmission[end], 17, 4);
-    put.Row(7, "Average dp/p loss", "", beam.AverageDpp[end], 17, 3);
+    put.Row(4, "Final horiz. emittance", "[Pi mm mrad] = ", beam.ScatteredEmittanceX[end], 3);
+    put.Row(5, "Final vert.  emittance", "[Pi mm mrad] = ", beam.ScatteredEmittanceZ[end], 3);
+    put.Row(6, "Transmission efficiency", "", beam.Transmission[end], 4);
+    put.Row(7, "Average dp/p loss", "", beam.AverageDpp[end], 3);
     put.Put(8, "Scatterers in beam");
 }
 
@@ -251,20 +269,20 @@ void EnvelopeSummary(Composer& put, const Model& model)
     if (model.Options.ScatterersInBeam) {
         const int end = model.Lattice.EndSlot();
         put.Put(1, "ENVELOPE (with scattering)");
-        put.Row(6, "Transmission efficiency", "", model.Scattered.Transmission[end], 17, 4);
-        put.Row(7, "Average dp/p loss", "", model.Scattered.AverageDpp[end], 17, 3);
+        put.Row(6, "Transmission efficiency", "", model.Scattered.Transmission[end], 4);
+        put.Row(7, "Average dp/p loss", "", model.Scattered.AverageDpp[end], 3);
         return;
     }
     put.Put(1, "ENVELOPE (added by linear optics)");
-    put.Row(3, "Horizontal emittance", "[Pi mm mrad] = ", beam.EmittanceH, 17, 4);
-    put.Row(4, "Vertical emittance", "[Pi mm mrad] = ", beam.EmittanceV, 17, 4);
-    put.Row(5, "# of rms (horizontal halfwidth)", " = ", beam.EnvelopeSigmasH, 17, 2);
-    put.Row(6, "# of rms (vertical halfwidth)", " = ", beam.EnvelopeSigmasV, 17, 2);
+    put.Row(3, "Horizontal emittance", "[Pi mm mrad] = ", beam.EmittanceH, 4);
+    put.Row(4, "Vertical emittance", "[Pi mm mrad] = ", beam.EmittanceV, 4);
+    put.Row(5, "# of rms (horizontal halfwidth)", " = ", beam.EnvelopeSigmasH, 2);
+    put.Row(6, "# of rms (vertical halfwidth)", " = ", beam.EnvelopeSigmasV, 2);
     if (model.Orbit.MultiTurnDisplay) {
-        put.Row(7, "# of turns plotted", " = ", StoredTurnCount(model.Orbit, model.Lattice.UnitCount), 7, 0);
+        put.Row(7, "# of turns plotted", " = ", StoredTurnCount(model.Orbit, model.Lattice.UnitCount), 0);
     }
-    put.Row(8, "Mean relative mom. deviation", "dp/p = ", beam.MomentumDeviation, 17, 4);
-    put.Row(9, "Full relative mom. spread", "(p_top - p_bottom)/p = ", beam.MomentumSpread, 17, 4);
+    put.Row(8, "Mean relative mom. deviation", "dp/p = ", beam.MomentumDeviation, 4);
+    put.Row(9, "Full relative mom. spread", "(p_top - p_bottom)/p = ", beam.MomentumSpread, 4);
 }
 
 void TrajectorySummary(Composer& put, const Model& model)
@@ -274,12 +292,12 @@ void TrajectorySummary(Composer& put, const Model& model)
     const Coordinate x = orbit.OrbitX[std::clamp(start, 1, MaxUnitSlots)];
     const Coordinate z = orbit.OrbitZ[std::clamp(start, 1, MaxUnitSlots)];
     put.Put(1, "TRAJECTORY");
-    put.Row(3, "Starting index", "", start, 5, 0);
-    put.Row(4, "Horizontal position", "[m] = ", x.Position, 17, 5);
-    put.Row(5, "Horizontal angle", "[rad] = ", x.Angle, 17, 6);
-    put.Row(6, "Vertical position", "[m] = ", z.Position, 17, 5);
-    put.Row(7, "Vertical angle", "[rad] = ", z.Angle, 17, 6);
-    put.Row(8, "Relative mom. deviation, dp/p", " = ", model.Beam.MomentumDeviation, 17, 4);
+    put.Row(3, "Starting index", "", start, 0);
+    put.Row(4, "Horizontal position", "[m] = ", x.Position, 5);
+    put.Row(5, "Horizontal angle", "[rad] = ", x.Angle, 6);
+    put.Row(6, "Vertical position", "[m] = ", z.Position, 5);
+    put.Row(7, "Vertical angle", "[rad] = ", z.Angle, 6);
+    put.Row(8, "Relative mom. deviation, dp/p", " = ", model.Beam.MomentumDeviation, 4);
     if (!orbit.MultiTurnDisplay) return;
     put.Put(25, "# of first turn plotted");
     put.Put(27, " = ");
@@ -295,12 +313,12 @@ void ClosedOrbitSummary(Composer& put, const Model& model)
     const OrbitExcursions h = ComputeOrbitExcursions(model, Plane::Horizontal, measured);
     const OrbitExcursions v = ComputeOrbitExcursions(model, Plane::Vertical, measured);
     put.Put(1, "CLOSED ORBIT");
-    put.Row(3, "Max. horiz. pk-to-pk excursion", "[m] = ", h.Range, 12, 6);
-    put.Row(4, "Average horizontal excursion", "[m] = ", h.Mean, 12, 6);
-    put.Row(5, "RMS horizontal excursion", "[m] = ", h.Rms, 12, 6);
-    put.Row(7, "Max. vert. pk-to-pk excursion", "[m] = ", v.Range, 12, 6);
-    put.Row(8, "Average vertical excursion", "[m] = ", v.Mean, 12, 6);
-    put.Row(9, "RMS vertical excursion", "[m] = ", v.Rms, 12, 6);
+    put.Row(3, "Max. horiz. pk-to-pk excursion", "[m] = ", h.Range, 6);
+    put.Row(4, "Average horizontal excursion", "[m] = ", h.Mean, 6);
+    put.Row(5, "RMS horizontal excursion", "[m] = ", h.Rms, 6);
+    put.Row(7, "Max. vert. pk-to-pk excursion", "[m] = ", v.Range, 6);
+    put.Row(8, "Average vertical excursion", "[m] = ", v.Mean, 6);
+    put.Row(9, "RMS vertical excursion", "[m] = ", v.Rms, 6);
 }
 
 void CentralOrbitSummary(Composer& put, const Model& model)
@@ -309,7 +327,7 @@ void CentralOrbitSummary(Composer& put, const Model& model)
     const bool circular = model.Survey.IsCircularMachine;
     put.Put(1, "CENTRAL ORBIT");
     put.Put(2, circular ? "Circular machine" : "Matched section");
-    put.Row(3, circular ? "Circumference" : "Length of beam line", "[m] = ", model.Lattice.TotalLength(), 17, 4);
+    put.Row(3, circular ? "Circumference" : "Length of beam line", "[m] = ", model.Lattice.TotalLength(), 4);
     if (circular) {
         put.Put(5, "Teng-Edwards tunes:");
         put.Put(12, "Q1 = ");
@@ -325,12 +343,17 @@ void CentralOrbitSummary(Composer& put, const Model& model)
         put.Put(15, "Horizontal phase advance", Align::Left);
         put.Put(16, "Vertical phase advance", Align::Left);
     }
-    put.Put(19, FixedOrScientific(twiss.NormalModeTune1, 17, 6));
-    put.Put(20, FixedOrScientific(twiss.NormalModeTune2, 17, 6));
+    put.Value(19, twiss.NormalModeTune1, 6);
+    put.Value(20, twiss.NormalModeTune2, 6);
     // A ring that only its coupling holds together has no periodic optics without it.
     const bool unperturbed = model.State.ModeName != Mode::Ring || IsUncoupledTurnStable(model);
-    put.Put(22, unperturbed ? FixedOrScientific(twiss.TuneX, 17, 6) : "none");
-    put.Put(23, unperturbed ? FixedOrScientific(twiss.TuneZ, 17, 6) : "none");
+    if (unperturbed) {
+        put.Value(22, twiss.TuneX, 6);
+        put.Value(23, twiss.TuneZ, 6);
+    } else {
+        put.Put(22, "none");
+        put.Put(23, "none");
+    }
 }
 
 std::string FormFactorText(double factor)
@@ -352,16 +375,14 @@ void SpaceChargeSummary(Composer& put, const Model& model)
     const OrbitRecord& central = model.OffAxis.EquilibriumOrbitStore[1];
     const bool circular = model.Survey.IsCircularMachine;
     const auto phase = [circular](double mu) { return circular ? 0.5 * mu / std::numbers::pi : mu; };
-    put.Composite(25, "Ex [Pi mm mrad]=" + FixedOrScientific(beam.EmittanceH, 8, 3));
-    put.Composite(26, "Ez [Pi mm mrad]=" + FixedOrScientific(beam.EmittanceV, 8, 3));
-    put.Composite(
-        27, (circular ? "Non-sp.ch.Qx =" : "Non-sp.ch.mux =") + FixedOrScientific(phase(central.PhaseAdvanceX), 12, 6));
-    put.Composite(
-        28, (circular ? "Non-sp.ch.Qz =" : "Non-sp.ch.muz =") + FixedOrScientific(phase(central.PhaseAdvanceZ), 12, 6));
+    put.Composite(25, "Ex [Pi mm mrad]=", beam.EmittanceH, 8, 3);
+    put.Composite(26, "Ez [Pi mm mrad]=", beam.EmittanceV, 8, 3);
+    put.Composite(27, circular ? "Non-sp.ch.Qx =" : "Non-sp.ch.mux =", phase(central.PhaseAdvanceX), 12, 6);
+    put.Composite(28, circular ? "Non-sp.ch.Qz =" : "Non-sp.ch.muz =", phase(central.PhaseAdvanceZ), 12, 6);
     put.Composite(38, FormFactorText(beam.DistributionFormFactor));
-    put.Composite(31, "Full dp/p=" + FixedOrScientific(beam.MomentumSpread, 8, 4));
-    put.Composite(32, "Ibeam [A]=" + FixedOrScientific(beam.BeamCurrent, 12, 6));
-    put.Composite(33, "K.E./u [GeV]=" + FixedOrScientific(particle.KineticEnergy, 12, 6));
+    put.Composite(31, "Full dp/p=", beam.MomentumSpread, 8, 4);
+    put.Composite(32, "Ibeam [A]=", beam.BeamCurrent, 12, 6);
+    put.Composite(33, "K.E./u [GeV]=", particle.KineticEnergy, 12, 6);
     put.Composite(34, particle.ParticleName.String());
     put.Composite(35, "Charge state=" + Fixed(particle.ChargeState, 4, 0));
     if (model.SpaceCharge.SpaceChargeRFCage) {
@@ -445,8 +466,14 @@ void DrawSummaryTexts(platform::Canvas& canvas, const SummaryBoxes& boxes, const
             rect.Right = ThirdColumnRight;
         }
         // A right-aligned value needs none of the blanks that pad it to its field.
-        std::string_view shown = text.Text;
-        if (text.Align == Align::Right) shown.remove_prefix(std::min(shown.find_first_not_of(' '), shown.size()));
+        std::string shown = text.Text;
+        if (text.Align == Align::Right) shown.erase(0, std::min(shown.find_first_not_of(' '), shown.size()));
+        if (text.Number && canvas.TextWidth(shown) > rect.Width()) {
+            const SummaryNumber& number = *text.Number;
+            const std::string caption = shown.substr(0, std::min(number.At, shown.size()));
+            shown =
+                caption + NumberWithin(canvas, rect.Width() - canvas.TextWidth(caption), number.Value, number.Decimals);
+        }
         canvas.Text(rect, shown, text.Align);
     }
 }

@@ -23,12 +23,21 @@ bool LayoutSummaryRects(const Model& model, SummaryBoxes& boxes);
 /// Lays them out on a printed page.
 void LayoutSummaryRects(const PrinterSteps& printer, SummaryBoxes& boxes);
 
+/// The value that a box's text ends with, from `At` on, and the decimals that it is written with.
+struct SummaryNumber {
+    double Value = 0;
+    int Decimals = 0;
+    std::size_t At = 0;
+};
+
 /// What one box shows.
 struct SummaryText {
     std::string Text;
     platform::Align Align = platform::Align::Left;
     /// Takes a wider box on the screen, as the equivalent ring's chromaticities do.
     bool Widened = false;
+    /// A value that a box too narrow for the text shows in a shorter form.
+    std::optional<SummaryNumber> Number;
 };
 
 using SummaryContent = std::array<std::optional<SummaryText>, SummaryBoxCount + 1>;
@@ -38,6 +47,7 @@ using SummaryContent = std::array<std::optional<SummaryText>, SummaryBoxCount + 
 SummaryContent ComposeResultsSummary(const Model& model, bool printed = false);
 
 /// Draws the texts into their boxes in the canvas's font and colour; `screen` lets widened texts have their wider box.
+/// A value that its box does not hold in that font is written shorter, with fewer decimals, never narrowed.
 void DrawSummaryTexts(platform::Canvas& canvas, const SummaryBoxes& boxes, const SummaryContent& content, bool screen);
 
 /// The summary in the table body, when it is in view: black, in the screen's normal font.

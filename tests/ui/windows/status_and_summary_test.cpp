@@ -5,8 +5,11 @@
 #include "base/number_text.h"
 #include "base/text.h"
 #include "core/orbits/tracking_run.h"
+#include "platform/detail/native.h"
+#include "platform/window.h"
 #include "support/lattices.h"
 #include "support/optics.h"
+#include "ui/common/drawing_objects.h"
 #include "ui/orbits/statistics_page.h"
 #include "ui/tables/cell_text.h"
 #include "ui/windows/results_summary.h"
@@ -142,11 +145,11 @@ TEST(ResultsSummary, RingRowsAndGammaTransition)
     EXPECT_EQ(TextOf(content, 1), "CENTRAL ORBIT");
     EXPECT_EQ(TextOf(content, 2), "Circular machine");
     EXPECT_EQ(TextOf(content, 3), "Circumference");
-    EXPECT_EQ(TextOf(content, 17), Fixed(40, 17, 4));
+    EXPECT_EQ(TextOf(content, 17), "40.0000");
     EXPECT_EQ(TextOf(content, 11), "Qx = ");
-    EXPECT_EQ(TextOf(content, 18), Fixed(6.28, 17, 6));
-    EXPECT_EQ(TextOf(content, 20), Fixed(-7.5, 17, 3));
-    EXPECT_EQ(TextOf(content, 22), Fixed(5.5, 17, 3));
+    EXPECT_EQ(TextOf(content, 18), "6.280000");
+    EXPECT_EQ(TextOf(content, 20), "-7.500");
+    EXPECT_EQ(TextOf(content, 22), "5.500");
     EXPECT_EQ(content[24], std::nullopt);
 
     model.Twiss.TransitionGamma = 0;
@@ -171,12 +174,12 @@ TEST(ResultsSummary, DifferenceCouplingModesKeepTheHarmonic)
     model.Coupling.DifferenceHarmonic = 1;
     SummaryContent content = ComposeResultsSummary(model);
     EXPECT_EQ(TextOf(content, 2), "Tunes");
-    EXPECT_EQ(TextOf(content, 19), Fixed(6.28, 17, 4));
-    EXPECT_EQ(TextOf(content, 20), Fixed(5.31, 17, 4));
+    EXPECT_EQ(TextOf(content, 19), "6.2800");
+    EXPECT_EQ(TextOf(content, 20), "5.3100");
 
     model.Coupling.SummedCoupling = true;
     content = ComposeResultsSummary(model);
-    EXPECT_EQ(TextOf(content, 17), Fixed(6.28, 17, 4));
+    EXPECT_EQ(TextOf(content, 17), "6.2800");
     EXPECT_EQ(content[19], std::nullopt);
 }
 
@@ -197,6 +200,9 @@ TEST(ResultsSummary, MatchedSectionAndItsEquivalentRing)
     EXPECT_EQ(TextOf(content, 28), "Qz =   2.000");
     EXPECT_EQ(TextOf(content, 29), "dQx/dp/p =  -6.000");
     EXPECT_TRUE(content[29]->Widened);
+    // A value too long for the 8 characters with 3 decimals keeps as many of them as fit there.
+    model.Twiss.ChromaticityX = -1234.56789 * 2 * std::numbers::pi / 12;
+    EXPECT_EQ(TextOf(ComposeResultsSummary(model), 29), "dQx/dp/p =-1234.57");
 
     model.SpaceCharge.IncoherentSpaceChargeOn = true;
     content = ComposeResultsSummary(model);
@@ -215,7 +221,7 @@ TEST(ResultsSummary, TransferLineWithScatterersAndTheOtherTables)
     SummaryContent content = ComposeResultsSummary(model);
     EXPECT_EQ(TextOf(content, 2), "Transfer line");
     EXPECT_EQ(TextOf(content, 6), "Transmission efficiency");
-    EXPECT_EQ(TextOf(content, 20), Fixed(0.875, 17, 4));
+    EXPECT_EQ(TextOf(content, 20), "0.8750");
     EXPECT_EQ(TextOf(content, 8), "Scatterers in beam");
 
     model.State.DisplayKind = DisplayKind::Envelopes;
@@ -227,9 +233,9 @@ TEST(ResultsSummary, TransferLineWithScatterersAndTheOtherTables)
     model.Orbit.TrajectoryStartUnit = 7;
     model.Orbit.OrbitX[7] = {0.00123, -0.0004};
     content = ComposeResultsSummary(model);
-    EXPECT_EQ(TextOf(content, 17), "    7");
-    EXPECT_EQ(TextOf(content, 18), Fixed(0.00123, 17, 5));
-    EXPECT_EQ(TextOf(content, 19), Fixed(-0.0004, 17, 6));
+    EXPECT_EQ(TextOf(content, 17), "7");
+    EXPECT_EQ(TextOf(content, 18), "0.00123");
+    EXPECT_EQ(TextOf(content, 19), "-0.000400");
 
     model.State.DisplayKind = DisplayKind::TengEdwards;
     EXPECT_EQ(TextOf(ComposeResultsSummary(model), 5), "Teng-Edwards pahse advances:");
@@ -257,26 +263,16 @@ TEST(ResultsSummary, ALostTrackCountsTheTurnsItHolds)
 }
 
 // An emittance of a low-emittance ring or a weak coupling coefficient used to show as zeros: where its decimals would
-// show a result as zero or with a single digit, it is written in scientific notation, in the width that its fixed
+// show a result as zero or with a single digit, a cell writes it in scientific notation, in the width that its fixed
 // form takes; zero and larger values stay.
 TEST(SmallResults, AreWrittenInScientificNotationInTheirOwnWidth)
 {
-    Model model = Ring();
-    model.State.DisplayKind = DisplayKind::Envelopes;
-    const auto summary = [&model](double emittance) {
-        model.Beam.EmittanceH = emittance;
-        return TextOf(ComposeResultsSummary(model), 17);
-    };
     const struct {
         const char* Where;
         std::string Text;
         std::string_view Shown;
         std::size_t Width;
     } cases[] = {
-        {"summary, emittance", summary(5.2e-5), "5.2000000000E-05", 17},
-        {"summary, zero emittance", summary(0), "0.0000", 17},
-        {"summary, proton emittance", summary(2.5), "2.5000", 17},
-        {"summary, a single digit", summary(6e-4), "6.0000000000E-04", 17},
         {"cell, coupling modulus", PaintedValueText(2.5e-6, 4), "2.50E-06", CellWidth},
         {"cell, negative part", PaintedValueText(-3e-9, 4), "-3.00E-09", CellWidth},
         {"cell, zero", PaintedValueText(0.0, 4), "0.0000", CellWidth},
@@ -286,6 +282,74 @@ TEST(SmallResults, AreWrittenInScientificNotationInTheirOwnWidth)
     for (const auto& c : cases) {
         EXPECT_EQ(Trim(c.Text), c.Shown) << c.Where;
         EXPECT_EQ(c.Text.size(), c.Width) << c.Where;
+    }
+}
+
+/// The texts that the summary paints, with the boxes they were given.
+std::vector<platform::detail::PaintedText> PaintedSummary(const Model& model)
+{
+    platform::Window window{"SUMMARY", 768};
+    auto canvas = window.Draw();
+    canvas.Select(ScreenFont1);
+    SummaryBoxes boxes{};
+    Model shown = model;
+    shown.View.TopRow = 40;
+    EXPECT_TRUE(LayoutSummaryRects(shown, boxes));
+    DrawSummaryTexts(canvas, boxes, ComposeResultsSummary(shown), true);
+    std::vector<platform::detail::PaintedText> texts = platform::detail::PaintedTexts(window);
+    // The values, and the captions that hold one.
+    for (auto& painted : texts) {
+        const std::string text = platform::detail::ToWindows1252(painted.Text);
+        if (text.find_first_of("0123456789") == std::string::npos) continue;
+        EXPECT_LE(canvas.TextWidth(text), painted.Box.Width()) << "narrowed: " << text;
+    }
+    return texts;
+}
+
+bool Painted(const std::vector<platform::detail::PaintedText>& texts, std::string_view wanted)
+{
+    return std::ranges::any_of(texts,
+                               [wanted](const auto& t) { return platform::detail::ToWindows1252(t.Text) == wanted; });
+}
+
+// Small values were written in 17 characters, "-1.3225806550E-14" or "1.0000000000E-05", and drawn condensed in their
+// boxes: they follow the rule of short numbers, in the box's own font, and a value too long for its box, such as a
+// circumference of 123456789 m, loses decimals rather than its shape.
+TEST(ResultsSummary, ValuesAreShortAndFitTheirBoxesInTheirOwnFont)
+{
+    Model ring = Ring();
+    ring.Twiss.TuneX = 4.229997;
+    ring.Twiss.ChromaticityX = -1.3225806550e-14;
+    ring.Twiss.ChromaticityZ = 5.1617752018e-15;
+    ring.Twiss.TransitionGamma = 3.99;
+    auto texts = PaintedSummary(ring);
+    for (const std::string_view text : {"4.229997", "-1.3E-14", "5.2E-15", "40.0000", "3.990"}) {
+        EXPECT_TRUE(Painted(texts, text)) << text;
+    }
+
+    Model track = Ring();
+    track.State.DisplayKind = DisplayKind::Trajectory;
+    track.Orbit.TrajectoryStartUnit = 5;
+    track.Orbit.OrbitX[5] = {0.003, -7.8661088002e-12};
+    track.Beam.MomentumDeviation = 1e-5;
+    texts = PaintedSummary(track);
+    for (const std::string_view text : {"0.00300", "-7.87E-12", "1.0E-05"}) EXPECT_TRUE(Painted(texts, text)) << text;
+
+    // A huge circumference and a huge beam current: each keeps as many digits as its box holds, and reads back.
+    Model large = Ring();
+    large.Twiss.TuneX = -123456789.123456;
+    large.Lattice.UnitLength[large.Lattice.EndSlot()] = 123456789.1234;
+    large.SpaceCharge.IncoherentSpaceChargeOn = true;
+    large.Beam.BeamCurrent = 987654321.123456;
+    texts = PaintedSummary(large);
+    for (const double value : {large.Lattice.TotalLength(), large.Twiss.TuneX, large.Beam.BeamCurrent}) {
+        const bool found = std::ranges::any_of(texts, [value](const auto& t) {
+            std::string text = platform::detail::ToWindows1252(t.Text);
+            text.erase(0, text.find_last_of("= ") == std::string::npos ? 0 : text.find_last_of("= ") + 1);
+            const auto read = ParseReal(text);
+            return read && std::abs(*read - value) <= 1e-2 * std::abs(value);
+        });
+        EXPECT_TRUE(found) << value;
     }
 }
 
