@@ -1,10 +1,13 @@
 #include "ui/common/drawing_routines.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "base/number_text.h"
+#include "base/text.h"
 #include "ui/common/drawing_objects.h"
 #include "ui/common/layout_steps.h"
 
@@ -168,18 +171,32 @@ void DrawArrowSymbol(platform::Canvas& canvas, int x, int y)
     canvas.Polygon(head);
 }
 
-std::string NumberWithin(const platform::Canvas& canvas, double width, double value, int decimals)
+namespace {
+
+/// The first of `forms` that the canvas's font writes within `width`; the last where none fits.
+std::string FirstWithin(const platform::Canvas& canvas, double width, std::vector<std::string> forms)
 {
-    std::vector<std::string> forms = ShorterForms(value, decimals);
     for (std::string& form : forms) {
         if (canvas.TextWidth(form) <= width) return std::move(form);
     }
     return std::move(forms.back());
 }
 
-void DrawColumnNumber(platform::Canvas& canvas, const Rect& cell, double value, int decimals)
+}  // namespace
+
+std::string NumberWithin(const platform::Canvas& canvas, double width, double value, int decimals)
 {
-    canvas.Text(cell, NumberWithin(canvas, cell.Width() - canvas.TextWidth(" "), value, decimals),
+    return FirstWithin(canvas, width, ShorterForms(value, decimals));
+}
+
+void DrawColumnNumber(platform::Canvas& canvas, const Rect& cell, double value, int characters, int decimals)
+{
+    // The column's own form comes first, as -5.14E-04 in 9 characters, then the shorter ones.
+    std::vector<std::string> forms{std::string{Trim(FittedNumber(value, characters, decimals))}};
+    for (std::string& form : ShorterForms(value, decimals)) {
+        if (form.size() < forms.back().size()) forms.push_back(std::move(form));
+    }
+    canvas.Text(cell, FirstWithin(canvas, cell.Width() - canvas.TextWidth(" "), std::move(forms)),
                 platform::Align::Right);
 }
 

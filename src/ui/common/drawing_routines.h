@@ -41,9 +41,10 @@ void DrawBevel(platform::Canvas& canvas, int x, int y, int width, int height, bo
 /// shortest where none fits.
 std::string NumberWithin(const platform::Canvas& canvas, double width, double value, int decimals);
 
-/// A value of a column of numbers, right-aligned in its cell in the fullest form that leaves room for a blank before
-/// it, so that the values of neighbouring cells never run together.
-void DrawColumnNumber(platform::Canvas& canvas, const platform::Rect& cell, double value, int decimals);
+/// A value of a column of numbers, right-aligned in its cell: as `FittedNumber` writes it in the column's `characters`,
+/// or in the fullest shorter form (see `ShorterForms`) that leaves room for a blank before it, so that the values of
+/// neighbouring cells never run together.
+void DrawColumnNumber(platform::Canvas& canvas, const platform::Rect& cell, double value, int characters, int decimals);
 
 /// The small arrow of a beam, pointing right from (x, y) on its axis, in the pen and brush selected: three short bars
 /// and a head, `LayoutStep20` long and `LayoutStep10` + `LayoutStep2` to either side of the axis.

@@ -421,7 +421,7 @@ void TMinimisationWindow::DrawValues(Canvas& canvas) const
     const std::vector<ValueColumn> columns = ValueColumns(m);
     const int labelWidth = S100 + S20;
     const int width =
-        std::min(S60 + S4, (ValuesRight - ValuesLeft - labelWidth - S20) / static_cast<int>(columns.size()));
+        std::min(S60 + S20, (ValuesRight - ValuesLeft - labelWidth - S20) / static_cast<int>(columns.size()));
     int y = ValuesTop + S20 + S10;
     canvas.Select(ScreenFont1);
     canvas.SetTextColor(Rgb(0x000000));
@@ -456,15 +456,16 @@ void TMinimisationWindow::DrawValues(Canvas& canvas) const
         canvas.Text(Rect{ValuesLeft + S10 + S50, y, x0, y + S20}, row.Kind, Align::Left);
         for (std::size_t c = 0; c < columns.size(); ++c) {
             const ValueColumn& column = columns[c];
-            std::string text;
-            if (row.Weights == MatchPoint::Out) text = RelationText(flags, column.Quantity);
-            if (text.empty()) {
-                if (row.Weights && matching.MatchWeights(*row.Weights, column.Quantity) == 0) continue;
-                const double value = ValueAt(m, column.Quantity, row.Slot, row.Wanted);
-                text = FittedNumber(value, 9, column.Decimals);
-            }
             const int x = x0 + static_cast<int>(c) * width;
-            canvas.Text(Rect{x, y, x + width, y + S20}, text, Align::Right);
+            const Rect cell{x, y, x + width, y + S20};
+            if (row.Weights == MatchPoint::Out) {
+                if (const std::string text = RelationText(flags, column.Quantity); !text.empty()) {
+                    canvas.Text(cell, text, Align::Right);
+                    continue;
+                }
+            }
+            if (row.Weights && matching.MatchWeights(*row.Weights, column.Quantity) == 0) continue;
+            DrawColumnNumber(canvas, cell, ValueAt(m, column.Quantity, row.Slot, row.Wanted), 9, column.Decimals);
         }
     }
 }

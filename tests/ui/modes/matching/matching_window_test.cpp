@@ -2,6 +2,8 @@
 // to start. The lattice must come back to the last bit.
 #include "ui/modes/matching/matching_window.h"
 
+#include <QCoreApplication>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "base/number_text.h"
 #include "core/matching/match_cells.h"
 #include "core/matching/match_parameters.h"
 #include "core/matching/matched_optics.h"
@@ -16,8 +19,10 @@
 #include "core/model/plot_limits.h"
 #include "core/model/points.h"
 #include "platform/answers.h"
+#include "platform/detail/native.h"
 #include "support/lattices.h"
 #include "support/optics.h"
+#include "ui/common/drawing_objects.h"
 #include "ui/modes/matching/minimisation_window.h"
 
 namespace kesta::ui {
@@ -270,6 +275,53 @@ TEST(MinimisationWindow, ItsScaleHoldsTheBetaPeakInsideAQuadrupole)
     minimisation.Setup();
     EXPECT_GE(minimisation.Upper.Scale, peak);
     EXPECT_LT(minimisation.Upper.Scale, 2 * peak);
+}
+
+// The In and Out rows read "Actual 4.001-5.14E-04", and a wanted beta of 123456789.123 ran into the alpha beside it
+// as "123456789-5.14E-04", drawn condensed: every value keeps to its column with a blank before it, in the font of
+// the rows.
+TEST(MinimisationWindow, NeighbouringColumnsKeepABlankBetweenTheirValues)
+{
+    Model model = EnteredLine();
+    PutTwissPoint(model.Twiss, MatchTargetSlot(model.Lattice, MatchPoint::Out),
+                  {.BetaX = 123456789.123, .AlphaX = -5.14e-4, .BetaZ = -4.001, .AlphaZ = -2.64e-4});
+    Session session{.Model = model};
+    Window window{session, "NUMERICAL MATCHING"};
+    TMinimisationWindow minimisation{window, model, "MATCHING BY MINIMISATION", "MI", std::nullopt, window};
+    minimisation.Setup();
+    QWidget* widget = platform::detail::NativeWidget(&minimisation);
+    widget->setGeometry(0, 0, 1366, 768);
+    widget->show();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+
+    auto canvas = minimisation.Draw();
+    canvas.Select(ScreenFont1);
+    const double blank = canvas.TextWidth(" ");
+    std::vector<std::pair<platform::Rect, double>> numbers;
+    std::vector<std::string> texts;
+    for (const auto& painted : platform::detail::PaintedTexts(minimisation)) {
+        const std::string text = platform::detail::ToWindows1252(painted.Text);
+        const auto value = ParseReal(text);
+        if (!value || painted.Box.Top > 200) continue;  // the rows of values, above the plots
+        numbers.emplace_back(painted.Box, *value);
+        texts.push_back(text);
+        EXPECT_LE(canvas.TextWidth(text) + blank, painted.Box.Width()) << text;
+    }
+    // Four columns leave room for the nine characters that a column has always held.
+    EXPECT_NE(std::ranges::find(texts, "-5.14E-04"), texts.end());
+    // The wanted values, in the last row, from left to right; each keeps two significant digits at the least.
+    ASSERT_FALSE(numbers.empty());
+    const int last = std::ranges::max(numbers, {}, [](const auto& n) { return n.first.Top; }).first.Top;
+    std::erase_if(numbers, [last](const auto& n) { return n.first.Top != last; });
+    std::ranges::sort(numbers, {}, [](const auto& n) { return n.first.Left; });
+    const double wanted[] = {123456789.123, -5.14e-4, -4.001, -2.64e-4};
+    ASSERT_GE(numbers.size(), std::size(wanted));
+    for (std::size_t k = 0; k < std::size(wanted); ++k) {
+        EXPECT_NEAR(numbers[k].second, wanted[k], 0.05 * std::abs(wanted[k])) << k;
+        if (k > 0) {
+            EXPECT_LE(numbers[k - 1].first.Right, numbers[k].first.Left) << k;
+        }
+    }
 }
 
 }  // namespace
