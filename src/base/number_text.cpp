@@ -258,6 +258,29 @@ std::vector<std::string> ShorterForms(double value, int decimals)
     return forms;
 }
 
+std::vector<std::string> FittedNumbersApart(std::span<const double> values, int width, int decimals)
+{
+    std::vector<std::string> texts(values.size());
+    const auto apart = [&] {
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            for (std::size_t j = i + 1; j < values.size(); ++j) {
+                if (values[i] != values[j] && Trim(texts[i]) == Trim(texts[j])) return false;
+            }
+        }
+        return true;
+    };
+    // A double's 17 digits tell any two values apart well before the last round.
+    for (int more = 0; more <= 24; ++more) {
+        int common = decimals + more;
+        for (const double v : values) {
+            if (std::isfinite(v)) common = std::min(common, ChooseDecimalPlaces(v, width + more, decimals + more));
+        }
+        for (std::size_t i = 0; i < values.size(); ++i) texts[i] = FittedNumber(values[i], width + more, common);
+        if (apart()) break;
+    }
+    return texts;
+}
+
 int DecimalsTellingApart(std::span<const double> values, int decimals)
 {
     const auto apart = [values](int d) {

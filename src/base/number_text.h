@@ -76,6 +76,11 @@ int ChooseDecimalPlaces(double value, int width, int decimals);
 /// "123456789.123" through "123456789" to "1.23E+08" and "1E+08"; -5.14e-4 with 6 from "-0.000514" to "-5E-04".
 std::vector<std::string> ShorterForms(double value, int decimals);
 
+/// Values shown together, as the ends of an axis or the labels of a grid: each as `FittedNumber` writes it in `width`
+/// with the decimals that all of them fit with, and with one character and one decimal more at a time until values
+/// that differ read differently.
+std::vector<std::string> FittedNumbersApart(std::span<const double> values, int width, int decimals);
+
 /// The decimals, `decimals` or more, with which `Fixed` writes any two different values of `values` differently:
 /// 4 decimals write 4.22999 and 4.23001 alike as "4.2300", 5 tell them apart.
 int DecimalsTellingApart(std::span<const double> values, int decimals);

@@ -1,7 +1,11 @@
 #include "ui/aids/eddy_field_graph.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "base/number_text.h"
 #include "core/model/plot_limits.h"
@@ -326,8 +330,10 @@ void TEddyFieldGraphWindow::DrawPicture(platform::Canvas& canvas, Point origin, 
     text(LeftCentreX - HalfWidth, AxisY - HalfHeight - 45, screen ? "Axially integrated" : "Integrated field error");
     if (screen) text(LeftCentreX - HalfWidth, AxisY - HalfHeight - 25, "field error");
     text(LeftCentreX + HalfWidth - 100, AxisY - HalfHeight - 25, "Delta BL [Tm]");
-    text(LeftCentreX - HalfWidth, AxisY + HalfHeight + 5, Fixed(-xMax_, 8, 4));
-    text(LeftCentreX + HalfWidth - 70, AxisY + HalfHeight + 5, Fixed(xMax_, 8, 4));
+    // The ends of an axis read apart, and a small one as itself.
+    const std::vector<std::string> across = FittedNumbersApart(std::array{-xMax_, xMax_}, 8, 4);
+    text(LeftCentreX - HalfWidth, AxisY + HalfHeight + 5, across[0]);
+    text(LeftCentreX + HalfWidth - 70, AxisY + HalfHeight + 5, across[1]);
     text(LeftCentreX - 20, AxisY + HalfHeight + 5, "x [m]");
     text(LeftCentreX - HalfWidth + 4, AxisY - HalfHeight + 4, Scientific(yMax_, 2));
     const auto fieldPoint = [&](double x, double error) {
@@ -343,7 +349,7 @@ void TEddyFieldGraphWindow::DrawPicture(platform::Canvas& canvas, Point origin, 
     text(RampLeft, RampBase - RampHeight - 45, "Linear ramp");
     if (screen) text(RampLeft, RampBase - RampHeight - 25, "(field on pole)");
     text(RampLeft, RampBase + 5, "0");
-    text(RampLeft + RampWidth - 70, RampBase + 5, Fixed(tMax_, 8, 4));
+    text(RampLeft + RampWidth - 70, RampBase + 5, FittedNumbersApart(std::array{0.0, tMax_}, 8, 4)[1]);
     text(RampLeft + RampWidth / 2.0 - 30, RampBase + 5, "Time [s]");
     const auto rampPoint = [&](double t, double b) {
         const double u = tMax_ > 0 ? t / tMax_ : 0, v = bMax_ > 0 ? b / bMax_ : 0;
@@ -355,11 +361,13 @@ void TEddyFieldGraphWindow::DrawPicture(platform::Canvas& canvas, Point origin, 
     const Point rampLine[] = {rampPoint(0, start), rampPoint(study_.RampTime, top), rampPoint(tMax_, top)};
     canvas.Polyline(rampLine);
     text(RampLeft + 10, RampBase - RampHeight + 10, study_.RampUp ? "Up ramp" : "Down ramp");
-    for (const auto& [label, level] :
-         {std::pair{"B-max=", study_.RampFieldMax}, std::pair{"B-min=", study_.RampFieldMin}}) {
+    const std::vector<std::string> levels =
+        FittedNumbersApart(std::array{study_.RampFieldMax, study_.RampFieldMin}, 6, 3);
+    for (const auto& [label, level, shown] :
+         {std::tuple{"B-max=", study_.RampFieldMax, levels[0]}, std::tuple{"B-min=", study_.RampFieldMin, levels[1]}}) {
         if (level <= bMax_) {
             const Point p = rampPoint(0, level);
-            canvas.Text(Point{p.X + 4 * k, p.Y - 20 * k}, std::string{label} + Fixed(level, 6, 3));
+            canvas.Text(Point{p.X + 4 * k, p.Y - 20 * k}, label + shown);
         }
     }
     // The curves and their marks.

@@ -1,5 +1,6 @@
 #include "ui/aids/scatterer_pages.h"
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -62,8 +63,9 @@ void DrawFrame(platform::Canvas& canvas, const PlotPair& p, double spacing, bool
     canvas.Select(ScreenFont2);
     canvas.SetTextColor(platform::Rgb(0xffffff));
     const int under = p.YV + S.S100 + S.S2;
-    canvas.Text(At(p.C - p.Half, under), Fixed(-0.02 * spacing, 8, 4));
-    canvas.Text(At(p.C + p.Half - S.S50, under), Fixed(0.02 * spacing, 8, 4));
+    const std::vector<std::string> ends = FittedNumbersApart(std::array{-0.02 * spacing, 0.02 * spacing}, 8, 4);
+    canvas.Text(At(p.C - p.Half, under), ends[0]);
+    canvas.Text(At(p.C + p.Half - S.S50, under), ends[1]);
     canvas.Text(At(p.C - p.Half + S.S60, under), "[m]");
 }
 

@@ -1,6 +1,7 @@
 #include "ui/graphs/distance_graphs.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "ui/common/drawing_objects.h"
@@ -183,8 +184,9 @@ void DrawFigure(Canvas& canvas, const DistanceLayout& l, const DistanceFigure& f
             if (inside) return ClearedTextIn(canvas, background, a, valuesTop, b, valuesTop + 2 * r, t, align);
             TextIn(canvas, a, valuesTop, b, valuesTop + 2 * r, t, align);
         };
-        text(right - tw, right, AxisNumber(record.RangeHigh), Align::Right);
-        text(l.Left, l.Left + tw, AxisNumber(record.RangeLow), Align::Left);
+        const std::vector<std::string> ends = AxisNumbers(std::array{record.RangeLow, record.RangeHigh});
+        text(right - tw, right, ends[1], Align::Right);
+        text(l.Left, l.Left + tw, ends[0], Align::Left);
     };
     const int labelLeft = l.Left - tw - r, labelRight = l.Left - r;
     const auto scaleText = [&](int top, int bottom, std::string_view text) {

@@ -711,7 +711,16 @@ void DrawTrackingInfoPanel(Canvas& canvas, int x, int y, std::string_view first,
 std::string AxisNumber(double value, int width, int decimals)
 {
     if (!std::isfinite(value)) return std::string(width, ' ');
-    return FixedOrScientific(value, width, decimals);
+    return FittedNumber(value, width, decimals);
+}
+
+std::vector<std::string> AxisNumbers(std::span<const double> values, int width, int decimals)
+{
+    std::vector<std::string> texts = FittedNumbersApart(values, width, decimals);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (!std::isfinite(values[i])) texts[i] = AxisNumber(values[i], width, decimals);
+    }
+    return texts;
 }
 
 }  // namespace kesta::ui

@@ -233,8 +233,13 @@ void DrawTrackingInfoPanel(platform::Canvas& canvas, int x, int y, std::string_v
 void DrawClearedText(platform::Canvas& canvas, const platform::Rect& box, std::string_view text, platform::Align align,
                      const platform::Brush& background);
 
-/// A number as the axes show it: Str(value:width:decimals), or in scientific notation in the same width where the
-/// decimals would hide it, so that a small scale reads as itself and keeps its sign.
+/// A number as the axes show it, in `width` characters: with `decimals`, or as many as fit, and in scientific
+/// notation where the decimals would hide it or not even its whole part fits, so that a small scale reads as itself
+/// and keeps its sign and a large one stays one short label.
 std::string AxisNumber(double value, int width = 8, int decimals = 4);
+
+/// The numbers of one axis, as `FittedNumbersApart` writes them: the ends of a range of 4.22999 to 4.23001 read
+/// "4.22999" and "4.23001", not "4.2300" twice.
+std::vector<std::string> AxisNumbers(std::span<const double> values, int width = 8, int decimals = 4);
 
 }  // namespace kesta::ui

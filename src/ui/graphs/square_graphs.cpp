@@ -1,6 +1,7 @@
 #include "ui/graphs/square_graphs.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -232,7 +233,9 @@ void DrawSquareAxisTexts(Canvas& canvas, const SquareLayout& l, int cx, int cy, 
                          const std::array<std::string_view, 2>& names, int decimals)
 {
     const int r = l.Step, tw = l.TextWidth;
-    const auto number = [decimals](double v) { return AxisNumber(v, 8, decimals); };
+    // The four numbers of a plot with the same decimals, as many as all of them fit in 8 characters.
+    const std::vector<std::string> numbers =
+        AxisNumbers(std::array{record.RangeHigh, -record.RangeHigh, record.Scale, -record.Scale}, 8, decimals);
     canvas.Select(l.LabelFont);
     canvas.SetTextColor(l.TextColour);
     canvas.SetTransparentText();
@@ -244,13 +247,13 @@ void DrawSquareAxisTexts(Canvas& canvas, const SquareLayout& l, int cx, int cy, 
     };
     // Across: the name above the right end of the axis, the range's ends below it.
     text(Rect{right - tw, cy - 5 * r, right - r, cy - 2 * r}, names[0], Align::Right);
-    text(Rect{right - tw, cy + 2 * r, right - r, cy + 4 * r}, number(record.RangeHigh), Align::Right);
-    text(Rect{left + r, cy + 2 * r, left + tw, cy + 4 * r}, number(-record.RangeHigh), Align::Left);
+    text(Rect{right - tw, cy + 2 * r, right - r, cy + 4 * r}, numbers[0], Align::Right);
+    text(Rect{left + r, cy + 2 * r, left + tw, cy + 4 * r}, numbers[1], Align::Left);
     // Up: the scale at the top and bottom, and the name below the top, left of the vertical axis.
     const int top = cy - h;
-    text(Rect{cx - tw - r, top, cx - r, top + 2 * r}, number(record.Scale), Align::Right);
+    text(Rect{cx - tw - r, top, cx - r, top + 2 * r}, numbers[2], Align::Right);
     text(Rect{cx - tw - r, top + 2 * r, cx - r, top + 4 * r}, names[1], Align::Right);
-    text(Rect{cx - tw - r, cy + h - 2 * r, cx - r, cy + h}, number(-record.Scale), Align::Right);
+    text(Rect{cx - tw - r, cy + h - 2 * r, cx - r, cy + h}, numbers[3], Align::Right);
 }
 
 namespace {

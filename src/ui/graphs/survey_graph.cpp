@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "base/number_text.h"
+#include "base/text.h"
 #include "core/files/graph_store.h"
 #include "core/model/plot_limits.h"
 #include "core/model/unit_kinds.h"
@@ -352,9 +353,9 @@ void TSurveyGraphWindow::ZoomToRubberBand()
     const SurveyZoom zoom = ProposeZoom(Frame, DefaultFrame, bandCorners_[0], bandCorners_[1]);
     using platform::Static;
     Dialog dialog{"GRID  SIZE FOR  LATTICE  PLOT",
-                  {Static{100, "Grid spacing upon which lattice is drawn [m]", Fixed(zoom.GridSpacing, 4)},
-                   Static{101, "Shift grid in X-direction by [m]", Fixed(zoom.ShiftX, 4)},
-                   Static{102, "Shift grid in Y-direction by [m]", Fixed(zoom.ShiftY, 4)},
+                  {Static{100, "Grid spacing upon which lattice is drawn [m]", ShownNumber(zoom.GridSpacing, 4)},
+                   Static{101, "Shift grid in X-direction by [m]", ShownNumber(zoom.ShiftX, 4)},
+                   Static{102, "Shift grid in Y-direction by [m]", ShownNumber(zoom.ShiftY, 4)},
                    platform::Note{zoom.TooSmall() ? "!!! GRID SPACING TOO SMALL !!!" : "", 104},
                    platform::Check{103, "Reset default grid size and grid position"},
                    platform::Note{"NOTE:  Button 1 (Zoom) can be used to set exact values. "}},
@@ -488,7 +489,7 @@ void TSurveyGraphWindow::Paint(Canvas& canvas)
     if (GridShown) {
         DrawGraphGrid(canvas, ThinPens.Silver, ThinPens.Silver, false, false, {cx, cy, h, h, h, h, 10, 10});
         canvas.Text(Rect{0, cy + h - LayoutStep20, LayoutStep200, cy + h},
-                    "Grid size " + Fixed(Frame.GridSpacing, 8, 2) + " [m]", Align::Right);
+                    "Grid size " + PadLeft(ShownNumber(Frame.GridSpacing, 2), 8) + " [m]", Align::Right);
     }
     const SurveyView view = SurveyViewOf(Code());
     DrawSelectorBoxes(canvas, {.All = AllGraphs(),
@@ -535,7 +536,8 @@ void TSurveyGraphWindow::DrawGraph(Canvas& page, const PrinterMetrics& m)
               view == SurveyView::Plan ? "Plan view of lattice" : "Side view of lattice", Align::Centre);
     page.Select(m.TableFont);
     if (GridShown) {
-        page.Text(Rect{cx - h, cy + h, cx, cy + h + 3 * p}, "Grid size " + Fixed(Frame.GridSpacing, 8, 2) + " [m]");
+        page.Text(Rect{cx - h, cy + h, cx, cy + h + 3 * p},
+                  "Grid size " + PadLeft(ShownNumber(Frame.GridSpacing, 2), 8) + " [m]");
         DrawGraphGrid(page, ThinPens.Black, ThinPens.Black, false, false, {cx, cy, h, h, h, h, 10, 10});
     }
     const double side = 10 * Frame.GridSpacing;
@@ -596,7 +598,7 @@ void WriteSurveyEps(const EpsGraph& graph, EpsDocument& eps)
             eps.S(n, 440);
         }
         const double g = frame.GridSpacing;
-        eps.Label(0, -15, "Grid size " + Fixed(g, 9, ChooseDecimalPlaces(g, 9, 4)) + " [m]");
+        eps.Label(0, -15, "Grid size " + FittedNumber(g, 9, 4) + " [m]");
     }
     eps.Label(132, 450,
               view == SurveyView::Plan        ? "Horizontal plan view [X-Y plane]"

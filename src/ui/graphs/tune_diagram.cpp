@@ -6,6 +6,7 @@
 #include <numbers>
 
 #include "base/number_text.h"
+#include "base/text.h"
 #include "core/model/plot_limits.h"
 #include "platform/dialog.h"
 #include "ui/common/drawing_objects.h"
@@ -233,10 +234,16 @@ void TTuneDiagramWindow::ToggleView()
 void TTuneDiagramWindow::ScaleTunes()
 {
     using platform::Edit;
+    // The ends of a range open with as many decimals as tell them apart.
+    const auto ends = [](double low, double high) {
+        const int d = DecimalsTellingApart(std::array{low, high}, 4);
+        return std::pair{platform::AsFixed(low, d), platform::AsFixed(high, d)};
+    };
     if (TuneDiagramView) {
+        const auto [qxMin, qxMax] = ends(Window.QxMin, Window.QxMax);
         Dialog dialog{"SCALE  VALUES",
-                      {Edit{101, "Min. horizontal betatron phase/tune", platform::AsFixed(Window.QxMin, 4), 10},
-                       Edit{102, "Max. horizontal betatron phase/tune", platform::AsFixed(Window.QxMax, 4), 10},
+                      {Edit{101, "Min. horizontal betatron phase/tune", qxMin, 10},
+                       Edit{102, "Max. horizontal betatron phase/tune", qxMax, 10},
                        Edit{103, "Min. vertical betatron phase/tune", platform::AsFixed(Window.QzMin, 4), 10}}};
         const auto scale = AskUntilValid(*this, dialog, [](Input& in) {
             const auto [low, high, zLow] = in.Reals("Scale", 101, 102, 103);
@@ -249,12 +256,13 @@ void TTuneDiagramWindow::ScaleTunes()
         if (!scale) return;
         Window = *scale;
     } else {
-        Dialog dialog{"SCALING FOR TUNE PLOTS",
-                      {Edit{101, "Maximum value on dp/p-axis", platform::AsFixed(Upper.RangeHigh, 4), 10},
-                       Edit{102, "Maximum value on Qh-axis", platform::AsFixed(Upper.Scale, 4), 10},
-                       Edit{103, "Minimum value on Qh-axis", platform::AsFixed(QhScaleLow, 4), 10},
-                       Edit{104, "Maximum value on Qv-axis", platform::AsFixed(Lower.Scale, 4), 10},
-                       Edit{105, "Minimum value on Qv-axis", platform::AsFixed(QvScaleLow, 4), 10}}};
+        const auto [qhLow, qhHigh] = ends(QhScaleLow, Upper.Scale);
+        const auto [qvLow, qvHigh] = ends(QvScaleLow, Lower.Scale);
+        Dialog dialog{
+            "SCALING FOR TUNE PLOTS",
+            {Edit{101, "Maximum value on dp/p-axis", platform::AsFixed(Upper.RangeHigh, 4), 10},
+             Edit{102, "Maximum value on Qh-axis", qhHigh, 10}, Edit{103, "Minimum value on Qh-axis", qhLow, 10},
+             Edit{104, "Maximum value on Qv-axis", qvHigh, 10}, Edit{105, "Minimum value on Qv-axis", qvLow, 10}}};
         const auto scale = AskUntilValid(*this, dialog, [](Input& in) {
             const auto values = in.Reals("Scale", 101, 102, 103, 104, 105);
             for (const double v : values) in.RequireNonNegative("Scale", v);
@@ -361,12 +369,13 @@ void TTuneDiagramWindow::DrawTuneView(Canvas& canvas, const Look& l)
                 tunes ? "Horizontal Tune" : "Horizontal phase [rad]", Align::Centre);
     canvas.Text(Rect{left - w100 - gap, l.Yc - w40, left - gap, l.Yc}, "Vertical", Align::Centre);
     canvas.Text(Rect{left - w100 - gap, l.Yc, left - gap, l.Yc + w40}, tunes ? "Tune" : "Phase [rad]", Align::Centre);
-    const auto value = [](double v) { return Fixed(v, 9, 4); };
-    canvas.Text(Rect{left - w60 - l.Step, top - w20, left - l.Step, top + w20}, value(Window.QzMax), Align::Right);
-    canvas.Text(Rect{left - w60 - l.Step, bottom - w20, left - l.Step, bottom + w20}, value(Window.QzMin),
-                Align::Right);
-    canvas.Text(Rect{left - w60 / 2, bottom, left + w60 / 2, bottom + w40}, value(Window.QxMin), Align::Centre);
-    canvas.Text(Rect{right - w60 / 2, bottom, right + w60 / 2, bottom + w40}, value(Window.QxMax), Align::Centre);
+    // The ends of each axis with as many decimals as tell them apart.
+    const std::vector<std::string> qz = AxisNumbers(std::array{Window.QzMin, Window.QzMax});
+    const std::vector<std::string> qx = AxisNumbers(std::array{Window.QxMin, Window.QxMax});
+    canvas.Text(Rect{left - w60 - l.Step, top - w20, left - l.Step, top + w20}, Trim(qz[1]), Align::Right);
+    canvas.Text(Rect{left - w60 - l.Step, bottom - w20, left - l.Step, bottom + w20}, Trim(qz[0]), Align::Right);
+    canvas.Text(Rect{left - w60 / 2, bottom, left + w60 / 2, bottom + w40}, Trim(qx[0]), Align::Centre);
+    canvas.Text(Rect{right - w60 / 2, bottom, right + w60 / 2, bottom + w40}, Trim(qx[1]), Align::Centre);
 
     const PlotFrame frame = l.TuneFrame(Window);
     const auto segment = [&](const TuneSegment& t, bool dashed) {
@@ -454,14 +463,15 @@ void TTuneDiagramWindow::DrawMomentumView(Canvas& canvas, const Look& l)
         canvas.SetTextColor(l.TextColour);
         const int y0 = l.Yc, top = y0 - h;
         canvas.Text(Rect{cx + h - tw, y0 - 5 * r, cx + h - r, y0 - 2 * r}, "dp/p", Align::Right);
-        canvas.Text(Rect{cx + h - tw, y0 + 2 * r, cx + h - r, y0 + 4 * r}, AxisNumber(record.RangeHigh), Align::Right);
-        canvas.Text(Rect{cx - h + r, y0 + 2 * r, cx - h + tw, y0 + 4 * r}, AxisNumber(-record.RangeHigh), Align::Left);
-        canvas.Text(Rect{cx - tw - r, top, cx - r, top + 2 * r}, AxisNumber(record.Scale), Align::Right);
+        const std::vector<std::string> across = AxisNumbers(std::array{-record.RangeHigh, record.RangeHigh});
+        const std::vector<std::string> up = AxisNumbers(std::array{low, (record.Scale + low) * 0.5, record.Scale});
+        canvas.Text(Rect{cx + h - tw, y0 + 2 * r, cx + h - r, y0 + 4 * r}, Trim(across[1]), Align::Right);
+        canvas.Text(Rect{cx - h + r, y0 + 2 * r, cx - h + tw, y0 + 4 * r}, Trim(across[0]), Align::Left);
+        canvas.Text(Rect{cx - tw - r, top, cx - r, top + 2 * r}, Trim(up[2]), Align::Right);
         canvas.Text(Rect{cx - tw - r, top + 2 * r, cx - r, top + 4 * r},
                     tunes ? (horizontal ? "Qx" : "Qz") : (horizontal ? "mux" : "muz"), Align::Right);
-        canvas.Text(Rect{cx - tw - r, y0 + h - 2 * r, cx - r, y0 + h}, AxisNumber(low), Align::Right);
-        canvas.Text(Rect{cx - tw - r, y0 - w20 / 2, cx - r, y0 + w20 / 2}, AxisNumber((record.Scale + low) * 0.5),
-                    Align::Right);
+        canvas.Text(Rect{cx - tw - r, y0 + h - 2 * r, cx - r, y0 + h}, Trim(up[0]), Align::Right);
+        canvas.Text(Rect{cx - tw - r, y0 - w20 / 2, cx - r, y0 + w20 / 2}, Trim(up[1]), Align::Right);
         if (!l.Printed) {
             const std::string_view first = horizontal ? (tunes ? "Horizontal tune versus" : "Horizontal phase versus")
                                                       : (tunes ? "Vertical tune versus" : "Vertical phase versus");
@@ -550,17 +560,14 @@ void WriteTuneDiagramEps(const EpsGraph& graph, EpsDocument& eps)
     eps.Line("1 setlinewidth");
     eps.M(176, 450);
     eps.Line(" (Tune Diagram) show");
-    // Each axis's two values with as many of 4 decimals as both fit in 8 characters, which keeps them in the box.
-    const auto edges = [](double low, double high) {
-        const int d = std::min(ChooseDecimalPlaces(low, 8, 4), ChooseDecimalPlaces(high, 8, 4));
-        return std::pair{Fixed(low, 8, d), Fixed(high, 8, d)};
-    };
-    const auto [qxMin, qxMax] = edges(w.QxMin, w.QxMax);
-    const auto [qzMin, qzMax] = edges(w.QzMin, w.QzMax);
-    eps.Label(0, -12, qxMin);
-    eps.Label(440, -12, qxMax);
-    eps.Label(-44, 0, qzMin);
-    eps.Label(-44, 428, qzMax);
+    // Each axis's two values as the screen writes them: as many of 4 decimals as both fit in 8 characters, which
+    // keeps them in the box, or more where they would read alike.
+    const std::vector<std::string> qx = AxisNumbers(std::array{w.QxMin, w.QxMax});
+    const std::vector<std::string> qz = AxisNumbers(std::array{w.QzMin, w.QzMax});
+    eps.Label(0, -12, qx[0]);
+    eps.Label(440, -12, qx[1]);
+    eps.Label(-44, 0, qz[0]);
+    eps.Label(-44, 428, qz[1]);
     eps.Label(176, -12, "Horizontal tune");
     eps.Label(-44, 220, "Vertical");
     eps.Label(-44, 208, "tune");

@@ -1,6 +1,7 @@
 #include "ui/tables/solution_pages.h"
 
 #include "base/number_text.h"
+#include "base/text.h"
 #include "ui/common/cell_layout.h"
 #include "ui/common/drawing_objects.h"
 #include "ui/common/layout_steps.h"
@@ -27,6 +28,21 @@ std::string GridText(double value, int decimals)
     if (FittedNumber(value, 9, decimals) != text) return FittedNumber(value, 8, decimals);
     if (text.size() > 8) text.resize(8);
     return text;
+}
+
+/// The values of the grid's rows or columns, as `GridText` writes them, or with more decimals where steps finer
+/// than its decimals would label every row alike.
+std::vector<std::string> AxisLabels(std::span<const double> values)
+{
+    std::vector<std::string> labels;
+    for (const double value : values) labels.push_back(GridText(value, 4));
+    for (std::size_t i = 0; i + 1 < values.size(); ++i) {
+        if (values[i] == values[i + 1] || labels[i] != labels[i + 1]) continue;
+        labels.clear();
+        for (const std::string& text : FittedNumbersApart(values, 8, 3)) labels.emplace_back(Trim(text));
+        break;
+    }
+    return labels;
 }
 
 /// What a cell with a module shows: the mismatch of a search, the length of an exact module.
@@ -74,8 +90,11 @@ void PaintSolutionPage(Canvas& canvas, const Model& model, MultipletKind kind)
 
     canvas.Select(ScreenFont1);
     canvas.SetTextColor(Red);
+    std::vector<double> phases;
+    for (int row = 1; row <= table.Rows; ++row) phases.push_back(RowPhase(model, row));
+    const std::vector<std::string> rowLabels = AxisLabels(phases);
     for (int row = 1; row <= table.Rows; ++row) {
-        canvas.Text(GridCell(10 - row, 1), GridText(RowPhase(model, row), 4), Align::Centre);
+        canvas.Text(GridCell(10 - row, 1), rowLabels[row - 1], Align::Centre);
     }
 
     canvas.Select(ScreenFont2);
@@ -92,8 +111,13 @@ void PaintSolutionPage(Canvas& canvas, const Model& model, MultipletKind kind)
     canvas.Select(ScreenFont1);
     canvas.SetTextColor(Red);
     canvas.SetTransparentText();
+    std::vector<double> steps;
     for (int column = 1; column <= AnalyticSolutionTable::Columns; ++column) {
-        canvas.Text(GridCell(10, column + 1), GridText(ColumnAxisValue(model, kind, column), 4), Align::Centre);
+        steps.push_back(ColumnAxisValue(model, kind, column));
+    }
+    const std::vector<std::string> columnLabels = AxisLabels(steps);
+    for (int column = 1; column <= AnalyticSolutionTable::Columns; ++column) {
+        canvas.Text(GridCell(10, column + 1), columnLabels[column - 1], Align::Centre);
     }
     // The quadruplets scan their first lens, yet the caption has always read s1.
     const char* caption = IsPhaseSearch(kind) ? "mux [rad]" : "s1 [m]";

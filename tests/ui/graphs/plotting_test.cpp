@@ -5,9 +5,13 @@
 #include <QWidget>
 #include <cmath>
 #include <numbers>
+#include <string_view>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "base/number_text.h"
+#include "base/text.h"
 #include "platform/detail/native.h"
 #include "platform/dialog.h"
 #include "platform/window.h"
@@ -73,6 +77,38 @@ TEST(AxisNumber, ShowsSmallValuesAndTheirSigns)
         const platform::NumberText field = platform::AsFixed(c.Value, c.Decimals);
         EXPECT_EQ(field.Text, c.Field) << c.Value;
         EXPECT_EQ(field.Value, c.Value);
+    }
+}
+
+// The ends of a narrow range read alike, "4.2300" twice, and a scale of 123456789.123 as "123456789.12300", drawn
+// condensed: the numbers of an axis share their decimals, take more where values that differ would read alike, and
+// a large scale is one short label in the axes' width.
+TEST(AxisNumbers, TellTheirValuesApartInShortLabels)
+{
+    const struct {
+        std::vector<double> Values;
+        int Decimals;
+        std::vector<std::string_view> Texts;
+    } cases[] = {
+        {{4.22999, 4.23001}, 4, {"4.22999", "4.23001"}},
+        {{4.22999, 4.23, 4.23001}, 4, {"4.22999", "4.23000", "4.23001"}},
+        {{4.2, 4.5}, 4, {"4.2000", "4.5000"}},
+        {{-0.05, 0.05, 0.02, -0.02}, 6, {"-0.05000", "0.05000", "0.02000", "-0.02000"}},
+        {{-123456789.123, 123456789.123, 123456789.123, -123456789.123},
+         6,
+         {"-1.2E+08", "1.2E+08", "1.2E+08", "-1.2E+08"}},
+        {{-5e-6, 5e-6}, 4, {"-5.0E-06", "5.0E-06"}},
+    };
+    for (const auto& c : cases) {
+        const std::vector<std::string> texts = AxisNumbers(c.Values, 8, c.Decimals);
+        ASSERT_EQ(texts.size(), c.Texts.size());
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            EXPECT_EQ(Trim(texts[i]), c.Texts[i]) << c.Values[i];
+            EXPECT_NEAR(*ParseReal(texts[i]), c.Values[i], 0.05 * std::abs(c.Values[i])) << texts[i];
+            if (std::abs(c.Values[i]) > 1e6) {
+                EXPECT_EQ(texts[i].size(), 8u) << texts[i];
+            }
+        }
     }
 }
 

@@ -1,5 +1,7 @@
 #include "ui/graphs/resonance_lines.h"
 
+#include <QCoreApplication>
+#include <QWidget>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -7,6 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "graph_fixtures.h"
+#include "platform/answers.h"
+#include "platform/detail/native.h"
+#include "ui/graphs/tune_diagram.h"
 
 namespace kesta::ui {
 namespace {
@@ -140,6 +145,53 @@ TEST(TuneDiagram, TheDefaultWindowHoldsItsWorkingPoints)
     EXPECT_NEAR(w.QxMax, 4.54, 1e-9);
     EXPECT_NEAR(w.QzMin, 2.98, 1e-9);
     EXPECT_NEAR(w.QxMin, 3.5, 1e-12);
+}
+
+/// The window on a screen of 1366 × 768, painted.
+void ShowPainted(platform::Window& window)
+{
+    QWidget* widget = platform::detail::NativeWidget(&window);
+    widget->setGeometry(0, 0, 1366, 768);
+    widget->show();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+// Scaled to Qx 4.22999-4.23001 the diagram labelled both ends "4.2300" on the screen and in the EPS, and its scale
+// box reopened with Min = Max = 4.2300: the ends read apart, in both views and in the box, which still gives back
+// the exact values when left untouched.
+TEST(TuneDiagram, TheEndsOfANarrowWindowReadApart)
+{
+    Model model = test::SolvedRing("fodo");
+    model.State.ModeName = Mode::Ring;
+    model.Survey.IsCircularMachine = true;
+    test::OwnerWindow owner;
+    TTuneDiagramWindow window(owner, model, "TUNE DIAGRAM", "GQ", std::nullopt);
+    window.Setup();
+    window.Window = {4.22999, 4.23001, 3.22999, 3.23001};
+    ShowPainted(window);
+    for (const char* end : {"4.22999", "4.23001", "3.22999", "3.23001"}) EXPECT_TRUE(test::ShowsText(window, end));
+
+    std::string low, high;
+    {
+        const testing::Answers answers{{[&](QWidget& box) {
+            low = testing::EditText(box, 101);
+            high = testing::EditText(box, 102);
+            testing::Press(box, "OK");
+        }}};
+        window.Respond(GraphButton::B1);
+    }
+    EXPECT_EQ(low, "4.22999");
+    EXPECT_EQ(high, "4.23001");
+    EXPECT_EQ(window.Window.QxMin, 4.22999);  // untouched, the fields give back what they were opened with
+    EXPECT_EQ(window.Window.QxMax, 4.23001);
+
+    // The tunes against the momentum deviation: the bottom, middle and top of the tune axis.
+    window.TuneDiagramView = false;
+    window.QhScaleLow = 4.22999;
+    window.Upper.Scale = 4.23001;
+    window.Invalidate();
+    ShowPainted(window);
+    for (const char* tune : {"4.22999", "4.23000", "4.23001"}) EXPECT_TRUE(test::ShowsText(window, tune));
 }
 
 }  // namespace

@@ -52,12 +52,13 @@ void WriteLatticeBarsEps(EpsDocument& eps, const EpsGraph& graph, const Distance
     }
 }
 
-/// The distances at the two ends of the axis, with the same decimals, as many of 3 as both fit in 6 characters.
+/// The distances at the two ends of the axis, with the same decimals, as many of 3 as both fit in 6 characters, or
+/// more where they would read alike.
 std::array<std::string, 2> DistanceEndTexts(const DistanceAxis& axis)
 {
     const double first = axis.S.front(), last = axis.S.back();
-    const int decimals = std::min(ChooseDecimalPlaces(first, 6, 3), ChooseDecimalPlaces(last, 6, 3));
-    return {EpsNumber(first, 6, decimals), EpsNumber(last, 6, decimals)};
+    const std::vector<std::string> ends = AxisNumbers(std::array{first, last}, 6, 3);
+    return {std::isfinite(first) ? ends[0] : "", std::isfinite(last) ? ends[1] : ""};
 }
 
 }  // namespace

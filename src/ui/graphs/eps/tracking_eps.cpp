@@ -1,5 +1,6 @@
 #include "ui/graphs/eps/tracking_eps.h"
 
+#include <array>
 #include <cmath>
 #include <functional>
 #include <numbers>
@@ -157,10 +158,11 @@ void WriteDistributionEps(const EpsGraph& g, EpsDocument& eps)
         eps.ClearBehind(x, y, text);
         eps.Label(x, y, text);
     };
-    put(4, 208, Fixed(-r, 8, 4));
-    put(396, 208, Fixed(r, 8, 4));
-    put(180, 4, Fixed(-r, 8, 4));
-    put(176, 428, Fixed(r, 8, 4));
+    const std::vector<std::string> ends = AxisNumbers(std::array{-r, r});
+    put(4, 208, ends[0]);
+    put(396, 208, ends[1]);
+    put(180, 4, ends[0]);
+    put(176, 428, ends[1]);
     put(400, 224, "x [m]");
     put(224, 428, "z [m]");
 }

@@ -1,13 +1,18 @@
 #include "ui/modes/matching/analytic_window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "base/number_text.h"
 #include "core/matching/analytic_solutions.h"
 #include "platform/answers.h"
+#include "platform/detail/native.h"
+#include "platform/window.h"
 #include "ui/modes/matching/analytic_dialogs.h"
 #include "ui/tables/solution_pages.h"
 
@@ -233,6 +238,31 @@ TEST_F(AnalyticWindow, TheDoubletPageProposesItsBestCell)
     EXPECT_EQ(FormatCellSolution(model, MultipletKind::Doublet, 9, 10), "i");
     EXPECT_FALSE(Enabled(window, AnalyticCommand::ChooseAnotherSolution));
     EXPECT_FALSE(Enabled(window, Command::SaveAs));
+}
+
+// A doublet search with steps of 0.0001 rad labelled all nine rows and all nine columns "0.800": the labels take
+// the decimals that tell the steps apart.
+TEST_F(AnalyticWindow, FineStepsLabelTheRowsAndColumnsApart)
+{
+    {
+        Answers answers{{Do(
+            {Typing(109, "0.8"), Typing(110, "0.0001"), Typing(111, "0.8"), Typing(112, "0.0001"), Pressing("OK")})}};
+        window.CMDoublet();
+    }
+    ASSERT_EQ(model.State.DisplayKind, DisplayKind::DoubletSolutions);
+    platform::Window page{"PAGE", 768};
+    auto canvas = page.Draw();
+    PaintSolutionPage(canvas, model, MultipletKind::Doublet);
+    std::vector<std::string> labels;
+    for (const auto& painted : platform::detail::PaintedTexts(page)) {
+        const std::string text = platform::detail::ToWindows1252(painted.Text);
+        if (const auto value = ParseReal(text); value && std::abs(*value - 0.8004) < 0.0005) labels.push_back(text);
+    }
+    ASSERT_EQ(labels.size(), 18u);  // nine rows and nine columns
+    for (int k = 0; k < 9; ++k) {
+        const std::string step = fmt::format("{:.4f}", 0.8 + 0.0001 * k);
+        EXPECT_EQ(std::ranges::count(labels, step), 2) << step;
+    }
 }
 
 /// A cell without a module and a double click outside a page's grid change nothing; nor does a double click on the
