@@ -1,6 +1,9 @@
 #include "ui/aids/magnet_cost_chart.h"
 
+#include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "base/numbers.h"
@@ -79,11 +82,18 @@ void PaintPriceChart(platform::Canvas& canvas)
     at(2 * w - 2 * S.S4, q, "100");
     at(3 * w - 3 * S.S4, q, "1000");
     at(4 * w - 5 * S.S4, q, "10000");
-    canvas.Fill({w - S.S10, q - 14 * h - S.S10, 3 * w - S.S10, q - 9 * h - S.S10}, GreyBrush);
-    at(w, q - 14 * h, "Upper limit: Sextupoles");
-    at(w, q - 13 * h, "Mid-range: Complicated dipoles (bedstead coils)");
-    at(w + 2 * S.S40, q - 12 * h, "and Quadrupoles");
-    at(w, q - 11 * h, "Lower limit: Simple dipoles (racetrack coils)");
+    // The grey box holds its longest line in the font as the window's scale draws it, within the chart.
+    const std::tuple<int, int, std::string_view> notes[] = {
+        {w, q - 14 * h, "Upper limit: Sextupoles"},
+        {w, q - 13 * h, "Mid-range: Complicated dipoles (bedstead coils)"},
+        {w + 2 * S.S40, q - 12 * h, "and Quadrupoles"},
+        {w, q - 11 * h, "Lower limit: Simple dipoles (racetrack coils)"}};
+    double right = 3 * w - S.S10;
+    for (const auto& [x, y, text] : notes) right = std::max(right, x + canvas.TextWidth(text) + S.S10);
+    canvas.Fill(
+        {w - S.S10, q - 14 * h - S.S10, static_cast<int>(std::ceil(std::min(right, 4.0 * w))), q - 9 * h - S.S10},
+        GreyBrush);
+    for (const auto& [x, y, text] : notes) at(x, y, text);
     canvas.Select(ThinPens.Yellow);
     const auto leader = [&canvas](int x1, int y1, int x2, int y2) {
         canvas.Line({x1 + 0.0, y1 + 0.0}, {x2 + 0.0, y2 + 0.0});

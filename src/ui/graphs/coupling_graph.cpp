@@ -369,19 +369,19 @@ void WriteCouplingEps(const EpsGraph& graph, EpsDocument& eps)
     eps.LabelReal(294, 220, summedK ? "KA-real v KA-imag" : "K-real v K-imag");
     eps.Line("/Helvetica findfont 8 scalefont setfont");
     // The numbers and names of the axes, written last over the vectors on a cleared background; both axes of a plot
-    // show their numbers with the same decimals, as many of 6 as all of them fit in 8 characters.
+    // show their numbers with the same decimals, as many of 6 as all of them fit in 8 characters, and a scale too
+    // large for them in scientific notation.
     const auto labels = [&] {
         const auto put = [&](double x, double y, const std::string& text) {
             eps.ClearBehind(x, y, text, 8);
             eps.LabelReal(x, y, text);
         };
         const auto numbers = [&](double high, double scale, double x0) {
-            int d = 6;
-            for (const double v : {-high, -scale}) d = std::min(d, ChooseDecimalPlaces(v, 8, 6));
-            put(x0, 93, AxisNumber(-high, 8, d));
-            put(x0 + 178, 93, AxisNumber(high, 8, d));
-            put(x0 + 73, 198, AxisNumber(scale, 8, d));
-            put(x0 + 73, 2, AxisNumber(-scale, 8, d));
+            const std::vector<std::string> texts = AxisNumbers(std::array{-high, high, scale, -scale}, 8, 6);
+            put(x0, 93, texts[0]);
+            put(x0 + 178, 93, texts[1]);
+            put(x0 + 73, 198, texts[2]);
+            put(x0 + 73, 2, texts[3]);
         };
         numbers(graph.UpperRangeHigh, graph.UpperScale, 0);
         numbers(graph.LowerRangeHigh, graph.LowerScale, 231);

@@ -1,15 +1,20 @@
 #include "ui/graphs/coupling_graph.h"
 
+#include <QCoreApplication>
+#include <QWidget>
 #include <regex>
 
 #include <gtest/gtest.h>
 
+#include "base/number_text.h"
 #include "base/numbers.h"
 #include "core/fits/coupling_coefficients.h"
 #include "core/model/plot_limits.h"
 #include "graph_fixtures.h"
 #include "platform/answers.h"
+#include "platform/detail/native.h"
 #include "support/files.h"
+#include "ui/common/drawing_objects.h"
 #include "ui/common/layout_steps.h"
 
 namespace kesta::ui {
@@ -316,6 +321,52 @@ TEST(CouplingEps, ASmallScaleClipsTheVectorsAtTheirFrames)
          {"(CA-real v CA-imag) show", "(KA-real v KA-imag) show", "(Re. CA) show", "(Im. KA) show"}) {
         EXPECT_NE(summed.find(label), std::string::npos) << label;
     }
+}
+
+// A scale of 123456789.123 was labelled "123456789.12300" on the screen, drawn condensed, and "123456789" in the
+// EPS, where it ran over "Im. K", past the frame and onto its line: one short label each, whole in its box on the
+// screen and in the 8 characters that the file has room for.
+TEST(CouplingGraph, ALargeScaleIsOneShortLabel)
+{
+    constexpr double Large = 123456789.123;
+    Model model = CoupledRing();
+    OwnerWindow owner;
+    auto window = CouplingWindow(owner, model);
+    window->Upper = window->Lower = PlotRecord{0, Large, Large};
+    QWidget* widget = platform::detail::NativeWidget(window.get());
+    widget->setGeometry(0, 0, 1366, 768);
+    widget->show();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    auto canvas = window->Draw();
+    canvas.Select(ScreenFont2);
+    int labels = 0;
+    for (const auto& painted : platform::detail::PaintedTexts(*window)) {
+        const std::string text = platform::detail::ToWindows1252(painted.Text);
+        const auto value = ParseReal(text);
+        if (!value || std::abs(*value) < 1e6) continue;
+        ++labels;
+        EXPECT_NEAR(std::abs(*value), Large, 0.05 * Large) << text;
+        EXPECT_LE(canvas.TextWidth(text), painted.Box.Width()) << "narrowed: " << text;
+    }
+    EXPECT_EQ(labels, 8);
+
+    const EpsGraph graph{.Code = "EJ",
+                         .Model = &model,
+                         .UpperScale = Large,
+                         .LowerScale = Large,
+                         .UpperRangeHigh = Large,
+                         .LowerRangeHigh = Large,
+                         .NeedsGraphs = false};
+    const std::string text = ComposeGraphEps(graph).value();
+    const std::regex number(R"re(\(( *-?[0-9][0-9.E+-]*)\) show)re");
+    labels = 0;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), number); it != std::sregex_iterator(); ++it) {
+        const std::string label = (*it)[1];
+        EXPECT_LE(label.size(), 8u) << label;
+        EXPECT_NEAR(std::abs(*ParseReal(label)), Large, 0.05 * Large) << label;
+        ++labels;
+    }
+    EXPECT_EQ(labels, 8);
 }
 
 }  // namespace
