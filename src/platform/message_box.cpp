@@ -146,9 +146,6 @@ private:
         QLayout* grid = layout();
         if (label == nullptr || grid == nullptr) return;
         const QRect screen = this->screen() != nullptr ? this->screen()->availableGeometry() : QRect(0, 0, 1024, 768);
-        const int soft = std::min(screen.width() / 2, static_cast<int>(std::lround(500 * Scale)));
-        const int hard = std::max(soft, std::min(screen.width() - static_cast<int>(std::lround(480 * Scale)),
-                                                 static_cast<int>(std::lround(1000 * Scale))));
         const auto minimumWidth = [grid] {
             grid->activate();
             return grid->totalMinimumSize().width();
@@ -157,6 +154,14 @@ private:
         setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
         label->setWordWrap(false);
         int width = minimumWidth();
+        // The scale follows the screen's height, so that on a screen much wider than high the limit at that scale
+        // would wrap a short message: one that fits on a line a quarter of the screen wide stands on one line.
+        const int beside = std::max(0, width - label->sizeHint().width());
+        const int soft = std::min(screen.width() - 8,
+                                  std::max(std::min(screen.width() / 2, static_cast<int>(std::lround(500 * Scale))),
+                                           beside + screen.width() / 4 + 2 * label->margin()));
+        const int hard = std::max(soft, std::min(screen.width() - static_cast<int>(std::lround(480 * Scale)),
+                                                 static_cast<int>(std::lround(1000 * Scale))));
         if (width > soft) {
             label->setWordWrap(true);
             width = std::min(std::max(soft, minimumWidth()), hard);
