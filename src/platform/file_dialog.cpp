@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -48,6 +49,32 @@ bool HasWildCards(const std::filesystem::path& name)
     return name.native().find_first_of("*?") != std::string::npos;
 }
 
+/// Qt's chooser, whose questions before it accepts a name stand at the chooser's scale, as every other box of the
+/// program does; Qt's own boxes keep the desktop's size. The texts are Qt's.
+class ScaledFileDialog : public QFileDialog {
+public:
+    ScaledFileDialog(QWidget* owner, const QString& caption) : QFileDialog(owner, caption) {}
+    double Scale = 1;
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (files.isEmpty()) return QFileDialog::accept();
+        const QFileInfo chosen(files.front());
+        if (acceptMode() == AcceptSave && fileMode() == AnyFile && chosen.exists() && !chosen.isDir()) {
+            // Qt asks no more: the chooser's overwrite check is off.
+            const QString question = tr("%1 already exists.\nDo you want to replace it?").arg(chosen.fileName());
+            if (!detail::AskWarning(this, Scale, windowTitle(), question)) return;
+        } else if (fileMode() == ExistingFile && !chosen.exists() && !files.front().startsWith(QLatin1Char('$'))) {
+            // A name that begins with "$" is a variable of the environment, which Qt looks up itself.
+            const QString message = tr("%1\nFile not found.\nPlease verify the correct file name was given.");
+            detail::ShowWarning(this, Scale, windowTitle(), message.arg(chosen.fileName()));
+            return;
+        }
+        QFileDialog::accept();
+    }
+};
+
 }  // namespace
 
 PathText TextOfPath(const std::filesystem::path& path)
@@ -58,10 +85,11 @@ PathText TextOfPath(const std::filesystem::path& path)
 
 std::optional<ChosenFile> ChooseFile(Owner owner, const FileChoice& choice)
 {
-    QFileDialog dialog(detail::OwnerWidget(owner), detail::FromWindows1252(choice.Caption));
+    ScaledFileDialog dialog(detail::OwnerWidget(owner), detail::FromWindows1252(choice.Caption));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    detail::TakeOwnersScale(&dialog, owner);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);  // the chooser asks at its own scale
+    dialog.Scale = detail::TakeOwnersScale(&dialog, owner);
     dialog.setAcceptMode(choice.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(choice.Save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     if (!choice.Mask.empty()) {

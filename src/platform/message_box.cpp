@@ -175,10 +175,13 @@ private:
     }
 };
 
-/// Shows a box of the program's look over `owner` at `scale`, with texts as Qt holds them.
-Answer ShowBox(QWidget* owner, double scale, Icon icon, const QString& caption, const QString& text, Buttons buttons)
+/// Shows a box of the program's look over `owner` at `scale`, with texts as Qt holds them; `safe` makes the answer
+/// that changes nothing, such as No, the default.
+Answer ShowBox(QWidget* owner, double scale, Icon icon, const QString& caption, const QString& text, Buttons buttons,
+               bool safe = false)
 {
-    const ButtonSet set = NativeButtons(buttons);
+    ButtonSet set = NativeButtons(buttons);
+    if (safe) set.first = set.escape;
     ScaledMessageBox box(NativeIcon(icon), caption, Breakable(text), set.buttons, owner);
     box.Scale = std::max(1.0, detail::TakeScale(&box, scale));
     // The icon is drawn at the size of the text that the box now has.
@@ -212,6 +215,11 @@ namespace detail {
 void ShowWarning(QWidget* near, double scale, const QString& caption, const QString& text)
 {
     ShowBox(near, scale, Icon::Warning, caption, text, Buttons::Ok);
+}
+
+bool AskWarning(QWidget* near, double scale, const QString& caption, const QString& text)
+{
+    return ShowBox(near, scale, Icon::Warning, caption, text, Buttons::YesNo, true) == Answer::Yes;
 }
 
 }  // namespace detail

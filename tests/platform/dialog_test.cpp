@@ -15,7 +15,10 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
+#include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -631,6 +634,73 @@ TEST(DialogScale, TheFileChoosersButtonsAndPlacesShowIconsAsHighAsItsText)
         const auto [text, icons] = look(width, height);
         for (const int icon : icons) EXPECT_EQ(icon, text) << width << " x " << height;
     }
+}
+
+// The chooser's own questions, "taken.lat already exists. Do you want to replace it?" and "nosuch.lat File not
+// found", stood 212 × 84 and 314 × 98 pixels on every screen while the chooser took the window's scale: they take it
+// too, text and icon, and No keeps the chooser open for another name.
+TEST(DialogScale, TheFileChoosersOwnQuestionsTakeItsScale)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() /
+                                         ("kesta-questions-" + std::to_string(QCoreApplication::applicationPid()));
+    std::filesystem::create_directories(folder);
+    std::ofstream{folder / "taken.lat"} << "x\n";
+    struct Seen {
+        int Chooser = 0, Replace = 0, NotFound = 0, Icon = 0;
+        std::string ReplaceText, NotFoundText;
+    };
+    const auto type = [](QWidget& chooser, const char* name) {
+        auto* edit = chooser.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, QString::fromLatin1(name));
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+    const auto look = [&](int width, int height) {
+        PlainWindow window;
+        ShowAtSize(window, width, height);
+        Seen seen;
+        const auto question = [](int& size, std::string& text, int* icon) {
+            return [&size, &text, icon](QWidget& box) {
+                size = QFontInfo(box.font()).pixelSize();
+                if (auto* label = box.findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+                    text = label->text().remove(QChar(0x200B)).toStdString();
+                }
+                for (QLabel* label : box.findChildren<QLabel*>()) {
+                    if (icon != nullptr && !label->pixmap().isNull()) *icon = label->pixmap().height();
+                }
+                QWidget* chooser = box.parentWidget();
+                testing::Press(box, text.find("replace") != std::string::npos ? "No" : "OK");
+                QTimer::singleShot(0, chooser, [chooser] { testing::Key(*chooser, Qt::Key_Escape); });
+            };
+        };
+        {
+            Answers answers{{[&](QWidget& chooser) {
+                                 seen.Chooser = QFontInfo(chooser.font()).pixelSize();
+                                 type(chooser, "taken.lat");
+                             },
+                             question(seen.Replace, seen.ReplaceText, &seen.Icon)}};
+            EXPECT_FALSE(ChooseFile(window, FileChoice{.Caption = "SAVE", .Start = folder / "*.lat", .Save = true}));
+            EXPECT_TRUE(answers.AllTaken());
+        }
+        {
+            Answers answers{{[&](QWidget& chooser) { type(chooser, "nosuch.lat"); },
+                             question(seen.NotFound, seen.NotFoundText, nullptr)}};
+            EXPECT_FALSE(ChooseFile(window, FileChoice{.Caption = "OPEN", .Start = folder / "*.lat"}));
+            EXPECT_TRUE(answers.AllTaken());
+        }
+        return seen;
+    };
+    const Seen small = look(1024, 690), large = look(2048, 1380);
+    std::filesystem::remove_all(folder);
+    EXPECT_EQ(small.ReplaceText, "taken.lat already exists.\nDo you want to replace it?");
+    EXPECT_EQ(small.NotFoundText, "nosuch.lat\nFile not found.\nPlease verify the correct file name was given.");
+    for (const Seen& seen : {small, large}) {
+        EXPECT_EQ(seen.Replace, seen.Chooser) << "the question's text is the chooser's";
+        EXPECT_EQ(seen.NotFound, seen.Chooser);
+    }
+    EXPECT_NEAR(large.Replace, 2 * small.Replace, 1);
+    EXPECT_NEAR(large.Icon, 2 * small.Icon, 2) << "and its icon grows as much";
 }
 
 // A picture takes the scale of its dialog as the texts do, and draws on its own ground: a red square in its middle.

@@ -41,6 +41,8 @@ void NoticeRefused(QWidget* near, double scale);
 /// A warning box with OK alone over `near`, sized as every message box of the program is, for a text that the
 /// model's code page cannot hold.
 void ShowWarning(QWidget* near, double scale, const QString& caption, const QString& text);
+/// The same with Yes and No, No the default; true for Yes.
+bool AskWarning(QWidget* near, double scale, const QString& caption, const QString& text);
 
 /// A path in its own letters, decoded as the file system names it.
 QString FromPath(const std::filesystem::path& path);
