@@ -378,10 +378,10 @@ void WriteCouplingEps(const EpsGraph& graph, EpsDocument& eps)
         };
         const auto numbers = [&](double high, double scale, double x0) {
             const std::vector<std::string> texts = AxisNumbers(std::array{-high, high, scale, -scale}, 8, 6);
-            put(x0, 93, texts[0]);
-            put(x0 + 178, 93, texts[1]);
-            put(x0 + 73, 198, texts[2]);
-            put(x0 + 73, 2, texts[3]);
+            put(x0, 93, texts[0]);  // from the frame inwards, however long
+            WriteAxisNumberEps(eps, x0 + 178, 93, texts[1]);
+            WriteAxisNumberEps(eps, x0 + 73, 198, texts[2]);
+            WriteAxisNumberEps(eps, x0 + 73, 2, texts[3]);
         };
         numbers(graph.UpperRangeHigh, graph.UpperScale, 0);
         numbers(graph.LowerRangeHigh, graph.LowerScale, 231);

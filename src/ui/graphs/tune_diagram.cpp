@@ -566,8 +566,9 @@ void WriteTuneDiagramEps(const EpsGraph& graph, EpsDocument& eps)
     const std::vector<std::string> qz = AxisNumbers(std::array{w.QzMin, w.QzMax});
     eps.Label(0, -12, qx[0]);
     eps.Label(440, -12, qx[1]);
-    eps.Label(-44, 0, qz[0]);
-    eps.Label(-44, 428, qz[1]);
+    // The ends of the vertical axis stand left of the frame, clear of it however many decimals they take.
+    eps.LabelEndingAt(-3, 0, Trim(qz[0]));
+    eps.LabelEndingAt(-3, 428, Trim(qz[1]));
     eps.Label(176, -12, "Horizontal tune");
     eps.Label(-44, 220, "Vertical");
     eps.Label(-44, 208, "tune");

@@ -1,7 +1,11 @@
+#include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -894,6 +898,54 @@ TEST(TuneEps, WidensTheResonanceLinesBeforeOrdersFourAndTwo)
         "1 0 1 setrgbcolor", "1 setlinewidth",    "1 0 1 setrgbcolor", "1 0 0 setrgbcolor", "2 setlinewidth",
         "0 1 0 setrgbcolor", "1 0 0 setrgbcolor", "1 0 0 setrgbcolor"};
     EXPECT_EQ(widthsAndColours, expected);
+}
+
+/// Scaled to Qx 4.22999-4.23001 the tune diagram labelled both ends "4.2300", and a tune axis of 24.229999-24.230001
+/// against dp/p "24.23000" twice: the ends read apart, the longer vertical ones still left of the diagram's frame and
+/// of the name "Qh", which begins at 110 beside the axis.
+TEST(TuneEps, TheEndsOfANarrowWindowReadApartOutsideTheFrame)
+{
+    Model model = test::SolvedRing("fodo");
+    StoreTwiss(model);
+    EpsGraph diagram = AllStored(model, "GQ", GraphFamily::Twiss);
+    PrepareTuneDiagram(model, diagram);
+    diagram.UpperRangeLow = 4.22999;
+    diagram.UpperRangeHigh = 4.23001;
+    diagram.LowerRangeLow = 12.49999;
+    diagram.LowerRangeHigh = 12.50001;
+    const EpsGraph againstMomentum{.Code = "QP",
+                                   .Model = &model,
+                                   .UpperScale = 24.230001,
+                                   .LowerScale = 3.5,
+                                   .UpperScaleLow = 24.229999,
+                                   .LowerScaleLow = 3.0,
+                                   .UpperRangeHigh = 0.01,
+                                   .LowerRangeHigh = 0.01,
+                                   .NeedsGraphs = false};
+    const struct {
+        const EpsGraph& Graph;
+        std::vector<std::string> Across, Up;  ///< below the frame; left of it (the diagram) or beside its axis
+        double UpEnd;                         ///< what stands right of the numbers up
+    } cases[] = {{diagram, {"4.22999", "4.23001"}, {"12.49999", "12.50001"}, 0},
+                 {againstMomentum, {"-0.010000", "0.010000"}, {"24.230001", "24.229999"}, 110}};
+    const kesta::test::ScratchFolder folder;
+    for (const auto& c : cases) {
+        const auto path = folder / "tunes.eps";
+        ASSERT_EQ(WriteWholeFile(path, *ComposeGraphEps(c.Graph)), IoResult::Ok);
+        std::string log;
+        const auto texts = test::GhostscriptTexts(path, log);
+        ASSERT_TRUE(texts) << log;
+        const auto shown = [&](const std::string& wanted) {
+            const auto at = std::ranges::find(*texts, wanted, &test::InkText::Text);
+            return at == texts->end() ? std::nullopt : std::optional{*at};
+        };
+        for (const std::string& end : c.Across) EXPECT_TRUE(shown(end)) << end;
+        for (const std::string& end : c.Up) {
+            const auto text = shown(end);
+            ASSERT_TRUE(text) << end;
+            EXPECT_LT(text->Right, c.UpEnd) << end;
+        }
+    }
 }
 
 /// both plots, parsed back, lies on it within the rounding to whole points (half a point each way).

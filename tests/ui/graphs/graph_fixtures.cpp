@@ -112,6 +112,29 @@ std::optional<std::vector<InkStroke>> GhostscriptStrokes(const std::filesystem::
     return strokes;
 }
 
+std::optional<std::vector<InkText>> GhostscriptTexts(const std::filesystem::path& eps, std::string& log)
+{
+    // "show" is made to print where the text begins and ends, the height of its baseline and the text itself.
+    const std::string prologue =
+        "/inkshow /show load def "
+        "/show { currentpoint 3 -1 roll dup inkshow currentpoint pop (SHOW ) print "
+        "4 -1 roll =only ( ) print =only ( ) print exch =only ( ) print = } def";
+    const std::string command =
+        "gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=nullpage -c \"" + prologue + "\" -f \"" + eps.string() + "\" 2>&1";
+    if (!RunGhostscript(command, log)) return std::nullopt;
+    std::vector<InkText> texts;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (!line.starts_with("SHOW ")) continue;
+        std::istringstream in(line.substr(5));
+        InkText t;
+        in >> t.Left >> t.Right >> t.Y;
+        std::getline(in >> std::ws, t.Text);
+        texts.push_back(t);
+    }
+    return texts;
+}
+
 std::optional<InkBox> DeclaredBox(const std::string& eps)
 {
     const auto at = eps.find("%%BoundingBox:");

@@ -50,6 +50,14 @@ struct InkStroke {
 /// Every stroke of the file in the order painted, or none after a PostScript error.
 std::optional<std::vector<InkStroke>> GhostscriptStrokes(const std::filesystem::path& eps, std::string& log);
 
+/// A text that Ghostscript shows, with the points where it begins and ends, in the user space of the file's body.
+struct InkText {
+    std::string Text;
+    double Left = 0, Right = 0, Y = 0;
+};
+/// Every text of the file in the order shown, or none after a PostScript error.
+std::optional<std::vector<InkText>> GhostscriptTexts(const std::filesystem::path& eps, std::string& log);
+
 /// The box declared by the file's "%%BoundingBox:" line.
 std::optional<InkBox> DeclaredBox(const std::string& eps);
 

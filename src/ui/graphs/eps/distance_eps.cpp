@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "base/number_text.h"
 #include "ui/graphs/distance_graphs.h"
@@ -583,6 +584,14 @@ void WritePairedPlotsEps(const EpsGraph& graph, EpsDocument& eps)
     labels();
 }
 
+void WriteAxisNumberEps(EpsDocument& eps, double x, double y, std::string_view text)
+{
+    constexpr std::size_t Room = 8;
+    if (text.size() > Room) return eps.ClearedLabelEndingAs(x, y, text.substr(text.size() - Room), text, 8);
+    eps.ClearBehind(x, y, text, 8);
+    eps.LabelReal(x, y, text);
+}
+
 void WriteSquareAxisLabelsEps(EpsDocument& eps, const SquareAxisLabels& labels)
 {
     const auto put = [&](double x, double y, std::string_view text) {
@@ -590,13 +599,14 @@ void WriteSquareAxisLabelsEps(EpsDocument& eps, const SquareAxisLabels& labels)
         eps.LabelReal(x, y, text);
     };
     const double x0 = labels.Left, high = labels.RangeHigh;
-    int d = 6;
-    for (const double v : {-high, high, labels.Top, labels.Bottom}) d = std::min(d, ChooseDecimalPlaces(v, 8, 6));
-    put(x0, 93, FixedOrScientific(-high, 8, d));
-    put(x0 + 178, 93, FixedOrScientific(high, 8, d));
+    // The same decimals for the four, as many of 6 as all of them fit in 8 characters, or more where the ends of an
+    // axis would read alike; a scale too large for them in scientific notation.
+    const std::vector<std::string> texts = AxisNumbers(std::array{-high, high, labels.Top, labels.Bottom}, 8, 6);
+    put(x0, 93, texts[0]);  // from the frame inwards, however long
+    WriteAxisNumberEps(eps, x0 + 178, 93, texts[1]);
     put(labels.AcrossX, 110, labels.Across);
-    put(x0 + 73, 198, FixedOrScientific(labels.Top, 8, d));
-    put(x0 + 73, 9, FixedOrScientific(labels.Bottom, 8, d));
+    WriteAxisNumberEps(eps, x0 + 73, 198, texts[2]);
+    WriteAxisNumberEps(eps, x0 + 73, 9, texts[3]);
     put(x0 + 110, 198, labels.Up);
 }
 

@@ -33,6 +33,11 @@ struct SquareAxisLabels {
 /// the plot's contents they stand over them.
 void WriteSquareAxisLabelsEps(EpsDocument& eps, const SquareAxisLabels& labels);
 
+/// A number of a square plot's axis at (x, y) with a name or the frame after it, on a cleared background in the
+/// 8-point font that is set. One longer than the 8 characters kept for it, as values that read alike in 8 make it,
+/// ends where its last 8 would end, clear of what stands after it.
+void WriteAxisNumberEps(EpsDocument& eps, double x, double y, std::string_view text);
+
 /// The symbol of one unit between x1 and x2 about the height y; `shade` odd draws it in grey.
 void WriteLatticeBarEps(EpsDocument& eps, const Lattice& lattice, int x1, int x2, int y, int unit, int shade,
                         const ShownUnitKinds& shown);

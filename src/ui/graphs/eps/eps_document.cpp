@@ -79,11 +79,16 @@ void EpsDocument::ClearBehind(double x, double y, std::string_view text, double 
     text_ += ' ';
     AppendFileReal(text_, std::clamp(y - 0.25 * size, -30000.0, 30000.0));
     text_ += ' ';
+    FillTextBox(text, size);
+    Line("grestore");
+}
+
+void EpsDocument::FillTextBox(std::string_view text, double size)
+{
     Quoted(text);
     text_ += " stringwidth pop 0.4 add ";
     AppendFileReal(text_, size);
     text_ += " rectfill\r\n";
-    Line("grestore");
 }
 
 void EpsDocument::Label(int x, int y, std::string_view text)
@@ -95,6 +100,35 @@ void EpsDocument::Label(int x, int y, std::string_view text)
 void EpsDocument::LabelReal(double x, double y, std::string_view text)
 {
     MReal(x, y);
+    Show(text);
+}
+
+void EpsDocument::LabelEndingAt(int x, int y, std::string_view text)
+{
+    M(x, y);
+    Quoted(text);
+    text_ += " dup stringwidth pop neg 0 rmoveto show\r\n";
+}
+
+void EpsDocument::ClearedLabelEndingAs(double x, double y, std::string_view reference, std::string_view text,
+                                       double size)
+{
+    // From (x, y) to the end of the reference, and back by the text's width: where the text begins.
+    const auto begin = [&] {
+        MReal(x, y);
+        Quoted(reference);
+        text_ += " stringwidth rmoveto ";
+        Quoted(text);
+        text_ += " stringwidth neg exch neg exch rmoveto\r\n";
+    };
+    Line("gsave 1 setgray");
+    begin();
+    text_ += "currentpoint ";
+    AppendFileReal(text_, 0.25 * size);
+    text_ += " sub exch 0.6 add exch ";
+    FillTextBox(text, size);
+    Line("grestore");
+    begin();
     Show(text);
 }
 

@@ -42,6 +42,11 @@ public:
     void Label(int x, int y, std::string_view text);
     /// The same at a point written as reals.
     void LabelReal(double x, double y, std::string_view text);
+    /// A text that ends at (x, y), as the numbers left of an axis do whatever their length.
+    void LabelEndingAt(int x, int y, std::string_view text);
+    /// A text on a cleared background (see `ClearBehind`) that ends where `reference` would end if it began at
+    /// (x, y), so that a text longer than the room kept for it grows away from what stands after it.
+    void ClearedLabelEndingAs(double x, double y, std::string_view reference, std::string_view text, double size);
 
     const std::string& Text() const { return text_; }
 
@@ -50,6 +55,8 @@ private:
     void RealPoint(double x, double y, std::string_view op);
     void Show(std::string_view text);
     void Quoted(std::string_view text);
+    /// The white box of `ClearBehind` from the point on the stack, "x y", as wide as the text and `size` high.
+    void FillTextBox(std::string_view text, double size);
 
     std::string text_;
 };
