@@ -60,8 +60,8 @@ struct LatticeReadResult {
     /// `EnterUnits`), with the tables' entries following their units. The user is to be told. Left empty for the
     /// units alone, which are judged where they come in.
     std::vector<FamilyRename> Renamed;
-    /// The first limit of the check that a unit of a file that claims to be checked breaks: the lattice loads as
-    /// unchecked, and the user is to be told why.
+    /// The first limit of the check that a file that claims to be checked breaks, in a unit or in the lattice as a
+    /// whole: the lattice loads as unchecked, and the user is to be told why.
     std::optional<LatticeFault> Unchecked;
     /// Where no limit is broken, the units of such a file that the check would change: the lattice loads as
     /// unchecked, as the file has it, and the user is to be told what the check would do.
