@@ -28,16 +28,6 @@ std::string PeltraName(std::string_view name)
 
 }  // namespace
 
-bool HasCouplingUnits(const Lattice& lattice)
-{
-    for (int k = 1; k <= lattice.UnitCount; ++k) {
-        const UnitKind kind = lattice.Kind(k);
-        if (kind == UnitKind::SkewQuadrupole || kind == UnitKind::Solenoid) return true;
-        if (kind == UnitKind::Multipole && lattice.MultipoleOrder[k] <= -2) return true;
-    }
-    return false;
-}
-
 double NaturalChromaticityPerTune(Model& model)
 {
     Lattice& lattice = model.Lattice;

@@ -5,12 +5,9 @@
 
 #include "core/export/notice.h"
 #include "core/model/model.h"
+#include "core/model/unit_kinds.h"
 
 namespace kesta {
-
-/// Whether the lattice holds what PELTRA cannot work with and the file carries as drift spaces: solenoids, skew
-/// quadrupoles and skew multipoles of quadrupole order or higher.
-bool HasCouplingUnits(const Lattice& lattice);
 
 /// The ring's natural horizontal chromaticity divided by its tune: the chromaticity with every sextupole, thin ones
 /// too, switched off. Afterwards the strengths are as they were and the chromaticities again those of the whole

@@ -1,7 +1,9 @@
 #include "core/fits/fit_frame.h"
 
 #include <cmath>
+#include <initializer_list>
 #include <optional>
+#include <type_traits>
 
 #include "base/number_text.h"
 #include "base/text.h"
@@ -13,20 +15,13 @@ namespace kesta {
 
 UnitArray<double>& FieldArray(Lattice& lattice, UnitField field)
 {
-    switch (field) {
-        case UnitField::Length: return lattice.UnitLength;
-        case UnitField::BendAngleH: return lattice.BendAngleH;
-        case UnitField::BendAngleV: return lattice.BendAngleV;
-        case UnitField::EdgeAngle1: return lattice.EdgeAngle1;
-        case UnitField::EdgeAngle2: return lattice.EdgeAngle2;
-        case UnitField::SextupoleStrength: return lattice.SextupoleStrength;
-        case UnitField::ThinQuadStrength: return lattice.ThinQuadStrength;
-        case UnitField::SkewQuadStrength: return lattice.SkewQuadStrength;
-        case UnitField::SolenoidStrength: return lattice.SolenoidStrength;
-        case UnitField::MultipoleStrength: return lattice.MultipoleStrength;
-        case UnitField::MagnetGap: return lattice.MagnetGap;
-        default: return lattice.QuadGradient;
-    }
+    UnitArray<double>* array = &lattice.QuadGradient;
+    VisitUnitField(field, [&](const auto& declared) {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(declared.Place)>, UnitMember<double>>) {
+            array = &(lattice.*declared.Place.InLattice);
+        }
+    });
+    return *array;
 }
 
 double FieldValue(const Lattice& lattice, int unit, UnitField field)
@@ -40,25 +35,32 @@ void SetFamilyValue(Lattice& lattice, int unit, UnitField field, double value)
     PropagateToSameNamedUnits(lattice, unit, field);
 }
 
+namespace {
+
+/// The first of `fields` that the kind uses.
+std::optional<UnitField> FirstUsed(UnitKind kind, std::initializer_list<UnitField> fields)
+{
+    for (const UnitField field : fields) {
+        if (KindUses(kind, field)) return field;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
 std::optional<UnitField> GradientField(UnitKind kind)
 {
-    if (kind == UnitKind::ThinQuadrupole) return UnitField::ThinQuadStrength;
-    if (kind == UnitKind::Quadrupole || IsBend(kind)) return UnitField::QuadGradient;
-    return std::nullopt;
+    return FirstUsed(kind, {UnitField::ThinQuadStrength, UnitField::QuadGradient});
 }
 
 std::optional<UnitField> CouplingField(UnitKind kind)
 {
-    if (kind == UnitKind::SkewQuadrupole) return UnitField::SkewQuadStrength;
-    if (kind == UnitKind::Solenoid) return UnitField::SolenoidStrength;
-    return std::nullopt;
+    return FirstUsed(kind, {UnitField::SkewQuadStrength, UnitField::SolenoidStrength});
 }
 
 std::optional<UnitField> SextupoleField(UnitKind kind)
 {
-    if (kind == UnitKind::Sextupole || kind == UnitKind::Quadrupole || IsBend(kind))
-        return UnitField::SextupoleStrength;
-    return std::nullopt;
+    return FirstUsed(kind, {UnitField::SextupoleStrength});
 }
 
 FitSnapshot::FitSnapshot(const Lattice& lattice, std::initializer_list<UnitField> fields)

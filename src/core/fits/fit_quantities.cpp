@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "core/fits/coupling_coefficients.h"
+#include "core/model/unit_kinds.h"
 #include "core/optics/chromaticity.h"
 #include "core/optics/lattice_matrices.h"
 #include "core/optics/matrix_products.h"
@@ -20,11 +21,6 @@ bool SpaceChargeOn(const Model& model)
     return model.SpaceCharge.IncoherentSpaceChargeOn || model.SpaceCharge.CoherentSpaceChargeOn;
 }
 
-bool Couples(UnitKind kind)
-{
-    return kind == UnitKind::SkewQuadrupole || kind == UnitKind::Solenoid;
-}
-
 }  // namespace
 
 Status BuildFitMatrices(Model& model)
@@ -34,7 +30,7 @@ Status BuildFitMatrices(Model& model)
     const Lattice& lattice = model.Lattice;
     std::vector<std::pair<int, Matrix6>> coupling;
     for (int k = 1; k <= lattice.UnitCount; ++k) {
-        if (Couples(lattice.Kind(k))) coupling.emplace_back(k, model.UnitMatrix[k]);
+        if (AlwaysCouples(lattice.Kind(k))) coupling.emplace_back(k, model.UnitMatrix[k]);
     }
     if (ComputeSpaceChargeMatrices(model) != Status::Ok) return Status::Incomplete;
     for (const auto& [k, matrix] : coupling) model.UnitMatrix[k] = matrix;

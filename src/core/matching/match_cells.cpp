@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/matching/match_variables.h"
+#include "core/model/unit_kinds.h"
 
 namespace kesta {
 namespace {
@@ -174,14 +175,14 @@ void PrepareMatchingTables(Matching& matching, const Lattice& lattice)
                 break;
             case UnitKind::RectangularBend:
             case UnitKind::SectorBend: {
-                const bool sector = lattice.Kind(u) == UnitKind::SectorBend;
-                const double bend = sector ? 2.1 : 1.4;
+                // The limits of the check; the edges of a bend whose edges the check sets are not free.
+                const KindDeclaration& bend = Declared(lattice.Kind(u));
                 SetLimits(row, P::Length, 0.01, LongestLength);
                 offer(u, P::Length);
-                SetLimits(row, P::BendAngleH, -bend, bend);
+                SetLimits(row, P::BendAngleH, -bend.BendLimit, bend.BendLimit);
                 offer(u, lattice.BendAngleV[u] != 0 ? P::BendAngleV : P::BendAngleH);
-                if (sector) {
-                    SetLimits(row, P::EdgeAngle1, -0.7, 0.7);
+                if (bend.Sets != CheckSets::EdgesFromBend) {
+                    SetLimits(row, P::EdgeAngle1, -bend.EdgeLimit, bend.EdgeLimit);
                     offer(u, P::EdgeAngle1);
                     offer(u, P::EdgeAngle2);
                 }

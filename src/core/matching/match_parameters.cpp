@@ -11,7 +11,7 @@ namespace {
 
 bool HasThickGradient(UnitKind kind)
 {
-    return kind == UnitKind::Quadrupole || IsBend(kind);
+    return KindUses(kind, UnitField::QuadGradient);
 }
 
 template <class L>

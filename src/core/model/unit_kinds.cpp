@@ -127,7 +127,7 @@ constexpr KindDeclaration Kinds[] = {
      .Uses = {MultipoleStrength, MultipoleOrder, MagnetGap},
      .OrderRule = true,
      .Bends = PathBend::ThinDipole,
-     .Couples = KindCoupling::SkewOrder,
+     .Couples = KindCoupling::SkewOrders,
      .Carried = {{{MultipoleStrength, BendAngleH}, {MultipoleOrder, BendAngleV}}},
      .OldKeyword = "NONLI"},
     {.Kind = Scatterer,
@@ -161,6 +161,74 @@ constexpr int FieldIndex(UnitField field)
 {
     return static_cast<int>(field) - static_cast<int>(FirstUnitField);
 }
+
+static_assert(
+    [] {
+        int next = static_cast<int>(FirstUnitField);
+        bool inOrder = true;
+        ForEachUnitField(
+            [&](const auto& declared) { inOrder = inOrder && static_cast<int>(declared.Facts.Field) == next++; });
+        return inOrder && next == static_cast<int>(LastUnitField) + 1;
+    }(),
+    "UnitFields declares every field once, in the order of UnitField");
+/// Stands for any value, in counting the members of an aggregate.
+struct AnyValue {
+    template <class T>
+    operator T() const;
+};
+
+/// The number of members of an aggregate: the most values that it may be braced from, each one member.
+template <class T, class... Values>
+consteval int MemberCount()
+{
+    if constexpr (requires { T{Values{}..., AnyValue{}}; }) {
+        return MemberCount<T, Values..., AnyValue>();
+    } else {
+        return sizeof...(Values);
+    }
+}
+
+/// The members of `Unit` that `UnitFields` declares: a chamber is one member, whose two walls are two fields.
+constexpr int DeclaredMembers = [] {
+    int members = 0;
+    ForEachUnitField([&](const auto& declared) {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(declared.Place)>, WallMember>) {
+            if (declared.Place.Side == &Walls::Low) ++members;
+        } else {
+            ++members;
+        }
+    });
+    return members;
+}();
+
+static_assert(
+    [] {
+        bool real = true;
+        ForEachUnitField([&](const auto& declared) {
+            using Place = std::remove_cvref_t<decltype(declared.Place)>;
+            real = real && (!declared.Facts.ScalesWithMomentum || std::is_same_v<Place, UnitMember<double>>);
+        });
+        return real;
+    }(),
+    "a field that scales with the momentum is a real of its own array");
+static_assert(MemberCount<Unit>() == DeclaredMembers, "UnitFields declares every member of Unit");
+static_assert(MemberCount<Lattice>() == DeclaredMembers + 1,
+              "UnitFields declares every array of Lattice but UnitCount");
+
+static_assert(
+    [] {
+        int nextLine = 0;
+        FileLayout since = FileLayout::V20;
+        bool inOrder = true;
+        ForEachUnitField([&](const auto& declared) {
+            if (declared.Facts.RecordLine < 0) return;
+            inOrder = inOrder && declared.Facts.RecordLine == nextLine++ && declared.Facts.Since >= since;
+            since = declared.Facts.Since;
+        });
+        return inOrder;
+    }(),
+    "the fields that have lines of their own in a unit's record come in the order of their lines, and a layout that "
+    "holds a line holds the lines before it");
 
 constexpr auto FieldTable = [] {
     std::array<FieldFacts, UnitFieldCount> facts{};
@@ -245,13 +313,26 @@ BendPlane BendPlaneOf(const Lattice& lattice, int slot)
     return BendPlane::None;
 }
 
+bool AlwaysCouples(UnitKind kind)
+{
+    return Declared(kind).Couples == KindCoupling::Always;
+}
+
 bool Couples(const Lattice& lattice, int slot)
 {
     constexpr int SkewQuadrupoleOrder = -2;
     switch (Declared(lattice.Kind(slot)).Couples) {
         case KindCoupling::None: return false;
         case KindCoupling::Always: return true;
-        case KindCoupling::SkewOrder: return lattice.MultipoleOrder[slot] == SkewQuadrupoleOrder;
+        case KindCoupling::SkewOrders: return lattice.MultipoleOrder[slot] <= SkewQuadrupoleOrder;
+    }
+    return false;
+}
+
+bool HasCouplingUnits(const Lattice& lattice)
+{
+    for (int k = 1; k <= lattice.UnitCount; ++k) {
+        if (Couples(lattice, k)) return true;
     }
     return false;
 }

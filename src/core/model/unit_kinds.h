@@ -120,7 +120,8 @@ struct FieldFacts {
     bool FamilyShares = true;      ///< the other units of the name take it when it is edited; a chamber is a unit's own
     bool ScalesWithMomentum = false;  ///< a magnetic strength, which a particle of dp/p = δ sees times 1/(1 + δ)
     int RecordLine = -1;  ///< its line in a unit's record of a lattice file, from 0; −1: carried by a kind elsewhere
-    std::string_view InFile;  ///< what a message calls its line of the file
+    std::string_view InFile;             ///< what a message calls its line of the file
+    FileLayout Since = FileLayout::V20;  ///< the first file layout whose records hold its line
 };
 
 /// A member of `Unit` and the array of `Lattice` that holds it.
@@ -193,8 +194,8 @@ constexpr FieldDeclaration<WallMember> Declare(FieldFacts facts, Walls Unit::*in
 }
 }  // namespace detail
 
-/// Every field of a unit, in the order of `UnitField`. A new field is one line here, besides its members of `Unit`
-/// and `Lattice`.
+/// Every field of a unit, in the order of `UnitField`; those with lines of their own in a unit's record of a lattice
+/// file come in the order of their lines. A new field is one line here, besides its members of `Unit` and `Lattice`.
 inline constexpr std::tuple UnitFields{
     detail::Declare({UnitField::Name, "", "", 0, true, false, 0, "name"}, &Unit::UnitName, &Lattice::UnitName),
     detail::Declare({UnitField::Type, "", "", 0, true, false, 1, "type"}, &Unit::UnitType, &Lattice::UnitType),
@@ -226,19 +227,20 @@ inline constexpr std::tuple UnitFields{
                     &Unit::SolenoidEntryEnd, &Lattice::SolenoidEntryEnd),
     detail::Declare({UnitField::SolenoidExitEnd, "Sol. end-2", "", 0, true, false, -1, "exit end flag"},
                     &Unit::SolenoidExitEnd, &Lattice::SolenoidExitEnd),
-    detail::Declare({UnitField::InnerWall, "Inner wall", "[m]", 4, false, false, 9, "inner wall"}, &Unit::ChamberWallsH,
-                    &Lattice::ChamberWallsH, &Walls::Low),
-    detail::Declare({UnitField::OuterWall, "Outer wall", "[m]", 4, false, false, 10, "outer wall"},
+    detail::Declare({UnitField::InnerWall, "Inner wall", "[m]", 4, false, false, 9, "inner wall", FileLayout::V30},
+                    &Unit::ChamberWallsH, &Lattice::ChamberWallsH, &Walls::Low),
+    detail::Declare({UnitField::OuterWall, "Outer wall", "[m]", 4, false, false, 10, "outer wall", FileLayout::V30},
                     &Unit::ChamberWallsH, &Lattice::ChamberWallsH, &Walls::High),
-    detail::Declare({UnitField::LowerWall, "Lower wall", "[m]", 4, false, false, 11, "lower wall"},
+    detail::Declare({UnitField::LowerWall, "Lower wall", "[m]", 4, false, false, 11, "lower wall", FileLayout::V30},
                     &Unit::ChamberWallsV, &Lattice::ChamberWallsV, &Walls::Low),
-    detail::Declare({UnitField::UpperWall, "Upper wall", "[m]", 4, false, false, 12, "upper wall"},
+    detail::Declare({UnitField::UpperWall, "Upper wall", "[m]", 4, false, false, 12, "upper wall", FileLayout::V30},
                     &Unit::ChamberWallsV, &Lattice::ChamberWallsV, &Walls::High),
+    detail::Declare({UnitField::ApertureShape, "Form: R=rect.", "E,S-elliptical", 0, false, false, 13, "aperture shape",
+                     FileLayout::V30},
+                    &Unit::ApertureShape, &Lattice::ApertureShape),
     detail::Declare(
-        {UnitField::ApertureShape, "Form: R=rect.", "E,S-elliptical", 0, false, false, 13, "aperture shape"},
-        &Unit::ApertureShape, &Lattice::ApertureShape),
-    detail::Declare({UnitField::MagnetGap, "Half gap or", "Insc. R [m]", 4, true, false, 14, "half gap"},
-                    &Unit::MagnetGap, &Lattice::MagnetGap),
+        {UnitField::MagnetGap, "Half gap or", "Insc. R [m]", 4, true, false, 14, "half gap", FileLayout::V31},
+        &Unit::MagnetGap, &Lattice::MagnetGap),
 };
 
 inline constexpr int UnitFieldCount = static_cast<int>(std::tuple_size_v<decltype(UnitFields)>);
@@ -281,8 +283,8 @@ enum class PathBend : std::uint8_t {
 /// Whether a kind couples the two transverse planes.
 enum class KindCoupling : std::uint8_t {
     None,
-    Always,     ///< a skew quadrupole, a solenoid
-    SkewOrder,  ///< a multipole of order −2
+    Always,      ///< a skew quadrupole, a solenoid
+    SkewOrders,  ///< a multipole of a skew order of quadrupole or higher, −2 to −5
 };
 
 /// What the check sets in a unit of the kind, beyond zeroing the fields that it does not use.
@@ -340,8 +342,15 @@ inline constexpr int ThinDipoleOrder = 1;
 enum class BendPlane : std::uint8_t { None, Horizontal, Vertical };
 BendPlane BendPlaneOf(const Lattice& lattice, int slot);
 
-/// Whether the kind couples the planes as it is powered now.
+/// Whether units of the kind couple the planes whatever their strength: skew quadrupoles and solenoids. The
+/// uncoupled optics takes them as drifts of their length, as does the lattice rebuilt along a distorted orbit.
+bool AlwaysCouples(UnitKind kind);
+
+/// Whether the unit couples the planes, powered or not: a kind that always couples, or a skew multipole.
 bool Couples(const Lattice& lattice, int slot);
+
+/// Whether any of the units 1..N couples the planes.
+bool HasCouplingUnits(const Lattice& lattice);
 
 /// The strengths that a particle of momentum deviation δ sees: each field that scales with the momentum times
 /// 1/(1 + δ). δ must be above −1.

@@ -6,11 +6,12 @@
 namespace kesta {
 namespace {
 
-/// Off axis, each quadrupole and bend sees an orbit of its own.
+/// Off axis, each unit with a gradient (a quadrupole, a bend) sees an orbit of its own, while one that always couples
+/// is a drift along any orbit.
 bool SharesFamilyMatrix(UnitKind kind, bool offAxis)
 {
-    if (kind == UnitKind::Quadrupole || IsBend(kind)) return !offAxis;
-    return kind == UnitKind::SkewQuadrupole || kind == UnitKind::Solenoid;
+    if (KindUses(kind, UnitField::QuadGradient)) return !offAxis;
+    return AlwaysCouples(kind);
 }
 
 /// Other slots hold a matrix that was put there, or nothing.

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/model/model.h"
+#include "core/model/unit_kinds.h"
 #include "core/optics/plane_matrix.h"
 
 namespace kesta {
@@ -10,8 +11,7 @@ namespace kesta {
 /// A unit as the uncoupled optics sees it: skew quadrupoles and solenoids are drifts of their length.
 inline PlaneMatrix UnitPlaneMatrix(const Lattice& lattice, const UnitMatrices& matrices, int unit, Plane plane)
 {
-    const UnitKind kind = lattice.Kind(unit);
-    if (kind == UnitKind::SkewQuadrupole || kind == UnitKind::Solenoid) return {.R12 = lattice.UnitLength[unit]};
+    if (AlwaysCouples(lattice.Kind(unit))) return {.R12 = lattice.UnitLength[unit]};
     return GetPlaneMatrix(matrices[unit], plane);
 }
 

@@ -101,8 +101,7 @@ constexpr int MaxBeforeMultipole = MaxUnits - 5;  // 4996: five more still fit
 
 bool HasFringeUnits(const Unit& unit)
 {
-    const UnitKind kind = unit.Kind();
-    return unit.QuadGradient != 0 && (kind == UnitKind::Quadrupole || IsBend(kind));
+    return unit.QuadGradient != 0 && KindUses(unit.Kind(), UnitField::QuadGradient);
 }
 
 }  // namespace
@@ -262,8 +261,7 @@ void BuildDistortedOrbitLattice(Model& model)
             default: break;
         }
         // A unit without field, or one that always couples the planes, is a drift along the orbit here.
-        if (const KindDeclaration& declared = Declared(lattice.Kind(i));
-            declared.FieldFree || declared.Couples == KindCoupling::Always) {
+        if (Declared(lattice.Kind(i)).FieldFree || AlwaysCouples(lattice.Kind(i))) {
             lattice.UnitLength[i] = d;
             continue;
         }

@@ -68,16 +68,6 @@ void FinishRingOptics(Model& model)
 
 }  // namespace
 
-bool HasSkewOrSolenoidUnits(const Lattice& lattice)
-{
-    for (int k = 1; k <= lattice.UnitCount; ++k) {
-        const UnitKind kind = lattice.Kind(k);
-        if (kind == UnitKind::SkewQuadrupole || kind == UnitKind::Solenoid) return true;
-        if (kind == UnitKind::Multipole && lattice.MultipoleOrder[k] <= -2) return true;
-    }
-    return false;
-}
-
 bool IsRunStoreFull(const Model& model)
 {
     return model.Snapshots.RunRecordCount >= MaxEquilibriumOrbits;

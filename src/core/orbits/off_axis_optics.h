@@ -15,10 +15,6 @@ enum class OffAxisStatus {
     Unstable,         ///< the optics along the orbit has no periodic solution
 };
 
-/// Whether the lattice holds a skew quadrupole, a solenoid or a skew multipole, powered or not, which the rebuilt
-/// lattice treats as drifts.
-bool HasSkewOrSolenoidUnits(const Lattice& lattice);
-
 /// Whether a new off-axis run would have to take the place of the last one.
 bool IsRunStoreFull(const Model& model);
 

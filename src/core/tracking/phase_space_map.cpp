@@ -6,6 +6,7 @@
 
 #include "base/parallel.h"
 #include "core/model/reset.h"
+#include "core/model/unit_kinds.h"
 #include "core/optics/chromaticity.h"
 #include "core/optics/lattice_matrices.h"
 #include "core/optics/matrix_products.h"
@@ -21,16 +22,6 @@ namespace {
 
 /// The name given for a moment to the map position, so that it can be found again behind inserted pseudo-units.
 constexpr NameText MapMarkerName{"<>*+%$#"};
-
-bool HasCoupledUnits(const Lattice& lattice)
-{
-    for (int k = 1; k <= lattice.UnitCount; ++k) {
-        const UnitKind kind = lattice.Kind(k);
-        if (kind == UnitKind::SkewQuadrupole || kind == UnitKind::Solenoid) return true;
-        if (kind == UnitKind::Multipole && lattice.MultipoleOrder[k] <= -2) return true;
-    }
-    return false;
-}
 
 /// What the turns of one thread's particles lost.
 struct TurnLosses {
@@ -228,7 +219,7 @@ MapBuild PhaseSpaceMap::Build(double dpp, const MapQuestions& ask, Entry& entry)
 MapBuild PhaseSpaceMap::BuildAboutOrbit(double dpp, const MapQuestions& ask, Entry& entry)
 {
     RestoreNominal();
-    if (HasCoupledUnits(model_.Lattice) && ask.WarnCoupledUnits) ask.WarnCoupledUnits();
+    if (HasCouplingUnits(model_.Lattice) && ask.WarnCoupledUnits) ask.WarnCoupledUnits();
     Lattice& lattice = model_.Lattice;
     const NameText name = lattice.UnitName[unit_];
     lattice.UnitName[unit_] = MapMarkerName;

@@ -58,7 +58,12 @@ bool MatchingLeavesAlone(const TypeKeyword& type)
     }
 }
 
-/// Which cells of the lattice table a double click edits, by mode.
+/// The fields that the matching mode lets the user edit in the lattice table.
+constexpr FieldSet MatchingEditsFields{UnitField::Length,          UnitField::BendAngleH, UnitField::BendAngleV,
+                                       UnitField::EdgeAngle1,      UnitField::EdgeAngle2, UnitField::QuadGradient,
+                                       UnitField::ThinQuadStrength};
+
+/// Which cells of the lattice table a double click edits, by mode. A column of the table is numbered as its field.
 auto LatticeCellsEditable(const Model& model)
 {
     return [&model](const CellPlace& place, int column) {
@@ -66,8 +71,10 @@ auto LatticeCellsEditable(const Model& model)
         switch (model.State.ModeName) {
             case Mode::Edit: return true;
             case Mode::NumericalMatching:
-                return column == NameColumn || (column >= FirstValueColumn && column <= 11 && column != 10 &&
-                                                !MatchingLeavesAlone(model.Lattice.UnitType[place.Slot]));
+                return column == NameColumn ||
+                       (column >= FirstValueColumn && column <= static_cast<int>(LastUnitField) &&
+                        MatchingEditsFields.Has(static_cast<UnitField>(column)) &&
+                        !MatchingLeavesAlone(model.Lattice.UnitType[place.Slot]));
             default: return false;
         }
     };

@@ -6,6 +6,7 @@
 #include "core/export/export_file.h"
 #include "core/export/mad_file.h"
 #include "core/export/peltra_file.h"
+#include "core/model/unit_kinds.h"
 #include "platform/busy_cursor.h"
 #include "platform/clipboard.h"
 #include "platform/message_box.h"

@@ -236,15 +236,17 @@ TEST(UnitKinds, AnswerWhetherAUnitBendsAndCouples)
         {.UnitType = "MPOLE", .MultipoleStrength = 0.01, .MultipoleOrder = 1},
         {.UnitType = "MPOLE", .MultipoleStrength = 0.01, .MultipoleOrder = -1},
         {.UnitType = "MPOLE", .MultipoleStrength = 0.01, .MultipoleOrder = -2},
+        {.UnitType = "MPOLE", .MultipoleOrder = -3},
+        {.UnitType = "MPOLE", .MultipoleStrength = 0.01, .MultipoleOrder = 2},
         {.UnitType = "SKEWQ", .UnitLength = 1},
         {.UnitType = "SOLEN", .UnitLength = 1},
         test::SectorBend("B0", 1, 0),
         test::Quadrupole("Q", 1, 1),
     });
     using enum BendPlane;
-    const std::pair<BendPlane, bool> expected[] = {{Horizontal, false}, {Vertical, false}, {Horizontal, false},
-                                                   {Vertical, false},   {None, true},      {None, true},
-                                                   {None, true},        {None, false},     {None, false}};
+    const std::pair<BendPlane, bool> expected[] = {
+        {Horizontal, false}, {Vertical, false}, {Horizontal, false}, {Vertical, false}, {None, true}, {None, true},
+        {None, false},       {None, true},      {None, true},        {None, false},     {None, false}};
     for (int k = 1; k <= model.Lattice.UnitCount; ++k) {
         EXPECT_EQ(BendPlaneOf(model.Lattice, k), expected[k - 1].first) << k;
         EXPECT_EQ(Couples(model.Lattice, k), expected[k - 1].second) << k;

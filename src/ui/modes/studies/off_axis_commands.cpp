@@ -13,6 +13,7 @@
 #include "base/number_text.h"
 #include "core/model/kicks.h"
 #include "core/model/points.h"
+#include "core/model/unit_kinds.h"
 #include "core/optics/survey.h"
 #include "core/orbits/momentum_scaling.h"
 #include "core/orbits/off_axis_optics.h"
@@ -279,7 +280,7 @@ void TStudyWindow::CMCreateOffAxisTwiss()
         ShowMessageCode(*this, MessageCode::NotClosedRing);
         return;
     }
-    if (ring && HasSkewOrSolenoidUnits(m.Lattice)) {
+    if (ring && HasCouplingUnits(m.Lattice)) {
         ShowMessageCode(*this, MessageCode::TreatedAsDrifts, "Skew & solenoid");
     }
     const std::optional<double> dpp = AskOffAxisMomentum(*this, m);
@@ -439,7 +440,7 @@ void TStudyWindow::CMCreateDistortedOrbitTwiss()
 {
     Model& m = model();
     if (!IsRing()) return CreateLineDistortedOrbit();
-    if (HasSkewOrSolenoidUnits(m.Lattice)) ShowMessageCode(*this, MessageCode::TreatedAsDrifts, "Skew & solenoid");
+    if (HasCouplingUnits(m.Lattice)) ShowMessageCode(*this, MessageCode::TreatedAsDrifts, "Skew & solenoid");
     if (!IsResuming()) {
         if (!m.Survey.IsCircularMachine) {
             ShowMessageCode(*this, MessageCode::NotClosedRing);
