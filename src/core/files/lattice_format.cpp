@@ -27,15 +27,16 @@ constexpr int HighestMultipoleOrder = 5;
 
 // The lines of each record, for the reader and the writer alike.
 
-/// A unit as the file has it: special strengths and integers travel in the places of the four angles.
+/// A unit as the file has it: its name and keyword, then each field that has a line of its own in the layout, in the
+/// order of `UnitFields`. Special strengths and integers travel in the places of the four angles.
 void TransferRecord(auto& lines, auto& name, auto& record, auto& keyword, FileLayout layout)
 {
-    lines(name, keyword, record.UnitLength, record.BendAngleH, record.BendAngleV);
-    lines(record.EdgeAngle1, record.EdgeAngle2, record.QuadGradient, record.SextupoleStrength);
-    if (layout < V30) return;
-    lines(record.ChamberWallsH.Low, record.ChamberWallsH.High, record.ChamberWallsV.Low, record.ChamberWallsV.High);
-    lines(record.ApertureShape);
-    if (layout >= V31) lines(record.MagnetGap);
+    lines(name, keyword);
+    ForEachUnitField([&](const auto& declared) {
+        const FieldFacts& field = declared.Facts;
+        if (field.Field == UnitField::Name || field.Field == UnitField::Type) return;  // as the layout gives them
+        if (field.RecordLine >= 0 && layout >= field.Since) lines(Of(record, declared.Place));
+    });
 }
 
 void TransferBeamBlock(auto& lines, auto& start, auto& beam, FileLayout layout)
@@ -352,7 +353,11 @@ namespace {
 /// The lines of a unit's record in a layout, as `TransferRecord` writes them.
 int RecordLines(FileLayout layout)
 {
-    return layout < V30 ? 9 : layout < V31 ? 14 : 15;
+    int lines = 0;
+    ForEachUnitField([&](const auto& declared) {
+        if (declared.Facts.RecordLine >= 0 && layout >= declared.Facts.Since) ++lines;
+    });
+    return lines;
 }
 
 /// What a line of a unit's record holds: the field that the kind carries there, or else the field of that line.

@@ -2,6 +2,7 @@
 
 #include <cassert>
 #include <cmath>
+#include <type_traits>
 
 #include "core/model/unit_kinds.h"
 #include "core/optics/lattice_matrices.h"
@@ -9,14 +10,21 @@
 namespace kesta {
 namespace {
 
+/// Calls `visit(array of the lattice, place in NominalStrengths)` for each field that scales with the momentum.
+template <class L, class Visit>
+void ForEachScaledArray(L& lattice, Visit&& visit)
+{
+    int place = 0;
+    ForEachUnitField([&](const auto& declared) {
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(declared.Place)>, UnitMember<double>>) {
+            if (declared.Facts.ScalesWithMomentum) visit(lattice.*declared.Place.InLattice, place++);
+        }
+    });
+}
+
 void SetNominalStrengths(Lattice& lattice, const NominalStrengths& nominal)
 {
-    lattice.QuadGradient = nominal.QuadGradient;
-    lattice.SextupoleStrength = nominal.SextupoleStrength;
-    lattice.ThinQuadStrength = nominal.ThinQuadStrength;
-    lattice.MultipoleStrength = nominal.MultipoleStrength;
-    lattice.SkewQuadStrength = nominal.SkewQuadStrength;
-    lattice.SolenoidStrength = nominal.SolenoidStrength;
+    ForEachScaledArray(lattice, [&](UnitArray<double>& array, int place) { array = nominal.Strengths[place]; });
 }
 
 }  // namespace
@@ -30,8 +38,7 @@ NominalStrengths ScaleStrengthsByMomentum(Model& model, double dpp)
 {
     assert(IsValidMomentumDeviation(dpp));
     Lattice& lattice = model.Lattice;
-    NominalStrengths nominal{lattice.QuadGradient,      lattice.SextupoleStrength, lattice.ThinQuadStrength,
-                             lattice.MultipoleStrength, lattice.SkewQuadStrength,  lattice.SolenoidStrength};
+    NominalStrengths nominal = KeepNominalStrengths(lattice);
     for (int k = 1; k <= lattice.UnitCount; ++k) ScaleToMomentum(lattice, k, dpp);
     BuildAllUnitMatrices(model);
     return nominal;
@@ -39,8 +46,9 @@ NominalStrengths ScaleStrengthsByMomentum(Model& model, double dpp)
 
 NominalStrengths KeepNominalStrengths(const Lattice& lattice)
 {
-    return {lattice.QuadGradient,      lattice.SextupoleStrength, lattice.ThinQuadStrength,
-            lattice.MultipoleStrength, lattice.SkewQuadStrength,  lattice.SolenoidStrength};
+    NominalStrengths nominal;
+    ForEachScaledArray(lattice, [&](const UnitArray<double>& array, int place) { nominal.Strengths[place] = array; });
+    return nominal;
 }
 
 void ScaleLatticeToMomentum(Model& model, const NominalStrengths& nominal, double dpp)

@@ -2,7 +2,10 @@
 // scaled by 1/(1 + δ).
 #pragma once
 
+#include <array>
+
 #include "core/model/model.h"
+#include "core/model/unit_kinds.h"
 
 namespace kesta {
 
@@ -10,17 +13,24 @@ namespace kesta {
 /// round.
 bool IsValidMomentumDeviation(double dpp);
 
-/// The nominal strengths, kept while they are scaled.
+/// The number of fields that scale with the momentum.
+inline constexpr int MomentumScaledFields = [] {
+    int count = 0;
+    ForEachUnitField([&](const auto& declared) { count += declared.Facts.ScalesWithMomentum ? 1 : 0; });
+    return count;
+}();
+
+/// The nominal strengths, kept while they are scaled: the array of each field that scales with the momentum, in the
+/// order of `UnitFields`.
 struct NominalStrengths {
-    UnitArray<double> QuadGradient, SextupoleStrength, ThinQuadStrength, MultipoleStrength, SkewQuadStrength,
-        SolenoidStrength;
+    std::array<UnitArray<double>, MomentumScaledFields> Strengths;
 };
 
-/// Keeps the six strength arrays of units 1..N, multiplies them by 1/(1 + δ) and rebuilds the unit matrices.
+/// Keeps the strength arrays of units 1..N, multiplies them by 1/(1 + δ) and rebuilds the unit matrices.
 /// δ must be valid.
 NominalStrengths ScaleStrengthsByMomentum(Model& model, double dpp);
 
-/// The six strength arrays as they stand.
+/// The strength arrays as they stand.
 NominalStrengths KeepNominalStrengths(const Lattice& lattice);
 
 /// Gives units 1..N the nominal strengths times 1/(1 + δ) and rebuilds the unit matrices, also at δ = 0, where the

@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 
@@ -191,6 +192,42 @@ TEST(LatticeFile, EveryReferenceLatticeLoadsAndIsWrittenBackByteForByte)
         const Model model = test::LoadLattice(reference.LatticePath);
         EXPECT_TRUE(model.State.LatticeCheckedOk) << reference.Name;
         EXPECT_TRUE(Compose(model, V35) == ReadWholeFile(reference.LatticePath).Bytes) << reference.Name;
+    }
+}
+
+/// Each reference lattice, written in each layout that is offered, reads back to the same bytes and to its own units:
+/// a kind that the layout lacks as a drift space of its length, and in the layout 2.0 without chamber and gap and
+/// with the name that it has room for.
+TEST(LatticeFile, EveryReferenceLatticeTravelsThroughEveryLayout)
+{
+    for (const test::Reference& reference : test::AllReferences()) {
+        const Model original = test::LoadLattice(reference.LatticePath);
+        for (const FileLayout layout : {V20, V32, V34, V35}) {
+            SCOPED_TRACE(fmt::format("{} {}", reference.Name, static_cast<int>(layout)));
+            const std::string written = Compose(original, layout);
+            const Model read = Read(written);
+            EXPECT_TRUE(Compose(read, layout) == written);
+            ASSERT_EQ(read.Lattice.UnitCount, original.Lattice.UnitCount);
+            for (int k = 1; k <= original.Lattice.UnitCount; ++k) {
+                Unit expected = GetUnit(original.Lattice, k);
+                if (!Declared(expected.Kind()).Layouts.Has(layout)) {
+                    expected = {.UnitName = expected.UnitName,
+                                .UnitType = UnitKind::Drift,
+                                .UnitLength = expected.UnitLength,
+                                .ChamberWallsH = expected.ChamberWallsH,
+                                .ChamberWallsV = expected.ChamberWallsV,
+                                .ApertureShape = expected.ApertureShape};
+                }
+                Unit unit = GetUnit(read.Lattice, k);
+                if (layout == V20) {
+                    expected.MagnetGap = 0;
+                    expected.ChamberWallsH = expected.ChamberWallsV = {};
+                    expected.ApertureShape = unit.ApertureShape;
+                    unit.UnitName = expected.UnitName;  // cut, and kept apart from a family that the cut would meet
+                }
+                EXPECT_EQ(unit, expected) << k;
+            }
+        }
     }
 }
 
