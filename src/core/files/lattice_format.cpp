@@ -243,6 +243,8 @@ void WriteUnit(ValueWriter& lines, Unit unit, FileLayout layout)
 {
     if (layout == V20) return WriteUnitV20(lines, unit);
 
+    // A layout that lacks the kind keeps a drift space, which carries nothing in the lines of others.
+    if (!LayoutHasKind(layout, unit.Kind())) unit.UnitType = Drift;
     for (const CarriedField& carried : CarriedFields(Declared(unit.Kind()))) {
         double& carrier = CarrierOf(unit, carried.Carrier);
         VisitUnitField(carried.Field, [&](const auto& declared) {
@@ -257,7 +259,6 @@ void WriteUnit(ValueWriter& lines, Unit unit, FileLayout layout)
             }
         });
     }
-    if (!LayoutHasKind(layout, unit.Kind())) unit.UnitType = Drift;
     TransferRecord(lines, unit.UnitName, unit, unit.UnitType, layout);
 }
 
