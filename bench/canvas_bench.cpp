@@ -1,4 +1,5 @@
-// Drawing a graph's curve: one wide pen over 5000 points, on a window of a large screen.
+// Drawing a graph's curve: one wide pen over 5000 points, on a window of a large screen; and a curve that swings
+// across its height at every point, as the betatron functions of a long ring do, on a very large screen.
 #include <QWidget>
 #include <cmath>
 #include <memory>
@@ -32,5 +33,26 @@ void Polyline5000(benchmark::State& state)
     }
 }
 BENCHMARK(Polyline5000)->Arg(0)->Arg(6)->Unit(benchmark::kMillisecond);
+
+/// Argument: the pen's width on the program's screen (1 is 3 device pixels here).
+void SwingingPolyline5000(benchmark::State& state)
+{
+    kesta::bench::Application();
+    kesta::platform::Window window("GRAPH", 740);
+    QWidget* widget = kesta::platform::detail::NativeWidget(&window);
+    widget->setGeometry(0, 0, 3840, 2160);
+    widget->show();
+    QCoreApplication::processEvents();
+    std::vector<kesta::platform::Point> curve;
+    for (int i = 0; i < 5000; ++i) {
+        curve.push_back({125 + 850.0 * i / 4999, 300 + 140 * std::sin(i * 1.3)});
+    }
+    for (auto _ : state) {
+        kesta::platform::Canvas canvas = window.Draw();
+        canvas.Select(kesta::platform::Pen{kesta::platform::Rgb(0xffff00), static_cast<int>(state.range(0))});
+        canvas.Polyline(curve);
+    }
+}
+BENCHMARK(SwingingPolyline5000)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

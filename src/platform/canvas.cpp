@@ -13,6 +13,7 @@
 
 #include "platform/detail/native.h"
 #include "platform/detail/surface.h"
+#include "platform/detail/wide_stroke.h"
 
 namespace kesta::platform {
 namespace detail {
@@ -343,13 +344,22 @@ void Canvas::Polyline(std::span<const Point> points)
     const QPaintEngine* engine = painter.paintEngine();
     if (engine != nullptr && engine->type() == QPaintEngine::Raster && s.SelectedPen.Style == LineStyle::Solid &&
         pen.widthF() > 1) {
-        StrokeRoundJoined(painter, pen, segments);
+        QPaintDevice* device = painter.device();
+        const bool direct =
+            device != nullptr && device->devType() == QInternal::Image &&
+            painter.compositionMode() == QPainter::CompositionMode_SourceOver && painter.opacity() == 1 &&
+            detail::StrokeWide(*static_cast<QImage*>(device), s.DeviceClip, pen.color(), pen.widthF(), segments);
+        if (!direct) StrokeRoundJoined(painter, pen, segments);
     } else {
         pen.setCapStyle(Qt::RoundCap);
         painter.setPen(pen);
         painter.drawLines(segments.data(), static_cast<int>(segments.size()));
     }
-    Touch(s, QRectF(ToDevice(s, Point{left, top}), ToDevice(s, Point{right, bottom})).normalized());
+    // The stroke reaches half its width beyond its points.
+    const double half = pen.widthF() / 2;
+    Touch(s, QRectF(ToDevice(s, Point{left, top}), ToDevice(s, Point{right, bottom}))
+                 .normalized()
+                 .adjusted(-half, -half, half, half));
 }
 
 void Canvas::Rectangle(const Rect& rect)
