@@ -15,6 +15,10 @@
 #include <cmath>
 #include <cstdlib>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include "platform/detail/dispatch.h"
 #include "platform/detail/native.h"
 #include "platform/detail/surface.h"
@@ -184,6 +188,13 @@ bool Application::CanStart(std::string& problem)
 
 Application::Application(int& argc, char** argv)
 {
+#ifdef __GLIBC__
+    // Each window that opens is shown through a picture of its own, tens of megabytes on a large screen, which goes
+    // with the window. Memory that the system hands out afresh costs more in its first touch than drawing into it,
+    // so blocks of that size are kept for the next window rather than given back and asked for again.
+    mallopt(M_MMAP_THRESHOLD, 256 << 20);
+    mallopt(M_TRIM_THRESHOLD, 512 << 20);
+#endif
     QApplication::setApplicationName(QStringLiteral("KESTA"));
     QApplication::setDesktopFileName(QStringLiteral("kesta"));
     impl_ = std::make_unique<Impl>(argc, argv);
