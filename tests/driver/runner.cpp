@@ -54,18 +54,28 @@ namespace detail = platform::detail;
 
 namespace {
 
-bool settling = false;
+/// The depth of event loops at which the innermost `Settle` runs, or -1 when none does.
+int settlingLevel = -1;
+/// The passes that have come to the steps: one that comes during an action of the driver shows that the action has
+/// opened a box, which waits for its answer.
+long long passes = 0;
 
-/// Lets the program finish what the last step set going: posted events, paints, windows that close.
+int LoopLevel()
+{
+    return QThread::currentThread()->loopLevel();
+}
+
+/// Lets the program finish what the last step set going: posted events, paints, windows that close. A box that
+/// opens meanwhile, such as a field's fault on losing the focus, runs a loop of its own, in which the steps go on.
 void Settle()
 {
-    const bool outer = !settling;
-    settling = true;
+    const int outer = settlingLevel;
+    settlingLevel = LoopLevel();
     for (int i = 0; i < 4; ++i) {
         QCoreApplication::sendPostedEvents();
         QCoreApplication::processEvents(QEventLoop::AllEvents);
     }
-    if (outer) settling = false;
+    settlingLevel = outer;
 }
 
 /// A dialog or message box, which may be owned by a window of the program but is none itself.
@@ -131,10 +141,13 @@ QString Quoted(const QString& text)
 }
 
 /// Types the text key by key, as a keyboard does; a character that no key of Qt's names comes with its text alone,
-/// as an input method delivers it.
-void TypeText(QWidget* widget, const QString& text)
+/// as an input method delivers it. With `untilBox`, the typing stops at the first key that brings up a box, such as
+/// the notice that a field cannot keep what was typed, as a person's does.
+void TypeText(QWidget* widget, const QString& text, bool untilBox = false)
 {
+    const long long start = passes;
     for (const char32_t code : text.toUcs4()) {
+        if (untilBox && passes != start) return;
         if (code >= 0x20 && code < 0x7f) {
             QTest::keyClick(widget, static_cast<char>(code));
             continue;
@@ -147,14 +160,14 @@ void TypeText(QWidget* widget, const QString& text)
     }
 }
 
-/// Clears a field and types into it.
-void Retype(QLineEdit* edit, const QString& text)
+/// Clears a field and types into it, to the end or, with `untilBox`, until a box comes up.
+void Retype(QLineEdit* edit, const QString& text, bool untilBox = false)
 {
     ClickWidget(edit);
     edit->setFocus(Qt::MouseFocusReason);
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(edit, Qt::Key_Delete);
-    TypeText(edit, text);
+    TypeText(edit, text, untilBox);
 }
 
 }  // namespace
@@ -253,14 +266,16 @@ Runner::Runner(const std::vector<Step>& steps, std::size_t& next, bool times)
     }
     clock_.start();
     idle_.start();
+    nextPass_.setSingleShot(true);
+    connect(&nextPass_, &QTimer::timeout, this, [this] { Next(); });
     Schedule();
 }
 
 Runner::~Runner() = default;
 
-void Runner::Schedule()
+void Runner::Schedule(int milliseconds)
 {
-    QTimer::singleShot(0, this, [this] { Next(); });
+    nextPass_.start(milliseconds);
 }
 
 void Runner::ReportTime()
@@ -276,7 +291,7 @@ void Runner::Next()
 {
     if (finished_) return;
     if (!waitEnds_.hasExpired()) {
-        QTimer::singleShot(waitEnds_.remainingTime(), this, [this] { Next(); });
+        Schedule(static_cast<int>(waitEnds_.remainingTime()));
         return;
     }
     // The end of the script ends the program, whatever it still does: its second to end runs from here, and no
@@ -287,7 +302,7 @@ void Runner::Next()
     }
     // The next step waits while a step lets the program catch up; it comes at once when a box opened by the step
     // waits for its answer.
-    if (settling) return Schedule();
+    if (settlingLevel >= 0 && LoopLevel() <= settlingLevel) return Schedule();
     // Nor while a long run shows its progress: the step that started it has not ended. A box that the run has opened
     // waits for its answer, though, and the run goes on only once it has one.
     if (detail::LongRunActive() && TopBox() == nullptr) return Schedule();
@@ -301,15 +316,19 @@ void Runner::Next()
     if (level > baseLevel_ + boxes) {
         if (!loopWait_.isValid()) loopWait_.start();
         if (loopWait_.elapsed() < LoopUnwindMilliseconds) {
-            QTimer::singleShot(1, this, [this] { Next(); });
+            Schedule(1);
             return;
         }
     }
     loopWait_.invalidate();
+    // A box that the settling opens takes the steps that follow in its own loop; this pass then has no more to do.
+    const long long pass = ++passes;
+    Schedule();
     Settle();
+    if (passes != pass) return;
     // Between two modes, and while the program ends, no window is on show: the steps wait for the next one.
     if (TopWidget() == nullptr && idle_.elapsed() < 5000) {
-        QTimer::singleShot(5, this, [this] { Next(); });
+        Schedule(5);
         return;
     }
     idle_.restart();
@@ -989,7 +1008,7 @@ void Runner::MonkeyStep(std::mt19937& random)
         if (choice < 3 && !edits.isEmpty()) {
             QLineEdit* edit = edits[Below(random, static_cast<int>(edits.size()))];
             if (!edit->isEnabled() || edit->isReadOnly()) return;
-            return Retype(edit, MonkeyText(random));
+            return Retype(edit, MonkeyText(random), true);
         }
         if (choice == 3) return SendKey(box, Qt::Key_Escape, Qt::NoModifier);
         if (!buttons.isEmpty()) {

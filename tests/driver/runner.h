@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <map>
@@ -41,7 +42,8 @@ public:
     bool Succeeded() const { return succeeded_; }
 
 private:
-    void Schedule();
+    /// The next pass comes after `milliseconds`; there is never more than one pass due.
+    void Schedule(int milliseconds = 0);
     void Next();
     void Do(const Step& step);
     void ReportTime();
@@ -121,6 +123,7 @@ private:
     QElapsedTimer loopWait_;               ///< since the steps began to wait for a closed box's loop to end
     bool endArmed_ = false;                ///< the script is over and the program has its second to end
     const Step* timed_ = nullptr;
+    QTimer nextPass_;  ///< the pass that is due
 };
 
 /// After the last step of a script, or one that could not be done, the program has a second to end, whatever box
