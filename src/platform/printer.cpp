@@ -1,12 +1,17 @@
 #include "platform/printer.h"
 
 #include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <filesystem>
 
 #include "platform/detail/native.h"
+#include "platform/detail/owner_widget.h"
 #include "platform/detail/surface.h"
 
 namespace kesta::platform {
@@ -33,6 +38,54 @@ QPrinter& Printer()
     return *printer;
 }
 
+/// What refuses an output file that is neither a regular file nor a folder: a device, a named pipe or a socket,
+/// whose opening or writing may never end, as every writer of the program refuses it.
+constexpr char NotRegularFile[] = "This is not a regular file but a device or a pipe: it is neither read nor written.";
+
+/// An output file that exists and is neither a regular file nor a folder. It is looked at, never opened.
+bool IsSpecialFile(const QString& name)
+{
+    if (name.isEmpty()) return false;
+    std::error_code error;
+    const auto status = std::filesystem::status(QFile::encodeName(name).toStdString(), error);
+    return !error && std::filesystem::exists(status) && !std::filesystem::is_regular_file(status) &&
+           !std::filesystem::is_directory(status);
+}
+
+/// Qt's set-up, which takes no output file that the job could not write without waiting for good. Qt's own check
+/// of the fields opens the file, so the file is looked at first.
+class PrinterSetupDialog : public QPrintDialog {
+public:
+    PrinterSetupDialog(QPrinter* printer, QWidget* parent, double scale) : QPrintDialog(printer, parent), scale_(scale)
+    {
+        auto* buttons = findChild<QDialogButtonBox*>();
+        if (buttons == nullptr || metaObject()->indexOfMethod("_q_checkFields()") < 0) return;
+        disconnect(buttons, &QDialogButtonBox::accepted, this, nullptr);
+        connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+            if (Refused()) return;
+            QMetaObject::invokeMethod(this, "_q_checkFields", Qt::DirectConnection);
+        });
+    }
+
+    void accept() override
+    {
+        if (!Refused()) QPrintDialog::accept();
+    }
+
+private:
+    /// The output file is a device, a pipe or a socket: a box says so, and the set-up stays open.
+    bool Refused()
+    {
+        const auto* file = findChild<QLineEdit*>(QStringLiteral("filename"));
+        if (file == nullptr || !file->isEnabled() || !IsSpecialFile(file->text())) return false;
+        detail::ShowWarning(this, scale_, QStringLiteral("FAULT"),
+                            QString::fromLatin1(NotRegularFile) + '\n' + file->text());
+        return true;
+    }
+
+    double scale_;
+};
+
 }  // namespace
 
 struct PrintJob::Impl {
@@ -57,6 +110,10 @@ std::unique_ptr<PrintJob> PrintJob::Begin(std::string_view title, std::string& e
         // Without a printer Qt falls back to a PDF file with no name, which fails to begin and then stays active,
         // refusing every later setting.
         error = "There is no printer.";
+        return nullptr;
+    }
+    if (printer.outputFormat() == QPrinter::PdfFormat && IsSpecialFile(printer.outputFileName())) {
+        error = NotRegularFile;
         return nullptr;
     }
     auto impl = std::make_unique<Impl>();
@@ -116,7 +173,7 @@ Rect PrinterPageBounds()
 
 bool RunPrinterSetup(Window& owner)
 {
-    QPrintDialog dialog(&Printer(), detail::NativeWidget(&owner));
+    PrinterSetupDialog dialog(&Printer(), detail::NativeWidget(&owner), detail::WidgetScale(&owner));
     dialog.setWindowTitle(QStringLiteral("Printer setup"));
     return dialog.exec() == QDialog::Accepted;
 }
