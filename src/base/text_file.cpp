@@ -46,6 +46,7 @@ IoResult Cause(int error, const fs::path& path, IoResult otherwise)
         case EDQUOT: return IoResult::DiskFull;
         case ENXIO: return IoResult::NotRegularFile;
         case ELOOP: return IoResult::LinkLoop;
+        case ENAMETOOLONG: return IoResult::NameTooLong;
         default: return otherwise;
     }
 }

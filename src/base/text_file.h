@@ -27,6 +27,7 @@ enum class IoResult {
     UnitCountOutOfRange = 206,  ///< the number of units that a file gives is negative, or more than a lattice holds
     CarriageReturnLines = 207,  ///< lines that end with a carriage return alone, which the file's layout does not know
     LinkLoop = 208,             ///< symbolic links that lead round in a loop, to no file
+    NameTooLong = 209,          ///< a name in the path is longer than the file system allows
 };
 
 struct FileContents {

@@ -49,30 +49,62 @@ bool HasWildCards(const std::filesystem::path& name)
     return name.native().find_first_of("*?") != std::string::npos;
 }
 
+/// A symbolic link that leads to no file, as one of a loop does.
+bool LinkToNothing(const std::filesystem::path& path)
+{
+    std::error_code error;
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(path, error)) &&
+           !std::filesystem::exists(path, error);
+}
+
 /// Qt's chooser, whose questions before it accepts a name stand at the chooser's scale, as every other box of the
-/// program does; Qt's own boxes keep the desktop's size. The texts are Qt's.
+/// program does; Qt's own boxes keep the desktop's size. The texts are Qt's. It answers the file that it accepted:
+/// what Qt answers once a box has been shown, or the chooser has closed, is worked out afresh from the list and the
+/// name field, and is the folder on show when neither names a file any more.
 class ScaledFileDialog : public QFileDialog {
 public:
     ScaledFileDialog(QWidget* owner, const QString& caption) : QFileDialog(owner, caption) {}
     double Scale = 1;
 
+    /// The file accepted, or none.
+    const QString& Chosen() const { return chosen_; }
+
     void accept() override
     {
         const QStringList files = selectedFiles();
         if (files.isEmpty()) return QFileDialog::accept();
-        const QFileInfo chosen(files.front());
+        const QString file = files.front();
+        const QFileInfo chosen(file);
+        if (fileMode() == ExistingFile && LinkToNothing(ToPath(file))) {
+            // Qt's own "File not found." would hide why a link leads nowhere: the reader names the cause.
+            return Accept(file);
+        }
         if (acceptMode() == AcceptSave && fileMode() == AnyFile && chosen.exists() && !chosen.isDir()) {
             // Qt asks no more: the chooser's overwrite check is off.
             const QString question = tr("%1 already exists.\nDo you want to replace it?").arg(chosen.fileName());
             if (!detail::AskWarning(this, Scale, windowTitle(), question)) return;
-        } else if (fileMode() == ExistingFile && !chosen.exists() && !files.front().startsWith(QLatin1Char('$'))) {
+            return Accept(file);
+        }
+        if (fileMode() == ExistingFile && !chosen.exists() && !file.startsWith(QLatin1Char('$'))) {
             // A name that begins with "$" is a variable of the environment, which Qt looks up itself.
             const QString message = tr("%1\nFile not found.\nPlease verify the correct file name was given.");
             detail::ShowWarning(this, Scale, windowTitle(), message.arg(chosen.fileName()));
             return;
         }
+        const auto connection =
+            connect(this, &QFileDialog::fileSelected, this, [this](const QString& selected) { chosen_ = selected; });
         QFileDialog::accept();
+        disconnect(connection);
     }
+
+private:
+    void Accept(const QString& file)
+    {
+        chosen_ = file;
+        QDialog::accept();
+    }
+
+    QString chosen_;
 };
 
 }  // namespace
@@ -172,8 +204,8 @@ std::optional<ChosenFile> ChooseFile(Owner owner, const FileChoice& choice)
     iconsToScale();
     QTimer::singleShot(0, &dialog, iconsToScale);
 
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return ChosenFile{.Path = ToPath(dialog.selectedFiles().front()), .Option = std::max(options.checkedId(), 0)};
+    if (dialog.exec() != QDialog::Accepted || dialog.Chosen().isEmpty()) return std::nullopt;
+    return ChosenFile{.Path = ToPath(dialog.Chosen()), .Option = std::max(options.checkedId(), 0)};
 }
 
 }  // namespace kesta::platform

@@ -51,6 +51,7 @@ TEST(TextFile, EachCauseHasItsOwnResult)
     ASSERT_EQ(mkfifo((folder / "pipe").c_str(), 0600), 0);
     fs::create_symlink("loop-b.lat", folder / "loop-a.lat");
     fs::create_symlink("loop-a.lat", folder / "loop-b.lat");
+    const fs::path tooLong = folder.Path() / std::string(300, 'r');  // longer than a name may be
     const struct {
         fs::path Path;
         IoResult Read, Write;
@@ -63,6 +64,7 @@ TEST(TextFile, EachCauseHasItsOwnResult)
         {"/dev/zero", IoResult::NotRegularFile, IoResult::NotRegularFile},
         {"/dev/full", IoResult::NotRegularFile, IoResult::NotRegularFile},
         {folder / "loop-a.lat", IoResult::LinkLoop, IoResult::LinkLoop},
+        {tooLong, IoResult::NameTooLong, IoResult::NameTooLong},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ReadWholeFile(c.Path).Result, c.Read) << c.Path;

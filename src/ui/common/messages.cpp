@@ -182,6 +182,9 @@ MessageText ComposeFileError(IoResult result, std::string_view fileName)
         case IoResult::LinkLoop:
             message = {"FAULT", "The symbolic links of this name lead round in a loop, to no file.", Stop};
             break;
+        case IoResult::NameTooLong:
+            message = {"FAULT", "This name is longer than the file system allows for a file or a folder.", Stop};
+            break;
         default: message = ComposeMessage(static_cast<int>(result)); break;
     }
     if (message.Caption.empty()) message.Caption = "FAULT";  // a cause that the table has no entry for

@@ -92,6 +92,7 @@ TEST(FileErrorTest, NamesTheCauseAndTheFile)
          "Lines of this file end with a carriage return alone (CR), which KESTA does not read: save it with CR LF "
          "or LF line ends."},
         {IoResult::LinkLoop, "FAULT", "The symbolic links of this name lead round in a loop, to no file."},
+        {IoResult::NameTooLong, "FAULT", "This name is longer than the file system allows for a file or a folder."},
     };
     for (const auto& row : rows) {
         const MessageText message = ComposeFileError(row.Result, "/home/été/ring.lat");
