@@ -29,25 +29,20 @@ std::vector<T::Entry> OptionItems(bool ring)
         T::Item(C::SelectBeamParticle, "Select beam particle...", "", &W::CMSelectBeamParticle),
         T::Item(C::ChangeKineticEnergy, "Change kinetic energy/momentum...", "", &W::CMChangeKineticEnergy),
         T::Separator(),
-        T::Item(ring ? S::RingIncoherentOn : S::LineIncoherentOn, "Incoherent space charge ON...", "",
-                &W::CMIncoherentSpaceChargeOn),
-        T::Item(ring ? S::RingIncoherentOff : S::LineIncoherentOff, "Incoherent space charge OFF", "",
-                &W::CMIncoherentSpaceChargeOff),
-        T::Item(ring ? S::RingCoherentOn : S::LineCoherentOn, "Coherent space charge ON...", "",
-                &W::CMCoherentSpaceChargeOn),
-        T::Item(ring ? S::RingCoherentOff : S::LineCoherentOff, "Coherent space charge OFF", "",
-                &W::CMCoherentSpaceChargeOff),
+        T::Item(S::IncoherentOn, "Incoherent space charge ON...", "", &W::CMIncoherentSpaceChargeOn),
+        T::Item(S::IncoherentOff, "Incoherent space charge OFF", "", &W::CMIncoherentSpaceChargeOff),
+        T::Item(S::CoherentOn, "Coherent space charge ON...", "", &W::CMCoherentSpaceChargeOn),
+        T::Item(S::CoherentOff, "Coherent space charge OFF", "", &W::CMCoherentSpaceChargeOff),
     };
     if (ring) {
-        items.push_back(T::Item(S::RingEddyCurrentsOn, "Eddy currents (linear ramp) ON...", "", &W::CMEddyCurrentsOn));
-        items.push_back(T::Item(S::RingEddyCurrentsOff, "Eddy currents OFF", "", &W::CMEddyCurrentsOff));
+        items.push_back(T::Item(S::EddyCurrentsOn, "Eddy currents (linear ramp) ON...", "", &W::CMEddyCurrentsOn));
+        items.push_back(T::Item(S::EddyCurrentsOff, "Eddy currents OFF", "", &W::CMEddyCurrentsOff));
     } else {
-        items.push_back(T::Item(S::LineRotationPlanesOn, "Rotation planes ON", "", &W::CMRotationPlanesOn));
-        items.push_back(T::Item(S::LineRotationPlanesOff, "Rotation planes OFF", "", &W::CMRotationPlanesOff));
+        items.push_back(T::Item(S::RotationPlanesOn, "Rotation planes ON", "", &W::CMRotationPlanesOn));
+        items.push_back(T::Item(S::RotationPlanesOff, "Rotation planes OFF", "", &W::CMRotationPlanesOff));
     }
     items.push_back(T::Separator());
-    items.push_back(
-        T::Item(ring ? S::RingBackToMain : S::LineBackToMain, "Back to Main Window\tF9", "F9", &W::CMBackToMain));
+    items.push_back(T::Item(S::BackToMain, "Back to Main Window\tF9", "F9", &W::CMBackToMain));
     items.push_back(T::Item(C::Quit, "&Quit KESTA\tCtrl+Q", "Ctrl+Q", &W::CMQuit));
     return items;
 }
@@ -71,39 +66,37 @@ std::vector<T::Entry> FileItems(bool ring)
         T::Item(C::SaveAs, "Save&As...\tCtrl+A", "Ctrl+A", &W::CMSaveAs),
         T::Separator(),
         T::Popup("Edit and enter kicks", KickItems(ring)),
-        T::Item(ring ? S::RingSaveAsKickFile : S::LineSaveAsKickFile, "SaveAs kick file...", "", &W::CMSaveAsKickFile),
+        T::Item(S::SaveAsKickFile, "SaveAs kick file...", "", &W::CMSaveAsKickFile),
     };
     if (ring)
-        items.push_back(T::Item(S::RingImportMeasuredOrbit, "Import a measured closed-orbit file...", "",
-                                &W::CMImportMeasuredOrbit));
+        items.push_back(
+            T::Item(S::ImportMeasuredOrbit, "Import a measured closed-orbit file...", "", &W::CMImportMeasuredOrbit));
     return items;
 }
 
 std::vector<T::Entry> FirstCalculations(bool ring)
 {
     std::vector<T::Entry> items{
-        T::Item(ring ? S::RingGeometryRenew : S::LineGeometryRenew, "Geometry (renew)", "", &W::CMGeometryRenew),
+        T::Item(S::GeometryRenew, "Geometry (renew)", "", &W::CMGeometryRenew),
     };
     if (!ring) {
-        items.push_back(T::Item(S::LineChangeTwissInput, "Change Twiss input for line...", "", &W::CMChangeTwissInput));
+        items.push_back(T::Item(S::ChangeTwissInput, "Change Twiss input for line...", "", &W::CMChangeTwissInput));
     }
-    items.push_back(T::Item(ring ? S::RingPointToPoint : S::LinePointToPoint,
-                            ring ? "Point-to-Point &Matrix ..." : "Point-to-Point &Matrix...", "",
+    items.push_back(T::Item(S::PointToPoint, ring ? "Point-to-Point &Matrix ..." : "Point-to-Point &Matrix...", "",
                             &W::CMPointToPointMatrix));
     items.push_back(T::Separator());
-    items.push_back(T::Item(ring ? S::RingBump3 : S::LineBump3, "&3-magnet bump...", "", &W::CMThreeMagnetBump));
-    items.push_back(T::Item(ring ? S::RingBump4 : S::LineBump4, "&4-magnet bump...", "", &W::CMFourMagnetBump));
-    items.push_back(T::Item(ring ? S::RingBump5 : S::LineBump5, "&5-magnet bump...", "", &W::CMFiveMagnetBump));
-    if (!ring) items.push_back(T::Item(S::LineSteering, "&2-magnet steering...", "", &W::CMTwoMagnetSteering));
+    items.push_back(T::Item(S::Bump3, "&3-magnet bump...", "", &W::CMThreeMagnetBump));
+    items.push_back(T::Item(S::Bump4, "&4-magnet bump...", "", &W::CMFourMagnetBump));
+    items.push_back(T::Item(S::Bump5, "&5-magnet bump...", "", &W::CMFiveMagnetBump));
+    if (!ring) items.push_back(T::Item(S::Steering, "&2-magnet steering...", "", &W::CMTwoMagnetSteering));
     items.push_back(T::Separator());
-    items.push_back(T::Item(ring ? S::RingTracking : S::LineTracking, "&Tracking...", "", &W::CMTracking));
-    if (!ring) items.push_back(T::Item(S::LineTrackStatistics, "Track statistics...", "", &W::CMTrackStatistics));
-    items.push_back(T::Item(ring ? S::RingTrajectoriesPlanView : S::LineTrajectoriesPlanView,
-                            "Trajectories (plan view X,Y)", "", &W::CMTrajectoriesPlanView));
-    items.push_back(T::Item(ring ? S::RingEnvelopes : S::LineEnvelopes, "&Envelopes...", "", &W::CMEnvelopes));
-    items.push_back(T::Item(ring ? S::RingTrackingDistributions : S::LineTrackingDistributions,
-                            "Tracking distributions (full lattice)...", "", &W::CMTrackingDistributions));
-    if (ring) items.push_back(T::Item(S::RingMaps, "Maps (linear lattice condensed)...", "", &W::CMMaps));
+    items.push_back(T::Item(S::Tracking, "&Tracking...", "", &W::CMTracking));
+    if (!ring) items.push_back(T::Item(S::TrackStatistics, "Track statistics...", "", &W::CMTrackStatistics));
+    items.push_back(T::Item(S::TrajectoriesPlanView, "Trajectories (plan view X,Y)", "", &W::CMTrajectoriesPlanView));
+    items.push_back(T::Item(S::Envelopes, "&Envelopes...", "", &W::CMEnvelopes));
+    items.push_back(
+        T::Item(S::TrackingDistributions, "Tracking distributions (full lattice)...", "", &W::CMTrackingDistributions));
+    if (ring) items.push_back(T::Item(S::Maps, "Maps (linear lattice condensed)...", "", &W::CMMaps));
     return items;
 }
 
@@ -111,60 +104,57 @@ std::vector<T::Entry> SecondCalculations(bool ring)
 {
     if (!ring) {
         return {
-            T::Item(S::LineBetatronModulation, "Betatron modulation...", "", &W::CMBetatronModulation),
-            T::Item(S::LineBetatronModulationStatistics, "Betatron modulation statistics...", "",
+            T::Item(S::BetatronModulation, "Betatron modulation...", "", &W::CMBetatronModulation),
+            T::Item(S::BetatronModulationStatistics, "Betatron modulation statistics...", "",
                     &W::CMBetatronModulationStatistics),
             T::Separator(),
-            T::Item(S::LineFitPhaseAdvances, "Fit phase advances...", "", &W::CMFitTunes),
-            T::Item(S::LineFitChromaticities, "Fit chromaticies...", "", &W::CMFitChromaticities),
-            T::Item(S::LineMatching, "m&Atching...", "", &W::CMMatching),
+            T::Item(S::FitTunes, "Fit phase advances...", "", &W::CMFitTunes),
+            T::Item(S::FitChromaticities, "Fit chromaticies...", "", &W::CMFitChromaticities),
+            T::Item(S::Matching, "m&Atching...", "", &W::CMMatching),
             T::Separator(),
-            T::Item(S::LineCreateOffAxisTwiss, "Create off-axis Twiss...", "", &W::CMCreateOffAxisTwiss),
-            T::Item(S::LineResetCentralOrbit, "Re-set central orbit Twiss...", "", &W::CMResetCentralOrbitTwiss),
-            T::Item(S::LineResetStoredOffAxis, "Re-set a stored off-axis Twiss...", "", &W::CMResetStoredOffAxisTwiss),
-            T::Item(S::LineCreateDistortedOrbit, "Create distorted-orbit Twiss...", "",
-                    &W::CMCreateDistortedOrbitTwiss),
-            T::Item(S::LineResetUndistortedOrbit, "Re-set undistorted central orbit", "", &W::CMResetUndistortedOrbit),
+            T::Item(S::CreateOffAxisTwiss, "Create off-axis Twiss...", "", &W::CMCreateOffAxisTwiss),
+            T::Item(S::ResetCentralOrbit, "Re-set central orbit Twiss...", "", &W::CMResetCentralOrbitTwiss),
+            T::Item(S::ResetStoredOffAxis, "Re-set a stored off-axis Twiss...", "", &W::CMResetStoredOffAxisTwiss),
+            T::Item(S::CreateDistortedOrbit, "Create distorted-orbit Twiss...", "", &W::CMCreateDistortedOrbitTwiss),
+            T::Item(S::ResetUndistortedOrbit, "Re-set undistorted central orbit", "", &W::CMResetUndistortedOrbit),
         };
     }
     return {
-        T::Item(S::RingClosedOrbit, "&Closed orbit...", "", &W::CMClosedOrbit),
-        T::Item(S::RingClosedOrbitStatistics, "Statistics for closed orbits...", "", &W::CMClosedOrbitStatistics),
-        T::Item(S::RingCorrectClosedOrbit, "Correct closed orbit...", "", &W::CMCorrectClosedOrbit),
-        T::Item(S::RingCorrectMeasuredOrbit, "Correct measured closed orbit...", "", &W::CMCorrectMeasuredClosedOrbit),
-        T::Item(S::RingCorrectedOrbitStatistics, "Statistics for corrected closed orbits...", "",
+        T::Item(S::ClosedOrbit, "&Closed orbit...", "", &W::CMClosedOrbit),
+        T::Item(S::ClosedOrbitStatistics, "Statistics for closed orbits...", "", &W::CMClosedOrbitStatistics),
+        T::Item(S::CorrectClosedOrbit, "Correct closed orbit...", "", &W::CMCorrectClosedOrbit),
+        T::Item(S::CorrectMeasuredOrbit, "Correct measured closed orbit...", "", &W::CMCorrectMeasuredClosedOrbit),
+        T::Item(S::CorrectedOrbitStatistics, "Statistics for corrected closed orbits...", "",
                 &W::CMCorrectedOrbitStatistics),
         T::Separator(),
-        T::Item(S::RingBetatronModulation, "&Betatron modulation...", "", &W::CMBetatronModulation),
-        T::Item(S::RingBetatronModulationStatistics, "Betatron modulation statistics...", "",
+        T::Item(S::BetatronModulation, "&Betatron modulation...", "", &W::CMBetatronModulation),
+        T::Item(S::BetatronModulationStatistics, "Betatron modulation statistics...", "",
                 &W::CMBetatronModulationStatistics),
         T::Separator(),
-        T::Item(S::RingFitTunes, "Fit tunes/phase advances...", "", &W::CMFitTunes),
-        T::Item(S::RingFitChromaticities, "Fit chromaticies...", "", &W::CMFitChromaticities),
-        T::Item(S::RingFitTunesAndDx, "Fit tunes and Dx...", "", &W::CMFitTunesAndDx),
-        T::Item(S::RingFitTunesDxSlope, "Fit tunes, Dx and dDx/ds...", "", &W::CMFitTunesDxSlope),
+        T::Item(S::FitTunes, "Fit tunes/phase advances...", "", &W::CMFitTunes),
+        T::Item(S::FitChromaticities, "Fit chromaticies...", "", &W::CMFitChromaticities),
+        T::Item(S::FitTunesAndDx, "Fit tunes and Dx...", "", &W::CMFitTunesAndDx),
+        T::Item(S::FitTunesDxSlope, "Fit tunes, Dx and dDx/ds...", "", &W::CMFitTunesDxSlope),
         T::Separator(),
-        T::Item(S::RingCreateOffAxisTwiss, "Create off-axis Twiss...", "", &W::CMCreateOffAxisTwiss),
-        T::Item(S::RingResetCentralOrbit, "Reset central orbit Twiss", "", &W::CMResetCentralOrbitTwiss),
-        T::Item(S::RingResetStoredOffAxis, "Re-set a stored off-axis Twiss...", "", &W::CMResetStoredOffAxisTwiss),
-        T::Item(S::RingCreateDistortedOrbit, "Create distorted-orbit Twiss...", "", &W::CMCreateDistortedOrbitTwiss),
-        T::Item(S::RingResetUndistortedOrbit, "Re-set undistorted central orbit", "", &W::CMResetUndistortedOrbit),
+        T::Item(S::CreateOffAxisTwiss, "Create off-axis Twiss...", "", &W::CMCreateOffAxisTwiss),
+        T::Item(S::ResetCentralOrbit, "Reset central orbit Twiss", "", &W::CMResetCentralOrbitTwiss),
+        T::Item(S::ResetStoredOffAxis, "Re-set a stored off-axis Twiss...", "", &W::CMResetStoredOffAxisTwiss),
+        T::Item(S::CreateDistortedOrbit, "Create distorted-orbit Twiss...", "", &W::CMCreateDistortedOrbitTwiss),
+        T::Item(S::ResetUndistortedOrbit, "Re-set undistorted central orbit", "", &W::CMResetUndistortedOrbit),
         T::Separator(),
-        T::Item(S::RingCouplingDrivingTerms, "Linear coupling, driving terms, single or summed...", "",
+        T::Item(S::CouplingDrivingTerms, "Linear coupling, driving terms, single or summed...", "",
                 &W::CMCouplingDrivingTerms),
-        T::Item(S::RingCouplingStatistics, "Linear coupling statistics...", "", &W::CMCouplingStatistics),
-        T::Item(S::RingResonanceDrivingTerms, "Resonance driving terms (2nd-5th order), single or summed...", "",
+        T::Item(S::CouplingStatistics, "Linear coupling statistics...", "", &W::CMCouplingStatistics),
+        T::Item(S::ResonanceDrivingTerms, "Resonance driving terms (2nd-5th order), single or summed...", "",
                 &W::CMResonanceDrivingTerms),
-        T::Item(S::RingFitDifferenceCoupling, "Fit coupling, difference resonance, single or summed..", "",
+        T::Item(S::FitDifferenceCoupling, "Fit coupling, difference resonance, single or summed..", "",
                 &W::CMFitDifferenceCoupling),
-        T::Item(S::RingFitDifferenceSumCoupling, "Fit coupling, difference and sum resonances, single or summed...", "",
+        T::Item(S::FitDifferenceSumCoupling, "Fit coupling, difference and sum resonances, single or summed...", "",
                 &W::CMFitDifferenceSumCoupling),
-        T::Item(S::RingFitCouplingWithTunes,
-                "Fit coupling, difference and sum resonances, single or summed, with tunes...", "",
-                &W::CMFitCouplingWithTunes),
-        T::Item(S::RingDecouple, "Decouple single-turn matrix...", "", &W::CMDecouple),
-        T::Item(S::RingDecoupleWithTunes, "Decouple single-turn matrix with tune control...", "",
-                &W::CMDecoupleWithTunes),
+        T::Item(S::FitCouplingWithTunes, "Fit coupling, difference and sum resonances, single or summed, with tunes...",
+                "", &W::CMFitCouplingWithTunes),
+        T::Item(S::Decouple, "Decouple single-turn matrix...", "", &W::CMDecouple),
+        T::Item(S::DecoupleWithTunes, "Decouple single-turn matrix with tune control...", "", &W::CMDecoupleWithTunes),
     };
 }
 
@@ -201,11 +191,9 @@ std::vector<T::Entry> TableItems(bool ring)
                                 &W::CMTableDrivingTerms));
         items.push_back(T::Item(C::TableSeparatrices, "Separatrices", "", &W::CMTableSeparatrices));
     }
-    items.push_back(T::Item(ring ? S::RingChromaticTable : S::LineChromaticTable, "Chromatic variables", "",
-                            &W::ShowChromaticTable));
+    items.push_back(T::Item(S::ChromaticTable, "Chromatic variables", "", &W::ShowChromaticTable));
     if (ring) {
-        items.push_back(
-            T::Item(S::RingEddyCurrentSummary, "Summary of eddy current data", "", &W::CMEddyCurrentSummary));
+        items.push_back(T::Item(S::EddyCurrentSummary, "Summary of eddy current data", "", &W::CMEddyCurrentSummary));
     }
     items.push_back(T::Separator());
     items.push_back(T::Item(C::OtherDerivedData, "Other derived data", "", &W::CMOtherDerivedData));
@@ -242,8 +230,7 @@ std::vector<T::Entry> GraphItems(bool ring)
         items.push_back(T::Item(C::GraphLinearCoupling, "Linear coupling, difference + sum resonances, single/summed",
                                 "", &W::CMGraphLinearCoupling));
     }
-    items.push_back(T::Item(ring ? S::RingChromaticGraph : S::LineChromaticGraph, "Chromatic variables", "",
-                            &W::ShowChromaticGraph));
+    items.push_back(T::Item(S::ChromaticGraph, "Chromatic variables", "", &W::ShowChromaticGraph));
     return items;
 }
 
@@ -251,8 +238,7 @@ std::vector<T::Entry> OutputItems(bool ring)
 {
     std::vector<T::Entry> items = OutputMenuItems<W>(ring ? OutputMenuOf::Ring : OutputMenuOf::Line);
     if (ring)
-        items.push_back(
-            T::Item(S::RingWritePeltraFile, "Write data file for PELTRA...", "", &W::CMWritePeltraDataFile));
+        items.push_back(T::Item(S::WritePeltraFile, "Write data file for PELTRA...", "", &W::CMWritePeltraDataFile));
     return items;
 }
 
@@ -346,36 +332,36 @@ const MenuRules RingRules{
 };
 
 const MenuRules LineRules{
-    .Enable = {106, 107, 328, 329, 330, 322, 324, 325, 335, 326, 327, 333, 332, 331, 350, 301, 302,
-               304, 305, 306, 307, 372, 373, 340, 341, 342, 323, 132, 170, 133, 141, 161, 166, 143},
-    .Grey = {345, 346, 146},
+    .Enable = {106, 107, 228, 229, 330, 222, 224, 225, 235, 326, 327, 227, 237, 231, 250, 201, 202,
+               204, 205, 306, 307, 272, 273, 240, 241, 242, 223, 132, 170, 133, 141, 161, 166, 143},
+    .Grey = {245, 246, 146},
     .Modes =
         {
             {[](const Model& m) { return m.Options.OffAxisOpticsOn; },
-             {106, 328, 329, 330, 350, 301, 304, 305, 372, 373},
-             {345, 346}},
+             {106, 228, 229, 330, 250, 201, 204, 205, 272, 273},
+             {245, 246}},
             {[](const Model& m) { return m.Options.DistortedOrbitOn; },
-             {106, 340, 341, 342, 301, 302, 304, 305, 328, 329, 330},
+             {106, 240, 241, 242, 201, 202, 204, 205, 228, 229, 330},
              {}},
             {[](const Model& m) { return m.SpaceCharge.IncoherentSpaceChargeOn; },
-             {106, 350, 322, 324, 325, 335, 326, 327, 333, 332, 304, 305, 372, 373},
+             {106, 250, 222, 224, 225, 235, 326, 327, 227, 237, 204, 205, 272, 273},
              {}},
             {[](const Model& m) { return m.SpaceCharge.CoherentSpaceChargeOn; },
-             {146, 106, 330, 331, 333, 332, 340, 341, 342, 301, 302, 372, 373},
+             {146, 106, 330, 231, 227, 237, 240, 241, 242, 201, 202, 272, 273},
              {}},
             {[](const Model& m) { return m.Options.CoupledOpticsOn || m.Options.RotationPlanesOn; },
-             {133, 161, 166, 170, 141, 143, 333, 332, 324, 325, 335, 326, 340,
-              341, 342, 304, 305, 301, 302, 372, 373, 328, 329, 330, 370},
+             {133, 161, 166, 170, 141, 143, 227, 237, 224, 225, 235, 326, 240,
+              241, 242, 204, 205, 201, 202, 272, 273, 228, 229, 330, 270},
              {146}},
             {[](const Model& m) { return m.Options.ScatterersInBeam; },
-             {323, 132, 322, 327, 333, 332, 324, 325, 335, 326, 340, 341, 342,
-              304, 305, 301, 302, 306, 307, 372, 373, 328, 329, 370, 170},
+             {223, 132, 222, 327, 227, 237, 224, 225, 235, 326, 240, 241, 242,
+              204, 205, 201, 202, 306, 307, 272, 273, 228, 229, 270, 170},
              {146}},
         },
     .Results =
         {
             {Result::Geometry, {134, 165, 174, 175}},
-            {Result::Trajectory, {135, 163, 370}},
+            {Result::Trajectory, {135, 163, 270}},
             {Result::DipoleKicks, {139}},
             {Result::BetatronModulation, {137}},
             {Result::QuadrupoleKicks, {140}},
@@ -411,24 +397,23 @@ void TStudyWindow::Resume()
         StudyCommand Command;
     };
     static constexpr Resumable RingCodes[] = {
-        {"CB", S::RingBetatronModulation},
-        {"CO", S::RingClosedOrbit},
-        {"CS", S::RingClosedOrbitStatistics},
-        {"CC", S::RingCorrectedOrbitStatistics},
-        {"BS", S::RingBetatronModulationStatistics},
-        {"JS", S::RingCouplingStatistics},
-        {"D1", S::RingTrackingDistributions},
-        {"DO", S::RingCreateDistortedOrbit},
-        {"CH", S::RingTracking},
-        {"FJ", S::RingFitDifferenceCoupling},
-        {"EJ", S::RingFitDifferenceSumCoupling},
-        {"QC", S::RingFitCouplingWithTunes},
-        {"JR", S::RingCouplingDrivingTerms},
+        {"CB", S::BetatronModulation},
+        {"CO", S::ClosedOrbit},
+        {"CS", S::ClosedOrbitStatistics},
+        {"CC", S::CorrectedOrbitStatistics},
+        {"BS", S::BetatronModulationStatistics},
+        {"JS", S::CouplingStatistics},
+        {"D1", S::TrackingDistributions},
+        {"DO", S::CreateDistortedOrbit},
+        {"CH", S::Tracking},
+        {"FJ", S::FitDifferenceCoupling},
+        {"EJ", S::FitDifferenceSumCoupling},
+        {"QC", S::FitCouplingWithTunes},
+        {"JR", S::CouplingDrivingTerms},
     };
     static constexpr Resumable LineCodes[] = {
-        {"CN", S::LineBetatronModulation},           {"D1", S::LineTrackingDistributions},
-        {"DO", S::LineCreateDistortedOrbit},         {"TS", S::LineTrackStatistics},
-        {"ES", S::LineBetatronModulationStatistics}, {"CH", S::LineTracking},
+        {"CN", S::BetatronModulation}, {"D1", S::TrackingDistributions},        {"DO", S::CreateDistortedOrbit},
+        {"TS", S::TrackStatistics},    {"ES", S::BetatronModulationStatistics}, {"CH", S::Tracking},
     };
     const std::span<const Resumable> codes = IsRing() ? std::span<const Resumable>{RingCodes} : LineCodes;
     const ActionText& code = model().State.ActionCode;
@@ -486,7 +471,7 @@ void TStudyWindow::EnableStudyMenu()
     } else {
         set({138, 162, 169}, false);
     }
-    if (valid[Result::OffAxisOrbit]) set({165, 174, 175, ring ? 270 : 370}, false);
+    if (valid[Result::OffAxisOrbit]) set({165, 174, 175, 270}, false);
     if (ring) {
         const bool measured = valid[Result::MeasuredOrbit];
         if (measured) set({219, 136, 164}, true);

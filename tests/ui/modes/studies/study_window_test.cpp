@@ -67,21 +67,21 @@ TEST(StudyWindow, EachModeHasItsOwnCommandsAndSpaceChargeExcludesTheOtherKind)
     Model model = Entered("fodo", Mode::Ring);
     Session session{.Model = model};
     TStudyWindow window{session, "RINGS AND MATCHED SECTIONS"};
-    EXPECT_TRUE(Enabled(window, StudyCommand::RingBackToMain));
-    EXPECT_TRUE(Enabled(window, StudyCommand::RingEnvelopes));
-    EXPECT_FALSE(Enabled(window, StudyCommand::LineBackToMain));
-    EXPECT_FALSE(Enabled(window, Command::TableBeamEnvelopes));  // no envelopes yet
+    EXPECT_TRUE(Enabled(window, StudyCommand::BackToMain));
+    EXPECT_TRUE(Enabled(window, StudyCommand::Envelopes));
+    EXPECT_FALSE(Enabled(window, StudyCommand::ChangeTwissInput));  // the line's alone
+    EXPECT_FALSE(Enabled(window, Command::TableBeamEnvelopes));     // no envelopes yet
 
     model.SpaceCharge.IncoherentSpaceChargeOn = true;
     window.EnableStudyMenu();
-    EXPECT_FALSE(Enabled(window, StudyCommand::RingCoherentOn));
-    EXPECT_TRUE(Enabled(window, StudyCommand::RingIncoherentOff));
+    EXPECT_FALSE(Enabled(window, StudyCommand::CoherentOn));
+    EXPECT_TRUE(Enabled(window, StudyCommand::IncoherentOff));
     model.SpaceCharge.IncoherentSpaceChargeOn = false;
     model.SpaceCharge.CoherentSpaceChargeOn = true;
     window.EnableStudyMenu();
-    EXPECT_FALSE(Enabled(window, StudyCommand::RingIncoherentOn));
-    EXPECT_FALSE(Enabled(window, StudyCommand::RingEnvelopes));
-    EXPECT_TRUE(Enabled(window, StudyCommand::RingCoherentOff));
+    EXPECT_FALSE(Enabled(window, StudyCommand::IncoherentOn));
+    EXPECT_FALSE(Enabled(window, StudyCommand::Envelopes));
+    EXPECT_TRUE(Enabled(window, StudyCommand::CoherentOff));
 }
 
 }  // namespace
@@ -101,8 +101,8 @@ TEST(StudyWindow, AResumedCommandLeavesTheMenuByTheRules)
         const ShownStudyWindow shown{session};
         const TStudyWindow& window = *shown;
         EXPECT_FALSE(window.IsResuming());
-        EXPECT_FALSE(Enabled(window, StudyCommand::RingCoherentOn));
-        EXPECT_TRUE(Enabled(window, StudyCommand::RingIncoherentOff));
+        EXPECT_FALSE(Enabled(window, StudyCommand::CoherentOn));
+        EXPECT_TRUE(Enabled(window, StudyCommand::IncoherentOff));
     }
 }
 

@@ -43,7 +43,7 @@ TEST(TrackingCommand, StoresTheLaterTurnsAloneAsALongerRunHoldsThem)
     four.insert(four.end(), {{116, "1"}, {117, "4"}});
     {
         const testing::Answers answers{{Track(four)}};
-        window.Perform(Command(static_cast<int>(StudyCommand::RingTracking)));
+        window.Perform(Command(static_cast<int>(StudyCommand::Tracking)));
         EXPECT_EQ(answers.Captions(), std::vector<std::string>{"TRACKING  IN  A  CLOSED  LATTICE"});
     }
     const Orbit longer = model.Orbit;
@@ -53,7 +53,7 @@ TEST(TrackingCommand, StoresTheLaterTurnsAloneAsALongerRunHoldsThem)
     later.insert(later.end(), {{116, "3"}, {117, "2"}});
     {
         const testing::Answers answers{{Track(later)}};
-        window.Perform(Command(static_cast<int>(StudyCommand::RingTracking)));
+        window.Perform(Command(static_cast<int>(StudyCommand::Tracking)));
         EXPECT_EQ(answers.Unexpected(), 0);
     }
     EXPECT_TRUE(model.Orbit.MultiTurnDisplay);
@@ -69,7 +69,7 @@ TEST(TrackingCommand, StoresTheLaterTurnsAloneAsALongerRunHoldsThem)
     EXPECT_EQ(model.View.CursorColumn, 2);
 }
 
-// A scatterer without data used to stop the track without a word.
+// A scatterer without data stops the track with a word that says so.
 TEST(TrackingCommand, AScattererWithoutDataStopsTheTrackWithAMessage)
 {
     Model model = Entered("line", Mode::Line);
@@ -77,7 +77,7 @@ TEST(TrackingCommand, AScattererWithoutDataStopsTheTrackWithAMessage)
     Session session{.Model = model};
     TStudyWindow window{session, "TRANSFER LINES"};
     const testing::Answers answers{{Track({{101, "1"}}), Pressing("OK")}};
-    window.Perform(Command(static_cast<int>(StudyCommand::LineTracking)));
+    window.Perform(Command(static_cast<int>(StudyCommand::Tracking)));
     ASSERT_EQ(answers.Captions().size(), 2u);
     EXPECT_EQ(answers.Captions()[1], "ERROR");
     EXPECT_EQ(answers.Texts()[1],
@@ -118,7 +118,7 @@ TEST(TrackingCommand, RefusesWhatCannotBeTracked)
         const Orbit orbit = model.Orbit;
         const Beam beam = model.Beam;
         const testing::Answers answers{{Track({{c.Field, c.Text}}), Pressing("Cancel")}};
-        window.Perform(Command(static_cast<int>(StudyCommand::RingTracking)));
+        window.Perform(Command(static_cast<int>(StudyCommand::Tracking)));
         ASSERT_EQ(answers.Captions().size(), 2U);
         EXPECT_EQ(answers.Captions()[1], c.Caption);
         EXPECT_EQ(answers.Texts()[1], c.Message);
@@ -140,7 +140,7 @@ TEST(TrackingCommand, PurgesKicksOfAnotherKind)
     TStudyWindow window{session, "TRANSFER LINES"};
     {
         const testing::Answers answers{{Do({testing::Clicking(113), Pressing("OK")}), Pressing("OK")}};
-        window.Perform(Command(static_cast<int>(StudyCommand::LineTracking)));
+        window.Perform(Command(static_cast<int>(StudyCommand::Tracking)));
         EXPECT_EQ(answers.Captions(), (std::vector<std::string>{"TRACKING  INPUT  DATA", "KICKS PURGED"}));
     }
     const int n = model.Lattice.UnitCount;
