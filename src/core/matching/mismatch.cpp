@@ -43,17 +43,12 @@ public:
 
     double Optics(std::initializer_list<Q> quantities) const
     {
-        const Twiss& t = model_.Twiss;
         double sum = 0;
-        for (const Q q : quantities) sum += Term(q, ArrayOf(t, q));
+        for (const Q q : quantities) sum += Term(q, MatchQuantityArray(model_.Twiss, model_.Scattered, q));
         return sum;
     }
 
-    double Emittances() const
-    {
-        const BeamAlongLine& beam = model_.Scattered;
-        return Term(Q::EmittanceX, beam.ScatteredEmittanceX) + Term(Q::EmittanceZ, beam.ScatteredEmittanceZ);
-    }
+    double Emittances() const { return Optics({Q::EmittanceX, Q::EmittanceZ}); }
 
     /// The wanted widths are kept in the emittance arrays.
     double Widths() const
@@ -68,22 +63,6 @@ public:
     int Present() const { return present_; }
 
 private:
-    static const UnitArray<double>& ArrayOf(const Twiss& t, Q q)
-    {
-        switch (q) {
-            case Q::BetaX: return t.BetaX;
-            case Q::AlphaX: return t.AlphaX;
-            case Q::BetaZ: return t.BetaZ;
-            case Q::AlphaZ: return t.AlphaZ;
-            case Q::Dx: return t.Dx;
-            case Q::DDx: return t.DDx;
-            case Q::Dz: return t.Dz;
-            case Q::DDz: return t.DDz;
-            case Q::MuX: return t.MuX;
-            default: return t.MuZ;
-        }
-    }
-
     const Model& model_;
     MatchPoint point_;
     int present_, wanted_;
@@ -117,6 +96,27 @@ double ExitBetasAlphasAndDispersion(const Model& model, const PointTerms& out)
 }
 
 }  // namespace
+
+const UnitArray<double>& MatchQuantityArray(const Twiss& twiss, const BeamAlongLine& beam, MatchQuantity q)
+{
+    switch (q) {
+        case Q::BetaX: return twiss.BetaX;
+        case Q::AlphaX: return twiss.AlphaX;
+        case Q::BetaZ: return twiss.BetaZ;
+        case Q::AlphaZ: return twiss.AlphaZ;
+        case Q::Dx: return twiss.Dx;
+        case Q::DDx: return twiss.DDx;
+        case Q::Dz: return twiss.Dz;
+        case Q::DDz: return twiss.DDz;
+        case Q::MuX: return twiss.MuX;
+        case Q::MuZ: return twiss.MuZ;
+        case Q::EmittanceX:
+        case Q::WidthX: return beam.ScatteredEmittanceX;
+        case Q::EmittanceZ:
+        case Q::WidthZ: return beam.ScatteredEmittanceZ;
+    }
+    return twiss.MuZ;
+}
 
 int MatchTargetSlot(const Lattice& lattice, MatchPoint point)
 {

@@ -9,6 +9,11 @@ namespace kesta {
 /// The slot that holds the wanted values of a point: N+3 for the exit, N+4 and N+5 for the two inner points.
 int MatchTargetSlot(const Lattice& lattice, MatchPoint point);
 
+/// The array that holds a quantity of the matching along the line and, at the target slots, its wanted values: a Twiss
+/// function, or an emittance of the scattered beam. A beam width's wanted values are kept in its plane's emittance
+/// array; its present ones are `MatchBeamWidth`.
+const UnitArray<double>& MatchQuantityArray(const Twiss& twiss, const BeamAlongLine& beam, MatchQuantity q);
+
 /// The beam width [mm] at a slot: the half size at the sigmas of the envelope.
 double MatchBeamWidth(const Model& model, Plane plane, int slot);
 

@@ -80,25 +80,9 @@ std::vector<ValueColumn> ValueColumns(const Model& model)
 /// A quantity at a slot: the present value, or the wanted one when `slot` is a target slot.
 double ValueAt(const Model& model, Q q, int slot, bool wanted)
 {
-    const Twiss& t = model.Twiss;
-    const BeamAlongLine& b = model.Scattered;
-    switch (q) {
-        case Q::BetaX: return t.BetaX[slot];
-        case Q::AlphaX: return t.AlphaX[slot];
-        case Q::BetaZ: return t.BetaZ[slot];
-        case Q::AlphaZ: return t.AlphaZ[slot];
-        case Q::Dx: return t.Dx[slot];
-        case Q::DDx: return t.DDx[slot];
-        case Q::Dz: return t.Dz[slot];
-        case Q::DDz: return t.DDz[slot];
-        case Q::MuX: return t.MuX[slot];
-        case Q::MuZ: return t.MuZ[slot];
-        case Q::EmittanceX: return b.ScatteredEmittanceX[slot];
-        case Q::EmittanceZ: return b.ScatteredEmittanceZ[slot];
-        case Q::WidthX: return wanted ? b.ScatteredEmittanceX[slot] : MatchBeamWidth(model, Plane::Horizontal, slot);
-        case Q::WidthZ: return wanted ? b.ScatteredEmittanceZ[slot] : MatchBeamWidth(model, Plane::Vertical, slot);
-    }
-    return 0;
+    if (!wanted && q == Q::WidthX) return MatchBeamWidth(model, Plane::Horizontal, slot);
+    if (!wanted && q == Q::WidthZ) return MatchBeamWidth(model, Plane::Vertical, slot);
+    return MatchQuantityArray(model.Twiss, model.Scattered, q)[slot];
 }
 
 /// What the exit relations show in place of a wanted value; empty where the value stands.
