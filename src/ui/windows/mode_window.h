@@ -3,6 +3,7 @@
 // and the mouse in the table; and the commands that every mode shares.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +25,22 @@ void ShowLatticeMayHaveErrors(platform::Owner owner);
 
 /// Why the lattice is about to be discarded, which the question names.
 enum class DiscardReason { Open = 'O', New = 'N', Purge = 'X' };
+
+/// What a window asks before a discard: whether to save first, and whether to go on after a save that was not done.
+struct SaveQuestions {
+    const char* First;
+    const char* Again;
+};
+
+/// The questions of each reason for a discard.
+struct DiscardQuestions {
+    SaveQuestions Open, New, Purge;
+
+    const SaveQuestions& For(DiscardReason reason) const
+    {
+        return reason == DiscardReason::Open ? Open : reason == DiscardReason::New ? New : Purge;
+    }
+};
 
 class TModeWindow : public platform::Window, protected TableWindow {
 public:
@@ -151,6 +168,9 @@ protected:
 
     /// What Save As writes the tables as: empty while an off-axis optics or eddy-current multipoles are in force.
     bool SaveAs();
+    /// Asks whether to save first and, if so, saves through `saveAs`, which answers whether it saved; after a save
+    /// that was not done, asks whether to go on. False when the user cancelled.
+    bool AskToSaveFirst(const SaveQuestions& asked, const std::function<bool()>& saveAs);
     /// Shows a table kind, keeping the view where it was if that is still on the table, or from its first line.
     void ShowTable(DisplayKind kind, std::string_view actionCode, bool fromTop = false);
 

@@ -28,6 +28,15 @@ using platform::Dialog;
 using platform::Icon;
 using platform::ShowMessage;
 
+/// What a window asks before it discards an unsaved lattice.
+constexpr DiscardQuestions LatticeQuestions{
+    .Open = {"Before opening a new file, would you like to save the existing lattice?",
+             "Save was not completed.  Input new lattice file anyway?"},
+    .New = {"Before creating a new file, would you like to save the existing lattice?",
+            "Save was not completed.  Create new lattice file anyway?"},
+    .Purge = {"Before purging the memory, would you like to save the existing lattice?",
+              "Save was not completed.  Purge memory anyway?"}};
+
 /// The layout 2.0 keeps seven characters of each name, so names that differ only after it become one: the user is
 /// told which before anything is written, and may cancel.
 bool AgreeToMergedNames(platform::Owner owner, const NamesMerged& merged)
@@ -178,15 +187,8 @@ void TModeWindow::CMSave()
 bool TModeWindow::CanClose()
 {
     const ProgramState& state = model().State;
-    if (!state.ResultValid[Result::Lattice] || IsLatticeSaved(state)) return true;
-    const Answer answer =
-        ShowMessage(*this, "SAVE FIRST", "Before purging the memory, would you like to save the existing lattice?",
-                    Icon::Question, Buttons::YesNoCancel);
-    if (answer == Answer::No) return true;
-    if (answer != Answer::Yes) return false;
-    if (SaveAs()) return true;
-    return ShowMessage(*this, "NOT COMPLETED", "Save was not completed.  Purge memory anyway?", Icon::Question,
-                       Buttons::YesNoCancel) == Answer::Yes;
+    return !state.ResultValid[Result::Lattice] || IsLatticeSaved(state) ||
+           AskToSaveFirst(LatticeQuestions.Purge, [this] { return SaveAs(); });
 }
 
 bool TModeWindow::SaveBeforeDiscard(DiscardReason reason)
@@ -198,29 +200,16 @@ bool TModeWindow::SaveBeforeDiscard(DiscardReason reason)
 
 bool TModeWindow::OfferToSave(DiscardReason reason)
 {
-    Model& m = model();
-    if (!IsLatticeSaved(m.State)) {
-        struct Questions {
-            const char* First;
-            const char* Again;
-        };
-        const Questions asked =
-            reason == DiscardReason::Open
-                ? Questions{"Before opening a new file, would you like to save the existing lattice?",
-                            "Save was not completed.  Input new lattice file anyway?"}
-            : reason == DiscardReason::New
-                ? Questions{"Before creating a new file, would you like to save the existing lattice?",
-                            "Save was not completed.  Create new lattice file anyway?"}
-                : Questions{"Before purging the memory, would you like to save the existing lattice?",
-                            "Save was not completed.  Purge memory anyway?"};
-        const Answer answer = ShowMessage(*this, "SAVE FIRST", asked.First, Icon::Question, Buttons::YesNoCancel);
-        if (answer == Answer::Cancel) return false;
-        if (answer == Answer::Yes && !SaveAs() &&
-            ShowMessage(*this, "NOT COMPLETED", asked.Again, Icon::Question, Buttons::YesNoCancel) != Answer::Yes) {
-            return false;
-        }
-    }
-    return true;
+    return IsLatticeSaved(model().State) || AskToSaveFirst(LatticeQuestions.For(reason), [this] { return SaveAs(); });
+}
+
+bool TModeWindow::AskToSaveFirst(const SaveQuestions& asked, const std::function<bool()>& saveAs)
+{
+    const Answer answer = ShowMessage(*this, "SAVE FIRST", asked.First, Icon::Question, Buttons::YesNoCancel);
+    if (answer == Answer::Cancel) return false;
+    // A Save As that the user cancelled has saved nothing.
+    return answer != Answer::Yes || saveAs() ||
+           ShowMessage(*this, "NOT COMPLETED", asked.Again, Icon::Question, Buttons::YesNoCancel) == Answer::Yes;
 }
 
 void TModeWindow::Discard()

@@ -92,30 +92,14 @@ void TKickWindow::Command(int command)
 
 bool TKickWindow::OfferToSave(DiscardReason reason)
 {
-    Model& m = model();
-    if (!m.Orbit.KicksSaved) {
-        struct Questions {
-            const char* First;
-            const char* Again;
-        };
-        const Questions asked =
-            reason == DiscardReason::Open
-                ? Questions{"Before opening a new file, would you like to save the existing kick file?",
-                            "Save was not completed.  Open new kick file anyway?"}
-            : reason == DiscardReason::New
-                ? Questions{"Before creating a new file, would you like to save the existing kick file?",
-                            "Save was not completed.  Create new kick file anyway?"}
-                : Questions{"Before purging, would you like to save the existing kick file?",
-                            "Save was not completed.  Purge kick file anyway?"};
-        const Answer answer = ShowMessage(*this, "SAVE FIRST", asked.First, Icon::Question, Buttons::YesNoCancel);
-        if (answer == Answer::Cancel) return false;
-        // A Save As that the user cancelled has saved nothing.
-        if (answer == Answer::Yes && !SaveKicksAs() &&
-            ShowMessage(*this, "NOT COMPLETED", asked.Again, Icon::Question, Buttons::YesNoCancel) != Answer::Yes) {
-            return false;
-        }
-    }
-    return true;
+    static constexpr DiscardQuestions Questions{
+        .Open = {"Before opening a new file, would you like to save the existing kick file?",
+                 "Save was not completed.  Open new kick file anyway?"},
+        .New = {"Before creating a new file, would you like to save the existing kick file?",
+                "Save was not completed.  Create new kick file anyway?"},
+        .Purge = {"Before purging, would you like to save the existing kick file?",
+                  "Save was not completed.  Purge kick file anyway?"}};
+    return model().Orbit.KicksSaved || AskToSaveFirst(Questions.For(reason), [this] { return SaveKicksAs(); });
 }
 
 void TKickWindow::Discard()
