@@ -251,12 +251,10 @@ void TDistributionWindow::Reset()
     if (running_) return;
     progress_.StepCount = 0;
     progress_.Running = false;
-    ClearEllipses();
-    momentumRamp_ = fieldRamp_ = linacRamp_ = 0;
-    netMomentum_ = 0;
+    ResetTracking();
+    fieldRamp_ = linacRamp_ = 0;
     creditedTurns_ = 0;
     ClearBumperKicks();
-    model_.Particles.Reset();
     model_.Particles.LossRecord.Fill({});
     Invalidate();
 }

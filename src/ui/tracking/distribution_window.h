@@ -90,10 +90,8 @@ private:
     };
     std::array<Bumper, 4> bumpers_{};
     Plane bumperPlane_ = Plane::Horizontal;
-    double momentumRamp_ = 0, fieldRamp_ = 0;
-    /// What the ramps have given the particles' dp/p over the full turns since "Reset", each turn as the ramps
-    /// stood in it, and those turns.
-    double netMomentum_ = 0;
+    double fieldRamp_ = 0;
+    /// The full turns over which the ramps have given `netMomentum_`.
     long creditedTurns_ = 0;
     bool multiTurnInjectionOn_ = false;
     /// While an injection is set up, until its first turn is made, the window shows the picture of its modes.

@@ -244,11 +244,8 @@ void TMapsGraphWindow::Reset()
 {
     if (running_) return;
     turnCount_ = 0;
-    momentumRamp_ = 0;
-    netMomentum_ = 0;
     trace_.clear();
-    ClearEllipses();
-    model_.Particles.Reset();
+    ResetTracking();
     model_.Particles.BeamParticles.Fill({});
     Invalidate();
 }

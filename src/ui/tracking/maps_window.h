@@ -59,9 +59,6 @@ private:
     bool distortedOrbitMap_;
     std::unique_ptr<PhaseSpaceMap> map_;
     long turnCount_ = 0;
-    double momentumRamp_ = 0;
-    /// What the ramp has given the particles' dp/p since "Reset": each turn's ramp, as it stood in that turn.
-    double netMomentum_ = 0;
     bool traceOn_ = false;
     /// The places the particles have been while the trace is on: x, x′, z, z′ and the colour.
     struct TraceDot {

@@ -622,6 +622,13 @@ bool TParticleWindow::ClearEllipses()
     return shown;
 }
 
+void TParticleWindow::ResetTracking()
+{
+    ClearEllipses();
+    momentumRamp_ = netMomentum_ = 0;
+    model_.Particles.Reset();
+}
+
 void TParticleWindow::UpdateEllipses()
 {
     const FittedBeam fit = FitEllipsesToDistribution(model_.Particles);

@@ -70,6 +70,8 @@ protected:
     void EllipseStatistics();
     /// Step, Run and Reset take the ellipses away; true if any was on show.
     bool ClearEllipses();
+    /// What "Reset" does in every tracker: the ellipses, the momentum ramp and what it gave, and the particles go.
+    void ResetTracking();
     /// The ellipses' values as the window opens or a beam is made: the emittances of the beam and its sigmas, and
     /// the custom ellipse from the Twiss values of the view slot.
     void StartEllipses(bool customToo);
@@ -101,6 +103,9 @@ protected:
     Coordinate AsShown(const Coordinate& real, Plane plane) const;
 
     bool running_ = false;
+    double momentumRamp_ = 0;  ///< [1/turn]
+    /// What the ramps have given the particles' dp/p since "Reset", each turn as the ramps stood in it.
+    double netMomentum_ = 0;
     int turnsPerRun_ = 1;
     int beamletCount_ = 1;
     BeamDistributionKind beamKind_ = BeamDistributionKind::UniformCorrelated;
