@@ -9,6 +9,7 @@
 #include "platform/dialog.h"
 #include "platform/message_box.h"
 #include "ui/common/messages.h"
+#include "ui/modes/edit/entry_list.h"
 
 namespace kesta::ui {
 namespace {
@@ -45,6 +46,8 @@ bool RunRotationPlanesDialog(Owner owner, Model& model)
 {
     UnitTable<RotationPlaneRecord>& table = model.Tables.RotationPlaneTable;
     const Lattice& lattice = model.Lattice;
+    const EntryList planes{table, PlaneList, FullNotice, [&table] { return ListLines(table); },
+                           "The memory for rotation planes is full (max. 25).  "};
     bool changed = false;
 
     Dialog dialog{
@@ -70,17 +73,12 @@ bool RunRotationPlanesDialog(Owner owner, Model& model)
         ShowPlane(dialog, table[1]);
         dialog.SetRow(PlaneList, 0);
     } else {
-        const TableView& view = model.View;
-        const int line = view.SelectedFirstLine > 0 ? view.SelectedFirstLine : view.CursorRow + view.TopRow - 1;
-        dialog.SetText(UnitField, fmt::format("{:>4}", line));
+        dialog.SetText(UnitField, fmt::format("{:>4}", ProposedUnit(model.View)));
     }
     dialog.Show(FullNotice, count == MaxTableEntries);
 
     dialog.OnChange(AddButton, [&](Dialog& d) {
-        if (CountEntries(table) == MaxTableEntries) {
-            ShowMessage(d, "NO ACTION", "The memory for rotation planes is full (max. 25).  ");
-            return;
-        }
+        if (planes.RefuseIfFull(d)) return;
         const std::optional<int> unit = d.Integer(UnitField);
         if (!unit) {
             ShowMessageCode(d, MessageCode::CannotDecipher, "index");
@@ -106,27 +104,14 @@ bool RunRotationPlanesDialog(Owner owner, Model& model)
         }
         AddRotationPlane(table, lattice, *unit, *angle);
         changed = true;
-        const int entries = CountEntries(table);
-        d.SetItems(PlaneList, ListLines(table));
-        d.SetRow(PlaneList, entries - 1);
-        d.Show(FullNotice, entries == MaxTableEntries);
+        planes.Changed(d, CountEntries(table));
     });
 
     dialog.OnChange(DeleteButton, [&](Dialog& d) {
-        const int entries = CountEntries(table);
-        if (entries == 0) return;
-        const int row = d.Row(PlaneList);
-        if (row < 0 || row >= entries) {
-            ShowMessage(d, "NO ACTION",
-                        "No unit has been selected.  First click on the unit in the list box that you wish to "
-                        "delete. ");
-            return;
-        }
-        DeleteEntry(table, row + 1);
+        const std::optional<int> row = planes.DeleteChosen(d);
+        if (!row) return;
         changed = true;
-        d.SetItems(PlaneList, ListLines(table));
-        d.SetRow(PlaneList, row < entries - 1 ? row : -1);
-        d.Hide(FullNotice);
+        d.SetRow(PlaneList, *row < CountEntries(table) ? *row : -1);  // the next entry, if there is one
     });
 
     dialog.OnChange(PlaneList, [&](Dialog& d) {

@@ -9,13 +9,14 @@
 #include "platform/dialog.h"
 #include "platform/message_box.h"
 #include "ui/common/messages.h"
+#include "ui/modes/edit/entry_list.h"
 
 namespace kesta::ui {
 namespace {
 
 using namespace platform;
 
-constexpr int IndexField = 100, ContinueButton = 101, AddButton = 102, DeleteButton = 103, EntryList = 107;
+constexpr int IndexField = 100, ContinueButton = 101, AddButton = 102, DeleteButton = 103, ScattererList = 107;
 constexpr int FullNotice = 105, GeVButton = 124, MeVButton = 125, ShapeField = 138;
 constexpr int DensityField = 133, RadiationField = 134, CollisionField = 135, InelasticField = 136;
 constexpr int MaterialGroup = 106;
@@ -70,6 +71,8 @@ bool RunLatticeScatterersDialog(Owner owner, Model& model)
     UnitTable<ScattererRecord>& table = model.Tables.ScattererTable;
     const Lattice& lattice = model.Lattice;
     const std::span materials = Materials();
+    const EntryList scatterers{table, ScattererList, FullNotice, [&] { return ListLines(table, lattice); },
+                               "The memory for scatterers is full (max. 25)."};
     bool changed = false;
     int currentUnit = 0;
     EnergyRange range = EnergyRange::MeV;
@@ -98,7 +101,7 @@ bool RunLatticeScatterersDialog(Owner owner, Model& model)
                Columns{{{Button{MeVButton, "Set MeV defaults"}}, {Button{GeVButton, "Set GeV defaults"}}}}}},
     };
     std::vector<Control> rightColumn{
-        List{EntryList, "Index__Name__# in series", ListLines(table, lattice), -1, 12, 30},
+        List{ScattererList, "Index__Name__# in series", ListLines(table, lattice), -1, 12, 30},
         Static{FullNotice, "", fmt::format("Memory full ({:4})", MaxTableEntries)},
         Columns{{{Button{AddButton, "Add/Edit"}}, {Button{DeleteButton, "Delete"}}}},
         Note{"- Unless the purpose is to have a series of equal scatterers be sure to individually name scatterers.  "
@@ -110,9 +113,7 @@ bool RunLatticeScatterersDialog(Owner owner, Model& model)
                   {Columns{{leftColumn, rightColumn}}},
                   {Button{FinishedButton, "Finished", true}}};
 
-    const TableView& view = model.View;
-    const int proposed = view.SelectedFirstLine > 0 ? view.SelectedFirstLine : view.CursorRow + view.TopRow - 1;
-    dialog.SetText(IndexField, fmt::format("{:>4}", proposed));
+    dialog.SetText(IndexField, fmt::format("{:>4}", ProposedUnit(model.View)));
     dialog.Show(FullNotice, CountEntries(table) == MaxTableEntries);
 
     const auto showEntry = [&](Dialog& d, int entry) {
@@ -125,10 +126,7 @@ bool RunLatticeScatterersDialog(Owner owner, Model& model)
     };
 
     dialog.OnChange(ContinueButton, [&](Dialog& d) {
-        if (CountEntries(table) == MaxTableEntries) {
-            ShowMessage(d, "NO ACTION", "The memory for scatterers is full (max. 25).");
-            return;
-        }
+        if (scatterers.RefuseIfFull(d)) return;
         const std::optional<int> unit = d.Integer(IndexField);
         if (!unit) {
             ShowMessageCode(d, MessageCode::CannotDecipher, "scatterer index");
@@ -151,7 +149,7 @@ bool RunLatticeScatterersDialog(Owner owner, Model& model)
         currentUnit = *unit;
         const int entry = FindScatterer(table, lattice, *unit);
         if (entry == 0) return;
-        d.SetRow(EntryList, entry - 1);
+        d.SetRow(ScattererList, entry - 1);
         showEntry(d, entry);
     });
 
@@ -178,10 +176,7 @@ bool RunLatticeScatterersDialog(Owner owner, Model& model)
         const Material* material = CheckedMaterial(d);
         // No unit chosen yet names no slot of the lattice to look the entry up by.
         const bool known = currentUnit != 0 && FindScatterer(table, lattice, currentUnit) != 0;
-        if (!known && CountEntries(table) == MaxTableEntries) {
-            ShowMessage(d, "NO ACTION", "The memory for scatterers is full (max. 25).");
-            return;
-        }
+        if (!known && scatterers.RefuseIfFull(d)) return;
         if (currentUnit == 0 || material == nullptr) {
             ShowMessage(d, "NO ACTION",
                         "First select a unit : Either by entering an index, choosing the material and editing the "
@@ -209,33 +204,20 @@ bool RunLatticeScatterersDialog(Owner owner, Model& model)
         const int entry =
             StoreScatterer(table, lattice, currentUnit, *material, {rho, *radiation, *collision, *inelastic});
         changed = true;
-        d.SetItems(EntryList, ListLines(table, lattice));
-        d.SetRow(EntryList, entry - 1);
-        d.Show(FullNotice, CountEntries(table) == MaxTableEntries);
+        scatterers.Changed(d, entry);
     });
 
     dialog.OnChange(DeleteButton, [&](Dialog& d) {
-        const int entries = CountEntries(table);
-        if (entries == 0) return;
-        const int row = d.Row(EntryList);
-        if (currentUnit == 0 || row < 0 || row >= entries) {
-            ShowMessage(d, "NO ACTION",
-                        "No unit has been selected.  First click on the unit in the list box that you wish to "
-                        "delete. ");
-            return;
-        }
-        DeleteEntry(table, row + 1);
+        if (!scatterers.DeleteChosen(d, currentUnit != 0)) return;
         changed = true;
         currentUnit = 0;
-        d.SetItems(EntryList, ListLines(table, lattice));
-        d.SetRow(EntryList, -1);
+        d.SetRow(ScattererList, -1);
         for (int k = 0; k < static_cast<int>(materials.size()); ++k) d.SetChecked(MaterialButton(k), false);
         for (const int field : {DensityField, RadiationField, CollisionField, InelasticField}) d.SetText(field, "");
-        d.Hide(FullNotice);
     });
 
-    dialog.OnChange(EntryList, [&](Dialog& d) {
-        const int row = d.Row(EntryList);
+    dialog.OnChange(ScattererList, [&](Dialog& d) {
+        const int row = d.Row(ScattererList);
         if (row < 0 || row >= CountEntries(table)) return;
         d.SetText(IndexField, fmt::format("{:>5}", table[row + 1].UnitIndex));
         showEntry(d, row + 1);
