@@ -1,6 +1,8 @@
 #include "ui/modes/kick/error_dialogs.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,14 +66,6 @@ const char* const SlicesGradient =
     "If random errors are applied to a unit that has been sub-divided, then each slice "
     "will receive a different random error.";
 
-/// The numbers of a dialog, read in the order of `ids`; the first that cannot be read is named by `name`.
-std::vector<double> ReadAll(Input& in, std::string_view name, std::initializer_list<int> ids)
-{
-    std::vector<double> values;
-    for (const int id : ids) values.push_back(in.Real(name, id));
-    return values;
-}
-
 void RequireTilt(Input& in, double tilt, int id)
 {
     in.Require(
@@ -79,81 +73,115 @@ void RequireTilt(Input& in, double tilt, int id)
         {.Caption = "FAULT", .Text = "Sigma for tilt angles is limited to a maximum of  +/- 0.1 radian.", .Field = id});
 }
 
-/// Random sigmas are kept as magnitudes.
-void Magnitudes(std::vector<double>& values)
+/// What sets one error dialog apart from the others. Random errors ask for the sigmas at which their distributions
+/// are cut, and keep their sigmas as magnitudes.
+struct ErrorForm {
+    const char* Caption;
+    Control Notes;
+    std::optional<Edit> SigmaCount;  ///< random errors alone
+    std::vector<Control> Fields;     ///< of "ANY COMBINATION:"
+    const char* ValueName;           ///< in "Cannot decipher"
+    std::vector<int> Ids;            ///< of the numbers, in the order they are read
+    int NameId;                      ///< of the unit or series
+    int TiltId = 0;                  ///< of the tilt that `MaxTilt` limits, if there is one
+};
+
+struct EnteredErrors {
+    double SigmaCount = 0;
+    std::vector<double> Values;  ///< in the order of the form's ids
+    NameText SeriesName;
+};
+
+/// Runs an error dialog until what it holds can be read; none when cancelled.
+std::optional<EnteredErrors> AskErrors(platform::Owner owner, const ErrorForm& form)
 {
-    for (double& value : values) value = std::abs(value);
+    std::vector<Control> controls{form.Notes};
+    if (form.SigmaCount) controls.emplace_back(*form.SigmaCount);
+    controls.emplace_back(Group{91, "ANY COMBINATION:", form.Fields});
+    Dialog dialog{form.Caption, std::move(controls), {AddErrorButton, platform::CancelButton}};
+    return AskUntilValid(owner, dialog, [&form](Input& in) {
+        EnteredErrors entered;
+        if (form.SigmaCount) entered.SigmaCount = std::abs(in.Real("# of sigma", form.SigmaCount->Id));
+        for (const int id : form.Ids) entered.Values.push_back(in.Real(form.ValueName, id));
+        if (form.TiltId != 0) {
+            const auto tilt = std::ranges::find(form.Ids, form.TiltId) - form.Ids.begin();
+            RequireTilt(in, entered.Values[tilt], form.TiltId);
+        }
+        if (form.SigmaCount) {
+            for (double& value : entered.Values) value = std::abs(value);
+        }
+        entered.SeriesName = NameText{in.Text(form.NameId)};
+        return entered;
+    });
 }
 
 bool RandomDipole(platform::Owner owner, RandomDipoleErrors& s)
 {
-    Dialog dialog{
-        "RANDOM  DIPOLE  ERRORS",
-        {NotesBox({"Half the error will be attributed to each end of the magnet (except for axial shifts)",
-                   AddedLinearly, Overlapping, ByHand, SlicesDipole}),
-         CountField(SigmaCountId, "No. of sigma at which error distributions are truncated", s.SigmaCount),
-         Group{91,
-               "ANY COMBINATION:",
-               {PlaneColumns({ValueField(102, "Sigma for kick error in all dipoles [rad]", s.KickSigmaH),
-                              ValueField(106, "Sigma for transverse shifts of all quads [m]", s.QuadShiftSigmaH),
-                              ValueField(109, "Sigma for kick in named unit/series[rad]", s.SeriesKickSigmaH)},
-                             {ValueField(103, "", s.KickSigmaV), ValueField(107, "", s.QuadShiftSigmaV),
-                              ValueField(110, "", s.SeriesKickSigmaV)},
-                             {NameField(108, "Name of unit/series in which to apply error", s.SeriesName),
-                              ValueField(104, "Sigma for axial shift of all dipoles [m]", s.AxialShiftSigma),
-                              ValueField(105, "Sigma for transverse tilt of all dipoles [rad]", s.TiltSigma)})}}},
-        {AddErrorButton, platform::CancelButton}};
-    const auto read = AskUntilValid(owner, dialog, [](Input& in) {
-        const double count = in.Real("# of sigma", SigmaCountId);
-        std::vector<double> v = ReadAll(in, "error sigma", {102, 103, 104, 105, 106, 107, 109, 110});
-        RequireTilt(in, v[3], 105);
-        Magnitudes(v);
-        return RandomDipoleErrors{.SigmaCount = std::abs(count),
-                                  .KickSigmaH = v[0],
-                                  .KickSigmaV = v[1],
-                                  .AxialShiftSigma = v[2],
-                                  .TiltSigma = v[3],
-                                  .QuadShiftSigmaH = v[4],
-                                  .QuadShiftSigmaV = v[5],
-                                  .SeriesName = NameText{in.Text(108)},
-                                  .SeriesKickSigmaH = v[6],
-                                  .SeriesKickSigmaV = v[7]};
-    });
-    if (read) s = *read;
-    return read.has_value();
+    const auto e = AskErrors(
+        owner,
+        {.Caption = "RANDOM  DIPOLE  ERRORS",
+         .Notes = NotesBox({"Half the error will be attributed to each end of the magnet (except for axial shifts)",
+                            AddedLinearly, Overlapping, ByHand, SlicesDipole}),
+         .SigmaCount =
+             CountField(SigmaCountId, "No. of sigma at which error distributions are truncated", s.SigmaCount),
+         .Fields = {PlaneColumns({ValueField(102, "Sigma for kick error in all dipoles [rad]", s.KickSigmaH),
+                                  ValueField(106, "Sigma for transverse shifts of all quads [m]", s.QuadShiftSigmaH),
+                                  ValueField(109, "Sigma for kick in named unit/series[rad]", s.SeriesKickSigmaH)},
+                                 {ValueField(103, "", s.KickSigmaV), ValueField(107, "", s.QuadShiftSigmaV),
+                                  ValueField(110, "", s.SeriesKickSigmaV)},
+                                 {NameField(108, "Name of unit/series in which to apply error", s.SeriesName),
+                                  ValueField(104, "Sigma for axial shift of all dipoles [m]", s.AxialShiftSigma),
+                                  ValueField(105, "Sigma for transverse tilt of all dipoles [rad]", s.TiltSigma)})},
+         .ValueName = "error sigma",
+         .Ids = {102, 103, 104, 105, 106, 107, 109, 110},
+         .NameId = 108,
+         .TiltId = 105});
+    if (!e) return false;
+    const std::vector<double>& v = e->Values;
+    s = {.SigmaCount = e->SigmaCount,
+         .KickSigmaH = v[0],
+         .KickSigmaV = v[1],
+         .AxialShiftSigma = v[2],
+         .TiltSigma = v[3],
+         .QuadShiftSigmaH = v[4],
+         .QuadShiftSigmaV = v[5],
+         .SeriesName = e->SeriesName,
+         .SeriesKickSigmaH = v[6],
+         .SeriesKickSigmaV = v[7]};
+    return true;
 }
 
 bool SystematicDipole(platform::Owner owner, SystematicDipoleErrors& s)
 {
-    Dialog dialog{"SYSTEMATIC  DIPOLE ERRORS",
-                  {NotesBox({"Half the error will be attributed to each end of the magnet (except for axial shifts)",
-                             AddedLinearly, Overlapping, ByHand}),
-                   Group{91,
-                         "ANY COMBINATION:",
-                         {PlaneColumns({ValueField(102, "Kick error in all dipoles [rad]", s.KickH),
-                                        ValueField(106, "Transverse shift of all quadrupoles [m]", s.QuadShiftH),
-                                        ValueField(109, "Kick error in named unit/series [rad]", s.SeriesKickH)},
-                                       {ValueField(103, "", s.KickV), ValueField(107, "", s.QuadShiftV),
-                                        ValueField(110, "", s.SeriesKickV)},
-                                       {NameField(108, "Name of unit/series in which to apply error", s.SeriesName),
-                                        ValueField(104, "Axial shift of all dipoles [m]", s.AxialShift),
-                                        ValueField(105, "Transverse tilt of all dipoles [rad]", s.Tilt)})}}},
-                  {AddErrorButton, platform::CancelButton}};
-    const auto read = AskUntilValid(owner, dialog, [](Input& in) {
-        const std::vector<double> v = ReadAll(in, "error limit", {102, 103, 104, 105, 106, 107, 109, 110});
-        RequireTilt(in, v[3], 105);
-        return SystematicDipoleErrors{.KickH = v[0],
-                                      .KickV = v[1],
-                                      .AxialShift = v[2],
-                                      .Tilt = v[3],
-                                      .QuadShiftH = v[4],
-                                      .QuadShiftV = v[5],
-                                      .SeriesName = NameText{in.Text(108)},
-                                      .SeriesKickH = v[6],
-                                      .SeriesKickV = v[7]};
-    });
-    if (read) s = *read;
-    return read.has_value();
+    const auto e = AskErrors(
+        owner,
+        {.Caption = "SYSTEMATIC  DIPOLE ERRORS",
+         .Notes = NotesBox({"Half the error will be attributed to each end of the magnet (except for axial shifts)",
+                            AddedLinearly, Overlapping, ByHand}),
+         .Fields = {PlaneColumns(
+             {ValueField(102, "Kick error in all dipoles [rad]", s.KickH),
+              ValueField(106, "Transverse shift of all quadrupoles [m]", s.QuadShiftH),
+              ValueField(109, "Kick error in named unit/series [rad]", s.SeriesKickH)},
+             {ValueField(103, "", s.KickV), ValueField(107, "", s.QuadShiftV), ValueField(110, "", s.SeriesKickV)},
+             {NameField(108, "Name of unit/series in which to apply error", s.SeriesName),
+              ValueField(104, "Axial shift of all dipoles [m]", s.AxialShift),
+              ValueField(105, "Transverse tilt of all dipoles [rad]", s.Tilt)})},
+         .ValueName = "error limit",
+         .Ids = {102, 103, 104, 105, 106, 107, 109, 110},
+         .NameId = 108,
+         .TiltId = 105});
+    if (!e) return false;
+    const std::vector<double>& v = e->Values;
+    s = {.KickH = v[0],
+         .KickV = v[1],
+         .AxialShift = v[2],
+         .Tilt = v[3],
+         .QuadShiftH = v[4],
+         .QuadShiftV = v[5],
+         .SeriesName = e->SeriesName,
+         .SeriesKickH = v[6],
+         .SeriesKickV = v[7]};
+    return true;
 }
 
 /// The notes of the gradient dialogs, with the centred line that says what their kicks are.
@@ -169,110 +197,106 @@ Control GradientNotes(bool randomErrors, bool skew)
     return box;
 }
 
+Edit GradientSigmaCount(double value)
+{
+    return CountField(GradientSigmaCountId, "No. of sigma at which distributions are truncated", value);
+}
+
 bool RandomQuadrupole(platform::Owner owner, RandomQuadrupoleErrors& s)
 {
-    Dialog dialog{"RANDOM  QUADRUPOLE ERRORS",
-                  {GradientNotes(true, false),
-                   CountField(GradientSigmaCountId, "No. of sigma at which distributions are truncated", s.SigmaCount),
-                   Group{91,
-                         "ANY COMBINATION:",
-                         {ValueField(102, "Sigma for int. norm. quad. error in all dipoles", s.DipoleSigma),
-                          ValueField(103, "Sigma for int. norm. quad. error in all quadrupoles", s.QuadrupoleSigma),
-                          NameField(104, "Name of unit/series in which to apply errors", s.SeriesName),
-                          ValueField(105, "Sigma for int. norm. quad. error in named unit/series", s.SeriesSigma)}}},
-                  {AddErrorButton, platform::CancelButton}};
-    const auto read = AskUntilValid(owner, dialog, [](Input& in) {
-        const double count = in.Real("# of sigma", GradientSigmaCountId);
-        std::vector<double> v = ReadAll(in, "error sigma", {102, 103, 105});
-        Magnitudes(v);
-        return RandomQuadrupoleErrors{.SigmaCount = std::abs(count),
-                                      .DipoleSigma = v[0],
-                                      .QuadrupoleSigma = v[1],
-                                      .SeriesName = NameText{in.Text(104)},
-                                      .SeriesSigma = v[2]};
-    });
-    if (read) s = *read;
-    return read.has_value();
+    const auto e = AskErrors(
+        owner, {.Caption = "RANDOM  QUADRUPOLE ERRORS",
+                .Notes = GradientNotes(true, false),
+                .SigmaCount = GradientSigmaCount(s.SigmaCount),
+                .Fields = {ValueField(102, "Sigma for int. norm. quad. error in all dipoles", s.DipoleSigma),
+                           ValueField(103, "Sigma for int. norm. quad. error in all quadrupoles", s.QuadrupoleSigma),
+                           NameField(104, "Name of unit/series in which to apply errors", s.SeriesName),
+                           ValueField(105, "Sigma for int. norm. quad. error in named unit/series", s.SeriesSigma)},
+                .ValueName = "error sigma",
+                .Ids = {102, 103, 105},
+                .NameId = 104});
+    if (!e) return false;
+    const std::vector<double>& v = e->Values;
+    s = {.SigmaCount = e->SigmaCount,
+         .DipoleSigma = v[0],
+         .QuadrupoleSigma = v[1],
+         .SeriesName = e->SeriesName,
+         .SeriesSigma = v[2]};
+    return true;
 }
 
 bool SystematicQuadrupole(platform::Owner owner, SystematicQuadrupoleErrors& s)
 {
-    Dialog dialog{"SYSTEMATIC  QUADRUPOLE  ERRORS",
-                  {GradientNotes(false, false),
-                   Group{91,
-                         "ANY COMBINATION:",
-                         {ValueField(102, "Integrated norm. quad. error in dipoles", s.InDipoles),
-                          ValueField(103, "Integrated norm. quad. error in quadrupoles", s.InQuadrupoles),
-                          NameField(104, "Name of unit/series in which to apply error", s.SeriesName),
-                          ValueField(105, "Integrated norm. quad. error in unit/series", s.InSeries)}}},
-                  {AddErrorButton, platform::CancelButton}};
-    const auto read = AskUntilValid(owner, dialog, [](Input& in) {
-        const std::vector<double> v = ReadAll(in, "error", {102, 103, 105});
-        return SystematicQuadrupoleErrors{
-            .InDipoles = v[0], .InQuadrupoles = v[1], .SeriesName = NameText{in.Text(104)}, .InSeries = v[2]};
-    });
-    if (read) s = *read;
-    return read.has_value();
+    const auto e =
+        AskErrors(owner, {.Caption = "SYSTEMATIC  QUADRUPOLE  ERRORS",
+                          .Notes = GradientNotes(false, false),
+                          .Fields = {ValueField(102, "Integrated norm. quad. error in dipoles", s.InDipoles),
+                                     ValueField(103, "Integrated norm. quad. error in quadrupoles", s.InQuadrupoles),
+                                     NameField(104, "Name of unit/series in which to apply error", s.SeriesName),
+                                     ValueField(105, "Integrated norm. quad. error in unit/series", s.InSeries)},
+                          .ValueName = "error",
+                          .Ids = {102, 103, 105},
+                          .NameId = 104});
+    if (!e) return false;
+    const std::vector<double>& v = e->Values;
+    s = {.InDipoles = v[0], .InQuadrupoles = v[1], .SeriesName = e->SeriesName, .InSeries = v[2]};
+    return true;
 }
 
 bool RandomSkew(platform::Owner owner, RandomSkewErrors& s)
 {
-    Dialog dialog{
-        "RANDOM SKEW QUADRUPOLE ERRORS",
-        {GradientNotes(true, true),
-         CountField(GradientSigmaCountId, "No. of sigma at which distributions are truncated", s.SigmaCount),
-         Group{91,
-               "ANY COMBINATION:",
-               {ValueField(106, "Sigma for tilt error in all units with a normal quadrupole gradient [rad]",
-                           s.QuadTiltSigma),
-                ValueField(107, "Sigma for vertical shifts of all units with normal sextupole gradients [m]",
-                           s.SextupoleShiftSigma),
-                ValueField(102, "Sigma for int. norm. skew quad. error in all dipoles", s.DipoleSigma),
-                ValueField(103, "Sigma for int. norm. skew quad. error in all quadrupoles", s.QuadrupoleSigma),
-                NameField(104, "Name of unit/series in which to apply errors", s.SeriesName),
-                ValueField(105, "Sigma for int. norm. skew quad. error in named unit/series", s.SeriesSigma)}}},
-        {AddErrorButton, platform::CancelButton}};
-    const auto read = AskUntilValid(owner, dialog, [](Input& in) {
-        const double count = in.Real("# of sigma", GradientSigmaCountId);
-        std::vector<double> v = ReadAll(in, "error sigma", {106, 107, 102, 103, 105});
-        Magnitudes(v);
-        return RandomSkewErrors{.SigmaCount = std::abs(count),
-                                .QuadTiltSigma = v[0],
-                                .SextupoleShiftSigma = v[1],
-                                .DipoleSigma = v[2],
-                                .QuadrupoleSigma = v[3],
-                                .SeriesName = NameText{in.Text(104)},
-                                .SeriesSigma = v[4]};
-    });
-    if (read) s = *read;
-    return read.has_value();
+    const auto e = AskErrors(
+        owner,
+        {.Caption = "RANDOM SKEW QUADRUPOLE ERRORS",
+         .Notes = GradientNotes(true, true),
+         .SigmaCount = GradientSigmaCount(s.SigmaCount),
+         .Fields = {ValueField(106, "Sigma for tilt error in all units with a normal quadrupole gradient [rad]",
+                               s.QuadTiltSigma),
+                    ValueField(107, "Sigma for vertical shifts of all units with normal sextupole gradients [m]",
+                               s.SextupoleShiftSigma),
+                    ValueField(102, "Sigma for int. norm. skew quad. error in all dipoles", s.DipoleSigma),
+                    ValueField(103, "Sigma for int. norm. skew quad. error in all quadrupoles", s.QuadrupoleSigma),
+                    NameField(104, "Name of unit/series in which to apply errors", s.SeriesName),
+                    ValueField(105, "Sigma for int. norm. skew quad. error in named unit/series", s.SeriesSigma)},
+         .ValueName = "error sigma",
+         .Ids = {106, 107, 102, 103, 105},
+         .NameId = 104});
+    if (!e) return false;
+    const std::vector<double>& v = e->Values;
+    s = {.SigmaCount = e->SigmaCount,
+         .QuadTiltSigma = v[0],
+         .SextupoleShiftSigma = v[1],
+         .DipoleSigma = v[2],
+         .QuadrupoleSigma = v[3],
+         .SeriesName = e->SeriesName,
+         .SeriesSigma = v[4]};
+    return true;
 }
 
 bool SystematicSkew(platform::Owner owner, SystematicSkewErrors& s)
 {
-    Dialog dialog{
-        "SYSTEMATIC SKEW QUADRUPOLE ERRORS",
-        {GradientNotes(false, true),
-         Group{91,
-               "ANY COMBINATION:",
-               {ValueField(106, "Tilt in all units with a normal quadrupole grad. [rad]", s.QuadTilt),
-                ValueField(107, "Vert. shift in all units with a normal sextupole grad. [m]", s.SextupoleShift),
-                ValueField(102, "Int. norm. skew quad. kick in all dipoles", s.InDipoles),
-                ValueField(103, "Int. norm. skew quad. kick in all quadrupoles", s.InQuadrupoles),
-                NameField(104, "Name of unit/series in which to apply error", s.SeriesName),
-                ValueField(105, "Int. norm. skew quad. kick in named unit/series", s.InSeries)}}},
-        {AddErrorButton, platform::CancelButton}};
-    const auto read = AskUntilValid(owner, dialog, [](Input& in) {
-        const std::vector<double> v = ReadAll(in, "error", {106, 107, 102, 103, 105});
-        return SystematicSkewErrors{.QuadTilt = v[0],
-                                    .SextupoleShift = v[1],
-                                    .InDipoles = v[2],
-                                    .InQuadrupoles = v[3],
-                                    .SeriesName = NameText{in.Text(104)},
-                                    .InSeries = v[4]};
-    });
-    if (read) s = *read;
-    return read.has_value();
+    const auto e = AskErrors(
+        owner,
+        {.Caption = "SYSTEMATIC SKEW QUADRUPOLE ERRORS",
+         .Notes = GradientNotes(false, true),
+         .Fields = {ValueField(106, "Tilt in all units with a normal quadrupole grad. [rad]", s.QuadTilt),
+                    ValueField(107, "Vert. shift in all units with a normal sextupole grad. [m]", s.SextupoleShift),
+                    ValueField(102, "Int. norm. skew quad. kick in all dipoles", s.InDipoles),
+                    ValueField(103, "Int. norm. skew quad. kick in all quadrupoles", s.InQuadrupoles),
+                    NameField(104, "Name of unit/series in which to apply error", s.SeriesName),
+                    ValueField(105, "Int. norm. skew quad. kick in named unit/series", s.InSeries)},
+         .ValueName = "error",
+         .Ids = {106, 107, 102, 103, 105},
+         .NameId = 104});
+    if (!e) return false;
+    const std::vector<double>& v = e->Values;
+    s = {.QuadTilt = v[0],
+         .SextupoleShift = v[1],
+         .InDipoles = v[2],
+         .InQuadrupoles = v[3],
+         .SeriesName = e->SeriesName,
+         .InSeries = v[4]};
+    return true;
 }
 
 }  // namespace
