@@ -80,8 +80,8 @@ TEST(NumberText, FileFormHasSeventeenCharacters)
     }
 }
 
-// The radiation integral I5 of a low-emittance ring, 5.28E-07, used to show as 0.000001, a proton ring's energy
-// loss as 0.00000000 keV and its energy spread as 0.000006.
+// Small results keep their digits: the radiation integral I5 of a low-emittance ring, 5.28E-07, is no 0.000001, a
+// proton ring's energy loss no 0.00000000 keV and its energy spread no 0.000006.
 TEST(NumberText, ANumberThatTheDecimalsWouldHideIsWrittenInScientificNotation)
 {
     const struct {

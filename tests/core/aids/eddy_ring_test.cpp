@@ -115,8 +115,8 @@ TEST(EddyRing, MirroredBendsAndSextupolesKeepTunesAndChromaticities)
 }
 
 // A ramp far shorter than the chamber's time constants leaves the eddy currents that cancel nearly all of the change
-// of the field, however short it is: every such ramp gives the ring of the shortest, to rounding. The shortest of
-// these used to round the eddy currents away and leave the magnets as they were.
+// of the field, however short it is: every such ramp gives the ring of the shortest, to rounding, and even the
+// shortest keeps its eddy currents rather than rounding them away.
 TEST(EddyRing, EveryRampFarShorterThanTheTimeConstantsGivesTheSameRing)
 {
     const auto ringAfter = [](double duration) {

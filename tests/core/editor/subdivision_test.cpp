@@ -47,8 +47,8 @@ TEST(Subdivision, MovesKicksAndTableEntriesToTheFirstSliceOfTheirUnit)
     EXPECT_EQ(lattice.UnitName[6].View(), "B>");
 }
 
-// The line behind the last slice used to hold the lattice's total length, so that a keyword typed there made a unit
-// of that length; a combination carried it along.
+// The line behind the last slice holds no length, so that a keyword typed there makes no unit of the lattice's
+// total length, and a combination carries none along.
 TEST(Subdivision, LeavesTheFreeLinesOfThePageWithoutLength)
 {
     Model model = ModelOf({Drift("D", 1), EdgedBend("B"), Quadrupole("Q", 0.5, 1)});

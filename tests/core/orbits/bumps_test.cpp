@@ -108,7 +108,7 @@ TEST(Bumps, AreAddedToTheDipoleKicksAndReplaceOtherKinds)
     EXPECT_FALSE(ApplyBumpKicks(model, Plane::Vertical, bump.Kicks, true, true).KicksPurged);
     EXPECT_EQ(model.Orbit.KickArray[41], (Kick{1e-4, 2e-4 + bump.Kicks[1].Kick}));
 
-    // Gradient errors used to be taken for dipole kicks.
+    // Gradient errors are no dipole kicks.
     model.Orbit.KickArray[41] = {1e-2, -1e-2};
     SetResultValid(model, Result::QuadrupoleKicks);
     EXPECT_TRUE(ApplyBumpKicks(model, Plane::Vertical, bump.Kicks, true, true).KicksPurged);

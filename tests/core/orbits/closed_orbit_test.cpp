@@ -87,7 +87,7 @@ double FixedPointSensitivity(Model& model)
     return Eigen::JacobiSVD<Eigen::Matrix4d>(inverse).singularValues()[0];
 }
 
-// Every track used to add the kick at unit 1 to the start once more, so such a ring never closed.
+// A track adds the kick at unit 1 once, not to the start again at every turn, so such a ring closes.
 TEST(ClosedOrbit, TheIterationFindsItWithAKickAtUnitOne)
 {
     Model model = KickedRing();

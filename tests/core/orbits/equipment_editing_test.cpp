@@ -36,7 +36,7 @@ TEST(EquipmentEditing, ShowsEveryCandidateAndRebuildsTheLists)
     EXPECT_EQ(equipment.Correctors, (std::vector<CorrectorEntry>{{2}}));
 }
 
-// A refused rebuild used to leave the lists half rebuilt.
+// A refused rebuild leaves the lists as they were, never half rebuilt.
 TEST(EquipmentEditing, ARefusedRebuildKeepsTheLists)
 {
     EquipmentRows rows;

@@ -33,7 +33,7 @@ TEST(TruncatedGaussian, HasTheRmsOfItsCutAndStaysWithinIt)
     EXPECT_NEAR(sum / Count, 0, 1e-2);
     EXPECT_LE(largest, 6);
 
-    // A huge cut used to hang; it is sampled at 10 sigma.
+    // A huge cut is sampled at 10 sigma, and ends.
     for (int i = 0; i < 1000; ++i) EXPECT_LE(std::abs(TruncatedGaussianRandom(random, 1e300, 1)), MaxSigmaCount);
     EXPECT_EQ(TruncatedGaussianRandom(random, 0, 5), 0);
 }
@@ -81,7 +81,7 @@ TEST(ErrorGenerators, PutHalfAtEachEndAsTheirKindSays)
          false,
          [](ErrorTarget t) { AddSystematicDipoleErrors(t, {.SeriesName = "QF", .SeriesKickH = 1e-3}); },
          {{4, {0.5e-3, 0}}, {5, {0.5e-3, 0}}}},
-        // The second half of the last unit's error used to go to the end slot, which nothing reads.
+        // The second half of the last unit's error goes to unit 1 of a ring, not to the end slot, which nothing reads.
         {"series at the end of a ring",
          true,
          [](ErrorTarget t) { AddSystematicDipoleErrors(t, {.SeriesName = "QF", .SeriesKickH = 1e-3}); },
@@ -90,7 +90,7 @@ TEST(ErrorGenerators, PutHalfAtEachEndAsTheirKindSays)
          false,
          [](ErrorTarget t) { AddSystematicQuadrupoleErrors(t, {.InQuadrupoles = 0.02}); },
          {{3, {0.01, -0.01}}, {4, {0.01, -0.01}}}},
-        // A quadrupole rolled by φ has the skew gradient K·sin 2φ, where sin φ used to stand.
+        // A quadrupole rolled by φ has the skew gradient K·sin 2φ, not K·sin φ.
         {"rolled quadrupole",
          false,
          [](ErrorTarget t) { AddSystematicSkewQuadrupoleErrors(t, {.QuadTilt = 0.1}); },
@@ -182,7 +182,7 @@ TEST(KickEditing, KeepsKicksOfTheKindAndClearsOthers)
     EXPECT_TRUE(model.State.ResultValid[Result::QuadrupoleKicks]);
     EXPECT_FALSE(model.State.ResultValid[Result::DipoleKicks]);
 
-    // Purging the kicks used to count the lattice as saved as well.
+    // Purging the kicks leaves the lattice's own saved state alone.
     model.Orbit.KicksSaved = false;
     model.State.ActionCode = "R";
     model.Settings.KickErrorSettings.RandomDipole.KickSigmaH = 1e-4;

@@ -82,7 +82,7 @@ TEST(MeasuredOrbitFile, GivesEachMonitorItsReading)
         EXPECT_EQ(read.Fault, c.fault);
         EXPECT_EQ(read.Readings, c.readings);
         if (c.fault != MeasuredOrbitFault::None) {
-            // The orbit used to be cleared before the file was read, so a bad file lost it.
+            // The orbit is kept until the whole file has been read, so a bad file loses nothing.
             EXPECT_EQ(model.Orbit, before.Orbit);
             EXPECT_EQ(model.State.ResultValid, before.State.ResultValid);
             continue;

@@ -162,8 +162,8 @@ TEST(OffAxisOptics, ADistortedOrbitRunFollowsTheKicks)
     EXPECT_EQ(model.Snapshots.RunRecordCount, 1);  // not a stored run
 }
 
-// The central reset of a line used to start from the unit where the off-axis run took its start values, which still
-// held off-axis values, rather than from the unit of the central start values.
+// The central reset of a line starts from the unit of the central start values, not from the unit where the off-axis
+// run took its own, which holds off-axis values.
 TEST(OffAxisOptics, ALineRunFollowsItsTrajectoryAndTheResetStartsAtTheCentralStartUnit)
 {
     Model model = test::LoadExample("fodo");
@@ -224,7 +224,7 @@ TEST(OffAxisOptics, ALineDistortedFromItsStartUnitComesBackWhole)
     EXPECT_EQ(GetUnits(model.Lattice), central);
 }
 
-// A dp/p of −1 or below used to divide by zero or turn every magnet round.
+// A dp/p of −1 or below is refused: it would divide by zero or turn every magnet round.
 TEST(OffAxisOptics, RefusesAMomentumDeviationOfMinusOneOrBelow)
 {
     for (const bool distorted : {false, true}) {
@@ -237,7 +237,7 @@ TEST(OffAxisOptics, RefusesAMomentumDeviationOfMinusOneOrBelow)
     }
 }
 
-// Gradient errors used to be taken for dipole kicks.
+// Gradient errors are no dipole kicks.
 TEST(OffAxisOptics, ADistortedOrbitRunPurgesGradientErrors)
 {
     Model model = EnteredRing();

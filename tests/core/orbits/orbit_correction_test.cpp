@@ -100,7 +100,7 @@ TEST(OrbitCorrection, TheSolversAgree)
     EXPECT_LT(results[0].back().Statistics.Rms, 0.5 * results[0].front().Statistics.Rms);
 }
 
-// Each solution of a measured orbit used to add the orbit of the kicks in memory before it once more.
+// Each solution of a measured orbit starts from the measured orbit, and adds the orbit of the kicks in memory once.
 TEST(OrbitCorrection, ASecondCorrectionOfAMeasuredOrbitChangesNothing)
 {
     Model model = Ring();
@@ -143,7 +143,7 @@ TEST(OrbitCorrection, StopsWhereTheUnitsCannotCorrect)
     EXPECT_EQ(tooMany.Notes, std::vector{CollectionNote::TooManyMonitors});
     const Orbit before = model.Orbit;
     OrbitCorrection correction{model, Plane::Horizontal, tooMany, false};
-    // Cancel before any solution used to restore what an earlier run had stored.
+    // Cancel before any solution restores nothing that an earlier run stored.
     correction.Load(0);
     EXPECT_EQ(model.Orbit, before);
     EXPECT_EQ(correction.Compute(1, 3, CorrectionMethod::Svd), CorrectionStatus::Unusable);

@@ -50,7 +50,7 @@ TEST(TrackingRun, StoresTheSameTurnsAloneAsWithinALongerRun)
     EXPECT_FALSE(alone.Orbit.LinearOpticsOrbit);
 }
 
-// A lost particle used to leave an earlier run in the slots behind it, and the turns went on.
+// A lost particle leaves no earlier run in the slots behind it, and its turns end at the loss.
 TEST(TrackingRun, StopsAtALossAndClearsWhatLiesBehind)
 {
     Model model = TrackedRing();

@@ -197,7 +197,7 @@ TEST(PhaseSpaceMap, AParticleOnTheOffMomentumOrbitComesBackToIt)
     EXPECT_LT(square(q.Z - z.Position) + square(q.Zp - z.Angle), ClosureTolerance);
 }
 
-/// Far off momentum every turn loses the particle; the search used to walk its start onto the loss limit and make
+/// Far off momentum every turn loses the particle; the search does not walk its start onto the loss limit and make
 /// the map about that as a closed orbit.
 TEST(PhaseSpaceMap, NoMapAboutAnOrbitThatLosesTheParticle)
 {

@@ -210,7 +210,7 @@ const PathCase Paths[] = {
     {"distribution tracking, batched", [](Model& m, const Particle& p) { return DistributionSteps(m, p, true); }},
 };
 
-// The thin dipoles used to kick on top of bending the reference: a particle on the axis was at −5 mm after a turn.
+// A thin dipole bends the reference and kicks nothing on top of it: a particle on the axis stays there for a turn.
 TEST(ThinDipolePaths, OnMomentumTheReferenceStaysAndSmallAmplitudesFollowTheMatrices)
 {
     for (const PathCase& path : Paths) {
@@ -249,8 +249,7 @@ double LargestOrbit(const Model& model)
 }
 
 // The orbit searches, started as the commands start them, find the reference as the closed orbit without kicks, and the
-// optics along it are those of the ring. The distorted orbit without kicks used to be −5.3 mm at QF with "Closure
-// good".
+// optics along it are those of the ring: the distorted orbit without kicks is on the axis at QF.
 TEST(ThinDipolePaths, TheClosedOrbitWithoutKicksIsTheReference)
 {
     struct Search {

@@ -381,8 +381,8 @@ TEST(EpsBodies, ParticleViewsKeepTheirInkInsideTheBoxAndTheirTextsOverTheDots)
     }
 }
 
-// The chamber of the real-space view used to end on its first corner without closing the path, so that corner was
-// drawn as two loose line ends.
+// The chamber of the real-space view is a closed path, so that its first corner is a corner, not two loose line
+// ends.
 TEST(EpsBodies, TheChamberOfTheRealSpaceViewIsAClosedPath)
 {
     Model model = test::SolvedRing("fodo");

@@ -8,7 +8,7 @@ namespace kesta::ui {
 namespace {
 
 /// Every point of the drawn ellipse satisfies γu² + 2αuu′ + βu′² = n²ε, also for an upright ellipse with β < 1,
-/// whose tilt was once 0/0, and for one tilted either way.
+/// whose tilt must not come from 0/0, and for one tilted either way.
 TEST(PhaseEllipses, LieOnTheirInvariant)
 {
     struct Case {

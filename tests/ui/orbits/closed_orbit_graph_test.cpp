@@ -35,7 +35,7 @@ std::unique_ptr<TClosedOrbitGraphWindow> OrbitWindow(platform::Window& owner, Mo
     return window;
 }
 
-// Back used to hand back the graph before the newest, an orbit of some earlier window.
+// Back hands back the newest graph, never an orbit of some earlier window.
 TEST(ClosedOrbitGraph, BackHandsBackTheNewestOrbit)
 {
     Model model = KickedRing();

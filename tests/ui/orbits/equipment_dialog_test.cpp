@@ -101,7 +101,7 @@ TEST(EquipmentDialog, CancelAndButtonsWithoutASelectionChangeNothing)
     EXPECT_EQ(model.Correction.V, before.V);
 }
 
-// An OK that cannot be kept used to leave the lists half rebuilt.
+// An OK that cannot be kept leaves the lists as they were, never half rebuilt.
 TEST(EquipmentDialog, TooManyMonitorsKeepTheListsAndTheEditorOpen)
 {
     std::vector<Unit> units;

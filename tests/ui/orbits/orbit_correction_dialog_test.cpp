@@ -89,8 +89,8 @@ TEST(OrbitCorrectionDialog, OkWithoutASolutionAndThenCancelChangesNothing)
     EXPECT_EQ(model.Orbit, before);
 }
 
-// Each COMPUTE corrects the orbit on show when the dialog opened; a second one used to start from the first one's
-// last solution, which Cancel then left in memory.
+// Each COMPUTE corrects the orbit on show when the dialog opened, never the last solution of the one before, and
+// Cancel leaves no solution in memory.
 TEST(OrbitCorrectionDialog, EachComputationStartsFromTheOrbitOnShow)
 {
     Model model = KickedRing();
@@ -155,7 +155,7 @@ TEST(OrbitCorrectionDialog, WithoutMonitorsOfThePlaneTheQuadrupolesStandIn)
     EXPECT_EQ(monitors, "   32");
 }
 
-// The lists used to be found too long only at COMPUTE, which then went on.
+// Lists that are too long are refused as they are entered, and COMPUTE does not go on with them.
 TEST(OrbitCorrectionDialog, TooManyMonitorsAreRefusedOnOpeningAndStopTheComputation)
 {
     Model model = KickedRing();

@@ -40,7 +40,7 @@ EditOutcome Edit(Model& model, int line, int column, std::string_view typed)
     return StoreCellText(model, *edit, typed);
 }
 
-// Marks used to be dropped and long names cut, so that "QF_1" became QF1 and took over that family's values.
+// A typed name keeps its marks and its length: "QF_1" is no QF1, and takes no other family's values.
 TEST(CellEditing, NamesLoseBlanksAndAreRefusedWithMarksOrTooLong)
 {
     struct Case {

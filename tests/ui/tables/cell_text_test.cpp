@@ -145,8 +145,9 @@ TEST_P(EveryKind, EndColumnShowsDittoMarksAndGapsShowNothing)
     }
 }
 
-// A kick of 2e-8 rad used to paint as 0.000000 and its orbit of 1.34e-7 m as 0.0000; a value of 1e300 as 301 digits
-// narrowed to a smear, and one that is not a number as "-nan".
+// A value that its decimals would show as zero keeps its digits (a kick of 2e-8 rad is no 0.000000, an orbit of
+// 1.34e-7 m no 0.0000), a huge one such as 1e300 is no smear of 301 digits, and one that is not a number is no
+// "-nan".
 TEST(CellValues, TakeAsManyDecimalsAsFitAndAreNeverCutNorHidden)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();

@@ -179,7 +179,7 @@ TEST(TablePrinting, AGraphTooHighForItsPageIsNarrowedAboutTheCentre)
     const PrinterMetrics graph = PreparePrinterPage(landscape, PageMargins{}, "GT");
     EXPECT_LT(graph.PrintWidth, table.PrintWidth);
     EXPECT_NEAR(graph.MarginLeftPx - table.MarginLeftPx, graph.MarginRightPx - table.MarginRightPx, 1);
-    // The plot, 0.87 of its width high, now fills the printable height.
+    // The plot, 0.87 of its width high, fills the printable height.
     EXPECT_NEAR(0.87 * graph.PrintWidth, 2480 - table.MarginTopPx - table.MarginBottomPx, 2);
 }
 

@@ -55,7 +55,7 @@ TEST(TrajectoryTable, RunsThroughTheTurnsWithTheUnitsOfEachAndTheTrackOfEachLine
     EXPECT_GE(table.LastDetailLine, 3 * n);
 }
 
-// A lost track used to run on to the end, its lines blank behind the loss and its end slot out of sight.
+// A lost track ends at the loss, with the unit and turn where it was lost in view, and no blank lines behind it.
 TEST(TrajectoryTable, OfALostParticleEndsAtTheLossWithItsUnitAndTurn)
 {
     Model model = test::TableModel();

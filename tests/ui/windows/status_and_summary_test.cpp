@@ -262,9 +262,9 @@ TEST(ResultsSummary, ALostTrackCountsTheTurnsItHolds)
     EXPECT_EQ(DescribeTable(model)->SummaryFirstLine, orbit.TrackLossSlot + 2);
 }
 
-// An emittance of a low-emittance ring or a weak coupling coefficient used to show as zeros: where its decimals would
-// show a result as zero or with a single digit, a cell writes it in scientific notation, in the width that its fixed
-// form takes; zero and larger values stay.
+// An emittance of a low-emittance ring or a weak coupling coefficient shows its digits: where its decimals would show
+// a result as zero or with a single digit, a cell writes it in scientific notation, in the width that its fixed form
+// takes; zero and larger values stay.
 TEST(SmallResults, AreWrittenInScientificNotationInTheirOwnWidth)
 {
     const struct {

@@ -181,7 +181,7 @@ TEST_F(Table, KeysWaitWhileLinesAreSelected)
     EXPECT_EQ(view, before);
 }
 
-// The keys used to wait after "Go to line", as for lines selected with the mouse.
+// The keys act at once after "Go to line", as for lines selected with the mouse.
 TEST_F(Table, AKeyLetsAFoundLineGoAndMovesFromItsName)
 {
     GoToSelectedLine(view, 300);
@@ -200,7 +200,7 @@ TEST_F(Table, AKeyLetsAFoundLineGoAndMovesFromItsName)
     EXPECT_EQ(view, before);
 }
 
-// Home used to leave the value columns scrolled, so that Length no longer followed Type.
+// Home scrolls the value columns back too, so that Length follows Type.
 TEST_F(Table, HomeBringsTheNameAndTheFirstValueColumnsBack)
 {
     Keys(TableKey::Right, 20);
@@ -211,7 +211,7 @@ TEST_F(Table, HomeBringsTheNameAndTheFirstValueColumnsBack)
     EXPECT_TRUE(window.Consistent());
 }
 
-// A scroll bar used to move the view and leave the selection box with the text of the cell that was there.
+// A scroll bar that moves the view leaves the selection box with the text of the cell now there.
 TEST_F(Table, EveryScrollShowsTheCurrentCell)
 {
     for (const auto scroll : {&TableController::RowScrolled, &TableController::ColumnScrolled}) {

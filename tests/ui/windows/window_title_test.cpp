@@ -22,8 +22,8 @@ std::string TitleOf(const TStudyWindow& window)
     return platform::detail::NativeWidget(&window)->windowTitle().toStdString();
 }
 
-// A name in UTF-8 used to show decoded as Windows-1252 ("ring-Ã©tÃ©.lat"), and after Save As the title kept the old
-// name until the next mode.
+// A name in UTF-8 shows in its own letters, not decoded as Windows-1252 ("ring-Ã©tÃ©.lat"), and after Save As the
+// title names the new file at once.
 TEST(WindowTitle, NamesTheFileInItsOwnLettersAlsoAtOnceAfterSaveAs)
 {
     const kesta::test::ScratchFolder folder;

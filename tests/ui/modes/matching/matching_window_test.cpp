@@ -230,8 +230,8 @@ TEST_F(MatchingWindow, SearchesThatCannotStartGiveTheLatticeBack)
 
 TEST_F(MatchingWindow, ChoicesThatTheTableCannotShowAreGreyed)
 {
-    // Rows 25 to 30 hold the phases without scatterers and the emittances or widths with them. The widths used to be
-    // matched against a hidden 0 under a label that showed the phases: the other kind's boxes cannot be checked.
+    // Rows 25 to 30 hold the phases without scatterers and the emittances or widths with them. The other kind's boxes
+    // cannot be checked, so that nothing is matched against a hidden 0 under a label that shows another quantity.
     struct Case {
         bool Scattering;
         int Box;

@@ -356,7 +356,7 @@ TEST(OffAxisCommands, WithIncoherentSpaceChargeARunConvergesOrGoesBackToTheCentr
     }
 }
 
-// The full store used to give up its last run as soon as OVERWRITE was answered, even if no run followed.
+// The full store gives up its last run only for a run that follows OVERWRITE, not as soon as it is answered.
 TEST(OffAxisCommands, AFullStoreGivesUpItsLastRunOnlyForANewOne)
 {
     RingWithRun ring;
@@ -389,7 +389,7 @@ TEST(OffAxisCommands, RefusesMomentumDeviationsOutsideTheirRanges)
     EXPECT_FALSE(ring.model.Options.OffAxisOpticsOn || ring.model.Options.DistortedOrbitOn);
 }
 
-// Gradient and skew errors used to be taken for dipole kicks by the distorted orbit.
+// The distorted orbit takes only the dipole kicks for kicks, never the gradient and skew errors.
 TEST(OffAxisCommands, TheDistortedOrbitPurgesKicksOfAnotherKind)
 {
     for (const Result kind : {Result::QuadrupoleKicks, Result::SkewKicks}) {
