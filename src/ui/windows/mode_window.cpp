@@ -8,6 +8,7 @@
 #include "platform/message_box.h"
 #include "ui/aids/magnet_cost_chart.h"
 #include "ui/aids/scatterer_pages.h"
+#include "ui/common/commands.h"
 #include "ui/common/drawing_objects.h"
 #include "ui/common/layout_steps.h"
 #include "ui/common/matrix_dialogs.h"
@@ -373,6 +374,11 @@ void TModeWindow::StopAutoScroll(TablePane pane)
 }
 
 // Keys and the mouse.
+
+void TModeWindow::CloseBox()
+{
+    Perform(Command::Quit);
+}
 
 void TModeWindow::KeyDown(const platform::KeyEvent& key)
 {

@@ -13,12 +13,15 @@
 #include "core/files/lattice_format.h"
 #include "platform/owner.h"
 #include "platform/window.h"
-#include "ui/common/commands.h"
 #include "ui/common/session.h"
 #include "ui/windows/mode_panes.h"
 #include "ui/windows/table_controller.h"
 
 namespace kesta::ui {
+
+/// The numbers of the commands that several windows share, in `ui/common/commands.h`: only the sources that name one
+/// include it, so that a new number rebuilds those alone.
+enum class Command;
 
 /// The lattice must have passed the editor's check for this command: the way there.
 void ShowLatticeMayHaveErrors(platform::Owner owner);
@@ -156,7 +159,7 @@ public:
 
 protected:
     void KeyDown(const platform::KeyEvent& key) override;
-    void CloseBox() override { Perform(Command::Quit); }
+    void CloseBox() override;
     /// The table takes the extra width of a wide window in whole value columns, as many as fit with the window drawn
     /// up to an eighth smaller; the rest stays on both sides.
     int LayoutWidth(int available) const override;

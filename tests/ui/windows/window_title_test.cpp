@@ -10,6 +10,7 @@
 #include "platform/answers.h"
 #include "platform/detail/native.h"
 #include "support/files.h"
+#include "ui/common/commands.h"
 #include "ui/modes/scatterer/scatterer_window.h"
 #include "ui/modes/studies/entered_study.h"
 

@@ -8,6 +8,7 @@
 #include "ui/aids/coil_dialog.h"
 #include "ui/aids/vacuum_dialog.h"
 #include "ui/common/beam_dialogs.h"
+#include "ui/common/commands.h"
 #include "ui/modes/main/main_window.h"
 #include "ui/tables/table_view.h"
 

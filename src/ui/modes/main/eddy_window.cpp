@@ -11,6 +11,7 @@
 #include "platform/message_box.h"
 #include "ui/aids/eddy_field_graph.h"
 #include "ui/aids/pipe_yoke_dialog.h"
+#include "ui/common/commands.h"
 #include "ui/common/drawing_objects.h"
 #include "ui/common/drawing_routines.h"
 #include "ui/common/layout_steps.h"

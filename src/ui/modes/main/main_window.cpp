@@ -13,6 +13,7 @@
 #include "core/studies/study_entry.h"
 #include "platform/dialog.h"
 #include "platform/message_box.h"
+#include "ui/common/commands.h"
 #include "ui/common/file_dialog.h"
 #include "ui/common/messages.h"
 #include "ui/modes/edit/rotation_planes_dialog.h"

@@ -4,6 +4,7 @@
 #include "core/matching/analytic_solutions.h"
 #include "core/model/reset.h"
 #include "platform/message_box.h"
+#include "ui/common/commands.h"
 #include "ui/modes/matching/analytic_dialogs.h"
 #include "ui/tables/solution_pages.h"
 #include "ui/tables/table_kind.h"

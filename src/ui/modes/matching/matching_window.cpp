@@ -13,6 +13,7 @@
 #include "platform/canvas.h"
 #include "platform/message_box.h"
 #include "platform/pane.h"
+#include "ui/common/commands.h"
 #include "ui/common/drawing_objects.h"
 #include "ui/common/drawing_routines.h"
 #include "ui/graphs/dispersion_graph.h"

@@ -17,6 +17,7 @@
 #include "platform/canvas.h"
 #include "platform/long_run.h"
 #include "platform/message_box.h"
+#include "ui/common/commands.h"
 #include "ui/common/drawing_objects.h"
 #include "ui/common/drawing_routines.h"
 #include "ui/graphs/distance_graphs.h"

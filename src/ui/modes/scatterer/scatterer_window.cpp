@@ -14,6 +14,7 @@
 #include "ui/aids/equaliser_choice.h"
 #include "ui/aids/scatterer_fit_window.h"
 #include "ui/common/beam_dialogs.h"
+#include "ui/common/commands.h"
 #include "ui/common/file_dialog.h"
 #include "ui/common/input.h"
 #include "ui/common/messages.h"

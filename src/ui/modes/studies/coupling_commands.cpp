@@ -6,6 +6,7 @@
 #include "core/fits/driving_terms.h"
 #include "platform/busy_cursor.h"
 #include "platform/message_box.h"
+#include "ui/common/commands.h"
 #include "ui/common/input.h"
 #include "ui/common/messages.h"
 #include "ui/modes/studies/kick_choice.h"

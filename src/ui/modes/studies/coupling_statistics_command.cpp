@@ -5,6 +5,7 @@
 #include "core/orbits/coupling_statistics.h"
 #include "platform/dialog.h"
 #include "platform/message_box.h"
+#include "ui/common/commands.h"
 #include "ui/common/input.h"
 #include "ui/modes/studies/kick_choice.h"
 #include "ui/modes/studies/study_window.h"

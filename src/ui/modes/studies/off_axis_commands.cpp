@@ -25,6 +25,7 @@
 #include "platform/dialog.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
+#include "ui/common/commands.h"
 #include "ui/common/input.h"
 #include "ui/common/messages.h"
 #include "ui/modes/studies/study_window.h"

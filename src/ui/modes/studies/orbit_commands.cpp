@@ -8,6 +8,7 @@
 #include "platform/busy_cursor.h"
 #include "platform/dialog.h"
 #include "platform/message_box.h"
+#include "ui/common/commands.h"
 #include "ui/common/file_dialog.h"
 #include "ui/common/messages.h"
 #include "ui/modes/studies/study_window.h"

@@ -4,6 +4,7 @@
 #include "core/orbits/correction_units.h"
 #include "platform/dialog.h"
 #include "platform/message_box.h"
+#include "ui/common/commands.h"
 #include "ui/common/messages.h"
 #include "ui/modes/studies/kick_choice.h"
 #include "ui/modes/studies/study_window.h"

@@ -8,6 +8,7 @@
 #include "core/studies/line_studies.h"
 #include "core/studies/space_charge_study.h"
 #include "core/studies/study_entry.h"
+#include "ui/common/commands.h"
 #include "ui/common/file_dialog.h"
 #include "ui/common/matrix_dialogs.h"
 #include "ui/common/messages.h"

@@ -13,6 +13,7 @@
 #include "platform/busy_cursor.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
+#include "ui/common/commands.h"
 #include "ui/common/input.h"
 #include "ui/common/messages.h"
 #include "ui/graphs/survey_graph.h"

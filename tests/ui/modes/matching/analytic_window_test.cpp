@@ -13,6 +13,7 @@
 #include "platform/answers.h"
 #include "platform/detail/native.h"
 #include "platform/window.h"
+#include "ui/common/commands.h"
 #include "ui/modes/matching/analytic_dialogs.h"
 #include "ui/tables/solution_pages.h"
 

@@ -5,6 +5,7 @@
 #include "core/studies/study_entry.h"
 #include "support/lattices.h"
 #include "support/scripted_dialogs.h"
+#include "ui/common/commands.h"
 #include "ui/modes/studies/entered_study.h"
 
 namespace kesta::ui {
