@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include <fmt/format.h>
 
@@ -16,6 +17,7 @@
 #include "core/files/kick_file.h"
 #include "core/files/lattice_file.h"
 #include "core/files/scatterer_design_file.h"
+#include "core/model/unit_kinds.h"
 #include "core/orbits/measured_orbit_file.h"
 #include "core/tracking/particle_files.h"
 
@@ -86,14 +88,13 @@ double AsFiled(double value)
     return ParseReal(FileReal(value)).value_or(value);
 }
 
+/// Each real of the unit as a file holds it.
 Unit AsFiled(Unit unit)
 {
-    for (double* value : {&unit.UnitLength, &unit.BendAngleH, &unit.BendAngleV, &unit.EdgeAngle1, &unit.EdgeAngle2,
-                          &unit.QuadGradient, &unit.SextupoleStrength, &unit.SkewQuadStrength, &unit.ThinQuadStrength,
-                          &unit.MultipoleStrength, &unit.SolenoidStrength, &unit.MagnetGap, &unit.ChamberWallsH.Low,
-                          &unit.ChamberWallsH.High, &unit.ChamberWallsV.Low, &unit.ChamberWallsV.High}) {
-        *value = AsFiled(*value);
-    }
+    ForEachUnitField([&](const auto& declared) {
+        auto& value = Of(unit, declared.Place);
+        if constexpr (std::is_same_v<std::remove_cvref_t<decltype(value)>, double>) value = AsFiled(value);
+    });
     return unit;
 }
 
