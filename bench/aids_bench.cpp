@@ -45,9 +45,10 @@ void EddyCurrentsOn(benchmark::State& state)
     const RampInput ramp{.InjectionLevel = 1, .ExtractionLevel = 3, .RampDuration = 0.05, .CalculationTime = 0.02};
     state.counters["units"] = model.Lattice.UnitCount + 4 * CountEddyCurrentMagnets(model);
     for (auto _ : state) {
-        if (SwitchEddyCurrentsOn(model, ramp) != EddyOutcome::On) state.SkipWithError("not on");
+        if (SwitchEddyCurrentsOn(model, StudyOf(model.State.ModeName), ramp) != EddyOutcome::On)
+            state.SkipWithError("not on");
         state.PauseTiming();
-        SwitchEddyCurrentsOff(model);
+        SwitchEddyCurrentsOff(model, StudyOf(model.State.ModeName));
         state.ResumeTiming();
     }
 }

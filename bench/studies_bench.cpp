@@ -28,7 +28,7 @@ void RecomputeCentralOptics(benchmark::State& state)
     Model model = test::LoadLattice(test::ExamplePath("big5000"));
     SetMode(model.State, Mode::Ring);
     for (auto _ : state) {
-        if (RecomputeOptics(model) != Status::Ok) state.SkipWithError("unstable");
+        if (RecomputeOptics(model, StudyOf(model.State.ModeName)) != Status::Ok) state.SkipWithError("unstable");
     }
 }
 BENCHMARK(RecomputeCentralOptics)->Unit(benchmark::kMillisecond);

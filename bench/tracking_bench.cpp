@@ -62,7 +62,7 @@ void MapThousandTurns(benchmark::State& state)
         state.PauseTiming();
         Model model = FodoWithFullStore();
         if (!BuildCondensedLattice(model, 1)) return state.SkipWithError("no room");
-        PhaseSpaceMap map{model, 1, false};
+        PhaseSpaceMap map{model, Study::Ring, 1, false};
         long turns = 0;
         state.ResumeTiming();
         // As a run makes them: a frame's worth of turns at a time.

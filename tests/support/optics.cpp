@@ -22,7 +22,7 @@ void ComputeMatricesAndSurvey(Model& model, Mode mode)
 void ComputeRingOptics(Model& model)
 {
     ComputeMatricesAndSurvey(model, Mode::Ring);
-    if (!ComputePeriodicTwiss(model).Stable || PropagateTwiss(model) != Status::Ok) {
+    if (!ComputePeriodicTwiss(model).Stable || PropagateTwiss(model, StudyOf(model.State.ModeName)) != Status::Ok) {
         throw std::runtime_error{"the ring is unstable"};
     }
 }
@@ -32,7 +32,8 @@ void ComputeLineOptics(Model& model)
     ComputeMatricesAndSurvey(model, Mode::Line);
     const int unit = model.Start.TwissStartUnit;
     PutTwissPoint(model.Twiss, unit, model.Start.TwissStartValues);
-    if (PropagateTwiss(model, unit, 1) != Status::Ok) throw std::runtime_error{"the beam does not get through"};
+    if (PropagateTwiss(model, StudyOf(model.State.ModeName), unit, 1) != Status::Ok)
+        throw std::runtime_error{"the beam does not get through"};
 }
 
 }  // namespace kesta::test

@@ -167,7 +167,7 @@ double EddyPoleField(const Model& model, int unit, double momentum)
     return std::abs(lattice.QuadGradient[unit]) * lattice.MagnetGap[unit] * rigidity;
 }
 
-EddyOutcome SwitchEddyCurrentsOn(Model& model, const RampInput& ramp)
+EddyOutcome SwitchEddyCurrentsOn(Model& model, Study study, const RampInput& ramp)
 {
     if (model.Lattice.UnitCount + 4 * CountEddyCurrentMagnets(model) > MaxUnits) return EddyOutcome::NoRoom;
     const Lattice lattice = model.Lattice;
@@ -193,13 +193,13 @@ EddyOutcome SwitchEddyCurrentsOn(Model& model, const RampInput& ramp)
     InsertEddyCurrentUnits(model, strengths);
     SetResultValid(model, Result::DipoleKicks);
     SetResultValid(model, Result::Matrices);
-    if (RecomputeOptics(model) != Status::Ok) {
+    if (RecomputeOptics(model, study) != Status::Ok) {
         model.Lattice = lattice;
         model.Orbit.KickArray = kicks;
         model.Beam.Particle = particle;
         model.Tables.EddyCurrentTable = table;
         model.State.ResultValid = valid;
-        (void)RecomputeOptics(model);
+        (void)RecomputeOptics(model, study);
         return EddyOutcome::Unstable;
     }
     SetResultValid(model, Result::Geometry);
@@ -211,7 +211,7 @@ EddyOutcome SwitchEddyCurrentsOn(Model& model, const RampInput& ramp)
     return EddyOutcome::On;
 }
 
-bool SwitchEddyCurrentsOff(Model& model)
+bool SwitchEddyCurrentsOff(Model& model, Study study)
 {
     model.Options.EddyCurrentsOn = false;
     if (!LoadTempLattice(model, Snapshot::Study)) return false;
@@ -223,7 +223,7 @@ bool SwitchEddyCurrentsOff(Model& model)
     model.Options.OffAxisOpticsOn = false;
     model.Options.DistortedOrbitOn = false;
     SetResultValid(model, Result::Matrices);
-    if (RecomputeOptics(model) != Status::Ok) return false;
+    if (RecomputeOptics(model, study) != Status::Ok) return false;
     SetResultValid(model, Result::Geometry);
     SetResultValid(model, Result::Twiss);
     // The time constants are still in the table, whatever the lattice's reset of the flags did.

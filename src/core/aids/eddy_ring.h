@@ -48,10 +48,10 @@ enum class EddyOutcome {
 /// four pseudo-units around each magnet of a name in the table, sets the kicks and strengths and computes the optics.
 /// Each strength takes the sign of its magnet's bending angle or gradient, so that a rising ramp weakens every magnet.
 /// Short of room, or unstable, it gives the lattice, kicks and beam back as they were, with their optics.
-EddyOutcome SwitchEddyCurrentsOn(Model& model, const RampInput& ramp);
+EddyOutcome SwitchEddyCurrentsOn(Model& model, Study study, const RampInput& ramp);
 
 /// The lattice without pseudo-units from the ring's central copy, its kicks cleared; false if that ring is unstable.
-bool SwitchEddyCurrentsOff(Model& model);
+bool SwitchEddyCurrentsOff(Model& model, Study study);
 
 /// The field on a magnet's pole [T] at momentum `momentum` [GeV/c/u], as the table holds it: a magnitude.
 double EddyPoleField(const Model& model, int unit, double momentum);

@@ -32,7 +32,7 @@ double Length(const Model& model, ScattererUnit unit)
 void Propagate(Model& model)
 {
     BuildAllUnitMatrices(model);
-    (void)PropagateTwiss(model, 1, NozzleUnitCount);
+    (void)PropagateTwiss(model, Study::Line, 1, NozzleUnitCount);
 }
 
 /// A scatterer entry of a material from the table, with that material's data for protons.

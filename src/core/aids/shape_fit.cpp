@@ -107,7 +107,7 @@ ShapeFitRefusal PrepareShapeFit(Model& model, const ShapeFitSettings& settings)
     model.Scatterer = saved;
     for (int k = 1; k <= NozzleUnitCount; ++k) lattice.UnitLength[k] = lengths[k - 1];
     BuildAllUnitMatrices(model);
-    (void)PropagateTwiss(model, 1, NozzleUnitCount);
+    (void)PropagateTwiss(model, Study::Line, 1, NozzleUnitCount);
     return stops ? ShapeFitRefusal::BeamStops : ShapeFitRefusal::NoField;
 }
 

@@ -123,7 +123,7 @@ void AppendEnvelope(FieldLine& line, const Model& model, Plane plane, const File
     }
 }
 
-void AppendGroup(FieldLine& line, const Model& model, ExportGroup group, const FileRow& row)
+void AppendGroup(FieldLine& line, const Model& model, Study study, ExportGroup group, const FileRow& row)
 {
     const Lattice& lattice = model.Lattice;
     const Twiss& twiss = model.Twiss;
@@ -171,7 +171,7 @@ void AppendGroup(FieldLine& line, const Model& model, ExportGroup group, const F
             return;
         }
         case ExportGroup::RealSpaceTrack: {
-            const Vector3 place = ComputeOrbitPointInSpace(model, r, row.TurnOffset).Position;
+            const Vector3 place = ComputeOrbitPointInSpace(model, study, r, row.TurnOffset).Position;
             reals({place.X, place.Y, place.Z});
             return;
         }
@@ -232,7 +232,7 @@ bool IsExportGroupAvailable(const Model& model, ExportGroup group)
     return false;
 }
 
-void WriteExportFile(std::ostream& out, const Model& model, const ExportChoice& choice)
+void WriteExportFile(std::ostream& out, const Model& model, Study study, const ExportChoice& choice)
 {
     std::vector<ExportGroup> groups;
     for (int g = 1; g < ExportGroupCount; ++g) {
@@ -251,7 +251,7 @@ void WriteExportFile(std::ostream& out, const Model& model, const ExportChoice& 
         row.Point = r;
         row.TurnOffset = orbit.MultiTurnDisplay && n > 0 ? (r - 1) / n * n : 0;
         row.Unit = r - row.TurnOffset;
-        for (const ExportGroup group : groups) AppendGroup(line, model, group, row);
+        for (const ExportGroup group : groups) AppendGroup(line, model, study, group, row);
         line.WriteTo(out);
     }
 }

@@ -52,7 +52,7 @@ bool IsExportGroupAvailable(const Model& model, ExportGroup group);
 /// The heading line and a line for each unit and the end slot, or for each point of a track of several turns and the
 /// end, of the chosen groups up to `SigmaRowZSlope`. Every value is the current one: the sigma matrices of uncoupled
 /// optics come from the Twiss functions in memory, and beam sizes and envelopes from the optics and the beam.
-void WriteExportFile(std::ostream& out, const Model& model, const ExportChoice& choice);
+void WriteExportFile(std::ostream& out, const Model& model, Study study, const ExportChoice& choice);
 
 /// The separatrix group: the heading and 665 lines, each of three successive points of both lists of 2000 with the
 /// step of x to the point three later, or the end marker 9999 where the list has no such point.

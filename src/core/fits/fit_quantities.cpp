@@ -39,14 +39,14 @@ Status BuildFitMatrices(Model& model)
     return Status::Ok;
 }
 
-FitPoint EvaluateUncoupledOptics(Model& model)
+FitPoint EvaluateUncoupledOptics(Model& model, Study study)
 {
     FitPoint point;
     if (BuildFitMatrices(model) != Status::Ok) {
         point.State = PointState::Unstable;
         return point;
     }
-    if (model.State.ModeName == Mode::Ring) {
+    if (study == Study::Ring) {
         const PeriodicSolution solution = ComputePeriodicTwiss(model);
         point.CosMuX = solution.CosMuX;
         point.CosMuZ = solution.CosMuZ;
@@ -55,20 +55,20 @@ FitPoint EvaluateUncoupledOptics(Model& model)
             return point;
         }
     }
-    if (PropagateTwiss(model) != Status::Ok) point.State = PointState::Unstable;
+    if (PropagateTwiss(model, study) != Status::Ok) point.State = PointState::Unstable;
     return point;
 }
 
-FitPoint EvaluateTunes(Model& model)
+FitPoint EvaluateTunes(Model& model, Study study)
 {
-    FitPoint point = EvaluateUncoupledOptics(model);
+    FitPoint point = EvaluateUncoupledOptics(model, study);
     if (point.Stable()) point.Values = {model.Twiss.TuneX, model.Twiss.TuneZ};
     return point;
 }
 
-FitPoint EvaluateTunesAndDispersion(Model& model, int dispersionSlot, bool slope)
+FitPoint EvaluateTunesAndDispersion(Model& model, Study study, int dispersionSlot, bool slope)
 {
-    FitPoint point = EvaluateUncoupledOptics(model);
+    FitPoint point = EvaluateUncoupledOptics(model, study);
     if (!point.Stable()) return point;
     const Twiss& twiss = model.Twiss;
     point.Values = {twiss.TuneX, twiss.TuneZ, twiss.Dx[dispersionSlot]};
@@ -86,9 +86,9 @@ bool AmplitudesTooLarge(const Model& model, bool dispersion)
     return false;
 }
 
-FitPoint EvaluateChromaticity(Model& model)
+FitPoint EvaluateChromaticity(Model& model, Study study)
 {
-    ComputeChromaticity(model);
+    ComputeChromaticity(model, study);
     return {.Values = {model.Twiss.ChromaticityX, model.Twiss.ChromaticityZ}};
 }
 
@@ -115,9 +115,9 @@ FitPoint EvaluateCouplingCoefficients(const Model& model, const CouplingObservat
 namespace {
 
 /// The normal modes round the ring from the full product, with the tunes appended to the point's values.
-void AppendNormalModeTunes(Model& model, FitPoint& point)
+void AppendNormalModeTunes(Model& model, Study study, FitPoint& point)
 {
-    if (PropagateTengEdwardsParameters(model) != Status::Ok) {
+    if (PropagateTengEdwardsParameters(model, study) != Status::Ok) {
         point.State = PointState::ModesUnstable;
         return;
     }
@@ -135,14 +135,14 @@ FitPoint CouplingElements(const Model& model, int observer)
 
 }  // namespace
 
-FitPoint EvaluateCouplingWithTunes(Model& model, const CouplingObservation& where)
+FitPoint EvaluateCouplingWithTunes(Model& model, Study study, const CouplingObservation& where)
 {
-    FitPoint optics = EvaluateUncoupledOptics(model);
+    FitPoint optics = EvaluateUncoupledOptics(model, study);
     if (!optics.Stable()) return optics;
     FitPoint point = EvaluateCouplingCoefficients(model, where, true);
     point.CosMuX = optics.CosMuX;
     point.CosMuZ = optics.CosMuZ;
-    AppendNormalModeTunes(model, point);
+    AppendNormalModeTunes(model, study, point);
     return point;
 }
 
@@ -158,7 +158,7 @@ FitPoint EvaluateDecoupling(Model& model, int observer)
     return CouplingElements(model, observer);
 }
 
-FitPoint EvaluateDecouplingWithTunes(Model& model, int observer)
+FitPoint EvaluateDecouplingWithTunes(Model& model, Study study, int observer)
 {
     FitPoint point;
     if (BuildFitMatrices(model) != Status::Ok) {
@@ -166,7 +166,7 @@ FitPoint EvaluateDecouplingWithTunes(Model& model, int observer)
         return point;
     }
     point = CouplingElements(model, observer);
-    AppendNormalModeTunes(model, point);
+    AppendNormalModeTunes(model, study, point);
     return point;
 }
 

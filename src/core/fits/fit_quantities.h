@@ -14,18 +14,18 @@ namespace kesta {
 Status BuildFitMatrices(Model& model);
 
 /// The matrices, in ring mode the periodic solution, and the Twiss functions through the lattice. Values are empty.
-FitPoint EvaluateUncoupledOptics(Model& model);
+FitPoint EvaluateUncoupledOptics(Model& model, Study study);
 
 /// Qx, Qz of a closed ring, or the total phase advances [rad] otherwise.
-FitPoint EvaluateTunes(Model& model);
+FitPoint EvaluateTunes(Model& model, Study study);
 /// Qx, Qz, Dx at the slot `dispersionSlot` and, with `slope`, dDx/ds there.
-FitPoint EvaluateTunesAndDispersion(Model& model, int dispersionSlot, bool slope);
+FitPoint EvaluateTunesAndDispersion(Model& model, Study study, int dispersionSlot, bool slope);
 /// Whether the optics in memory have run past what a tune fit may go on from: a beta above 200 000 m or, with
 /// `dispersion`, a Dx above 10 000 m, anywhere from the entry of unit 1 to the end; a value that is no number counts.
 bool AmplitudesTooLarge(const Model& model, bool dispersion);
 
 /// The chromaticities by the formula in force, from the present matrices and Twiss functions, which stay as they are.
-FitPoint EvaluateChromaticity(Model& model);
+FitPoint EvaluateChromaticity(Model& model, Study study);
 
 /// Where and how the coupling coefficients are taken.
 struct CouplingObservation {
@@ -37,13 +37,13 @@ struct CouplingObservation {
 FitPoint EvaluateCouplingCoefficients(const Model& model, const CouplingObservation& where, bool sum);
 
 /// C and K at the observer and the two normal-mode tunes, from the optics rebuilt in full.
-FitPoint EvaluateCouplingWithTunes(Model& model, const CouplingObservation& where);
+FitPoint EvaluateCouplingWithTunes(Model& model, Study study, const CouplingObservation& where);
 
 /// The one-turn matrix from the entry of `observer` round the ring, rotation planes included.
 Matrix6 OneTurnMatrixAt(const Model& model, int observer);
 /// R13, R14, R23, R24 of the one-turn matrix at the observer from the plain matrices, without space charge.
 FitPoint EvaluateDecoupling(Model& model, int observer);
 /// The same four elements and the normal-mode tunes, from the matrices of the window's optics.
-FitPoint EvaluateDecouplingWithTunes(Model& model, int observer);
+FitPoint EvaluateDecouplingWithTunes(Model& model, Study study, int observer);
 
 }  // namespace kesta

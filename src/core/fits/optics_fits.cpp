@@ -16,14 +16,14 @@ bool FitUnderSpaceCharge(const Model& model)
     return model.SpaceCharge.IncoherentSpaceChargeOn || model.SpaceCharge.CoherentSpaceChargeOn;
 }
 
-FitPoint SettleFitOptics(Model& model)
+FitPoint SettleFitOptics(Model& model, Study study)
 {
-    if (!FitUnderSpaceCharge(model)) return EvaluateUncoupledOptics(model);
+    if (!FitUnderSpaceCharge(model)) return EvaluateUncoupledOptics(model, study);
     // The passes start from the optics without space charge, as a run of the study does: from the optics of a trial
     // they can meet the self-consistent optics only as the point that they leave again, rounding or no rounding.
     BuildAllUnitMatrices(model);
-    if (model.State.ModeName != Mode::Ring || ComputePeriodicTwiss(model).Stable) (void)PropagateTwiss(model);
-    FitPoint point = EvaluateUncoupledOptics(model);
+    if (study != Study::Ring || ComputePeriodicTwiss(model).Stable) (void)PropagateTwiss(model, study);
+    FitPoint point = EvaluateUncoupledOptics(model, study);
     struct Kept {
         double Factor = std::numeric_limits<double>::infinity();
         FitPoint Point;
@@ -34,7 +34,7 @@ FitPoint SettleFitOptics(Model& model)
     bool lastIsBest = true;
     for (int pass = 1, sinceBest = 0; best.Point.Stable() && pass <= SettlePassLimit; ++pass) {
         const TwissPoint before = GetTwissPoint(model.Twiss, end);
-        point = EvaluateUncoupledOptics(model);
+        point = EvaluateUncoupledOptics(model, study);
         const double factor =
             point.Stable() ? TwissPointMismatch(before, GetTwissPoint(model.Twiss, end)) : std::nan("");
         lastIsBest = factor < best.Factor;
@@ -69,48 +69,51 @@ IteratedFitRules TuneFitRules(const Model& model, bool bestFit, bool dispersion)
 
 /// What every tune fit does once its passes are over: the space-charge defocusing settles on the strengths that the
 /// fit leaves, the fitted ones or, after a failure, those that it gave back.
-void FinishTuneFit(Model& model)
+void FinishTuneFit(Model& model, Study study)
 {
-    if (FitUnderSpaceCharge(model)) SettleFitOptics(model);
-    ComputeChromaticityAndTransition(model);
+    if (FitUnderSpaceCharge(model)) SettleFitOptics(model, study);
+    ComputeChromaticityAndTransition(model, study);
 }
 
 }  // namespace
 
-IteratedFitReport ComputeTuneFit(Model& model, std::span<FitSlot> slots, std::span<const double> desired)
+IteratedFitReport ComputeTuneFit(Model& model, Study study, std::span<FitSlot> slots, std::span<const double> desired)
 {
     const std::vector<double> base{model.Twiss.TuneX, model.Twiss.TuneZ};
     const IteratedFitReport report = RunIteratedFit(
-        model.Lattice, slots, desired, base, [&model] { return EvaluateTunes(model); },
+        model.Lattice, slots, desired, base, [&model, study] { return EvaluateTunes(model, study); },
         TuneFitRules(model, true, false));
-    FinishTuneFit(model);
+    FinishTuneFit(model, study);
     return report;
 }
 
-IteratedFitReport ComputeTunesDispersionFit(Model& model, std::span<FitSlot> slots, std::span<const double> desired,
-                                            int dispersionSlot)
+IteratedFitReport ComputeTunesDispersionFit(Model& model, Study study, std::span<FitSlot> slots,
+                                            std::span<const double> desired, int dispersionSlot)
 {
     const bool slope = slots.size() == 4;
     std::vector<double> base{model.Twiss.TuneX, model.Twiss.TuneZ, model.Twiss.Dx[dispersionSlot]};
     if (slope) base.push_back(model.Twiss.DDx[dispersionSlot]);
     const IteratedFitReport report = RunIteratedFit(
         model.Lattice, slots, desired, base,
-        [&model, dispersionSlot, slope] { return EvaluateTunesAndDispersion(model, dispersionSlot, slope); },
+        [&model, study, dispersionSlot, slope] {
+            return EvaluateTunesAndDispersion(model, study, dispersionSlot, slope);
+        },
         TuneFitRules(model, false, true));
-    FinishTuneFit(model);
+    FinishTuneFit(model, study);
     return report;
 }
 
-void RecomputeFitOptics(Model& model)
+void RecomputeFitOptics(Model& model, Study study)
 {
-    SettleFitOptics(model);
-    ComputeChromaticityAndTransition(model);
+    SettleFitOptics(model, study);
+    ComputeChromaticityAndTransition(model, study);
 }
 
-NewtonStep ComputeChromaticityStep(Model& model, std::span<FitSlot> slots, std::span<const double> desired)
+NewtonStep ComputeChromaticityStep(Model& model, Study study, std::span<FitSlot> slots, std::span<const double> desired)
 {
     const std::vector<double> base{model.Twiss.ChromaticityX, model.Twiss.ChromaticityZ};
-    return MakeNewtonStep(model.Lattice, slots, desired, base, [&model] { return EvaluateChromaticity(model); },
+    return MakeNewtonStep(model.Lattice, slots, desired, base,
+                          [&model, study] { return EvaluateChromaticity(model, study); },
                           {.DeterminantLimit = 1e-8, .BestFitWhenDegenerate = true});
 }
 
@@ -146,11 +149,12 @@ NewtonStep ComputeCouplingStep(Model& model, const CouplingObservation& where, s
     return step;
 }
 
-NewtonStep ComputeCouplingWithTunesStep(Model& model, const CouplingObservation& where, std::span<FitSlot> slots,
-                                        std::span<const double> desired, std::span<const double> present)
+NewtonStep ComputeCouplingWithTunesStep(Model& model, Study study, const CouplingObservation& where,
+                                        std::span<FitSlot> slots, std::span<const double> desired,
+                                        std::span<const double> present)
 {
     return MakeNewtonStep(model.Lattice, slots, desired, present,
-                          [&model, &where] { return EvaluateCouplingWithTunes(model, where); },
+                          [&model, study, &where] { return EvaluateCouplingWithTunes(model, study, where); },
                           {.GaussJordan = true, .ReverseUnstableProbe = true});
 }
 
@@ -161,12 +165,12 @@ NewtonStep ComputeDecouplingStep(Model& model, int observer, std::span<FitSlot> 
                           [&model, observer] { return EvaluateDecoupling(model, observer); }, {});
 }
 
-NewtonStep ComputeDecouplingWithTunesStep(Model& model, int observer, std::span<FitSlot> slots,
+NewtonStep ComputeDecouplingWithTunesStep(Model& model, Study study, int observer, std::span<FitSlot> slots,
                                           std::array<double, 2> tunes, std::span<const double> present)
 {
     const std::vector<double> desired{0, 0, 0, 0, tunes[0], tunes[1]};
     return MakeNewtonStep(model.Lattice, slots, desired, present,
-                          [&model, observer] { return EvaluateDecouplingWithTunes(model, observer); },
+                          [&model, study, observer] { return EvaluateDecouplingWithTunes(model, study, observer); },
                           {.GaussJordan = true, .ReverseUnstableProbe = true});
 }
 

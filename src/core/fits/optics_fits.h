@@ -28,23 +28,24 @@ inline constexpr int SettlePassesPastBest = 6;
 /// unstable, or for `SettlePassLimit` passes. The optics of the pass that agreed best are kept. Optics left farther
 /// from self-consistent are marked as not converged, and the mark goes once they are found. Unstable if the first
 /// pass is.
-FitPoint SettleFitOptics(Model& model);
+FitPoint SettleFitOptics(Model& model, Study study);
 
 /// Qx, Qz (ring) or mux, muz [rad] (otherwise) with two gradient units: Newton passes, a degenerate system fitting
 /// the first unit alone. Ends with the space-charge optics settled on the strengths that it leaves, whether it
 /// converged or gave back those of the start of a failing pass, the chromaticity and the transition gamma.
-IteratedFitReport ComputeTuneFit(Model& model, std::span<FitSlot> slots, std::span<const double> desired);
+IteratedFitReport ComputeTuneFit(Model& model, Study study, std::span<FitSlot> slots, std::span<const double> desired);
 
 /// Qx, Qz, Dx and, with four slots, dDx/ds at `dispersionSlot`, with three or four gradient units.
-IteratedFitReport ComputeTunesDispersionFit(Model& model, std::span<FitSlot> slots, std::span<const double> desired,
-                                            int dispersionSlot);
+IteratedFitReport ComputeTunesDispersionFit(Model& model, Study study, std::span<FitSlot> slots,
+                                            std::span<const double> desired, int dispersionSlot);
 
 /// The optics after the strengths of a fit were put back: the settled optics, the chromaticity and the transition
 /// gamma.
-void RecomputeFitOptics(Model& model);
+void RecomputeFitOptics(Model& model, Study study);
 
 /// One linear step of the chromaticities with two sextupole units, from the present ones.
-NewtonStep ComputeChromaticityStep(Model& model, std::span<FitSlot> slots, std::span<const double> desired);
+NewtonStep ComputeChromaticityStep(Model& model, Study study, std::span<FitSlot> slots,
+                                   std::span<const double> desired);
 
 /// What each corrector slot of a coupling fit has done since the dialog opened, by the linear prediction of its
 /// steps: the change of Re C, Im C, Re K, Im K, and of its strength.
@@ -64,14 +65,15 @@ NewtonStep ComputeCouplingStep(Model& model, const CouplingObservation& where, s
                                std::span<const double> desired, std::span<const double> present);
 
 /// One six-parameter step of C, K and the normal-mode tunes with four coupling and two gradient units.
-NewtonStep ComputeCouplingWithTunesStep(Model& model, const CouplingObservation& where, std::span<FitSlot> slots,
-                                        std::span<const double> desired, std::span<const double> present);
+NewtonStep ComputeCouplingWithTunesStep(Model& model, Study study, const CouplingObservation& where,
+                                        std::span<FitSlot> slots, std::span<const double> desired,
+                                        std::span<const double> present);
 
 /// One linear step that brings R13, R14, R23, R24 of the one-turn matrix at the observer towards 0.
 NewtonStep ComputeDecouplingStep(Model& model, int observer, std::span<FitSlot> slots, std::span<const double> present);
 
 /// One six-parameter step of the four elements to 0 and of the normal-mode tunes to `tunes`.
-NewtonStep ComputeDecouplingWithTunesStep(Model& model, int observer, std::span<FitSlot> slots,
+NewtonStep ComputeDecouplingWithTunesStep(Model& model, Study study, int observer, std::span<FitSlot> slots,
                                           std::array<double, 2> tunes, std::span<const double> present);
 
 }  // namespace kesta

@@ -43,7 +43,7 @@ void BuildThinLensModule(Model& model, MultipletKind kind, int slot)
     Twiss& twiss = model.Twiss;
     PutTwissPoint(twiss, 1, conditions.Entry);
     PutTwissPoint(twiss, wanted, conditions.Exit);
-    PropagateTwiss(model, 1, count);
+    PropagateTwiss(model, Study::Line, 1, count);
     ComputeLineChromaticity(model);
 
     model.State.LatticeCheckedOk = true;

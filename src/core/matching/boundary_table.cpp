@@ -143,7 +143,7 @@ void ReadMatchTargetTable(Model& model)
         }
     }
     if (model.SpaceCharge.IncoherentSpaceChargeOn) ComputeSpaceChargeMatrices(model);
-    PropagateTwiss(model);
+    PropagateTwiss(model, Study::Line);
 }
 
 void PrepareBoundaryLabels(Model& model)

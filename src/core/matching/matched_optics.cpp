@@ -20,7 +20,7 @@ Status RecomputeMatchedOptics(Model& model)
     } else {
         BuildAllUnitMatrices(model);
     }
-    return PropagateTwiss(model);
+    return PropagateTwiss(model, Study::Line);
 }
 
 MatchedOptics::MatchedOptics(Model& model, MatchParameters& parameters)
@@ -36,7 +36,7 @@ MatchedOptics::MatchedOptics(Model& model, MatchParameters& parameters)
 
 MatchedOptics::~MatchedOptics()
 {
-    if (stalePhasesFrom_ != 0) ContinueTwiss(model_, stalePhasesFrom_);
+    if (stalePhasesFrom_ != 0) ContinueTwiss(model_, Study::Line, stalePhasesFrom_);
 }
 
 namespace {
@@ -61,10 +61,10 @@ Status MatchedOptics::Bring()
     }
     if (!MeritWeighsPhases(model_)) {
         stalePhasesFrom_ = stalePhasesFrom_ == 0 ? first : std::min(stalePhasesFrom_, first);
-        return status_ = ContinueTwiss(model_, first, Phases::Keep);
+        return status_ = ContinueTwiss(model_, Study::Line, first, Phases::Keep);
     }
     if (stalePhasesFrom_ != 0) first = std::min(first, std::exchange(stalePhasesFrom_, 0));
-    return status_ = ContinueTwiss(model_, first);
+    return status_ = ContinueTwiss(model_, Study::Line, first);
 }
 
 void MatchedOptics::RebuildMatrix(int unit)

@@ -5,10 +5,17 @@
 #include <ctime>
 
 #include "base/bounded_text.h"
+#include "core/model/study.h"
 
 namespace kesta {
 
 enum class Mode { Main, Edit, Ring, Line, Kick, NumericalMatching, AnalyticMatching, ScattererDesign, Quit };
+
+/// What the calculations of a mode's window study: the ring window a ring, every other window a line.
+constexpr Study StudyOf(Mode mode)
+{
+    return mode == Mode::Ring ? Study::Ring : Study::Line;
+}
 
 /// What the panes of a mode window show: a table if positive, otherwise a page.
 enum class DisplayKind {

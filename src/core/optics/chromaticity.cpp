@@ -50,7 +50,7 @@ double LinePhaseSlope(const Model& model, Plane plane)
 
 void ComputeRingChromaticity(Model& model)
 {
-    const double unit = IsClosedRing(model) ? TwoPi : 1;
+    const double unit = IsClosedRing(Study::Ring, model.Survey) ? TwoPi : 1;
     model.Twiss.ChromaticityX = PeriodicPhaseSlope(model, Plane::Horizontal) / unit;
     model.Twiss.ChromaticityZ = PeriodicPhaseSlope(model, Plane::Vertical) / unit;
 }
@@ -61,9 +61,9 @@ void ComputeLineChromaticity(Model& model)
     model.Twiss.ChromaticityZ = LinePhaseSlope(model, Plane::Vertical);
 }
 
-void ComputeChromaticity(Model& model)
+void ComputeChromaticity(Model& model, Study study)
 {
-    if (model.State.ModeName == Mode::Ring) {
+    if (study == Study::Ring) {
         ComputeRingChromaticity(model);
     } else {
         ComputeLineChromaticity(model);

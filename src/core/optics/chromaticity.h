@@ -14,7 +14,7 @@ void ComputeRingChromaticity(Model& model);
 /// as one thin lens at its exit.
 void ComputeLineChromaticity(Model& model);
 
-/// The former in ring mode, the latter in every other.
-void ComputeChromaticity(Model& model);
+/// The former for a ring, the latter for a line.
+void ComputeChromaticity(Model& model, Study study);
 
 }  // namespace kesta

@@ -18,11 +18,11 @@ double FaceDepth(const Lattice& lattice, int bend, double edgeAngle, double x, d
 }
 
 /// The distance along the beam from the entry of a unit to the pole face that stands there; 0 if there is none.
-double ShiftToPoleFace(const Model& model, int unit, double x, double z)
+double ShiftToPoleFace(const Model& model, Study study, int unit, double x, double z)
 {
     const Lattice& lattice = model.Lattice;
     const auto isBend = [&](int k) { return k >= 1 && k <= lattice.UnitCount && IsBend(lattice.Kind(k)); };
-    const bool wraps = unit == 1 && model.State.ModeName != Mode::Line && model.Survey.IsCircularMachine;
+    const bool wraps = unit == 1 && study == Study::Ring && model.Survey.IsCircularMachine;
     const int before = wraps ? lattice.UnitCount : unit - 1;
     if (!isBend(unit) && isBend(before)) return -FaceDepth(lattice, before, lattice.EdgeAngle2[before], x, z);
 
@@ -33,12 +33,12 @@ double ShiftToPoleFace(const Model& model, int unit, double x, double z)
 
 }  // namespace
 
-OrbitPoint ComputeOrbitPointInSpace(const Model& model, int index, int offset)
+OrbitPoint ComputeOrbitPointInSpace(const Model& model, Study study, int index, int offset)
 {
     const int unit = index - offset;
     const LocalFrame frame = FrameAt(GetSurveyPoint(model.Survey, unit));
     const Coordinate x = model.Orbit.OrbitX[index], z = model.Orbit.OrbitZ[index];
-    const double shift = ShiftToPoleFace(model, unit, x.Position, z.Position);
+    const double shift = ShiftToPoleFace(model, study, unit, x.Position, z.Position);
     const Vector3 direction = x.Angle * frame.Side + frame.Forward + z.Angle * frame.Up;
     return {.Position = frame.Origin + x.Position * frame.Side + z.Position * frame.Up + shift * frame.Forward,
             .Direction = (1 / Norm(direction)) * direction,

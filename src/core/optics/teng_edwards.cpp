@@ -235,7 +235,7 @@ std::optional<TengEdwards> ComputeTengEdwardsParameters(const Matrix4& turn, Fir
     return Decompose(turn, first);
 }
 
-Status PropagateTengEdwardsParameters(Model& model)
+Status PropagateTengEdwardsParameters(Model& model, Study study)
 {
     Matrix4 turn = Block<4>(model.UnitMatrix[FullProductSlot(model.Lattice)]);
     std::optional<TengEdwards> entry = ComputeTengEdwardsParameters(turn);
@@ -268,7 +268,7 @@ Status PropagateTengEdwardsParameters(Model& model)
         entryLeads = exitLeads;
     }
 
-    const double phasePerTune = IsClosedRing(model) ? TwoPi : 1;
+    const double phasePerTune = IsClosedRing(study, model.Survey) ? TwoPi : 1;
     model.Twiss.NormalModeTune1 = model.Twiss.MuX[model.Lattice.EndSlot()] / phasePerTune;
     model.Twiss.NormalModeTune2 = model.Twiss.MuZ[model.Lattice.EndSlot()] / phasePerTune;
     return Status::Ok;

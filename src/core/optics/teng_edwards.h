@@ -42,6 +42,6 @@ std::optional<TengEdwards> ComputeTengEdwardsParameters(const Matrix4& turn, Fir
 /// that the decomposition at a unit's exit is the one at its entry carried through it and no phase jumps; only where
 /// no decomposition can go on so do the names change over. The end has the decomposition of unit 1.
 /// Stops with `Unstable` at the first place without a decomposition. The caller marks the result valid.
-Status PropagateTengEdwardsParameters(Model& model);
+Status PropagateTengEdwardsParameters(Model& model, Study study);
 
 }  // namespace kesta

@@ -25,15 +25,15 @@ void StartBeamAlongLine(BeamAlongLine& line, const Beam& beam)
     line.DppSpread[1] = beam.MomentumSpread;
 }
 
-void StoreTunes(Model& model)
+void StoreTunes(Model& model, Study study)
 {
-    const double unit = IsClosedRing(model) ? TwoPi : 1;
+    const double unit = IsClosedRing(study, model.Survey) ? TwoPi : 1;
     model.Twiss.TuneX = model.Twiss.MuX[model.Lattice.EndSlot()] / unit;
     model.Twiss.TuneZ = model.Twiss.MuZ[model.Lattice.EndSlot()] / unit;
 }
 
 template <Phases phases>
-Status ContinueForward(Model& model, int first, int last)
+Status ContinueForward(Model& model, Study study, int first, int last)
 {
     const Lattice& lattice = model.Lattice;
     Twiss& twiss = model.Twiss;
@@ -61,25 +61,25 @@ Status ContinueForward(Model& model, int first, int last)
             z = PlaneTwissAt(twiss, k + 1, Plane::Vertical);
         }
     }
-    if constexpr (phases == Phases::Advance) StoreTunes(model);
+    if constexpr (phases == Phases::Advance) StoreTunes(model, study);
 
     // What is not finite somewhere stays so to the end.
     const auto isPhysical = [&](Plane plane) { return IsPhysical(PlaneTwissAt(twiss, last + 1, plane)); };
     return std::ranges::all_of(BothPlanes, isPhysical) ? Status::Ok : Status::Unstable;
 }
 
-Status PropagateForward(Model& model, int first, int last)
+Status PropagateForward(Model& model, Study study, int first, int last)
 {
     StartBeamAlongLine(model.Scattered, model.Beam);
     model.Twiss.MuX[first] = model.Twiss.MuZ[first] = 0;
-    return ContinueForward<Phases::Advance>(model, first, last);
+    return ContinueForward<Phases::Advance>(model, study, first, last);
 }
 
 }  // namespace
 
-bool IsClosedRing(const Model& model)
+bool IsClosedRing(Study study, const Survey& survey)
 {
-    return model.State.ModeName == Mode::Ring && model.Survey.IsCircularMachine;
+    return study == Study::Ring && survey.IsCircularMachine;
 }
 
 PeriodicSolution ComputePeriodicTwiss(Model& model)
@@ -103,27 +103,27 @@ bool IsUncoupledTurnStable(const Model& model)
                                [&](Plane plane) { return PeriodicTwiss(GetPlaneMatrix(turn, plane)).has_value(); });
 }
 
-Status PropagateTwiss(Model& model, int first, int last)
+Status PropagateTwiss(Model& model, Study study, int first, int last)
 {
     first = std::clamp(first, 1, model.Lattice.EndSlot());
-    if (first < last) return PropagateForward(model, first, std::min(last, model.Lattice.UnitCount));
+    if (first < last) return PropagateForward(model, study, first, std::min(last, model.Lattice.UnitCount));
     for (int k = first - 1; k >= 1; --k) {
         for (const Plane plane : BothPlanes) StepBack(model, k, plane);
     }
-    return PropagateTwiss(model);
+    return PropagateTwiss(model, study);
 }
 
-Status PropagateTwiss(Model& model)
+Status PropagateTwiss(Model& model, Study study)
 {
-    return PropagateForward(model, 1, model.Lattice.UnitCount);
+    return PropagateForward(model, study, 1, model.Lattice.UnitCount);
 }
 
-Status ContinueTwiss(Model& model, int first, Phases phases)
+Status ContinueTwiss(Model& model, Study study, int first, Phases phases)
 {
     first = std::clamp(first, 1, model.Lattice.EndSlot());
     const int last = model.Lattice.UnitCount;
-    return phases == Phases::Advance ? ContinueForward<Phases::Advance>(model, first, last)
-                                     : ContinueForward<Phases::Keep>(model, first, last);
+    return phases == Phases::Advance ? ContinueForward<Phases::Advance>(model, study, first, last)
+                                     : ContinueForward<Phases::Keep>(model, study, first, last);
 }
 
 }  // namespace kesta

@@ -12,40 +12,40 @@ namespace {
 
 constexpr double NoValue = -999;
 
-void RestoreOptics(Model& model, bool ring)
+void RestoreOptics(Model& model, Study study, bool ring)
 {
     BuildAllUnitMatrices(model);
     if (ring) {
         ComputePeriodicTwiss(model);
-        PropagateTwiss(model);
+        PropagateTwiss(model, study);
     } else {
         PutTwissPoint(model.Twiss, model.Start.TwissStartUnit, model.Start.TwissStartValues);
-        PropagateTwiss(model, model.Start.TwissStartUnit, 1);
+        PropagateTwiss(model, study, model.Start.TwissStartUnit, 1);
     }
 }
 
 }  // namespace
 
-Status ComputeBetatronModulation(Model& model)
+Status ComputeBetatronModulation(Model& model, Study study)
 {
-    const bool ring = model.State.ModeName == Mode::Ring;
+    const bool ring = study == Study::Ring;
     const Twiss reference = model.Twiss;
     const bool wasQuadrupoleKicks = model.State.ResultValid[Result::QuadrupoleKicks];
     model.State.ResultValid[Result::QuadrupoleKicks] = true;  // the kicks in memory are read as gradient errors
     BuildAllUnitMatrices(model, GradientErrors::With);
     model.State.ResultValid[Result::QuadrupoleKicks] = wasQuadrupoleKicks;
-    const Status status = ModulationAgainst(model, reference);
-    RestoreOptics(model, ring);
+    const Status status = ModulationAgainst(model, study, reference);
+    RestoreOptics(model, study, ring);
     return status;
 }
 
-Status ModulationAgainst(Model& model, const Twiss& reference)
+Status ModulationAgainst(Model& model, Study study, const Twiss& reference)
 {
     const int n = model.Lattice.UnitCount;
-    const bool ring = model.State.ModeName == Mode::Ring;
+    const bool ring = study == Study::Ring;
     BetatronModulation& m = model.Modulation;
     const bool stable = ring ? ComputePeriodicTwiss(model).Stable : true;
-    m.Unstable = !stable || PropagateTwiss(model) != Status::Ok;
+    m.Unstable = !stable || PropagateTwiss(model, study) != Status::Ok;
     for (int k = 1; k <= n + 1; ++k) {
         if (m.Unstable) {
             m.DeltaBetaX[k] = m.DeltaBetaZ[k] = m.RelativeBetaX[k] = m.RelativeBetaZ[k] = NoValue;
@@ -61,11 +61,11 @@ Status ModulationAgainst(Model& model, const Twiss& reference)
     return m.Unstable ? Status::Unstable : Status::Ok;
 }
 
-double ModulationPhaseShift(const Model& model, Plane plane)
+double ModulationPhaseShift(const Model& model, Study study, Plane plane)
 {
     const double shift = plane == Plane::Horizontal ? model.Modulation.PhaseShiftX : model.Modulation.PhaseShiftZ;
     if (model.Modulation.Unstable) return shift;  // the marker, as it stands
-    const bool closedRing = model.State.ModeName == Mode::Ring && model.Survey.IsCircularMachine;
+    const bool closedRing = study == Study::Ring && model.Survey.IsCircularMachine;
     return closedRing ? shift / TwoPi : shift;
 }
 

@@ -46,8 +46,8 @@ StatisticsRun GenerateRandomCouplingMachines(Model& model, const CouplingMachine
     for (int machine = 1; machine <= count; ++machine) {
         if (progress && !progress(machine - 1, machines.MachineCount)) break;
         for (int k = 1; k <= n; ++k) model.Orbit.KickArray[k] = {};
-        AddErrors(model, ErrorKind::Skew, true, random);
-        AddErrors(model, ErrorKind::Skew, false, random);
+        AddErrors(model, Study::Ring, ErrorKind::Skew, true, random);
+        AddErrors(model, Study::Ring, ErrorKind::Skew, false, random);
         const CouplingCoefficients at =
             ComputeCouplingCoefficients(model, machines.DifferenceHarmonic, machines.SumHarmonic, {observer, observer});
         const CouplingPoint& point = at.At(observer);

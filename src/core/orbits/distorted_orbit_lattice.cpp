@@ -106,7 +106,7 @@ bool HasFringeUnits(const Unit& unit)
 
 }  // namespace
 
-InsertionStatus InsertOrbitPseudoUnits(Model& model, bool insertKicks)
+InsertionStatus InsertOrbitPseudoUnits(Model& model, Study study, bool insertKicks)
 {
     Units units{model};
     const auto stop = [&](InsertionStatus status) {
@@ -163,7 +163,7 @@ InsertionStatus InsertOrbitPseudoUnits(Model& model, bool insertKicks)
     }
 
     if (Includes(model.Options.FringeFieldModel, FringeFieldModel::Quadrupole)) {
-        const bool ring = model.State.ModeName == Mode::Ring;
+        const bool ring = study == Study::Ring;
         const TypeKeyword drift{UnitKind::Drift};
         units.BeginPass();
         while (units.More()) {
@@ -195,14 +195,14 @@ InsertionStatus InsertOrbitPseudoUnits(Model& model, bool insertKicks)
     return InsertionStatus::Done;
 }
 
-void BuildDistortedOrbitLattice(Model& model)
+void BuildDistortedOrbitLattice(Model& model, Study study)
 {
     Lattice& lattice = model.Lattice;
     Orbit& orbit = model.Orbit;
     const int n = lattice.UnitCount;
     const double scale = 1 / (1 + model.Beam.MomentumDeviation);
     std::vector<Vector3> points;  // element k − 1 at the entry of unit k, all of the lattice found on entry
-    for (int k = 1; k <= n + 1; ++k) points.push_back(ComputeOrbitPointInSpace(model, k).Position);
+    for (int k = 1; k <= n + 1; ++k) points.push_back(ComputeOrbitPointInSpace(model, study, k).Position);
 
     const auto x = [&](int k) { return orbit.OrbitX[k].Position; };
     const auto xp = [&](int k) { return orbit.OrbitX[k].Angle; };

@@ -19,12 +19,12 @@ enum class InsertionStatus {
 /// behind every thin quadrupole and every normal multipole of order n = 2..5 the n feed-down units "VB", "HB", "QU",
 /// "SX", "OC" (two for a thin quadrupole); and with a quadrupole fringe model an "EN" and an "EX" unit around each run
 /// of quadrupoles or gradient bends of one type. A lattice that runs out of room keeps the units inserted so far.
-InsertionStatus InsertOrbitPseudoUnits(Model& model, bool insertKicks);
+InsertionStatus InsertOrbitPseudoUnits(Model& model, Study study, bool insertKicks);
 
 /// Turns the lattice left by `InsertOrbitPseudoUnits`, with the orbit of the beam's momentum deviation in `OrbitX`
 /// and `OrbitZ` and its survey, into the lattice along that orbit: a thin dipole's kick becomes part of its bend, and
 /// its kick is cleared. Neither the orbit nor the survey changes.
-void BuildDistortedOrbitLattice(Model& model);
+void BuildDistortedOrbitLattice(Model& model, Study study);
 
 /// The chamber walls follow the orbit: each unit's walls move by minus the orbit at its entry.
 void ShiftChamberWallsToOrbit(Model& model);

@@ -190,14 +190,10 @@ void AddSystematicSkewQuadrupoleErrors(ErrorTarget target, const SystematicSkewE
                       Itself);
 }
 
-void AddErrors(Model& model, ErrorKind kind, bool randomErrors, RandomGenerator& random)
+void AddErrors(Model& model, Study study, ErrorKind kind, bool randomErrors, RandomGenerator& random)
 {
     const KickErrorSettings& s = model.Settings.KickErrorSettings;
-    // The kick window holds the kicks of the ring that it was opened from.
-    const ProgramState& state = model.State;
-    const bool closedRing =
-        IsClosedRing(model) ||
-        (state.ModeName == Mode::Kick && state.PreviousModeName == Mode::Ring && model.Survey.IsCircularMachine);
+    const bool closedRing = IsClosedRing(study, model.Survey);
     const ErrorTarget target{model.Lattice, model.Orbit.KickArray, closedRing};
     switch (kind) {
         case ErrorKind::Dipole:

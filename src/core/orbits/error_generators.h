@@ -35,7 +35,7 @@ enum class ErrorKind { Dipole, Quadrupole, Skew };
 
 /// The "Add error" of the kick window: runs the random or systematic generator of `kind` with the parameters kept in
 /// the settings, on the kicks in memory, which then count as unsaved.
-void AddErrors(Model& model, ErrorKind kind, bool randomErrors, RandomGenerator& random);
+void AddErrors(Model& model, Study study, ErrorKind kind, bool randomErrors, RandomGenerator& random);
 
 /// The parameters after New, Open or purging in the kick window: all 0, cut at 2.2 sigma.
 KickErrorSettings ClearedKickErrorSettings();

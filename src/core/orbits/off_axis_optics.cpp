@@ -20,11 +20,6 @@
 namespace kesta {
 namespace {
 
-bool IsRing(const Model& model)
-{
-    return model.State.ModeName == Mode::Ring;
-}
-
 /// The record that the run in progress fills.
 OrbitRecord& RunRecord(Model& model, bool distortedOrbit)
 {
@@ -60,8 +55,8 @@ void SurveyAlongOrbit(Model& model, const SurveyPoint& place)
 
 void FinishRingOptics(Model& model)
 {
-    PropagateTwiss(model);
-    ComputeChromaticity(model);
+    PropagateTwiss(model, Study::Ring);
+    ComputeChromaticity(model, Study::Ring);
     if (model.Survey.IsCircularMachine) model.Twiss.TransitionGamma = ComputeTransitionGamma(model);
     SetResultValid(model, Result::Twiss);
 }
@@ -81,7 +76,7 @@ void DropLastRun(Model& model)
     model.OffAxis.EquilibriumOrbitCurrent = model.OffAxis.EquilibriumOrbitCount;
 }
 
-OffAxisStatus BeginOffAxisRun(Model& model, double dpp, bool distortedOrbit)
+OffAxisStatus BeginOffAxisRun(Model& model, Study study, double dpp, bool distortedOrbit)
 {
     if (!IsValidMomentumDeviation(dpp)) return OffAxisStatus::InvalidMomentum;
     if (!distortedOrbit && model.SpaceCharge.IncoherentSpaceChargeOn) {
@@ -94,7 +89,7 @@ OffAxisStatus BeginOffAxisRun(Model& model, double dpp, bool distortedOrbit)
         model.State.ResultValid[Result::DistortedOrbit] = false;  // until this run has rebuilt the lattice
     }
     (distortedOrbit ? model.Options.DistortedOrbitOn : model.Options.OffAxisOpticsOn) = true;
-    if (InsertOrbitPseudoUnits(model, distortedOrbit) != InsertionStatus::Done) return OffAxisStatus::NoRoom;
+    if (InsertOrbitPseudoUnits(model, study, distortedOrbit) != InsertionStatus::Done) return OffAxisStatus::NoRoom;
     if (distortedOrbit && dpp != 0) {
         // The kick units are dipoles set for the design momentum, which bend a particle of dp/p by 1/(1 + dp/p) of
         // their kicks, as the strengths of the magnets are scaled for the search.
@@ -112,8 +107,8 @@ OffAxisStatus BeginOffAxisRun(Model& model, double dpp, bool distortedOrbit)
     ComputeSurveyGeometry(model);
     model.Survey.IsCircularMachine = circular;
     SetResultValid(model, Result::Geometry);
-    if (IsRing(model) && !ComputePeriodicTwiss(model).Stable) return OffAxisStatus::Unstable;
-    PropagateTwiss(model);
+    if (study == Study::Ring && !ComputePeriodicTwiss(model).Stable) return OffAxisStatus::Unstable;
+    PropagateTwiss(model, study);
     SetResultValid(model, Result::Twiss);
     StoreReferenceTwiss(model);
 
@@ -122,7 +117,7 @@ OffAxisStatus BeginOffAxisRun(Model& model, double dpp, bool distortedOrbit)
     SetResultValid(model, Result::DipoleKicks);
     model.Orbit.MultiTurnDisplay = false;
     model.Orbit.DisplayTurnCount = 1;
-    if (distortedOrbit && !IsRing(model)) {
+    if (distortedOrbit && study != Study::Ring) {
         model.Beam.MomentumDeviation = dpp;  // a line's trajectory starts where the user put it
         return OffAxisStatus::Ok;
     }
@@ -174,12 +169,12 @@ TurnClosure RecordLineTrajectory(Model& model, bool distortedOrbit)
     return change;
 }
 
-void RebuildAlongOrbit(Model& model, bool distortedOrbit)
+void RebuildAlongOrbit(Model& model, Study study, bool distortedOrbit)
 {
     OrbitRecord& record = RunRecord(model, distortedOrbit);
-    record.Place = PlaceOf(ComputeOrbitPointInSpace(model, 1));
+    record.Place = PlaceOf(ComputeOrbitPointInSpace(model, study, 1));
     const bool circular = model.Survey.IsCircularMachine;
-    BuildDistortedOrbitLattice(model);
+    BuildDistortedOrbitLattice(model, study);
     AdoptLattice(model);
     model.Survey.IsCircularMachine = circular;
     SurveyAlongOrbit(model, record.Place);
@@ -190,7 +185,7 @@ void RebuildAlongOrbit(Model& model, bool distortedOrbit)
 namespace {
 
 /// What every run that got its optics keeps: the walls along the orbit, the phase advances, and the stored run.
-void KeepRun(Model& model, bool distortedOrbit)
+void KeepRun(Model& model, Study study, bool distortedOrbit)
 {
     ShiftChamberWallsToOrbit(model);
     OrbitRecord& record = RunRecord(model, distortedOrbit);
@@ -199,7 +194,7 @@ void KeepRun(Model& model, bool distortedOrbit)
     record.PhaseAdvanceZ = model.Twiss.MuZ[n + 1];
     if (distortedOrbit) {
         SetResultValid(model, Result::DistortedOrbit);
-        if (IsRing(model)) SetResultValid(model, Result::ClosedOrbit);
+        if (study == Study::Ring) SetResultValid(model, Result::ClosedOrbit);
         return;
     }
     model.State.ResultValid[Result::OffAxisOrbit] = true;
@@ -213,24 +208,25 @@ void KeepRun(Model& model, bool distortedOrbit)
 
 Status FinishLineOffAxisRun(Model& model, bool distortedOrbit)
 {
-    if (const Status status = PropagateTwiss(model, model.Orbit.TrajectoryStartUnit, 1); status != Status::Ok)
+    if (const Status status = PropagateTwiss(model, Study::Line, model.Orbit.TrajectoryStartUnit, 1);
+        status != Status::Ok)
         return status;
-    ComputeChromaticity(model);
+    ComputeChromaticity(model, Study::Line);
     SetResultValid(model, Result::Twiss);
-    KeepRun(model, distortedOrbit);
+    KeepRun(model, Study::Line, distortedOrbit);
     if (!distortedOrbit) model.State.ResultValid[Result::OffAxisOrbit] = true;
     return Status::Ok;
 }
 
 OffAxisOptics CompleteOffAxisRun(Model& model, bool distortedOrbit)
 {
-    RebuildAlongOrbit(model, distortedOrbit);
+    RebuildAlongOrbit(model, Study::Ring, distortedOrbit);
     const PeriodicSolution periodic = ComputePeriodicTwiss(model);
     if (!periodic.Stable) {
         return {.Status = OffAxisStatus::Unstable, .TraceX = 2 * periodic.CosMuX, .TraceZ = 2 * periodic.CosMuZ};
     }
     FinishRingOptics(model);
-    KeepRun(model, distortedOrbit);
+    KeepRun(model, Study::Ring, distortedOrbit);
     return {};
 }
 
@@ -253,7 +249,7 @@ void CutLineAtStartUnit(Model& model)
     orbit.TrajectoryStartUnit = 1;
 }
 
-Status ResetStoredRun(Model& model, int run)
+Status ResetStoredRun(Model& model, Study study, int run)
 {
     if (run < 2 || run > model.OffAxis.EquilibriumOrbitCount) return Status::Incomplete;
     const bool circular = model.Survey.IsCircularMachine;
@@ -263,7 +259,7 @@ Status ResetStoredRun(Model& model, int run)
     model.Survey.IsCircularMachine = circular;
     SurveyAlongOrbit(model, model.OffAxis.EquilibriumOrbitStore[run].Place);
     model.OffAxis.EquilibriumOrbitCurrent = run;
-    if (!IsRing(model)) return Status::Ok;
+    if (study != Study::Ring) return Status::Ok;
     if (!ComputePeriodicTwiss(model).Stable) return Status::Unstable;
     FinishRingOptics(model);
     model.State.ResultValid[Result::OffAxisOrbit] = true;
@@ -272,12 +268,13 @@ Status ResetStoredRun(Model& model, int run)
 
 Status FinishLineStoredRun(Model& model)
 {
-    if (const Status status = PropagateTwiss(model, model.Orbit.TrajectoryStartUnit, 1); status != Status::Ok)
+    if (const Status status = PropagateTwiss(model, Study::Line, model.Orbit.TrajectoryStartUnit, 1);
+        status != Status::Ok)
         return status;
     OrbitRecord& record = model.OffAxis.EquilibriumOrbitStore[model.OffAxis.EquilibriumOrbitCurrent];
     record.PhaseAdvanceX = model.Twiss.MuX[model.Lattice.EndSlot()];
     record.PhaseAdvanceZ = model.Twiss.MuZ[model.Lattice.EndSlot()];
-    ComputeChromaticity(model);
+    ComputeChromaticity(model, Study::Line);
     SetResultValid(model, Result::Twiss);
     // The central lattice, whose start values were revised, stays the central one.
     const bool offAxis = model.OffAxis.EquilibriumOrbitCurrent > 1;

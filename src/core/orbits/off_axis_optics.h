@@ -27,7 +27,7 @@ void DropLastRun(Model& model);
 /// the fixed point of the linear one-turn map. The kicks are then zero, those of a distorted orbit having moved into
 /// their units.
 /// Gradient or skew kicks, which `KickKindInForce` tells beforehand, are purged first for a distorted orbit.
-OffAxisStatus BeginOffAxisRun(Model& model, double dpp, bool distortedOrbit);
+OffAxisStatus BeginOffAxisRun(Model& model, Study study, double dpp, bool distortedOrbit);
 
 /// The stored run nearest in dp/p to `dpp`, whose start may seed a search by hand; the earlier one of two as near.
 int NearestStoredRun(const Model& model, double dpp);
@@ -46,7 +46,7 @@ TurnClosure RecordLineTrajectory(Model& model, bool distortedOrbit);
 
 /// A line's lattice along the trajectory, with matrices and the survey from the trajectory's place. Its Twiss
 /// functions wait for their start values, which `FinishLineOffAxisRun` then takes from `Start`.
-void RebuildAlongOrbit(Model& model, bool distortedOrbit);
+void RebuildAlongOrbit(Model& model, Study study, bool distortedOrbit);
 
 /// The optics of the rebuilt line from the Twiss values that the user has just put at `TrajectoryStartUnit`, its
 /// chromaticity and walls; an off-axis run is then stored with its lattice, a distorted one fills the summary. The
@@ -69,7 +69,7 @@ void CutLineAtStartUnit(Model& model);
 /// Puts back the lattice of stored run `run` (2 or more) and its survey from the orbit's place, as when the run was
 /// made, keeping the ring's classification; a ring's Twiss functions are worked out too, a line's wait for their start
 /// values. The way back to the central orbit is `ReturnToCentralOrbit`.
-Status ResetStoredRun(Model& model, int run);
+Status ResetStoredRun(Model& model, Study study, int run);
 
 /// The optics of the line's current run from the Twiss values just put at `TrajectoryStartUnit`; its record takes the
 /// phase advances. The central run stays central.

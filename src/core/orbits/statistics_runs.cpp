@@ -54,27 +54,13 @@ StatisticsSample OrbitSample(const Model& model, int observationUnit)
 }
 
 /// Clears the kicks of units 1..N and adds a new machine's random and then systematic errors. The kicks of the end
-/// slot are left as they are.
-void NewMachine(Model& model, ErrorKind kind, RandomGenerator& random)
+/// slot are left as they are. Errors in a closed ring put the second half of the last unit's error at unit 1.
+void NewMachine(Model& model, Study study, ErrorKind kind, RandomGenerator& random)
 {
     for (int k = 1; k <= model.Lattice.UnitCount; ++k) model.Orbit.KickArray[k] = {};
-    AddErrors(model, kind, true, random);
-    AddErrors(model, kind, false, random);
+    AddErrors(model, study, kind, true, random);
+    AddErrors(model, study, kind, false, random);
 }
-
-/// Works as the mode of the run's kind, whichever window started it: errors in a closed ring put the second half of
-/// the last unit's error at unit 1, and the modulation is a ring's or a line's.
-class ModeOfRun {
-public:
-    ModeOfRun(Model& model, Mode mode) : model_(model), kept_(model.State.ModeName) { model.State.ModeName = mode; }
-    ModeOfRun(const ModeOfRun&) = delete;
-    ModeOfRun& operator=(const ModeOfRun&) = delete;
-    ~ModeOfRun() { model_.State.ModeName = kept_; }
-
-private:
-    Model& model_;
-    Mode kept_;
-};
 
 /// The frame of every run: up to `MaxMachines` machines, each of which gives a sample or is left out, with a look
 /// before each. No sample kept is no data.
@@ -113,25 +99,24 @@ std::optional<StatisticsSample> ModulationSample(const Model& model, int observa
     return StatisticsSample{largestX, largestZ, m.PhaseShiftX, m.PhaseShiftZ};
 }
 
-StatisticsRun GradientRun(Model& model, Mode mode, int machineCount, int observationUnit, RandomGenerator& random,
+StatisticsRun GradientRun(Model& model, Study study, int machineCount, int observationUnit, RandomGenerator& random,
                           const StatisticsProgress& progress)
 {
     if (!HasRandomGradientErrors(model.Settings.KickErrorSettings.RandomQuadrupole)) {
         return {.Outcome = Status::Incomplete, .Message = NoRandomErrors};
     }
     // The matrices and the optics without errors are kept for the run: each machine only adds its thin lenses to
-    // the matrices, and the model gets both back once at the end. The modulation is a ring's or a line's by `mode`.
+    // the matrices, and the model gets both back once at the end. The modulation is a ring's or a line's by `study`.
     const int slots = FullProductSlot(model.Lattice);
     std::vector<Matrix6> clean(model.UnitMatrix.begin(), model.UnitMatrix.begin() + slots);  // slots 1 to the products
     const Twiss reference = model.Twiss;
-    const ModeOfRun modeOfRun{model, mode};
     const bool keptKicks = model.State.ResultValid[Result::QuadrupoleKicks];
     model.State.ResultValid[Result::QuadrupoleKicks] = true;  // the kicks are read as gradient errors
     StatisticsRun run = RunMachines(machineCount, progress, [&]() -> std::optional<StatisticsSample> {
-        NewMachine(model, ErrorKind::Quadrupole, random);
+        NewMachine(model, study, ErrorKind::Quadrupole, random);
         std::copy(clean.begin(), clean.end(), model.UnitMatrix.begin());
         AddGradientErrorLenses(model);
-        if (ModulationAgainst(model, reference) != Status::Ok) return std::nullopt;
+        if (ModulationAgainst(model, study, reference) != Status::Ok) return std::nullopt;
         return ModulationSample(model, observationUnit);
     });
     std::copy(clean.begin(), clean.end(), model.UnitMatrix.begin());
@@ -149,9 +134,8 @@ StatisticsRun GenerateRandomTrajectories(Model& model, int machineCount, int obs
         return {.Outcome = Status::Incomplete, .Message = NoRandomErrors};
     }
     const int n = model.Lattice.UnitCount, end = n + 1;
-    const ModeOfRun modeOfRun{model, Mode::Line};
     return RunMachines(machineCount, progress, [&] {
-        NewMachine(model, ErrorKind::Dipole, random);
+        NewMachine(model, Study::Line, ErrorKind::Dipole, random);
         for (int k = 1; k <= end; ++k) model.Orbit.OrbitX[k] = model.Orbit.OrbitZ[k] = {};
         const TrackOutcome track = TrackTrajectory(model, 1, end, TrackFlags{}, random);
         if (track.Lost && track.LossSlot >= 2) {
@@ -176,9 +160,8 @@ StatisticsRun GenerateRandomClosedOrbits(Model& model, int machineCount, int obs
     }
     const std::optional<ClosedOrbitOptics> optics = ClosedOrbitOptics::Of(model.Twiss, model.Lattice.UnitCount);
     if (!optics) return {.Outcome = Status::Unstable};
-    const ModeOfRun modeOfRun{model, Mode::Ring};
     return RunMachines(machineCount, progress, [&] {
-        NewMachine(model, ErrorKind::Dipole, random);
+        NewMachine(model, Study::Ring, ErrorKind::Dipole, random);
         optics->FillOrbit(model.Orbit.KickArray, model.Orbit.OrbitX, model.Orbit.OrbitZ);
         return std::optional{OrbitSample(model, observationUnit)};
     });
@@ -187,13 +170,13 @@ StatisticsRun GenerateRandomClosedOrbits(Model& model, int machineCount, int obs
 StatisticsRun GenerateRandomGradientLines(Model& model, int machineCount, int observationUnit, RandomGenerator& random,
                                           const StatisticsProgress& progress)
 {
-    return GradientRun(model, Mode::Line, machineCount, observationUnit, random, progress);
+    return GradientRun(model, Study::Line, machineCount, observationUnit, random, progress);
 }
 
 StatisticsRun GenerateRandomGradientMachines(Model& model, int machineCount, int observationUnit,
                                              RandomGenerator& random, const StatisticsProgress& progress)
 {
-    return GradientRun(model, Mode::Ring, machineCount, observationUnit, random, progress);
+    return GradientRun(model, Study::Ring, machineCount, observationUnit, random, progress);
 }
 
 StatisticsRun GenerateCorrectedClosedOrbits(Model& model, int machineCount, int observationUnit,
@@ -213,9 +196,8 @@ StatisticsRun GenerateCorrectedClosedOrbits(Model& model, int machineCount, int 
     std::vector<double> otherKicks;
     for (int k = 1; k <= n; ++k) otherKicks.push_back(KickOf(model.Orbit.KickArray[k], other));
     const auto& orbit = InPlane(plane, model.Orbit.OrbitX, model.Orbit.OrbitZ);
-    const ModeOfRun modeOfRun{model, Mode::Ring};
     return RunMachines(machineCount, progress, [&]() -> std::optional<StatisticsSample> {
-        NewMachine(model, ErrorKind::Dipole, random);
+        NewMachine(model, Study::Ring, ErrorKind::Dipole, random);
         // Only this plane is corrected; the other keeps its kicks, rather than gathering every machine's errors.
         for (int k = 1; k <= n; ++k) KickOf(model.Orbit.KickArray[k], other) = otherKicks[k - 1];
         optics->FillOrbit(model.Orbit.KickArray, model.Orbit.OrbitX, model.Orbit.OrbitZ);

@@ -15,21 +15,21 @@
 
 namespace kesta {
 
-Status RecomputeOptics(Model& model)
+Status RecomputeOptics(Model& model, Study study)
 {
-    const bool isRing = model.State.ModeName == Mode::Ring;
+    const bool isRing = study == Study::Ring;
     BuildAllUnitMatrices(model);
     ComputeSurveyGeometry(model);
     if (isRing && !ComputePeriodicTwiss(model).Stable) return Status::Unstable;
-    if (const Status status = PropagateTwiss(model); status != Status::Ok) return status;
-    ComputeChromaticityAndTransition(model);
+    if (const Status status = PropagateTwiss(model, study); status != Status::Ok) return status;
+    ComputeChromaticityAndTransition(model, study);
     return Status::Ok;
 }
 
-void ComputeChromaticityAndTransition(Model& model)
+void ComputeChromaticityAndTransition(Model& model, Study study)
 {
-    ComputeChromaticity(model);
-    if (IsClosedRing(model)) model.Twiss.TransitionGamma = ComputeTransitionGamma(model);
+    ComputeChromaticity(model, study);
+    if (IsClosedRing(study, model.Survey)) model.Twiss.TransitionGamma = ComputeTransitionGamma(model);
 }
 
 void AdoptAsCentralLattice(Model& model)
@@ -79,14 +79,14 @@ void ForgetOrbitGraphs(Model& model)
     }
 }
 
-StudyOutcome ReturnToCentralOrbit(Model& model, StudyDialogs& dialogs)
+StudyOutcome ReturnToCentralOrbit(Model& model, Study study, StudyDialogs& dialogs)
 {
     OpticsOptions& options = model.Options;
     if (!options.OffAxisOpticsOn && !options.DistortedOrbitOn) {
         dialogs.Tell(StudyMessage::CentralOrbitAlreadySet);
         return StudyOutcome::Unchanged;
     }
-    const bool isRing = model.State.ModeName == Mode::Ring;
+    const bool isRing = study == Study::Ring;
     // A distorted-orbit run given up before its lattice followed the orbit leaves its kicks in its kick units, which
     // go with that lattice.
     if (options.DistortedOrbitOn && !model.State.ResultValid[Result::DistortedOrbit]) PurgeKicks(model.Orbit);
@@ -107,30 +107,30 @@ StudyOutcome ReturnToCentralOrbit(Model& model, StudyDialogs& dialogs)
     }
 
     if (model.SpaceCharge.IncoherentSpaceChargeOn) {
-        if (RunSpaceChargeConvergence(model, dialogs) == ConvergenceAnswer::Reset) {
-            return SwitchSpaceChargeOff(model, SpaceChargeKind::Incoherent, dialogs);
+        if (RunSpaceChargeConvergence(model, study, dialogs) == ConvergenceAnswer::Reset) {
+            return SwitchSpaceChargeOff(model, study, SpaceChargeKind::Incoherent, dialogs);
         }
     } else if (isRing) {
         ComputePeriodicTwiss(model);
     }
     if (isRing && !model.State.TwissSolutionValid) {
         dialogs.Tell(StudyMessage::UnstableReturningToMain);
-        return ReturnToMainWindow(model, dialogs);
+        return ReturnToMainWindow(model, study, dialogs);
     }
     // A line starts again from the values just put back; those at its input unit are the off-axis ones.
     if (isRing) {
-        PropagateTwiss(model);
+        PropagateTwiss(model, study);
     } else if (!model.SpaceCharge.IncoherentSpaceChargeOn) {
-        PropagateTwiss(model, model.Start.TwissStartUnit, 1);
+        PropagateTwiss(model, study, model.Start.TwissStartUnit, 1);
     }
-    ComputeChromaticityAndTransition(model);
+    ComputeChromaticityAndTransition(model, study);
     SetResultValid(model, Result::Twiss);
 
     model.OffAxis.EquilibriumOrbitCurrent = 1;
     SetActionCode(model.State, isRing ? "R" : "L");
     SetLatticeDate(model.Header);
     SetLatticeTime(model.Header);
-    model.Header.MachineKind = MachineKindOf(model);
+    model.Header.MachineKind = MachineKindOf(model, study);
     ForgetOrbitGraphs(model);
     return StudyOutcome::ShowTwissTable;
 }

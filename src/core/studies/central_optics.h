@@ -9,11 +9,11 @@ namespace kesta {
 
 /// Works out matrices, survey, Twiss functions and chromaticity anew, and in ring mode the transition gamma. A line
 /// starts from the values at its first unit. The result flags are left to the caller.
-Status RecomputeOptics(Model& model);
+Status RecomputeOptics(Model& model, Study study);
 
 /// The chromaticity by the formula in force and, of a closed ring, the transition gamma. The Twiss functions must be
 /// current.
-void ComputeChromaticityAndTransition(Model& model);
+void ComputeChromaticityAndTransition(Model& model, Study study);
 
 /// Makes the lattice in memory the central one: the only stored run, the lattice that goes back to the main window,
 /// and the owner of the reference Twiss functions.
@@ -38,6 +38,6 @@ void ForgetOrbitGraphs(Model& model);
 /// Puts the central lattice back in place of an off-axis or distorted-orbit one and works out its optics, through
 /// the space-charge iteration if incoherent space charge is on; a reset there switches space charge off. An unstable
 /// ring goes back to the main window.
-StudyOutcome ReturnToCentralOrbit(Model& model, StudyDialogs& dialogs);
+StudyOutcome ReturnToCentralOrbit(Model& model, Study study, StudyDialogs& dialogs);
 
 }  // namespace kesta

@@ -48,9 +48,9 @@ void ApplyEnvelopeBeam(Model& model, const EnvelopeBeam& input)
     model.Beam.MomentumSpread = model.Settings.DefaultBeam.MomentumSpread = std::abs(input.MomentumSpread);
 }
 
-StudyOutcome ComputeEnvelopes(Model& model, StudyDialogs& dialogs)
+StudyOutcome ComputeEnvelopes(Model& model, Study study, StudyDialogs& dialogs)
 {
-    const bool isRing = model.State.ModeName == Mode::Ring;
+    const bool isRing = study == Study::Ring;
     const OpticsOptions& options = model.Options;
     if (model.SpaceCharge.IncoherentSpaceChargeOn) {
         if (!dialogs.ConfirmSpaceChargeBeam()) return StudyOutcome::Unchanged;
@@ -67,7 +67,7 @@ StudyOutcome ComputeEnvelopes(Model& model, StudyDialogs& dialogs)
             SetSigmaMatrixFromTwiss(model);
         } else if (!isRing && options.ScatterersInBeam) {
             // The scattered beam depends on the emittances it starts with.
-            PropagateTwiss(model, model.Orbit.TrajectoryStartUnit, 1);
+            PropagateTwiss(model, study, model.Orbit.TrajectoryStartUnit, 1);
             model.Start.TwissStartUnit = 1;
             model.Start.TwissStartValues = GetTwissPoint(model.Twiss, 1);
             SetResultValid(model, Result::Twiss);

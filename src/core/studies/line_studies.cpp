@@ -83,7 +83,8 @@ StudyOutcome ChangeLineTwissInput(Model& model, StudyDialogs& dialogs)
     if (model.Options.RotationPlanesOn) SwitchRotationPlanesOff(model);
     // Else the new optics would be that of the orbit's lattice, and record 1 would take its phase advances.
     if (model.Options.OffAxisOpticsOn || model.Options.DistortedOrbitOn) {
-        if (ReturnToCentralOrbit(model, dialogs) == StudyOutcome::LeftForMain) return StudyOutcome::LeftForMain;
+        if (ReturnToCentralOrbit(model, Study::Line, dialogs) == StudyOutcome::LeftForMain)
+            return StudyOutcome::LeftForMain;
     }
     EnsureMatricesAndSurvey(model);
 
@@ -96,7 +97,7 @@ StudyOutcome ChangeLineTwissInput(Model& model, StudyDialogs& dialogs)
     const bool scattered = model.Options.ScatterersInBeam;
     if (scattered) model.Beam.MomentumDeviation = model.Beam.MomentumSpread = 0;
 
-    PropagateTwiss(model, model.Orbit.TrajectoryStartUnit, 1);
+    PropagateTwiss(model, Study::Line, model.Orbit.TrajectoryStartUnit, 1);
     if (HasBeamStopped(model, model.Lattice.EndSlot())) dialogs.Tell(StudyMessage::BeamStoppedInScatterer);
     RecordCentralPhaseAdvances(model);
     if (!scattered) ComputeLineChromaticity(model);
@@ -143,7 +144,7 @@ StudyOutcome SwitchRotationPlanesOff(Model& model)
     model.Options.RotationPlanesOn = false;
     // The dispersion of the rotated line goes too: the line is carried again from its start values.
     PutTwissPoint(model.Twiss, model.Start.TwissStartUnit, model.Start.TwissStartValues);
-    PropagateTwiss(model, model.Start.TwissStartUnit, 1);
+    PropagateTwiss(model, Study::Line, model.Start.TwissStartUnit, 1);
     if (model.Options.CoupledOpticsOn) PropagateCoupledDispersion(model, 1, model.Lattice.UnitCount);
     CarryBeamAndSurvey(model);
     ClearResultsOfOldOptics(model, false);

@@ -9,29 +9,29 @@ namespace {
 constexpr double ElementaryCharge = 1.602189e-19;  // [C]
 
 /// [A] per particle of a ring, or per particle and metre.
-double CurrentPerParticle(const Model& model)
+double CurrentPerParticle(const Model& model, Study study)
 {
     const BeamParticle& particle = model.Beam.Particle;
     const double perMetre =
         std::abs(particle.ChargeState) * ElementaryCharge * particle.RelativisticBeta * SpeedOfLight;
-    return CountsParticlesInRing(model) ? perMetre / model.Lattice.TotalLength() : perMetre;
+    return CountsParticlesInRing(model, study) ? perMetre / model.Lattice.TotalLength() : perMetre;
 }
 
 }  // namespace
 
-bool CountsParticlesInRing(const Model& model)
+bool CountsParticlesInRing(const Model& model, Study study)
 {
-    return IsClosedRing(model);
+    return IsClosedRing(study, model.Survey);
 }
 
-double BeamCurrentOfParticles(const Model& model, double particles)
+double BeamCurrentOfParticles(const Model& model, Study study, double particles)
 {
-    return particles * CurrentPerParticle(model);
+    return particles * CurrentPerParticle(model, study);
 }
 
-double ParticlesOfBeamCurrent(const Model& model, double current)
+double ParticlesOfBeamCurrent(const Model& model, Study study, double current)
 {
-    return current / CurrentPerParticle(model);
+    return current / CurrentPerParticle(model, study);
 }
 
 }  // namespace kesta

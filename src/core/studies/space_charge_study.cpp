@@ -55,13 +55,13 @@ UnstablePlanes NonFinitePlanes(const Twiss& twiss, int endSlot)
 
 /// Off an off-axis lattice, incoherent space charge goes back to the central one: otherwise the lattice rebuilt
 /// round the orbit would stay in memory with nothing to show it, and Save would write it.
-void RestoreCentralLattice(Model& model, StudyDialogs& dialogs)
+void RestoreCentralLattice(Model& model, Study study, StudyDialogs& dialogs)
 {
     if (!LoadTempLattice(model, Snapshot::Study)) dialogs.Tell(StudyMessage::StudyLatticeUnreadable);
     model.Options.OffAxisOpticsOn = false;
     model.State.ResultValid[Result::OffAxisOrbit] = false;
     model.OffAxis.EquilibriumOrbitCurrent = 1;
-    if (model.State.ModeName != Mode::Ring) {
+    if (study != Study::Ring) {
         PutTwissPoint(model.Twiss, model.Start.TwissStartUnit, model.Start.TwissStartValues);
     }
 }
@@ -120,7 +120,7 @@ void ApplyCoherentSpaceChargeInput(Model& model, const CoherentSpaceChargeInput&
 namespace {
 
 /// One pass of the iteration and its factor; none if it ended the round.
-std::optional<double> MakeSpaceChargePass(Model& model, SpaceChargeConvergence& run, bool isRing, int end)
+std::optional<double> MakeSpaceChargePass(Model& model, Study study, SpaceChargeConvergence& run, bool isRing, int end)
 {
     const TwissPoint before = GetTwissPoint(model.Twiss, end);
     if (ComputeSpaceChargeMatrices(model) != Status::Ok) {
@@ -136,7 +136,7 @@ std::optional<double> MakeSpaceChargePass(Model& model, SpaceChargeConvergence& 
             return std::nullopt;
         }
     }
-    PropagateTwiss(model);
+    PropagateTwiss(model, study);
     // A current far beyond what the lattice can hold sends the functions to infinity: such optics are never
     // put in force, and the next pass starts again from those of this one's start.
     if (const UnstablePlanes planes = NonFinitePlanes(model.Twiss, end); planes.X || planes.Z) {
@@ -154,15 +154,15 @@ std::optional<double> MakeSpaceChargePass(Model& model, SpaceChargeConvergence& 
 
 }  // namespace
 
-void RunMoreSpaceChargeCycles(Model& model, SpaceChargeConvergence& run, int passes)
+void RunMoreSpaceChargeCycles(Model& model, Study study, SpaceChargeConvergence& run, int passes)
 {
-    const bool isRing = model.State.ModeName == Mode::Ring;
+    const bool isRing = study == Study::Ring;
     const int end = model.Lattice.EndSlot();
     run.CycleCount += passes;
     run.Unstable.reset();
     run.ImagesMissing = false;
     for (int pass = 1; pass <= passes; ++pass) {
-        const std::optional<double> factor = MakeSpaceChargePass(model, run, isRing, end);
+        const std::optional<double> factor = MakeSpaceChargePass(model, study, run, isRing, end);
         if (!factor) break;
         if (pass == passes) run.Factor = *factor;
     }
@@ -177,17 +177,17 @@ void RunMoreSpaceChargeCycles(Model& model, SpaceChargeConvergence& run, int pas
     }
 }
 
-void ChangeSpaceChargeCurrent(Model& model, SpaceChargeConvergence& run, double current)
+void ChangeSpaceChargeCurrent(Model& model, Study study, SpaceChargeConvergence& run, double current)
 {
     model.Beam.BeamCurrent = current;
     run.Found.reset();
-    RunMoreSpaceChargeCycles(model, run);
+    RunMoreSpaceChargeCycles(model, study, run);
 }
 
-ConvergenceAnswer RunSpaceChargeConvergence(Model& model, StudyDialogs& dialogs)
+ConvergenceAnswer RunSpaceChargeConvergence(Model& model, Study study, StudyDialogs& dialogs)
 {
     SpaceChargeConvergence run;
-    RunMoreSpaceChargeCycles(model, run);
+    RunMoreSpaceChargeCycles(model, study, run);
     if (run.ImagesMissing) {
         dialogs.Tell(StudyMessage::ImagesNeedApertures);
         return ConvergenceAnswer::Reset;
@@ -200,7 +200,7 @@ ConvergenceAnswer RunSpaceChargeConvergence(Model& model, StudyDialogs& dialogs)
     return answer;
 }
 
-StudyOutcome SwitchSpaceChargeOn(Model& model, SpaceChargeKind kind, StudyDialogs& dialogs)
+StudyOutcome SwitchSpaceChargeOn(Model& model, Study study, SpaceChargeKind kind, StudyDialogs& dialogs)
 {
     constexpr int Electron = 2;
     SpaceCharge& spaceCharge = model.SpaceCharge;
@@ -216,11 +216,11 @@ StudyOutcome SwitchSpaceChargeOn(Model& model, SpaceChargeKind kind, StudyDialog
         SwitchImagesOff(spaceCharge);
         return StudyOutcome::Done;  // a sub-division, once accepted, stays
     }
-    if (RunSpaceChargeConvergence(model, dialogs) == ConvergenceAnswer::Reset) {
-        return SwitchSpaceChargeOff(model, kind, dialogs);
+    if (RunSpaceChargeConvergence(model, study, dialogs) == ConvergenceAnswer::Reset) {
+        return SwitchSpaceChargeOff(model, study, kind, dialogs);
     }
 
-    ComputeChromaticityAndTransition(model);
+    ComputeChromaticityAndTransition(model, study);
     StoreReferenceTwiss(model);
     SetResultValid(model, Result::Twiss);
     SetLatticeDate(model.Header);
@@ -229,12 +229,13 @@ StudyOutcome SwitchSpaceChargeOn(Model& model, SpaceChargeKind kind, StudyDialog
     return StudyOutcome::ShowTwissTable;
 }
 
-StudyOutcome SwitchSpaceChargeOff(Model& model, SpaceChargeKind kind, StudyDialogs& dialogs)
+StudyOutcome SwitchSpaceChargeOff(Model& model, Study study, SpaceChargeKind kind, StudyDialogs& dialogs)
 {
     SpaceCharge& spaceCharge = model.SpaceCharge;
     if (!IsOn(spaceCharge, kind)) return StudyOutcome::Unchanged;
-    const bool isRing = model.State.ModeName == Mode::Ring;
-    if (kind == SpaceChargeKind::Incoherent && model.Options.OffAxisOpticsOn) RestoreCentralLattice(model, dialogs);
+    const bool isRing = study == Study::Ring;
+    if (kind == SpaceChargeKind::Incoherent && model.Options.OffAxisOpticsOn)
+        RestoreCentralLattice(model, study, dialogs);
 
     if (model.Lattice.UnitCount != spaceCharge.UnitCountAtSpaceCharge && dialogs.Ask(StudyQuestion::UndoSubdivision)) {
         if (LoadTempLattice(model, Snapshot::Undivided)) {
@@ -250,10 +251,10 @@ StudyOutcome SwitchSpaceChargeOff(Model& model, SpaceChargeKind kind, StudyDialo
     BuildAllUnitMatrices(model);
     if (isRing && !ComputePeriodicTwiss(model).Stable) {
         dialogs.Tell(StudyMessage::UnstableReturningToMain);
-        return ReturnToMainWindow(model, dialogs);
+        return ReturnToMainWindow(model, study, dialogs);
     }
-    PropagateTwiss(model);
-    ComputeChromaticityAndTransition(model);
+    PropagateTwiss(model, study);
+    ComputeChromaticityAndTransition(model, study);
     RenewGeometry(model);
     StoreReferenceTwiss(model);
 

@@ -68,24 +68,24 @@ inline constexpr double SelfConsistentFactorLimit = 1e-6;
 /// Self-consistent optics once found are never given up for the rounding that further passes can make grow: of the
 /// passes below `SelfConsistentFactorLimit` at this current, the best (smallest factor) is kept, and a round that
 /// ends unstable or with a larger factor gives back its optics and factor. Further rounds then leave them.
-void RunMoreSpaceChargeCycles(Model& model, SpaceChargeConvergence& run, int passes = 3);
+void RunMoreSpaceChargeCycles(Model& model, Study study, SpaceChargeConvergence& run, int passes = 3);
 
 /// The same with a new beam current [A], as "Reduce/Increase beam current" does: the optics found at the old current
 /// are no longer self-consistent.
-void ChangeSpaceChargeCurrent(Model& model, SpaceChargeConvergence& run, double current);
+void ChangeSpaceChargeCurrent(Model& model, Study study, SpaceChargeConvergence& run, double current);
 
 /// Three passes, then the convergence dialog. Images that cannot be computed, and an acceptance while the last pass
 /// is unstable, reset: the optics would not be those of the lattice. Optics accepted with a factor not below
 /// `ConvergedFactorLimit` are marked as not converged.
-ConvergenceAnswer RunSpaceChargeConvergence(Model& model, StudyDialogs& dialogs);
+ConvergenceAnswer RunSpaceChargeConvergence(Model& model, Study study, StudyDialogs& dialogs);
 
 /// "Incoherent space charge ON..." and "Coherent space charge ON...": sub-division, data, iteration, and the optics of
 /// the space-charge lattice. Cancel in the data dialog changes nothing more; a reset in the iteration switches space
 /// charge off again.
-StudyOutcome SwitchSpaceChargeOn(Model& model, SpaceChargeKind kind, StudyDialogs& dialogs);
+StudyOutcome SwitchSpaceChargeOn(Model& model, Study study, SpaceChargeKind kind, StudyDialogs& dialogs);
 
 /// The OFF twins: the optics without space charge, on the central lattice, with the sub-division undone if the user
 /// wishes. An unstable ring goes back to the main window.
-StudyOutcome SwitchSpaceChargeOff(Model& model, SpaceChargeKind kind, StudyDialogs& dialogs);
+StudyOutcome SwitchSpaceChargeOff(Model& model, Study study, SpaceChargeKind kind, StudyDialogs& dialogs);
 
 }  // namespace kesta

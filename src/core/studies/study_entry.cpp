@@ -127,7 +127,7 @@ CoupledRing EstablishCoupledRing(Model& model, StudyDialogs& dialogs)
             return CoupledRing::NoPeriodicSolution;
     }
     // The sigma matrix needs the decomposition at unit 1, but a later unit may still lack one.
-    if (PropagateTengEdwardsParameters(model) != Status::Ok) {
+    if (PropagateTengEdwardsParameters(model, Study::Ring) != Status::Ok) {
         model.Twiss = uncoupled;
         SetSigmaMatrixFromTwiss(model);
         dialogs.Tell(StudyMessage::TengEdwardsUnstable);
@@ -150,7 +150,7 @@ StudyOutcome FinishRingEntry(Model& model)
 {
     SetLatticeDate(model.Header);
     SetLatticeTime(model.Header);
-    model.Header.MachineKind = MachineKindOf(model);
+    model.Header.MachineKind = MachineKindOf(model, Study::Ring);
     ResetTableView(model.View, 4);
     StoreCentralLattice(model);
     return StudyOutcome::Entered;
@@ -222,9 +222,9 @@ bool IsScattererInBeam(const ScattererRecord& entry)
     return entry.UnitIndex > 0 && !IsVacuum(entry);
 }
 
-std::string_view MachineKindOf(const Model& model)
+std::string_view MachineKindOf(const Model& model, Study study)
 {
-    if (model.State.ModeName != Mode::Ring) return TransferLine;
+    if (study != Study::Ring) return TransferLine;
     return model.Survey.IsCircularMachine ? CircularMachine : MatchedSection;
 }
 
@@ -256,7 +256,7 @@ StudyOutcome EnterRingMode(Model& model, StudyDialogs& dialogs)
     }
 
     model.Options.ScatterersInBeam = false;  // a ring's beam passes no scatterer
-    PropagateTwiss(model);
+    PropagateTwiss(model, Study::Ring);
     model.Start.TwissStartUnit = 1;
     model.Start.TwissStartValues = GetTwissPoint(model.Twiss, 1);
     ComputeRingChromaticity(model);
@@ -319,7 +319,7 @@ StudyOutcome EnterLineMode(Model& model, StudyDialogs& dialogs)
     }
     if (!accepted) return AbandonLineEntry(model, shown, dialogs);
 
-    PropagateTwiss(model, model.Orbit.TrajectoryStartUnit, 1);
+    PropagateTwiss(model, Study::Line, model.Orbit.TrajectoryStartUnit, 1);
     if (HasBeamStopped(model, model.Lattice.EndSlot())) dialogs.Tell(StudyMessage::BeamStoppedInScatterer);
     if (!scattered) ComputeLineChromaticity(model);
     state.TwissSolutionValid = true;
@@ -345,9 +345,9 @@ StudyOutcome EnterLineMode(Model& model, StudyDialogs& dialogs)
     return StudyOutcome::Entered;
 }
 
-StudyOutcome ReturnToMainWindow(Model& model, StudyDialogs& dialogs)
+StudyOutcome ReturnToMainWindow(Model& model, Study study, StudyDialogs& dialogs)
 {
-    const bool isRing = model.State.ModeName == Mode::Ring;
+    const bool isRing = study == Study::Ring;
     const bool restored = LoadTempLattice(model, Snapshot::Study);
     SetResultValid(model, Result::Lattice);
     if (isRing) {

@@ -14,8 +14,8 @@ bool HasPoweredCouplingUnits(const Lattice& lattice);
 /// A scatterer-table entry that refers to a unit and holds a material other than vacuum.
 bool IsScattererInBeam(const ScattererRecord& entry);
 
-/// "circular machine" or "matched section" in ring mode, "transfer line" otherwise.
-std::string_view MachineKindOf(const Model& model);
+/// "circular machine" or "matched section" for a ring, "transfer line" for a line.
+std::string_view MachineKindOf(const Model& model, Study study);
 
 /// Computes the periodic optics of the lattice in memory and, if it is stable, the coupled optics that the user
 /// chooses, stores the central lattice and switches to ring mode. An unstable ring, a refusal or a cancelled dialog
@@ -28,7 +28,7 @@ StudyOutcome EnterLineMode(Model& model, StudyDialogs& dialogs);
 
 /// Puts back the lattice of the main window, drops the stored runs and switches every study option off.
 /// If that lattice cannot be read back, the lattice in memory is left unchecked.
-StudyOutcome ReturnToMainWindow(Model& model, StudyDialogs& dialogs);
+StudyOutcome ReturnToMainWindow(Model& model, Study study, StudyDialogs& dialogs);
 
 /// Drift spaces that carry a scatterer are "DRIFT" again, and the beam is no longer scattered.
 void ReleaseScatterers(Model& model);

@@ -151,8 +151,9 @@ TrackingLattice ResolveCondensedLattice(const Model& model, int observationUnit)
     return lattice;
 }
 
-PhaseSpaceMap::PhaseSpaceMap(Model& model, int mapPositionUnit, bool distortedOrbit)
+PhaseSpaceMap::PhaseSpaceMap(Model& model, Study study, int mapPositionUnit, bool distortedOrbit)
     : model_{model},
+      study_{study},
       nominal_{TakeSnapshot(model)},
       strengths_{KeepNominalStrengths(model.Lattice)},
       twiss_{model.Twiss},
@@ -231,12 +232,12 @@ MapBuild PhaseSpaceMap::BuildAboutOrbit(double dpp, const MapQuestions& ask, Ent
         model_.Orbit.KickArray = kicks;
         return result;
     };
-    if (InsertOrbitPseudoUnits(model_, false) != InsertionStatus::Done) return finish(MapBuild::NoRoom);
+    if (InsertOrbitPseudoUnits(model_, study_, false) != InsertionStatus::Done) return finish(MapBuild::NoRoom);
     BuildAllUnitMatrices(model_);
     ComputeSurveyGeometry(model_);
     ComputePeriodicTwiss(model_);
-    PropagateTwiss(model_);
-    ComputeChromaticity(model_);
+    PropagateTwiss(model_, study_);
+    ComputeChromaticity(model_, study_);
 
     SeedOrbitFromDispersion(model_, dpp);
     for (;;) {
@@ -244,7 +245,7 @@ MapBuild PhaseSpaceMap::BuildAboutOrbit(double dpp, const MapQuestions& ask, Ent
         if (IsHorizontalOrbitClosed(closure) && IsVerticalOrbitClosed(closure)) break;
         if (!ask.ImproveClosure || !ask.ImproveClosure(closure)) return finish(MapBuild::NoClosedOrbit);
     }
-    BuildDistortedOrbitLattice(model_);
+    BuildDistortedOrbitLattice(model_, study_);
     model_.Options.OffAxisOpticsOn = true;
     BuildAllUnitMatrices(model_);
     model_.Options.OffAxisOpticsOn = false;

@@ -25,8 +25,9 @@ enum class MapBuild { Built, NoRoom, NoClosedOrbit };
 class PhaseSpaceMap {
 public:
     /// Keeps the lattice as it stands, with its on-momentum optics, as the nominal one. `distortedOrbit`: at a
-    /// momentum deviation other than 0 the map is made about the off-momentum closed orbit.
-    PhaseSpaceMap(Model& model, int mapPositionUnit, bool distortedOrbit);
+    /// momentum deviation other than 0 the map is made about the off-momentum closed orbit of the lattice studied
+    /// as `study` says.
+    PhaseSpaceMap(Model& model, Study study, int mapPositionUnit, bool distortedOrbit);
 
     /// Makes the map of δ the one in force, building it unless it was built before. When a build fails no map is in
     /// force until one succeeds.
@@ -57,6 +58,7 @@ public:
 
 private:
     Model& model_;
+    Study study_;
     LatticeSnapshot nominal_;
     NominalStrengths strengths_;
     Twiss twiss_;

@@ -180,11 +180,11 @@ std::optional<std::array<double, 2>> ReadTunes(TFitDialog& fit)
 /// The uncoupled optics of the window after a coupling fit with tunes: `Incomplete` if the ring is unstable.
 Status RecomputeAfterCouplingFit(Model& model)
 {
-    const FitPoint optics = SettleFitOptics(model);
+    const FitPoint optics = SettleFitOptics(model, StudyOf(model.State.ModeName));
     if (!optics.Stable()) return Status::Unstable;
     model.Start.TwissStartUnit = 1;
     model.Start.TwissStartValues = GetTwissPoint(model.Twiss, 1);
-    ComputeChromaticityAndTransition(model);
+    ComputeChromaticityAndTransition(model, StudyOf(model.State.ModeName));
     SetResultValid(model, Result::Twiss);
     return Status::Ok;
 }
@@ -313,7 +313,7 @@ FitResult RunCouplingWithTunesFit(Owner owner, Model& model, const CouplingObser
         NewtonStep step;
         {
             const BusyCursor busy;
-            step = ComputeCouplingWithTunesStep(model, where, *slots, desired, obtained);
+            step = ComputeCouplingWithTunesStep(model, StudyOf(model.State.ModeName), where, *slots, desired, obtained);
         }
         TellSixParameterStep(fit.Controls(), step);
         if (step.Result.Values.size() == 6) obtained = step.Result.Values;
@@ -342,9 +342,10 @@ namespace {
 /// After a decoupling: the Twiss functions, sigma matrices and normal modes of the window's optics.
 FitResult RecomputeAfterDecoupling(Model& model)
 {
-    SettleFitOptics(model);
+    SettleFitOptics(model, StudyOf(model.State.ModeName));
     PropagateSigmaMatrixFromTwiss(model);
-    return PropagateTengEdwardsParameters(model) == Status::Ok ? FitResult::Accepted : FitResult::Failed;
+    return PropagateTengEdwardsParameters(model, StudyOf(model.State.ModeName)) == Status::Ok ? FitResult::Accepted
+                                                                                              : FitResult::Failed;
 }
 
 const std::vector<std::string> ElementHeadings{"hv11", "hv12", "hv21", "hv22"};
@@ -421,7 +422,8 @@ FitResult RunDecouplingWithTunesFit(Owner owner, Model& model, int observer)
         NewtonStep step;
         {
             const BusyCursor busy;
-            step = ComputeDecouplingWithTunesStep(model, observer, *slots, *tunes, obtained);
+            step = ComputeDecouplingWithTunesStep(model, StudyOf(model.State.ModeName), observer, *slots, *tunes,
+                                                  obtained);
         }
         TellSixParameterStep(fit.Controls(), step);
         if (step.Result.Values.size() == 6) obtained = step.Result.Values;
@@ -437,7 +439,8 @@ FitResult RunDecouplingWithTunesFit(Owner owner, Model& model, int observer)
     }
     const BusyCursor busy;
     // Two gradients may have changed: the uncoupled tunes, chromaticities and transition gamma follow them.
-    if (SettleFitOptics(model).Stable()) ComputeChromaticityAndTransition(model);
+    if (SettleFitOptics(model, StudyOf(model.State.ModeName)).Stable())
+        ComputeChromaticityAndTransition(model, StudyOf(model.State.ModeName));
     if (BuildFitMatrices(model) == Status::Ok) {
         const Status sigma = ComputeEquilibriumSigmaMatrix(model);
         if (sigma == Status::Incomplete || sigma == Status::Unstable) {
@@ -445,7 +448,8 @@ FitResult RunDecouplingWithTunesFit(Owner owner, Model& model, int observer)
                         "Unexpected error.  SIGMA matrix unstable or very poor closure.", Icon::Warning);
         }
     }
-    return PropagateTengEdwardsParameters(model) == Status::Ok ? FitResult::Accepted : FitResult::Failed;
+    return PropagateTengEdwardsParameters(model, StudyOf(model.State.ModeName)) == Status::Ok ? FitResult::Accepted
+                                                                                              : FitResult::Failed;
 }
 
 }  // namespace kesta::ui

@@ -165,7 +165,7 @@ void RunTuneFit(Owner owner, Model& model)
         IteratedFitReport report;
         {
             const BusyCursor busy;
-            report = ComputeTuneFit(model, *slots, desired);
+            report = ComputeTuneFit(model, StudyOf(model.State.ModeName), *slots, desired);
         }
         TellTuneFitReport(fit.Controls(), report, false);
         fit.ShowResults(desired, std::array{model.Twiss.TuneX, model.Twiss.TuneZ});
@@ -175,7 +175,7 @@ void RunTuneFit(Owner owner, Model& model)
     if (fit.Run(owner) == IdOk) return;
     snapshot.Restore(model.Lattice);
     const BusyCursor busy;
-    RecomputeFitOptics(model);
+    RecomputeFitOptics(model, StudyOf(model.State.ModeName));
 }
 
 void RunTunesDispersionFit(Owner owner, Model& model, bool slope)
@@ -244,7 +244,7 @@ void RunTunesDispersionFit(Owner owner, Model& model, bool slope)
         IteratedFitReport report;
         {
             const BusyCursor busy;
-            report = ComputeTunesDispersionFit(model, *slots, desired, *index);
+            report = ComputeTunesDispersionFit(model, StudyOf(model.State.ModeName), *slots, desired, *index);
         }
         TellTuneFitReport(controls, report, true);
         std::vector<double> obtained{model.Twiss.TuneX, model.Twiss.TuneZ, model.Twiss.Dx[*index]};
@@ -256,7 +256,7 @@ void RunTunesDispersionFit(Owner owner, Model& model, bool slope)
     if (fit.Run(owner) == IdOk) return;
     snapshot.Restore(model.Lattice);
     const BusyCursor busy;
-    RecomputeFitOptics(model);
+    RecomputeFitOptics(model, StudyOf(model.State.ModeName));
 }
 
 void RunChromaticityFit(Owner owner, Model& model)
@@ -281,7 +281,7 @@ void RunChromaticityFit(Owner owner, Model& model)
         auto slots = fit.ReadSlots(model.Lattice, {.Kinds = {sextupole, sextupole}});
         if (!slots) return;
         const std::array<double, 2> desired = *wanted;
-        const NewtonStep step = ComputeChromaticityStep(model, *slots, desired);
+        const NewtonStep step = ComputeChromaticityStep(model, StudyOf(model.State.ModeName), *slots, desired);
         if (step.Outcome == StepOutcome::BestFit) ShowMessageCode(fit.Controls(), MessageCode::Degenerate);
         fit.ShowResults(desired, step.Result.Values);
         fit.EndCompute(120);
@@ -289,7 +289,7 @@ void RunChromaticityFit(Owner owner, Model& model)
     });
     if (fit.Run(owner) == IdOk) return;
     snapshot.Restore(model.Lattice);
-    EvaluateChromaticity(model);
+    EvaluateChromaticity(model, StudyOf(model.State.ModeName));
 }
 
 }  // namespace kesta::ui

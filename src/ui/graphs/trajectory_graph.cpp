@@ -30,7 +30,8 @@ StoredGraph CaptureTrajectory(const Model& model, int pointCount)
     const bool turns = model.Orbit.MultiTurnDisplay && n > 0;
     graph.TrackSurvey.reserve(count);
     for (int j = 1; j <= count; ++j) {
-        const OrbitPoint p = ComputeOrbitPointInSpace(model, j, turns ? (j - 1) / n * n : 0);
+        const OrbitPoint p =
+            ComputeOrbitPointInSpace(model, StudyOf(model.State.ModeName), j, turns ? (j - 1) / n * n : 0);
         graph.TrackSurvey.push_back(
             {{p.Position.X, p.HorizontalAngle}, {p.Position.Y, 0}, {p.Position.Z, p.Elevation}});
     }

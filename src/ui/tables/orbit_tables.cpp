@@ -27,7 +27,7 @@ Column ShiftColumn(const Model& model, Plane plane, bool closedRing)
     const bool x = plane == Plane::Horizontal;
     const char* heading = closedRing ? (x ? "Qx-shift" : "Qz-shift") : (x ? "mux-shift" : "muz-shift");
     return {.Heading = {heading, ""}, .Decimals = 6, .Value = [&model, plane](const CellPlace&) {
-                return CellValue{ModulationPhaseShift(model, plane)};
+                return CellValue{ModulationPhaseShift(model, StudyOf(model.State.ModeName), plane)};
             }};
 }
 

@@ -55,7 +55,8 @@ Column Value(std::string top, std::string bottom, int decimals, std::function<Ce
 auto InSpace(const Model& model, double (*part)(const OrbitPoint&))
 {
     return [&model, part](const CellPlace& place) {
-        return CellValue{part(ComputeOrbitPointInSpace(model, place.Line, place.Turn * model.Lattice.UnitCount))};
+        return CellValue{part(ComputeOrbitPointInSpace(model, StudyOf(model.State.ModeName), place.Line,
+                                                       place.Turn * model.Lattice.UnitCount))};
     };
 }
 

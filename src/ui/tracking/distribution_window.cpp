@@ -303,8 +303,8 @@ void TDistributionWindow::GiveBack()
     }
     BuildAllUnitMatrices(m);
     if (m.State.ModeName == Mode::Ring) ComputePeriodicTwiss(m);
-    PropagateTwiss(m);
-    ComputeChromaticity(m);
+    PropagateTwiss(m, StudyOf(m.State.ModeName));
+    ComputeChromaticity(m, StudyOf(m.State.ModeName));
     TGraphWindow::Back();
 }
 
@@ -611,10 +611,10 @@ double TDistributionWindow::Subdivide(platform::Owner owner, double target)
         m.Particles.LossRecord = losses;
         BuildAllUnitMatrices(m);
         if (m.State.ModeName == Mode::Ring) ComputePeriodicTwiss(m);
-        PropagateTwiss(m);
+        PropagateTwiss(m, StudyOf(m.State.ModeName));
         PointCount = m.Lattice.UnitCount;
     }
-    ComputeChromaticity(m);
+    ComputeChromaticity(m, StudyOf(m.State.ModeName));
     tracker_->NominalChanged();
     Invalidate();
     return StepFigureOfMerit(m);

@@ -54,7 +54,8 @@ void TMapsGraphWindow::Setup()
     model_.Beam.MomentumDeviation = 0;
     model_.Particles.Reset();
     model_.Particles.BeamParticles.Fill({});
-    map_ = std::make_unique<PhaseSpaceMap>(model_, mapPositionUnit_, distortedOrbitMap_);
+    map_ =
+        std::make_unique<PhaseSpaceMap>(model_, StudyOf(model_.State.ModeName), mapPositionUnit_, distortedOrbitMap_);
     StartEllipses(true);
 
     // The axes reach the chamber of the map position in each plane: its half aperture, and the angle of a particle
@@ -291,7 +292,7 @@ void TMapsGraphWindow::GiveBack()
 {
     if (running_) return;
     map_->RestoreNominal();
-    ComputeChromaticity(model_);
+    ComputeChromaticity(model_, StudyOf(model_.State.ModeName));
     TGraphWindow::Back();
 }
 

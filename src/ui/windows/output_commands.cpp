@@ -239,7 +239,7 @@ void WriteExportFile(platform::Owner owner, Model& model)
             WriteSeparatrixExport(text, {lists.SeparatrixPoints1.begin(), lists.SeparatrixPoints1.end()},
                                   {lists.SeparatrixPoints2.begin(), lists.SeparatrixPoints2.end()}, choice->Separator);
         } else {
-            kesta::WriteExportFile(text, model, *choice);
+            kesta::WriteExportFile(text, model, StudyOf(model.State.ModeName), *choice);
         }
     }
     if (!SaveComposed(owner, *path, text)) return;

@@ -71,7 +71,7 @@ ExportChoice AllUnitGroups(char separator)
 std::string Exported(const Model& model, const ExportChoice& choice)
 {
     std::ostringstream out;
-    WriteExportFile(out, model, choice);
+    WriteExportFile(out, model, StudyOf(model.State.ModeName), choice);
     return out.str();
 }
 

@@ -24,7 +24,7 @@ struct Results {
 Results ResultsOf(Model& model, ChromaticityFormula formula)
 {
     model.Options.ChromaticityFormula = formula;
-    ComputeChromaticity(model);
+    ComputeChromaticity(model, StudyOf(model.State.ModeName));
     const Twiss& t = model.Twiss;
     return {t.TuneX, t.TuneZ, t.ChromaticityX, t.ChromaticityZ, ComputeTransitionGamma(model)};
 }

@@ -68,7 +68,7 @@ TEST(Twiss, OnlyAClosedRingCountsInTurns)
     EXPECT_NEAR(section.Twiss.TuneX, Pi / 3, 1e-13);
     test::ComputeRingOptics(ring);
     SetMode(ring.State, Mode::Line);
-    PropagateTwiss(ring);
+    PropagateTwiss(ring, StudyOf(ring.State.ModeName));
     EXPECT_NEAR(ring.Twiss.TuneZ, 4 * Pi / 3, 1e-13);
 }
 
@@ -109,7 +109,7 @@ TEST(Twiss, ALineIsRecoveredFromItsValuesAtAnyUnit)
             SCOPED_TRACE(testing::Message{} << name << " from " << start);
             model.Twiss = {};
             PutTwissPoint(model.Twiss, start, GetTwissPoint(expected, start));
-            ASSERT_EQ(PropagateTwiss(model, start, 1), Status::Ok);
+            ASSERT_EQ(PropagateTwiss(model, StudyOf(model.State.ModeName), start, 1), Status::Ok);
             for (const auto array : {&Twiss::BetaX, &Twiss::AlphaZ, &Twiss::Dx, &Twiss::DDx, &Twiss::Dz}) {
                 EXPECT_NEAR((model.Twiss.*array)[1], (expected.*array)[1], 1e-9);
             }
@@ -125,7 +125,7 @@ TEST(Twiss, AStretchCountsPhaseFromItsStartAndLeavesTheRest)
     Twiss& twiss = model.Twiss;
     twiss.MuX[2] = 7;
     for (const Plane plane : BothPlanes) SetPlaneTwiss(twiss, 2, plane, {.Beta = 4});
-    ASSERT_EQ(PropagateTwiss(model, 2, 3), Status::Ok);
+    ASSERT_EQ(PropagateTwiss(model, StudyOf(model.State.ModeName), 2, 3), Status::Ok);
     EXPECT_DOUBLE_EQ(twiss.BetaX[4], 5);
     EXPECT_DOUBLE_EQ(twiss.MuX[4], std::atan(0.5));
     EXPECT_EQ(twiss.BetaX[1], 0);
@@ -137,7 +137,7 @@ TEST(Twiss, ALineThatOverflowsIsUnstable)
     Model model = test::ModelOf({test::Quadrupole("Q", 1, 1e7), Drift("D", 1)});
     BuildAllUnitMatrices(model);
     for (const Plane plane : BothPlanes) SetPlaneTwiss(model.Twiss, 1, plane, {});
-    EXPECT_EQ(PropagateTwiss(model), Status::Unstable);
+    EXPECT_EQ(PropagateTwiss(model, StudyOf(model.State.ModeName)), Status::Unstable);
 }
 
 }  // namespace

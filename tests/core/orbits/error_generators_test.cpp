@@ -143,30 +143,25 @@ TEST(ErrorGenerators, LeaveTheKicksUnsaved)
     model.Settings.KickErrorSettings.SystematicQuadrupole.InDipoles = 1e-3;
     RandomGenerator random;
     ASSERT_TRUE(model.Orbit.KicksSaved);
-    AddErrors(model, ErrorKind::Quadrupole, false, random);
+    AddErrors(model, Study::Line, ErrorKind::Quadrupole, false, random);
     EXPECT_FALSE(model.Orbit.KicksSaved);
     EXPECT_EQ(model.Orbit.KickArray[2], (Kick{5e-4, -5e-4}));
 }
 
-TEST(ErrorGenerators, TheKickWindowOfAClosedRingPutsTheLastUnitsSecondHalfAtUnit1)
+TEST(ErrorGenerators, AClosedRingPutsTheLastUnitsSecondHalfAtUnit1)
 {
     const struct {
-        Mode Window, CameFrom;
+        Study Studied;
         bool Circular;
         int SecondHalf;
-    } cases[] = {
-        {Mode::Ring, Mode::Main, true, 1}, {Mode::Kick, Mode::Ring, true, 1}, {Mode::Kick, Mode::Ring, false, 5},
-        {Mode::Kick, Mode::Line, true, 5}, {Mode::Kick, Mode::Main, true, 5},
-    };
+    } cases[] = {{Study::Ring, true, 1}, {Study::Ring, false, 5}, {Study::Line, true, 5}};
     for (const auto& c : cases) {
         Model model = ErrorLattice();
-        model.State.ModeName = c.Window;
-        model.State.PreviousModeName = c.CameFrom;
         model.Survey.IsCircularMachine = c.Circular;
         model.Settings.KickErrorSettings.SystematicDipole = {.SeriesName = "QF", .SeriesKickH = 1e-3};
         RandomGenerator random;
-        AddErrors(model, ErrorKind::Dipole, false, random);
-        EXPECT_EQ(model.Orbit.KickArray[c.SecondHalf].H, 0.5e-3) << static_cast<int>(c.Window);
+        AddErrors(model, c.Studied, ErrorKind::Dipole, false, random);
+        EXPECT_EQ(model.Orbit.KickArray[c.SecondHalf].H, 0.5e-3) << static_cast<int>(c.Studied) << c.Circular;
     }
 }
 

@@ -38,7 +38,8 @@ void Script(ScriptedDialogs& dialogs, Model& model, const IncoherentSpaceChargeI
         return true;
     };
     dialogs.OnConvergence = [&model](SpaceChargeConvergence& run) {
-        while (!run.Unstable && run.Factor > 1e-14 && run.CycleCount < 60) RunMoreSpaceChargeCycles(model, run);
+        while (!run.Unstable && run.Factor > 1e-14 && run.CycleCount < 60)
+            RunMoreSpaceChargeCycles(model, StudyOf(model.State.ModeName), run);
         return ConvergenceAnswer::Accept;
     };
 }
@@ -55,7 +56,8 @@ TEST(SpaceChargeStudy, AWeakRoundBeamShiftsTheTunesAsTheFirstOrderFormulaSays)
 
     ScriptedDialogs dialogs{model};
     Script(dialogs, model, {.BeamCurrent = Current, .EmittanceH = Emittance, .EmittanceV = Emittance});
-    ASSERT_EQ(SwitchSpaceChargeOn(model, SpaceChargeKind::Incoherent, dialogs), StudyOutcome::ShowTwissTable);
+    ASSERT_EQ(SwitchSpaceChargeOn(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs),
+              StudyOutcome::ShowTwissTable);
     ASSERT_TRUE(model.SpaceCharge.IncoherentSpaceChargeOn);
 
     // ΔQ = −N·r0/(2π·β²·γ³·ε) for N particles in the ring and the emittance ε = a²/β of the uniform beam's edge a,
@@ -124,12 +126,13 @@ TEST(SpaceChargeStudy, OnAndOffLeaveTheLatticeAsItWas)
         SaveTempLattice(model, Snapshot::Study);  // with what `prepare` did to the walls
         const Lattice prepared = model.Lattice;
 
-        SwitchSpaceChargeOn(model, SpaceChargeKind::Incoherent, dialogs);
+        SwitchSpaceChargeOn(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs);
         EXPECT_EQ(model.SpaceCharge.IncoherentSpaceChargeOn, run.on);
         EXPECT_EQ(model.State.TwissSolutionValid, true);
         if (run.on) {
             EXPECT_NE(model.Twiss.TuneX, original.Twiss.TuneX);
-            EXPECT_EQ(SwitchSpaceChargeOff(model, SpaceChargeKind::Incoherent, dialogs), StudyOutcome::ShowTwissTable);
+            EXPECT_EQ(SwitchSpaceChargeOff(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs),
+                      StudyOutcome::ShowTwissTable);
         }
         EXPECT_EQ(dialogs.Told, run.told);
         EXPECT_FALSE(model.SpaceCharge.IncoherentSpaceChargeOn || model.SpaceCharge.SpaceChargeImageForces);
@@ -142,7 +145,7 @@ TEST(SpaceChargeStudy, OnAndOffLeaveTheLatticeAsItWas)
         }
         EXPECT_NEAR(model.Twiss.TuneX, original.Twiss.TuneX, 1e-12);
 
-        EXPECT_EQ(ReturnToMainWindow(model, dialogs), StudyOutcome::LeftForMain);
+        EXPECT_EQ(ReturnToMainWindow(model, StudyOf(model.State.ModeName), dialogs), StudyOutcome::LeftForMain);
         EXPECT_TRUE(GetUnits(model.Lattice) == GetUnits(prepared));
     }
 }
@@ -158,20 +161,21 @@ TEST(SpaceChargeStudy, OffMayUndoTheSubdivisionThatOnMade)
         dialogs.OnSubdivide = [&model](SpaceChargeKind) {
             SaveTempLattice(model, Snapshot::Undivided);
             EXPECT_EQ(SubdivideUnits(model, 0.15), SubdivisionResult::Ok);
-            EXPECT_EQ(RecomputeOptics(model), Status::Ok);
+            EXPECT_EQ(RecomputeOptics(model, StudyOf(model.State.ModeName)), Status::Ok);
             AdoptAsCentralLattice(model);
             return true;
         };
         dialogs.Answers[StudyQuestion::UndoSubdivision] = undo;
-        ASSERT_EQ(SwitchSpaceChargeOn(model, SpaceChargeKind::Incoherent, dialogs), StudyOutcome::ShowTwissTable);
+        ASSERT_EQ(SwitchSpaceChargeOn(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs),
+                  StudyOutcome::ShowTwissTable);
         const int sliced = model.Lattice.UnitCount;
         ASSERT_GT(sliced, std::ssize(units));
 
-        SwitchSpaceChargeOff(model, SpaceChargeKind::Incoherent, dialogs);
+        SwitchSpaceChargeOff(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs);
         EXPECT_EQ(dialogs.Asked, std::vector{StudyQuestion::UndoSubdivision});
         EXPECT_EQ(model.Lattice.UnitCount, undo ? std::ssize(units) : sliced);
         EXPECT_EQ(GetUnits(model.Lattice) == units, undo);
-        ReturnToMainWindow(model, dialogs);  // the lattice of the window, as OFF left it
+        ReturnToMainWindow(model, StudyOf(model.State.ModeName), dialogs);  // the lattice of the window, as OFF left it
         EXPECT_EQ(model.Lattice.UnitCount, undo ? std::ssize(units) : sliced);
     }
 }
@@ -182,13 +186,14 @@ TEST(SpaceChargeStudy, IncoherentOffLeavesAnOffAxisLatticeForTheCentralOne)
     const std::vector<Unit> central = GetUnits(model.Lattice);
     ScriptedDialogs dialogs{model};
     Script(dialogs, model, {.BeamCurrent = 0.01});
-    ASSERT_EQ(SwitchSpaceChargeOn(model, SpaceChargeKind::Incoherent, dialogs), StudyOutcome::ShowTwissTable);
+    ASSERT_EQ(SwitchSpaceChargeOn(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs),
+              StudyOutcome::ShowTwissTable);
     model.Lattice.QuadGradient[2] *= 1.01;  // as the lattice rebuilt round an off-axis orbit would be
     model.Options.OffAxisOpticsOn = true;
     model.State.ResultValid[Result::OffAxisOrbit] = true;
     model.OffAxis.EquilibriumOrbitCurrent = 2;
 
-    SwitchSpaceChargeOff(model, SpaceChargeKind::Incoherent, dialogs);
+    SwitchSpaceChargeOff(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs);
     EXPECT_TRUE(GetUnits(model.Lattice) == central);
     EXPECT_FALSE(model.Options.OffAxisOpticsOn || model.State.ResultValid[Result::OffAxisOrbit]);
     EXPECT_EQ(model.OffAxis.EquilibriumOrbitCurrent, 1);
@@ -232,15 +237,16 @@ TEST(SpaceChargeStudy, ALineConvergesAndNeverReportsInstability)
     dialogs.OnConvergence = [&](SpaceChargeConvergence& run) {
         for (int round = 0; round < 4; ++round) {
             factors.push_back(run.Factor);
-            RunMoreSpaceChargeCycles(model, run);
+            RunMoreSpaceChargeCycles(model, StudyOf(model.State.ModeName), run);
         }
         return ConvergenceAnswer::Accept;
     };
-    ASSERT_EQ(SwitchSpaceChargeOn(model, SpaceChargeKind::Incoherent, dialogs), StudyOutcome::ShowTwissTable);
+    ASSERT_EQ(SwitchSpaceChargeOn(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs),
+              StudyOutcome::ShowTwissTable);
     EXPECT_EQ(GetTwissPoint(model.Twiss, 1), start);
     ASSERT_EQ(factors.size(), 4);
     EXPECT_LT(factors.back(), factors.front());
-    SwitchSpaceChargeOff(model, SpaceChargeKind::Incoherent, dialogs);
+    SwitchSpaceChargeOff(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs);
     EXPECT_EQ(dialogs.Told, std::vector{StudyMessage::IncoherentOffCheckInput});
 }
 
@@ -263,10 +269,11 @@ TEST(SpaceChargeStudy, AcceptedOpticsFarFromConvergenceAreMarked)
             factor = run.Factor;
             return ConvergenceAnswer::Accept;
         };
-        ASSERT_EQ(SwitchSpaceChargeOn(model, SpaceChargeKind::Incoherent, dialogs), StudyOutcome::ShowTwissTable);
+        ASSERT_EQ(SwitchSpaceChargeOn(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs),
+                  StudyOutcome::ShowTwissTable);
         EXPECT_EQ(factor >= ConvergedFactorLimit, c.Unconverged) << factor;
         EXPECT_EQ(model.SpaceCharge.Unconverged, c.Unconverged);
-        SwitchSpaceChargeOff(model, SpaceChargeKind::Incoherent, dialogs);
+        SwitchSpaceChargeOff(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs);
         EXPECT_FALSE(model.SpaceCharge.Unconverged);
     }
 }
@@ -306,7 +313,8 @@ TEST(SpaceChargeStudy, FunctionsThatDoNotStayFiniteAreAnUnstablePass)
         EXPECT_TRUE(AllFinite(model.Twiss, end));  // the pass that failed was undone
         return ConvergenceAnswer::Accept;
     };
-    EXPECT_EQ(SwitchSpaceChargeOn(model, SpaceChargeKind::Incoherent, dialogs), StudyOutcome::ShowTwissTable);
+    EXPECT_EQ(SwitchSpaceChargeOn(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs),
+              StudyOutcome::ShowTwissTable);
     ASSERT_TRUE(offered && offered->Unstable);
     EXPECT_EQ(offered->Factor, UnstableFactor);
     EXPECT_EQ(dialogs.Told, (std::vector{StudyMessage::UnstableInBothPlanes, StudyMessage::IncoherentOffCheckInput}));
@@ -325,15 +333,16 @@ TEST(SpaceChargeStudy, ASmallerCurrentRecoversFromFunctionsThatDidNotStayFinite)
     Script(dialogs, model, {.BeamCurrent = 1e6});
     dialogs.OnConvergence = [&model](SpaceChargeConvergence& run) {
         EXPECT_TRUE(run.Unstable);
-        ChangeSpaceChargeCurrent(model, run, 0.5);
+        ChangeSpaceChargeCurrent(model, StudyOf(model.State.ModeName), run, 0.5);
         for (int round = 0; round < 10 && !run.Unstable && run.Factor > 1e-6; ++round) {
-            RunMoreSpaceChargeCycles(model, run);
+            RunMoreSpaceChargeCycles(model, StudyOf(model.State.ModeName), run);
         }
         EXPECT_FALSE(run.Unstable);
         EXPECT_LT(run.Factor, 1e-6);
         return ConvergenceAnswer::Accept;
     };
-    EXPECT_EQ(SwitchSpaceChargeOn(model, SpaceChargeKind::Incoherent, dialogs), StudyOutcome::ShowTwissTable);
+    EXPECT_EQ(SwitchSpaceChargeOn(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs),
+              StudyOutcome::ShowTwissTable);
     EXPECT_TRUE(model.SpaceCharge.IncoherentSpaceChargeOn);
     EXPECT_FALSE(model.SpaceCharge.Unconverged);
     EXPECT_TRUE(AllFinite(model.Twiss, model.Lattice.EndSlot()));
@@ -347,7 +356,7 @@ std::optional<double> PlainSpaceChargePass(Model& model)
     const TwissPoint before = GetTwissPoint(model.Twiss, end);
     EXPECT_EQ(ComputeSpaceChargeMatrices(model), Status::Ok);
     if (!ComputePeriodicTwiss(model).Stable) return std::nullopt;
-    PropagateTwiss(model);
+    PropagateTwiss(model, StudyOf(model.State.ModeName));
     return TwissPointMismatch(before, GetTwissPoint(model.Twiss, end));
 }
 
@@ -389,7 +398,7 @@ TEST(SpaceChargeStudy, FurtherCyclesNeverGiveUpSelfConsistentOptics)
             EXPECT_EQ(plain.size() < 40, c.Diverges);
             const PlainPass* best = nullptr;
             for (std::size_t round = 1; 3 * round <= 45; ++round) {
-                RunMoreSpaceChargeCycles(model, run);
+                RunMoreSpaceChargeCycles(model, StudyOf(model.State.ModeName), run);
                 for (std::size_t k = 3 * (round - 1); k < 3 * round && k < plain.size(); ++k) {
                     if (plain[k].Factor < SelfConsistentFactorLimit && (!best || plain[k].Factor < best->Factor))
                         best = &plain[k];
@@ -416,7 +425,8 @@ TEST(SpaceChargeStudy, FurtherCyclesNeverGiveUpSelfConsistentOptics)
             EXPECT_LT(run.Factor, SelfConsistentFactorLimit);
             return ConvergenceAnswer::Accept;
         };
-        const StudyOutcome outcome = SwitchSpaceChargeOn(model, SpaceChargeKind::Incoherent, dialogs);
+        const StudyOutcome outcome =
+            SwitchSpaceChargeOn(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs);
         EXPECT_EQ(outcome, StudyOutcome::ShowTwissTable);
         EXPECT_EQ(model.SpaceCharge.IncoherentSpaceChargeOn, c.Found);
     }

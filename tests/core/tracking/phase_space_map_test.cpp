@@ -146,7 +146,7 @@ TEST(PhaseSpaceMap, TurnEqualsUnitByUnitTracking)
         for (const int unit : {1, 137}) {
             Model model = Fodo();
             ASSERT_TRUE(BuildCondensedLattice(model, unit));
-            PhaseSpaceMap map{model, unit, false};
+            PhaseSpaceMap map{model, Study::Ring, unit, false};
             ASSERT_EQ(map.SelectMomentum(dpp, {}), MapBuild::Built);
             Particle p = Start();
             p.Delta = dpp;
@@ -171,7 +171,7 @@ TEST(PhaseSpaceMap, AParticleOnTheOffMomentumOrbitComesBackToIt)
     Model model = Fodo();
     const double dpp = 2e-3;
     ASSERT_TRUE(BuildCondensedLattice(model, 1));
-    PhaseSpaceMap map{model, 1, true};
+    PhaseSpaceMap map{model, Study::Ring, 1, true};
     int retries = 0;
     const MapQuestions ask{.ImproveClosure = [&](const TurnClosure&) { return ++retries < 20; }};
     ASSERT_EQ(map.SelectMomentum(dpp, ask), MapBuild::Built);
@@ -203,7 +203,7 @@ TEST(PhaseSpaceMap, NoMapAboutAnOrbitThatLosesTheParticle)
 {
     Model model = Fodo();
     ASSERT_TRUE(BuildCondensedLattice(model, 1));
-    PhaseSpaceMap map{model, 1, true};
+    PhaseSpaceMap map{model, Study::Ring, 1, true};
     std::vector<int> lossUnits;
     const MapQuestions ask{.ImproveClosure = [&](const TurnClosure& closure) {
         lossUnits.push_back(closure.LossUnit);
@@ -222,7 +222,7 @@ TEST(PhaseSpaceMap, InvariantsHoldInALinearRing)
     for (int k = 1; k <= model.Lattice.UnitCount; ++k) model.Lattice.SextupoleStrength[k] = 0;
     test::ComputeRingOptics(model);
     ASSERT_TRUE(BuildCondensedLattice(model, 1));
-    PhaseSpaceMap map{model, 1, false};
+    PhaseSpaceMap map{model, Study::Ring, 1, false};
     ASSERT_EQ(map.SelectMomentum(0, {}), MapBuild::Built);
     const Twiss& t = model.Twiss;
     auto invariant = [](double x, double xp, double beta, double alpha) {
@@ -249,7 +249,7 @@ TEST(PhaseSpaceMap, BatchedTurnsAreSingleTurns)
     auto run = [](Way way) {
         Model model = Fodo();
         EXPECT_TRUE(BuildCondensedLattice(model, 1));
-        PhaseSpaceMap map{model, 1, false};
+        PhaseSpaceMap map{model, Study::Ring, 1, false};
         for (int i = 0; i < 400; ++i) {
             // Every 50th so steep that the kernel's limit takes it inside the walls.
             model.Particles.Append({0.075 * std::sin(i), i % 50 == 0 ? 0.05 : 1e-4 * std::cos(3 * i)},

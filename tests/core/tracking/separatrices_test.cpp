@@ -38,7 +38,7 @@ Model OneSextupoleFodo(double tune)
         const double c = b - fb * (b - a) / (fb - fa);
         a = b, fa = fb, b = c, fb = tuneAt(c) - tune;
     }
-    ComputeChromaticity(model);
+    ComputeChromaticity(model, StudyOf(model.State.ModeName));
     return model;
 }
 
@@ -108,7 +108,7 @@ TEST(Separatrices, UnstableFixedPointsSpanTheClosedFormTriangle)
     for (const double deltaQ : {-0.002, -0.001, 0.001, 0.002}) {
         Model model = OneSextupoleFodo(13.0 / 3 + deltaQ);
         ASSERT_TRUE(BuildCondensedLattice(model, 1));
-        PhaseSpaceMap map{model, 1, false};
+        PhaseSpaceMap map{model, Study::Ring, 1, false};
         ASSERT_EQ(map.SelectMomentum(0, {}), MapBuild::Built);
         const PhaseSpaceMap::Entry& entry = *map.Find(0);
         const double dq = MapTune(entry, 0, 4) - 13.0 / 3;
@@ -139,7 +139,7 @@ TEST(Separatrices, EmittanceOfTheWaitingBeamIsThatOfItsTriangle)
 {
     Model model = OneSextupoleFodo(4.33);
     ASSERT_TRUE(BuildCondensedLattice(model, 1));
-    PhaseSpaceMap map{model, 1, false};
+    PhaseSpaceMap map{model, Study::Ring, 1, false};
     const SeparatrixResult result = ComputeSeparatrices(model, map, {.HalfAperture = 0.09}, {});
     ASSERT_EQ(result.Outcome, SeparatrixOutcome::Done) << static_cast<int>(result.Outcome);
     EXPECT_EQ(result.Count1 % 3, 0);

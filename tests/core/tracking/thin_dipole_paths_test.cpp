@@ -56,7 +56,8 @@ Model ThinDipoleRing()
     }
     Model model = test::ModelOf(ring);
     SetMode(model.State, Mode::Ring);
-    if (RecomputeOptics(model) != Status::Ok) throw std::runtime_error{"the ring is unstable"};
+    if (RecomputeOptics(model, StudyOf(model.State.ModeName)) != Status::Ok)
+        throw std::runtime_error{"the ring is unstable"};
     if (!model.Survey.IsCircularMachine) throw std::runtime_error{"the ring does not close"};
     AdoptAsCentralLattice(model);
     return model;
@@ -138,7 +139,7 @@ Pass TrajectoryStatistics(Model& model, const Particle&)
 
 Pass PhaseSpaceMapTurn(Model& model, const Particle& start)
 {
-    PhaseSpaceMap map{model, MapPosition, false};
+    PhaseSpaceMap map{model, Study::Ring, MapPosition, false};
     EXPECT_EQ(map.SelectMomentum(0, {}), MapBuild::Built);
     Particle p = start;
     EXPECT_TRUE(map.Turn(p));
@@ -164,7 +165,7 @@ Particle FirstStored(const Model& model)
 Pass MapTurnOfTheStore(Model& model, const Particle& start)
 {
     StoreParticles(model, start);
-    PhaseSpaceMap map{model, MapPosition, false};
+    PhaseSpaceMap map{model, Study::Ring, MapPosition, false};
     long turns = 0;
     EXPECT_EQ(ComputeMapTurn(model, map, turns, {.WallsOn = false}, {}), MapTurnResult::Done);
     return {start, FirstStored(model), MapPosition};
@@ -258,7 +259,7 @@ TEST(ThinDipolePaths, TheClosedOrbitWithoutKicksIsTheReference)
     };
     const auto offAxis = [](bool distorted) {
         return [distorted](Model& model) {
-            ASSERT_EQ(BeginOffAxisRun(model, 0, distorted), OffAxisStatus::Ok);
+            ASSERT_EQ(BeginOffAxisRun(model, StudyOf(model.State.ModeName), 0, distorted), OffAxisStatus::Ok);
             TurnClosure closure = SearchOffAxisOrbit(model, distorted);
             for (int again = 0; again < 5 && !(IsHorizontalOrbitClosed(closure) && IsVerticalOrbitClosed(closure));
                  ++again) {
@@ -302,7 +303,7 @@ TEST(ThinDipolePaths, TheLatticeAlongADistortedOrbitHasItAsItsReference)
         Model model = ThinDipoleRing();
         model.Orbit.KickArray[13] = {2e-4, 0};
         model.Orbit.KickArray[27] = {-1e-4, 0};
-        ASSERT_EQ(BeginOffAxisRun(model, dpp, true), OffAxisStatus::Ok);
+        ASSERT_EQ(BeginOffAxisRun(model, StudyOf(model.State.ModeName), dpp, true), OffAxisStatus::Ok);
         TurnClosure closure = SearchOffAxisOrbit(model, true);
         for (int again = 0; again < 5 && !(IsHorizontalOrbitClosed(closure) && IsVerticalOrbitClosed(closure));
              ++again) {
@@ -312,7 +313,8 @@ TEST(ThinDipolePaths, TheLatticeAlongADistortedOrbitHasItAsItsReference)
         const double distortion = LargestOrbit(model);
         EXPECT_GT(distortion, 1e-4);
         std::vector<Vector3> orbit;
-        for (int k = 1; k <= model.Lattice.EndSlot(); ++k) orbit.push_back(ComputeOrbitPointInSpace(model, k).Position);
+        for (int k = 1; k <= model.Lattice.EndSlot(); ++k)
+            orbit.push_back(ComputeOrbitPointInSpace(model, StudyOf(model.State.ModeName), k).Position);
         ASSERT_EQ(CompleteOffAxisRun(model, true).Status, OffAxisStatus::Ok);
         double largestGap = 0;
         for (int k = 1; k <= model.Lattice.EndSlot(); ++k) {
@@ -372,7 +374,7 @@ TEST(ThinDipolePaths, TheOffMomentumClosedOrbitFollowsTheDispersion)
     Model model = ThinDipoleRing();
     const Twiss twiss = model.Twiss;
     constexpr double Dpp = 1e-5;
-    ASSERT_EQ(BeginOffAxisRun(model, Dpp, false), OffAxisStatus::Ok);
+    ASSERT_EQ(BeginOffAxisRun(model, StudyOf(model.State.ModeName), Dpp, false), OffAxisStatus::Ok);
     const TurnClosure closure = SearchOffAxisOrbit(model, false);
     ASSERT_TRUE(IsHorizontalOrbitClosed(closure) && IsVerticalOrbitClosed(closure));
     double largestDz = 0;

@@ -28,7 +28,7 @@ Model FodoRing()
 {
     Model model = test::LoadExample("fodo");
     test::ComputeRingOptics(model);
-    ComputeChromaticity(model);
+    ComputeChromaticity(model, StudyOf(model.State.ModeName));
     return model;
 }
 
@@ -185,7 +185,7 @@ TEST(FitDialogs, EnterComputesFromAField)
     // An unreadable index is refused by the Compute alone: OK would end the dialog without a word.
     Model coupled = test::LoadExample("coupled");
     test::ComputeRingOptics(coupled);
-    ComputeChromaticity(coupled);
+    ComputeChromaticity(coupled, StudyOf(coupled.State.ModeName));
     const CouplingObservation where{.Observer = 1};
     const struct {
         const char* Name;

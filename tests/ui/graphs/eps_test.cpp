@@ -567,7 +567,7 @@ TEST(TwissEps, ALongUnitFromAWaistFollowsTheClosedForm)
             model.Orbit.KickArray[1] = form.GradientError;
             model.State.ResultValid[Result::QuadrupoleKicks] = true;
             AddGradientErrorLenses(model);
-            ASSERT_EQ(PropagateTwiss(model), Status::Ok);
+            ASSERT_EQ(PropagateTwiss(model, StudyOf(model.State.ModeName)), Status::Ok);
         }
         StoreTwiss(model);
         EpsGraph graph = AllStored(model, "GT", GraphFamily::Twiss);

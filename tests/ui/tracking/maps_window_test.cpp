@@ -33,7 +33,7 @@ using testing::Typing;
 bool CondensedForMaps(Model& model)
 {
     kesta::test::ComputeRingOptics(model);
-    ComputeChromaticity(model);
+    ComputeChromaticity(model, StudyOf(model.State.ModeName));
     model.State.ModeName = Mode::Ring;
     return BuildCondensedLattice(model, 1);
 }

@@ -192,7 +192,8 @@ void TKickWindow::AddErrors(bool randomErrors)
     if (!AskErrorSettings(*this, m.Settings.KickErrorSettings, *kind, randomErrors)) return;
     // Each "Add error" draws from a new seed.
     RandomGenerator random{randomErrors ? platform::ClockSeed() : 0};
-    kesta::AddErrors(m, *kind, randomErrors, random);
+    // The kick window holds the kicks of the ring or line that it was opened from.
+    kesta::AddErrors(m, StudyOf(m.State.PreviousModeName), *kind, randomErrors, random);
     RedrawPanes(true);
 }
 

@@ -48,7 +48,7 @@ void TStudyWindow::CMEddyCurrentsOn()
     EddyOutcome outcome;
     {
         const platform::BusyCursor busy;
-        outcome = SwitchEddyCurrentsOn(m, *ramp);
+        outcome = SwitchEddyCurrentsOn(m, StudyOf(m.State.ModeName), *ramp);
     }
     if (outcome == EddyOutcome::NoRoom) {
         ShowMessageCode(*this, MessageCode::NoSpaceForThinLenses);
@@ -92,7 +92,7 @@ void TStudyWindow::CMEddyCurrentsOff()
     bool stable = false;
     {
         const platform::BusyCursor busy;
-        stable = SwitchEddyCurrentsOff(m);
+        stable = SwitchEddyCurrentsOff(m, StudyOf(m.State.ModeName));
     }
     if (beamBeforeEddyCurrents_) TellEnergyKept(*this, *beamBeforeEddyCurrents_, m.Beam.Particle);
     beamBeforeEddyCurrents_.reset();

@@ -64,7 +64,7 @@ CouplingObservation ObservationOf(const Model& model, int observer)
 /// The uncoupled optics of the window, with space charge of either kind.
 void RecomputeUncoupledOptics(Model& model)
 {
-    RecomputeFitOptics(model);
+    RecomputeFitOptics(model, StudyOf(model.State.ModeName));
 }
 
 }  // namespace
@@ -199,7 +199,7 @@ void TStudyWindow::RunCouplingFitCommand(CouplingFitKind kind)
     if (kind == CouplingFitKind::WithTunes) {
         {
             const BusyCursor busy;
-            if (PropagateTengEdwardsParameters(m) != Status::Ok) {
+            if (PropagateTengEdwardsParameters(m, StudyOf(m.State.ModeName)) != Status::Ok) {
                 ShowMessage(*this, "NO ACTION!",
                             "Teng-Edwards normal-mode matrix appears to be unstable at the point to be fitted.  Try "
                             "changing tune and/or reducing step sizes.",

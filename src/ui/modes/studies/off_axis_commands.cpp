@@ -310,7 +310,7 @@ void TStudyWindow::CMCreateOffAxisTwiss()
     OffAxisStatus status;
     {
         const BusyCursor busy;
-        status = BeginOffAxisRun(m, *dpp, false);
+        status = BeginOffAxisRun(m, StudyOf(m.State.ModeName), *dpp, false);
     }
     if (status == OffAxisStatus::NoRoom) return FailOffAxisRun("", MessageCode::NoSpaceForThinLenses);
     if (status != OffAxisStatus::Ok) return FailOffAxisRun("Unstable.", MessageCode::ResettingCentralOrbit);
@@ -329,9 +329,10 @@ void TStudyWindow::CMCreateOffAxisTwiss()
             return FailOffAxisRun("Unstable.", MessageCode::ResettingCentralOrbit);
         }
         if (m.SpaceCharge.IncoherentSpaceChargeOn) {
-            if (RunSpaceChargeConvergence(m, dialogs_) == ConvergenceAnswer::Reset) return CMResetCentralOrbitTwiss();
-            PropagateTwiss(m);
-            ComputeChromaticityAndTransition(m);
+            if (RunSpaceChargeConvergence(m, StudyOf(m.State.ModeName), dialogs_) == ConvergenceAnswer::Reset)
+                return CMResetCentralOrbitTwiss();
+            PropagateTwiss(m, StudyOf(m.State.ModeName));
+            ComputeChromaticityAndTransition(m, StudyOf(m.State.ModeName));
         }
         KeepRingRun(false);
         return;
@@ -340,15 +341,16 @@ void TStudyWindow::CMCreateOffAxisTwiss()
     {
         const BusyCursor busy;
         TrackOffAxisTrajectory(m, false);
-        RebuildAlongOrbit(m, false);
+        RebuildAlongOrbit(m, StudyOf(m.State.ModeName), false);
     }
     if (!dialogs_.EditLineStart(LineStartKind::Uncoupled)) return CMResetCentralOrbitTwiss();
     if (FinishLineOffAxisRun(m, false) != Status::Ok) {
         return FailOffAxisRun("Unstable.", MessageCode::ResettingCentralOrbit);
     }
     if (m.SpaceCharge.IncoherentSpaceChargeOn) {
-        if (RunSpaceChargeConvergence(m, dialogs_) == ConvergenceAnswer::Reset) return CMResetCentralOrbitTwiss();
-        ComputeChromaticityAndTransition(m);
+        if (RunSpaceChargeConvergence(m, StudyOf(m.State.ModeName), dialogs_) == ConvergenceAnswer::Reset)
+            return CMResetCentralOrbitTwiss();
+        ComputeChromaticityAndTransition(m, StudyOf(m.State.ModeName));
     }
     KeepLineRun();
 }
@@ -392,7 +394,7 @@ void TStudyWindow::CMResetStoredOffAxisTwiss()
         return;
     } else {
         const BusyCursor busy;
-        const Status status = ResetStoredRun(m, chosen);
+        const Status status = ResetStoredRun(m, StudyOf(m.State.ModeName), chosen);
         if (status == Status::Unstable) {
             ShowMessageCode(*this, MessageCode::ReturningToMainWindow, "Unstable.");
             CMBackToMain();
@@ -403,9 +405,10 @@ void TStudyWindow::CMResetStoredOffAxisTwiss()
 
     if (ring) {
         if (m.SpaceCharge.IncoherentSpaceChargeOn) {
-            if (RunSpaceChargeConvergence(m, dialogs_) == ConvergenceAnswer::Reset) return CMResetCentralOrbitTwiss();
-            PropagateTwiss(m);
-            ComputeChromaticityAndTransition(m);
+            if (RunSpaceChargeConvergence(m, StudyOf(m.State.ModeName), dialogs_) == ConvergenceAnswer::Reset)
+                return CMResetCentralOrbitTwiss();
+            PropagateTwiss(m, StudyOf(m.State.ModeName));
+            ComputeChromaticityAndTransition(m, StudyOf(m.State.ModeName));
         }
         SetActionCode(m.State, "R");
         m.Options.OffAxisOpticsOn = true;
@@ -421,7 +424,8 @@ void TStudyWindow::CMResetStoredOffAxisTwiss()
         }
         const BusyCursor busy;
         if (m.SpaceCharge.IncoherentSpaceChargeOn) {
-            if (RunSpaceChargeConvergence(m, dialogs_) == ConvergenceAnswer::Reset) return CMResetCentralOrbitTwiss();
+            if (RunSpaceChargeConvergence(m, StudyOf(m.State.ModeName), dialogs_) == ConvergenceAnswer::Reset)
+                return CMResetCentralOrbitTwiss();
         }
         if (FinishLineStoredRun(m) != Status::Ok) {
             return FailOffAxisRun("Unstable.", MessageCode::ResettingCentralOrbit);
@@ -464,7 +468,7 @@ void TStudyWindow::CMCreateDistortedOrbitTwiss()
     OffAxisStatus status;
     {
         const BusyCursor busy;
-        status = BeginOffAxisRun(m, m.Beam.MomentumDeviation, true);
+        status = BeginOffAxisRun(m, StudyOf(m.State.ModeName), m.Beam.MomentumDeviation, true);
     }
     if (status == OffAxisStatus::NoRoom) return FailOffAxisRun("", MessageCode::NoSpaceForThinLenses);
     if (status == OffAxisStatus::InvalidMomentum) {
@@ -508,7 +512,7 @@ void TStudyWindow::CreateLineDistortedOrbit()
         ComputeSurveyGeometry(m);
         SetResultValid(m, Result::Geometry);
         CutLineAtStartUnit(m);
-        status = BeginOffAxisRun(m, m.Beam.MomentumDeviation, true);
+        status = BeginOffAxisRun(m, StudyOf(m.State.ModeName), m.Beam.MomentumDeviation, true);
         if (status == OffAxisStatus::Ok) track = kesta::RunTracking(m);
     }
     if (status == OffAxisStatus::NoRoom) return FailOffAxisRun("", MessageCode::NoSpaceForThinLenses);
@@ -520,7 +524,7 @@ void TStudyWindow::CreateLineDistortedOrbit()
     {
         const BusyCursor busy;
         RecordLineTrajectory(m, true);
-        RebuildAlongOrbit(m, true);
+        RebuildAlongOrbit(m, StudyOf(m.State.ModeName), true);
     }
     RedrawPanes(false);
     // A line cut at its start unit is offered the Twiss values that moved to its first unit; the central start values

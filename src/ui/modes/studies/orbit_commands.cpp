@@ -159,7 +159,7 @@ void TStudyWindow::CMBetatronModulation()
     }
     {
         const BusyCursor busy;
-        const Status outcome = ComputeBetatronModulation(m);
+        const Status outcome = ComputeBetatronModulation(m, StudyOf(m.State.ModeName));
         SetLatticeDate(m.Header);
         SetLatticeTime(m.Header);
         // A line has its start values whatever its errors; only a ring can lose its periodic solution.

@@ -504,7 +504,7 @@ bool RunSubdivisionDialog(Owner owner, Model& model, SliceCategory category)
         break;
     }
     // Whether sliced or not, the optics of the window follows the lattice, which becomes the central one.
-    if (RecomputeOptics(model) == Status::Ok) {
+    if (RecomputeOptics(model, StudyOf(model.State.ModeName)) == Status::Ok) {
         for (const Result result : {Result::Matrices, Result::Geometry, Result::Twiss}) SetResultValid(model, result);
     }
     AdoptAsCentralLattice(model);
@@ -686,7 +686,7 @@ ConvergenceAnswer WindowStudyDialogs::ReviewConvergence(SpaceChargeConvergence& 
         d.SetText(102, FactorText(run));
     };
     dialog.OnChange(MoreCycles, [this, &run, update](Dialog& d) {
-        RunMoreSpaceChargeCycles(model_, run);
+        RunMoreSpaceChargeCycles(model_, StudyOf(model_.State.ModeName), run);
         update(d);
     });
     dialog.OnChange(ChangeCurrent, [this, &run, update](Dialog& d) {
@@ -698,7 +698,7 @@ ConvergenceAnswer WindowStudyDialogs::ReviewConvergence(SpaceChargeConvergence& 
             return amps;
         });
         if (!value) return;
-        ChangeSpaceChargeCurrent(model_, run, *value);
+        ChangeSpaceChargeCurrent(model_, StudyOf(model_.State.ModeName), run, *value);
         update(d);
     });
     return dialog.Run(owner_) == IdOk ? ConvergenceAnswer::Accept : ConvergenceAnswer::Reset;
@@ -772,12 +772,13 @@ std::optional<EnvelopeBeam> WindowStudyDialogs::EditEnvelopeBeam(const EnvelopeB
 
 void RunParticleCurrentDialog(Owner owner, Model& model)
 {
-    const bool ring = CountsParticlesInRing(model);
+    const bool ring = CountsParticlesInRing(model, StudyOf(model.State.ModeName));
     Dialog dialog{
         "CONVERT PARTICLE # TO BEAM CURRENT",
         {Note{ring ? "FOR A CLOSED RING:" : "FOR A LINE OR MATCHED SECTION:"},
          Edit{101, ring ? "Enter total number of particles in beam " : "Enter the line density in [particles/m ]",
-              AsScientific(ParticlesOfBeamCurrent(model, model.Beam.BeamCurrent), 5), 13, 12},
+              AsScientific(ParticlesOfBeamCurrent(model, StudyOf(model.State.ModeName), model.Beam.BeamCurrent), 5), 13,
+              12},
          Button{102, "Compute beam current"},
          Static{103, "Beam current [A]", FittedNumber(model.Beam.BeamCurrent, 12, 7)}},
         {OkButton}};
@@ -789,7 +790,7 @@ void RunParticleCurrentDialog(Owner owner, Model& model)
             d.SetText(103, "     ?      ");
             return;
         }
-        model.Beam.BeamCurrent = BeamCurrentOfParticles(model, *count);
+        model.Beam.BeamCurrent = BeamCurrentOfParticles(model, StudyOf(model.State.ModeName), *count);
         d.SetText(103, FittedNumber(model.Beam.BeamCurrent, 12, 7));
         d.Focus(101);
     });

@@ -503,27 +503,27 @@ void TStudyWindow::Follow(StudyOutcome outcome)
 
 void TStudyWindow::CMBackToMain()
 {
-    Follow(ReturnToMainWindow(model(), dialogs_));
+    Follow(ReturnToMainWindow(model(), StudyOf(model().State.ModeName), dialogs_));
 }
 
 void TStudyWindow::CMIncoherentSpaceChargeOn()
 {
-    Follow(SwitchSpaceChargeOn(model(), SpaceChargeKind::Incoherent, dialogs_));
+    Follow(SwitchSpaceChargeOn(model(), StudyOf(model().State.ModeName), SpaceChargeKind::Incoherent, dialogs_));
 }
 
 void TStudyWindow::CMIncoherentSpaceChargeOff()
 {
-    Follow(SwitchSpaceChargeOff(model(), SpaceChargeKind::Incoherent, dialogs_));
+    Follow(SwitchSpaceChargeOff(model(), StudyOf(model().State.ModeName), SpaceChargeKind::Incoherent, dialogs_));
 }
 
 void TStudyWindow::CMCoherentSpaceChargeOn()
 {
-    Follow(SwitchSpaceChargeOn(model(), SpaceChargeKind::Coherent, dialogs_));
+    Follow(SwitchSpaceChargeOn(model(), StudyOf(model().State.ModeName), SpaceChargeKind::Coherent, dialogs_));
 }
 
 void TStudyWindow::CMCoherentSpaceChargeOff()
 {
-    Follow(SwitchSpaceChargeOff(model(), SpaceChargeKind::Coherent, dialogs_));
+    Follow(SwitchSpaceChargeOff(model(), StudyOf(model().State.ModeName), SpaceChargeKind::Coherent, dialogs_));
 }
 
 void TStudyWindow::CMRotationPlanesOn()
@@ -548,12 +548,12 @@ void TStudyWindow::CMChangeTwissInput()
 
 void TStudyWindow::CMEnvelopes()
 {
-    Follow(ComputeEnvelopes(model(), dialogs_));
+    Follow(ComputeEnvelopes(model(), StudyOf(model().State.ModeName), dialogs_));
 }
 
 void TStudyWindow::CMResetCentralOrbitTwiss()
 {
-    Follow(ReturnToCentralOrbit(model(), dialogs_));
+    Follow(ReturnToCentralOrbit(model(), StudyOf(model().State.ModeName), dialogs_));
 }
 
 void TStudyWindow::CMTableTwiss()
