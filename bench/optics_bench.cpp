@@ -23,7 +23,7 @@ void FullPass(Model& model)
 {
     BuildAllUnitMatrices(model);
     ComputePeriodicTwiss(model);
-    PropagateTwiss(model, StudyOf(model.State.ModeName));
+    benchmark::DoNotOptimize(PropagateTwiss(model, StudyOf(model.State.ModeName)));
     ComputeChromaticity(model, StudyOf(model.State.ModeName));
     model.Twiss.TransitionGamma = ComputeTransitionGamma(model);
 }
@@ -42,7 +42,7 @@ BENCHMARK_CAPTURE(OnBigRing, PeriodicTwiss, [](Model& model) {
     ComputePeriodicTwiss(model);
 })->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OnBigRing, PropagateTwiss, [](Model& model) {
-    PropagateTwiss(model, StudyOf(model.State.ModeName));
+    benchmark::DoNotOptimize(PropagateTwiss(model, StudyOf(model.State.ModeName)));
 })->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OnBigRing, RingChromaticity, ComputeRingChromaticity)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OnBigRing, TransitionGamma, [](Model& model) {

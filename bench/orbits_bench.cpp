@@ -28,7 +28,7 @@ void ThousandClosedOrbitsOfFodo(benchmark::State& state)
     for (auto _ : state) {
         for (int machine = 0; machine < 1000; ++machine) {
             model.Orbit.KickArray[1 + machine % model.Lattice.UnitCount].H += 1e-9;
-            ComputeClosedOrbitFromKicks(model);
+            benchmark::DoNotOptimize(ComputeClosedOrbitFromKicks(model));
         }
         benchmark::DoNotOptimize(model.Orbit.OrbitX[1]);
     }
@@ -54,7 +54,7 @@ void ClosedOrbitOfBig5000(benchmark::State& state)
 {
     Model model = RingWithKickAtEveryUnit("big5000");
     for (auto _ : state) {
-        ComputeClosedOrbitFromKicks(model);
+        benchmark::DoNotOptimize(ComputeClosedOrbitFromKicks(model));
         benchmark::DoNotOptimize(model.Orbit.OrbitX[1]);
     }
 }
@@ -71,7 +71,7 @@ void CorrectionOfBig5000(benchmark::State& state)
     const CorrectionUnits units = CollectCorrectionUnits(start.Lattice, equipment, true, true);
     for (auto _ : state) {
         Model model = start;
-        ComputeClosedOrbitFromKicks(model);
+        benchmark::DoNotOptimize(ComputeClosedOrbitFromKicks(model));
         OrbitCorrection correction{model, Plane::Horizontal, units, false};
         benchmark::DoNotOptimize(correction.Compute(1, 20, static_cast<CorrectionMethod>(state.range(0))));
     }
@@ -135,7 +135,7 @@ void DistortedOrbitLattice(benchmark::State& state)
         state.PauseTiming();
         Model copy = model;
         state.ResumeTiming();
-        InsertOrbitPseudoUnits(copy, StudyOf(copy.State.ModeName), true);
+        benchmark::DoNotOptimize(InsertOrbitPseudoUnits(copy, StudyOf(copy.State.ModeName), true));
         ComputeSurveyGeometry(copy);  // the places of the pseudo-units, from which the path lengths come
         BuildDistortedOrbitLattice(copy, StudyOf(copy.State.ModeName));
         benchmark::DoNotOptimize(copy.Lattice.UnitLength[1]);
@@ -158,7 +158,7 @@ void OffAxisLatticeOfBig5000(benchmark::State& state)
         state.PauseTiming();
         Model copy = model;
         state.ResumeTiming();
-        InsertOrbitPseudoUnits(copy, StudyOf(copy.State.ModeName), false);
+        benchmark::DoNotOptimize(InsertOrbitPseudoUnits(copy, StudyOf(copy.State.ModeName), false));
         BuildDistortedOrbitLattice(copy, StudyOf(copy.State.ModeName));
         benchmark::DoNotOptimize(copy.Lattice.UnitLength[1]);
     }

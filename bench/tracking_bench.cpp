@@ -66,7 +66,8 @@ void MapThousandTurns(benchmark::State& state)
         long turns = 0;
         state.ResumeTiming();
         // As a run makes them: a frame's worth of turns at a time.
-        for (int t = 0; t < 1000; t += 50) ComputeMapTurns(model, map, turns, 50, {.WallsOn = true}, {});
+        for (int t = 0; t < 1000; t += 50)
+            benchmark::DoNotOptimize(ComputeMapTurns(model, map, turns, 50, {.WallsOn = true}, {}));
         benchmark::DoNotOptimize(model.Particles.LiveCount);
     }
 }

@@ -9,7 +9,7 @@ namespace kesta {
 
 /// How a file operation ended. The values below 200 are the codes of the message reporter; the others are causes
 /// that it has no code for, each shown with a text of its own.
-enum class IoResult {
+enum class [[nodiscard]] IoResult{
     Ok = 0,
     NotFound = 2,
     MissingFolder = 3,  ///< the folder that is to hold the file does not exist

@@ -199,6 +199,7 @@ EddyOutcome SwitchEddyCurrentsOn(Model& model, Study study, const RampInput& ram
         model.Beam.Particle = particle;
         model.Tables.EddyCurrentTable = table;
         model.State.ResultValid = valid;
+        // The optics of the ring as it was before, which was stable.
         (void)RecomputeOptics(model, study);
         return EddyOutcome::Unstable;
     }

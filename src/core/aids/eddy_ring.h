@@ -38,7 +38,7 @@ EddyTableCheck CheckEddyCurrentTable(const Model& model);
 /// The magnets that get pseudo-units: those whose name is in the table.
 int CountEddyCurrentMagnets(const Model& model);
 
-enum class EddyOutcome {
+enum class [[nodiscard]] EddyOutcome{
     On,
     NoRoom,    ///< four more units per magnet would not fit
     Unstable,  ///< the ring with the errors has no periodic solution

@@ -32,6 +32,7 @@ double Length(const Model& model, ScattererUnit unit)
 void Propagate(Model& model)
 {
     BuildAllUnitMatrices(model);
+    // A beam that stops in a scatterer shows so where BeamStopsInNozzle looks, which the design's commands ask.
     (void)PropagateTwiss(model, Study::Line, 1, NozzleUnitCount);
 }
 

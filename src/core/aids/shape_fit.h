@@ -41,7 +41,7 @@ double ShapeMismatchFactor(const ScattererDesign& design, const ShapeFitSettings
 bool FieldHasIntensity(const ScattererDesign& design);
 
 /// Why a design cannot be fitted.
-enum class ShapeFitRefusal {
+enum class [[nodiscard]] ShapeFitRefusal{
     None,
     BeamStops,  ///< the beam stops in the scatterers
     NoField,    ///< the prepared design gives no field

@@ -8,7 +8,7 @@
 
 namespace kesta {
 
-enum class SubdivisionResult {
+enum class [[nodiscard]] SubdivisionResult{
     Ok,
     TooManySlices,  ///< the lattice would have more than 5000 units
     NoUniqueName,   ///< an end slice would get no name: the name consists of marks

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "base/kept_values.h"
 #include "base/number_text.h"
 #include "core/export/field_text.h"
 #include "core/optics/chromaticity.h"
@@ -31,17 +32,18 @@ std::string PeltraName(std::string_view name)
 double NaturalChromaticityPerTune(Model& model)
 {
     Lattice& lattice = model.Lattice;
-    const int n = lattice.UnitCount;
-    const UnitArray<double> sextupoles = lattice.SextupoleStrength;
-    const UnitArray<double> multipoles = lattice.MultipoleStrength;
-    for (int k = 1; k <= n; ++k) {
-        lattice.SextupoleStrength[k] = 0;
-        if (lattice.Kind(k) == UnitKind::Multipole && lattice.MultipoleOrder[k] == 3) lattice.MultipoleStrength[k] = 0;
+    double ratio = 0;
+    {
+        const KeptValues kept{lattice.SextupoleStrength, lattice.MultipoleStrength};
+        for (int k = 1; k <= lattice.UnitCount; ++k) {
+            lattice.SextupoleStrength[k] = 0;
+            if (lattice.Kind(k) == UnitKind::Multipole && lattice.MultipoleOrder[k] == 3) {
+                lattice.MultipoleStrength[k] = 0;
+            }
+        }
+        ComputeRingChromaticity(model);
+        ratio = model.Twiss.ChromaticityX / model.Twiss.TuneX;
     }
-    ComputeRingChromaticity(model);
-    const double ratio = model.Twiss.ChromaticityX / model.Twiss.TuneX;
-    lattice.SextupoleStrength = sextupoles;
-    lattice.MultipoleStrength = multipoles;
     ComputeRingChromaticity(model);
     return ratio;
 }

@@ -10,8 +10,8 @@
 namespace kesta {
 
 /// The ring's natural horizontal chromaticity divided by its tune: the chromaticity with every sextupole, thin ones
-/// too, switched off. Afterwards the strengths are as they were and the chromaticities again those of the whole
-/// lattice. The optics of the ring must be current.
+/// too, switched off. Afterwards the strengths are as they were, however the calculation ends, and the
+/// chromaticities again those of the whole lattice. The optics of the ring must be current.
 double NaturalChromaticityPerTune(Model& model);
 
 /// The header of the ring's figures and a line for each unit with the horizontal lattice functions at its entry, its

@@ -96,7 +96,7 @@ struct StepRules {
     bool ReverseUnstableProbe = false;
 };
 
-enum class StepOutcome {
+enum class [[nodiscard]] StepOutcome{
     Applied,
     BestFit,         ///< degenerate: the first unit alone was corrected
     Degenerate,      ///< no correction

@@ -29,7 +29,7 @@ void RecomputeSurvey(Model& model);
 /// the angles, a drift space for the height and the position.
 bool OffersForStage(const Lattice& lattice, int unit, GeometryStage stage);
 
-enum class GeometryOutcome {
+enum class [[nodiscard]] GeometryOutcome{
     Done,
     NoEffect,        ///< the trial left the end as it was: nothing changed
     NegativeLength,  ///< the fit needs a negative length: nothing changed

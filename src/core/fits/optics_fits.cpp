@@ -22,6 +22,7 @@ FitPoint SettleFitOptics(Model& model, Study study)
     // The passes start from the optics without space charge, as a run of the study does: from the optics of a trial
     // they can meet the self-consistent optics only as the point that they leave again, rounding or no rounding.
     BuildAllUnitMatrices(model);
+    // The point evaluated next tells whether these optics stayed finite.
     if (study != Study::Ring || ComputePeriodicTwiss(model).Stable) (void)PropagateTwiss(model, study);
     FitPoint point = EvaluateUncoupledOptics(model, study);
     struct Kept {

@@ -43,7 +43,8 @@ void BuildThinLensModule(Model& model, MultipletKind kind, int slot)
     Twiss& twiss = model.Twiss;
     PutTwissPoint(twiss, 1, conditions.Entry);
     PutTwissPoint(twiss, wanted, conditions.Exit);
-    PropagateTwiss(model, Study::Line, 1, count);
+    // Drifts and thin lenses of the finite lengths and strengths of a solution carry finite values through.
+    (void)PropagateTwiss(model, Study::Line, 1, count);
     ComputeLineChromaticity(model);
 
     model.State.LatticeCheckedOk = true;

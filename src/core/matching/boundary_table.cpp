@@ -142,8 +142,10 @@ void ReadMatchTargetTable(Model& model)
             }
         }
     }
-    if (model.SpaceCharge.IncoherentSpaceChargeOn) ComputeSpaceChargeMatrices(model);
-    PropagateTwiss(model, Study::Line);
+    // The images were found when the space charge was switched on, and matching changes no aperture.
+    if (model.SpaceCharge.IncoherentSpaceChargeOn) (void)ComputeSpaceChargeMatrices(model);
+    // The table shows the optics of the start values typed as they come, values that are not finite too.
+    (void)PropagateTwiss(model, Study::Line);
 }
 
 void PrepareBoundaryLabels(Model& model)

@@ -10,7 +10,7 @@ namespace kesta {
 void PrepareMatchingTables(Matching& matching, const Lattice& lattice);
 
 /// Why a double click on a parameter cell did nothing.
-enum class CellRefusal {
+enum class [[nodiscard]] CellRefusal{
     None,
     NotAvailable,      // "   --   ", or not a cell of the lattice
     TooManyVariables,  // a 25th variable

@@ -36,7 +36,8 @@ MatchedOptics::MatchedOptics(Model& model, MatchParameters& parameters)
 
 MatchedOptics::~MatchedOptics()
 {
-    if (stalePhasesFrom_ != 0) ContinueTwiss(model_, Study::Line, stalePhasesFrom_);
+    // Only the phases are renewed; the last `Bring` told whether the functions stayed finite.
+    if (stalePhasesFrom_ != 0) (void)ContinueTwiss(model_, Study::Line, stalePhasesFrom_);
 }
 
 namespace {
@@ -112,7 +113,8 @@ SearchProblem MatchedOptics::Problem()
 
 void FinishMatchRun(Model& model)
 {
-    RecomputeMatchedOptics(model);
+    // The strengths that the search left were among those it judged; the table shows their optics as they come.
+    (void)RecomputeMatchedOptics(model);
     ComputeLineChromaticity(model);
 }
 

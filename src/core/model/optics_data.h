@@ -21,7 +21,7 @@ constexpr T& InPlane(Plane plane, T& horizontal, T& vertical)
 }
 
 /// How a calculation ended.
-enum class Status {
+enum class [[nodiscard]] Status{
     Ok = 1,
     Incomplete = 2,  ///< no closure, or data are missing
     Unstable = 3,    ///< also stopped or failed

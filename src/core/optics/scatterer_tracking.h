@@ -7,7 +7,7 @@
 namespace kesta {
 
 /// With any outcome but `Passed` the particle is lost.
-enum class ScatterOutcome {
+enum class [[nodiscard]] ScatterOutcome{
     Passed = 1,
     NoMaterial = 2,  ///< no scatterer bears the unit's name
     Stopped = 3,

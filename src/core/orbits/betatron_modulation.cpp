@@ -17,10 +17,10 @@ void RestoreOptics(Model& model, Study study, bool ring)
     BuildAllUnitMatrices(model);
     if (ring) {
         ComputePeriodicTwiss(model);
-        PropagateTwiss(model, study);
+        (void)PropagateTwiss(model, study);  // the optics without errors, which the window had before
     } else {
         PutTwissPoint(model.Twiss, model.Start.TwissStartUnit, model.Start.TwissStartValues);
-        PropagateTwiss(model, study, model.Start.TwissStartUnit, 1);
+        (void)PropagateTwiss(model, study, model.Start.TwissStartUnit, 1);  // as the window had them before
     }
 }
 

@@ -18,7 +18,7 @@ struct BumpKick {
     bool operator==(const BumpKick&) const = default;
 };
 
-enum class BumpStatus {
+enum class [[nodiscard]] BumpStatus{
     Ok,
     ZeroAmplitude,  ///< the three kicks give no orbit at the reference unit, so the first is left at 0.01 rad
     Singular,       ///< the kicks cannot give the wanted orbit; there are none

@@ -8,7 +8,7 @@
 
 namespace kesta {
 
-enum class InsertionStatus {
+enum class [[nodiscard]] InsertionStatus{
     Done,
     NoRoomForPair = 1,       ///< no room for a kick pair, the pair behind a thin lens, or a fringe unit
     NoRoomForMultipole = 2,  ///< no room behind a multipole

@@ -40,4 +40,19 @@ void ScaleLatticeToMomentum(Model& model, const NominalStrengths& nominal, doubl
 /// Puts the nominal strengths back and rebuilds the unit matrices.
 void RestoreNominalStrengths(Model& model, const NominalStrengths& nominal);
 
+/// The strength arrays of units 1..N that scale with the momentum, scaled to δ, and the unit matrices built from them,
+/// for as long as it lives; the nominal strengths and their matrices come back when it goes, by a return or an
+/// exception. δ must be valid.
+class ScaledToMomentum {
+public:
+    ScaledToMomentum(Model& model, double dpp) : model_{model}, nominal_{ScaleStrengthsByMomentum(model, dpp)} {}
+    ScaledToMomentum(const ScaledToMomentum&) = delete;
+    ScaledToMomentum& operator=(const ScaledToMomentum&) = delete;
+    ~ScaledToMomentum() { RestoreNominalStrengths(model_, nominal_); }
+
+private:
+    Model& model_;
+    NominalStrengths nominal_;
+};
+
 }  // namespace kesta

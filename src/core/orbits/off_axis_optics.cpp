@@ -53,12 +53,14 @@ void SurveyAlongOrbit(Model& model, const SurveyPoint& place)
     SetResultValid(model, Result::Geometry);
 }
 
-void FinishRingOptics(Model& model)
+/// After a periodic solution was found; `Unstable` if the functions do not stay finite round the ring.
+Status FinishRingOptics(Model& model)
 {
-    PropagateTwiss(model, Study::Ring);
+    if (const Status status = PropagateTwiss(model, Study::Ring); status != Status::Ok) return status;
     ComputeChromaticity(model, Study::Ring);
     if (model.Survey.IsCircularMachine) model.Twiss.TransitionGamma = ComputeTransitionGamma(model);
     SetResultValid(model, Result::Twiss);
+    return Status::Ok;
 }
 
 }  // namespace
@@ -108,7 +110,7 @@ OffAxisStatus BeginOffAxisRun(Model& model, Study study, double dpp, bool distor
     model.Survey.IsCircularMachine = circular;
     SetResultValid(model, Result::Geometry);
     if (study == Study::Ring && !ComputePeriodicTwiss(model).Stable) return OffAxisStatus::Unstable;
-    PropagateTwiss(model, study);
+    if (PropagateTwiss(model, study) != Status::Ok) return OffAxisStatus::Unstable;
     SetResultValid(model, Result::Twiss);
     StoreReferenceTwiss(model);
 
@@ -225,7 +227,9 @@ OffAxisOptics CompleteOffAxisRun(Model& model, bool distortedOrbit)
     if (!periodic.Stable) {
         return {.Status = OffAxisStatus::Unstable, .TraceX = 2 * periodic.CosMuX, .TraceZ = 2 * periodic.CosMuZ};
     }
-    FinishRingOptics(model);
+    if (FinishRingOptics(model) != Status::Ok) {
+        return {.Status = OffAxisStatus::Unstable, .TraceX = 2 * periodic.CosMuX, .TraceZ = 2 * periodic.CosMuZ};
+    }
     KeepRun(model, Study::Ring, distortedOrbit);
     return {};
 }
@@ -261,7 +265,7 @@ Status ResetStoredRun(Model& model, Study study, int run)
     model.OffAxis.EquilibriumOrbitCurrent = run;
     if (study != Study::Ring) return Status::Ok;
     if (!ComputePeriodicTwiss(model).Stable) return Status::Unstable;
-    FinishRingOptics(model);
+    if (const Status status = FinishRingOptics(model); status != Status::Ok) return status;
     model.State.ResultValid[Result::OffAxisOrbit] = true;
     return Status::Ok;
 }

@@ -8,7 +8,7 @@
 
 namespace kesta {
 
-enum class OffAxisStatus {
+enum class [[nodiscard]] OffAxisStatus{
     Ok,
     InvalidMomentum,  ///< dp/p not above −1, which would divide by zero or turn every magnet round
     NoRoom,           ///< the pseudo-units do not fit into the arrays

@@ -43,10 +43,8 @@ TurnClosure SearchOrbitAtMomentum(Model& model)
         constexpr double Never = std::numeric_limits<double>::infinity();
         return {{Never, Never}, {Never, Never}};
     }
-    const NominalStrengths nominal = ScaleStrengthsByMomentum(model, model.Beam.MomentumDeviation);
-    const TurnClosure closure = FindClosedOrbit(model);
-    RestoreNominalStrengths(model, nominal);
-    return closure;
+    const ScaledToMomentum scaled{model, model.Beam.MomentumDeviation};
+    return FindClosedOrbit(model);
 }
 
 }  // namespace kesta

@@ -30,7 +30,7 @@ struct CorrectionSolution {
     std::vector<int> Selected;      ///< the units of the correctors picked, in the order picked
 };
 
-enum class CorrectionStatus {
+enum class [[nodiscard]] CorrectionStatus{
     Ok,
     Unusable,         ///< the monitors and correctors cannot make a correction, as their notes tell
     NoClosedOrbit,    ///< a tune is an integer

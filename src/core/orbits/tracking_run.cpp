@@ -42,8 +42,8 @@ TrackingRun RunTracking(Model& model)
     if (firstTurn < 1 || turns < 1 || turns > MaxStoredTurns(n)) return {.Refusal = TrackingRefusal::TurnCount};
 
     for (int k = 1; k < start; ++k) orbit.OrbitX[k] = orbit.OrbitZ[k] = {};
-    std::optional<NominalStrengths> nominal;
-    if (dpp != 0) nominal = ScaleStrengthsByMomentum(model, dpp);
+    std::optional<ScaledToMomentum> scaled;
+    if (dpp != 0) scaled.emplace(model, dpp);
 
     const TrackingLattice lattice = ResolveTrackingLattice(model, {});
     RandomGenerator random;
@@ -73,7 +73,7 @@ TrackingRun RunTracking(Model& model)
         }
     }
 
-    if (nominal) RestoreNominalStrengths(model, *nominal);
+    scaled.reset();
     SetResultValid(model, Result::Trajectory);
     if (run.Outcome.Lost) {
         orbit.TrackLossSlot = run.Outcome.LossSlot;

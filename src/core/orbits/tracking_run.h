@@ -12,7 +12,7 @@ constexpr int MaxStoredTurns(int unitCount)
     return unitCount > 0 ? (MaxUnitSlots - 1) / unitCount : 0;
 }
 
-enum class TrackingRefusal {
+enum class [[nodiscard]] TrackingRefusal{
     None,
     StartUnit,          ///< not a unit of the lattice
     MomentumDeviation,  ///< not above −1

@@ -118,10 +118,11 @@ StudyOutcome ReturnToCentralOrbit(Model& model, Study study, StudyDialogs& dialo
         return ReturnToMainWindow(model, study, dialogs);
     }
     // A line starts again from the values just put back; those at its input unit are the off-axis ones.
+    // Either way the optics are those of the central lattice, which the window had before the orbit was followed.
     if (isRing) {
-        PropagateTwiss(model, study);
+        (void)PropagateTwiss(model, study);
     } else if (!model.SpaceCharge.IncoherentSpaceChargeOn) {
-        PropagateTwiss(model, study, model.Start.TwissStartUnit, 1);
+        (void)PropagateTwiss(model, study, model.Start.TwissStartUnit, 1);
     }
     ComputeChromaticityAndTransition(model, study);
     SetResultValid(model, Result::Twiss);

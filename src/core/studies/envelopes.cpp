@@ -67,7 +67,8 @@ StudyOutcome ComputeEnvelopes(Model& model, Study study, StudyDialogs& dialogs)
             SetSigmaMatrixFromTwiss(model);
         } else if (!isRing && options.ScatterersInBeam) {
             // The scattered beam depends on the emittances it starts with.
-            PropagateTwiss(model, study, model.Orbit.TrajectoryStartUnit, 1);
+            // A beam that stops in a scatterer shows so in its transmission, as on entering the line.
+            (void)PropagateTwiss(model, study, model.Orbit.TrajectoryStartUnit, 1);
             model.Start.TwissStartUnit = 1;
             model.Start.TwissStartValues = GetTwissPoint(model.Twiss, 1);
             SetResultValid(model, Result::Twiss);

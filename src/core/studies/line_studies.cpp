@@ -80,7 +80,8 @@ StudyOutcome ChangeLineTwissInput(Model& model, StudyDialogs& dialogs)
     ResultFlags& valid = model.State.ResultValid;
     const bool matchTables[] = {valid[Result::LineTwissInput], valid[Result::MatchTargets],
                                 valid[Result::TwissInputChanged]};
-    if (model.Options.RotationPlanesOn) SwitchRotationPlanesOff(model);
+    // The table that it would show gives way to the one of the new start values.
+    if (model.Options.RotationPlanesOn) (void)SwitchRotationPlanesOff(model);
     // Else the new optics would be that of the orbit's lattice, and record 1 would take its phase advances.
     if (model.Options.OffAxisOpticsOn || model.Options.DistortedOrbitOn) {
         if (ReturnToCentralOrbit(model, Study::Line, dialogs) == StudyOutcome::LeftForMain)
@@ -97,8 +98,11 @@ StudyOutcome ChangeLineTwissInput(Model& model, StudyDialogs& dialogs)
     const bool scattered = model.Options.ScatterersInBeam;
     if (scattered) model.Beam.MomentumDeviation = model.Beam.MomentumSpread = 0;
 
-    PropagateTwiss(model, Study::Line, model.Orbit.TrajectoryStartUnit, 1);
-    if (HasBeamStopped(model, model.Lattice.EndSlot())) dialogs.Tell(StudyMessage::BeamStoppedInScatterer);
+    // A beam stopped in a scatterer is told; other values that are not finite are shown as they come.
+    if (PropagateTwiss(model, Study::Line, model.Orbit.TrajectoryStartUnit, 1) != Status::Ok &&
+        HasBeamStopped(model, model.Lattice.EndSlot())) {
+        dialogs.Tell(StudyMessage::BeamStoppedInScatterer);
+    }
     RecordCentralPhaseAdvances(model);
     if (!scattered) ComputeLineChromaticity(model);
     model.State.TwissSolutionValid = true;
@@ -144,7 +148,8 @@ StudyOutcome SwitchRotationPlanesOff(Model& model)
     model.Options.RotationPlanesOn = false;
     // The dispersion of the rotated line goes too: the line is carried again from its start values.
     PutTwissPoint(model.Twiss, model.Start.TwissStartUnit, model.Start.TwissStartValues);
-    PropagateTwiss(model, Study::Line, model.Start.TwissStartUnit, 1);
+    // From the start values with which the line was entered, before the rotation planes.
+    (void)PropagateTwiss(model, Study::Line, model.Start.TwissStartUnit, 1);
     if (model.Options.CoupledOpticsOn) PropagateCoupledDispersion(model, 1, model.Lattice.UnitCount);
     CarryBeamAndSurvey(model);
     ClearResultsOfOldOptics(model, false);

@@ -136,7 +136,7 @@ std::optional<double> MakeSpaceChargePass(Model& model, Study study, SpaceCharge
             return std::nullopt;
         }
     }
-    PropagateTwiss(model, study);
+    (void)PropagateTwiss(model, study);  // what is not finite is looked for next, plane by plane
     // A current far beyond what the lattice can hold sends the functions to infinity: such optics are never
     // put in force, and the next pass starts again from those of this one's start.
     if (const UnstablePlanes planes = NonFinitePlanes(model.Twiss, end); planes.X || planes.Z) {
@@ -253,9 +253,10 @@ StudyOutcome SwitchSpaceChargeOff(Model& model, Study study, SpaceChargeKind kin
         dialogs.Tell(StudyMessage::UnstableReturningToMain);
         return ReturnToMainWindow(model, study, dialogs);
     }
-    PropagateTwiss(model, study);
+    // The optics without space charge, which the window had before it was switched on.
+    (void)PropagateTwiss(model, study);
     ComputeChromaticityAndTransition(model, study);
-    RenewGeometry(model);
+    (void)RenewGeometry(model);  // the table of the optics is the one shown
     StoreReferenceTwiss(model);
 
     IsOn(spaceCharge, kind) = false;

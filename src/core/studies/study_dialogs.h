@@ -99,13 +99,13 @@ struct SpaceChargeConvergence {
     std::optional<SelfConsistentOptics> Found;
 };
 
-enum class ConvergenceAnswer {
+enum class [[nodiscard]] ConvergenceAnswer{
     Accept,  ///< "OK. Accept convergence"
     Reset,   ///< "Cancel. RESET zero sp.ch."
 };
 
 /// What the window does once a command has left the model as it says.
-enum class StudyOutcome {
+enum class [[nodiscard]] StudyOutcome{
     Unchanged,          ///< refused or cancelled before anything changed
     Done,               ///< redraw what `DisplayKind` names
     ShowTwissTable,     ///< perform "TWISS parameters" with `TopRow` 0

@@ -256,7 +256,8 @@ StudyOutcome EnterRingMode(Model& model, StudyDialogs& dialogs)
     }
 
     model.Options.ScatterersInBeam = false;  // a ring's beam passes no scatterer
-    PropagateTwiss(model, Study::Ring);
+    // Finite matrices carry the finite values of a stable periodic solution round the ring.
+    (void)PropagateTwiss(model, Study::Ring);
     model.Start.TwissStartUnit = 1;
     model.Start.TwissStartValues = GetTwissPoint(model.Twiss, 1);
     ComputeRingChromaticity(model);
@@ -319,8 +320,11 @@ StudyOutcome EnterLineMode(Model& model, StudyDialogs& dialogs)
     }
     if (!accepted) return AbandonLineEntry(model, shown, dialogs);
 
-    PropagateTwiss(model, Study::Line, model.Orbit.TrajectoryStartUnit, 1);
-    if (HasBeamStopped(model, model.Lattice.EndSlot())) dialogs.Tell(StudyMessage::BeamStoppedInScatterer);
+    // A beam stopped in a scatterer is told; other values that are not finite are shown as they come.
+    if (PropagateTwiss(model, Study::Line, model.Orbit.TrajectoryStartUnit, 1) != Status::Ok &&
+        HasBeamStopped(model, model.Lattice.EndSlot())) {
+        dialogs.Tell(StudyMessage::BeamStoppedInScatterer);
+    }
     if (!scattered) ComputeLineChromaticity(model);
     state.TwissSolutionValid = true;
     SetResultValid(model, Result::Twiss);

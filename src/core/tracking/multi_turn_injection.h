@@ -39,7 +39,7 @@ InjectionSlices SlicesOf(const InjectionPlan& plan, double central);
 void InjectSideSlices(ParticleStore& store, const InjectionPlan& plan, const InjectionSlices& slices,
                       const BeamletRequest& central, RandomGenerator& random);
 
-enum class InjectionOutcome { Done, Stopped };
+enum class [[nodiscard]] InjectionOutcome{Done, Stopped};
 
 struct InjectionHooks {
     std::function<void(DistributionProgress&)> BeforeStep;  ///< the bumper ramp

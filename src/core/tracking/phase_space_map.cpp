@@ -236,7 +236,8 @@ MapBuild PhaseSpaceMap::BuildAboutOrbit(double dpp, const MapQuestions& ask, Ent
     BuildAllUnitMatrices(model_);
     ComputeSurveyGeometry(model_);
     ComputePeriodicTwiss(model_);
-    PropagateTwiss(model_, study_);
+    // The pseudo-units carry no kick yet: these are the optics of the nominal lattice, which the window had.
+    (void)PropagateTwiss(model_, study_);
     ComputeChromaticity(model_, study_);
 
     SeedOrbitFromDispersion(model_, dpp);

@@ -20,7 +20,7 @@ struct MapQuestions {
 };
 
 /// How the search of a rebuild ended.
-enum class MapBuild { Built, NoRoom, NoClosedOrbit };
+enum class [[nodiscard]] MapBuild{Built, NoRoom, NoClosedOrbit};
 
 class PhaseSpaceMap {
 public:
@@ -78,7 +78,7 @@ struct MapTurnSettings {
     double MomentumRamp = 0;  ///< added to every particle's dp/p before its turn
 };
 
-enum class MapTurnResult {
+enum class [[nodiscard]] MapTurnResult{
     Done,
     NoBeam,     ///< no live particle is left
     MapFailed,  ///< the map of a particle's momentum could not be built; the turn was not finished

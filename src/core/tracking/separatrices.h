@@ -17,7 +17,7 @@ struct SeparatrixInput {
     double HalfAperture = 0.08;  ///< h [m] of the walls put at the map position for the run
 };
 
-enum class SeparatrixOutcome {
+enum class [[nodiscard]] SeparatrixOutcome{
     Done,
     ChromaticityTooSmall,  ///< |ξx| < 0.01
     ResonanceTooFar,       ///< |dp/p| of the resonance above 0.007

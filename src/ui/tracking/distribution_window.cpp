@@ -303,7 +303,7 @@ void TDistributionWindow::GiveBack()
     }
     BuildAllUnitMatrices(m);
     if (m.State.ModeName == Mode::Ring) ComputePeriodicTwiss(m);
-    PropagateTwiss(m, StudyOf(m.State.ModeName));
+    (void)PropagateTwiss(m, StudyOf(m.State.ModeName));  // the optics that the window was opened with
     ComputeChromaticity(m, StudyOf(m.State.ModeName));
     TGraphWindow::Back();
 }
@@ -611,7 +611,7 @@ double TDistributionWindow::Subdivide(platform::Owner owner, double target)
         m.Particles.LossRecord = losses;
         BuildAllUnitMatrices(m);
         if (m.State.ModeName == Mode::Ring) ComputePeriodicTwiss(m);
-        PropagateTwiss(m, StudyOf(m.State.ModeName));
+        (void)PropagateTwiss(m, StudyOf(m.State.ModeName));  // slices carry the optics of their units on alike
         PointCount = m.Lattice.UnitCount;
     }
     ComputeChromaticity(m, StudyOf(m.State.ModeName));

@@ -44,7 +44,7 @@ TEST(BoundaryTable, AFirstFillProposesTheOpticsAndLaterOnesKeepWhatWasTyped)
     typed[3][3] = 7;
     typed[2][0] = 9;
     model.Lattice.QuadGradient[11] += 0.1;
-    RecomputeMatchedOptics(model);
+    ASSERT_EQ(RecomputeMatchedOptics(model), Status::Ok);
     const double exitBeta = t.BetaX[end];
     FillMatchTargetTable(model);
     EXPECT_EQ(rows[1][3], exitBeta);

@@ -212,7 +212,7 @@ TEST(NumericalMatching, EveryEvaluatedLatticeKeepsLimitsLinksAndLengthAndAFreshM
         EXPECT_NEAR(lattice.ThinQuadStrength[47], -0.5 * lattice.QuadGradient[13], 1e-15);
         EXPECT_NEAR(totalLength(), length, 1e-12);
         Model fresh = model;
-        RecomputeMatchedOptics(fresh);
+        EXPECT_EQ(RecomputeMatchedOptics(fresh), Status::Ok);
         EXPECT_EQ(MismatchFactor(fresh), merit);
         return merit;
     };
@@ -245,7 +245,7 @@ TEST(NumericalMatching, TheOpticsLeftByASearchAreThoseOfAFreshRecomputation)
             RunSimplexSearch(optics.Problem(), {.StopRequested = [&] { return ++polls > 40; }});
         }
         Model fresh = model;
-        RecomputeMatchedOptics(fresh);
+        ASSERT_EQ(RecomputeMatchedOptics(fresh), Status::Ok);
         const Twiss &t = model.Twiss, &f = fresh.Twiss;
         for (int k = 1; k <= model.Lattice.EndSlot(); ++k) {
             ASSERT_EQ(t.MuX[k], f.MuX[k]) << k << " " << phasesWeighed;

@@ -68,7 +68,7 @@ TEST(Twiss, OnlyAClosedRingCountsInTurns)
     EXPECT_NEAR(section.Twiss.TuneX, Pi / 3, 1e-13);
     test::ComputeRingOptics(ring);
     SetMode(ring.State, Mode::Line);
-    PropagateTwiss(ring, StudyOf(ring.State.ModeName));
+    ASSERT_EQ(PropagateTwiss(ring, StudyOf(ring.State.ModeName)), Status::Ok);
     EXPECT_NEAR(ring.Twiss.TuneZ, 4 * Pi / 3, 1e-13);
 }
 

@@ -62,7 +62,7 @@ TEST(Envelopes, TheDialogIsSkippedUnderSpaceChargeAndTheMeanDeviationOutdatesThe
         offered = current;
         return std::optional{BeamOf(1, 1)};
     };
-    ComputeEnvelopes(model, StudyOf(model.State.ModeName), dialogs);
+    (void)ComputeEnvelopes(model, StudyOf(model.State.ModeName), dialogs);
     EXPECT_EQ(dialogs.Asked, std::vector{StudyQuestion::AddEnvelopeToTrack});
     EXPECT_TRUE(model.Orbit.EnvelopeOnTrack);
     ASSERT_TRUE(offered);
@@ -73,7 +73,7 @@ TEST(Envelopes, TheDialogIsSkippedUnderSpaceChargeAndTheMeanDeviationOutdatesThe
     EnvelopeBeam changed = BeamOf(1, 1);
     changed.MomentumDeviation = 0.001;
     dialogs.OnEnvelopeBeam = [&](const EnvelopeBeam&) { return std::optional{changed}; };
-    ComputeEnvelopes(model, StudyOf(model.State.ModeName), dialogs);
+    (void)ComputeEnvelopes(model, StudyOf(model.State.ModeName), dialogs);
     EXPECT_EQ(model.Beam.MomentumDeviation, 0.001);
     EXPECT_EQ(model.Settings.DefaultBeam.MomentumDeviation, 0.001);
     EXPECT_FALSE(model.State.ResultValid[Result::Trajectory]);

@@ -116,7 +116,7 @@ TEST(LineStudies, ResettingTheCentralOrbitOfARingRecomputesItsOptics)
     model.Options.DistortedOrbitOn = true;
     BuildAllUnitMatrices(model);
     ComputePeriodicTwiss(model);
-    PropagateTwiss(model, StudyOf(model.State.ModeName));
+    ASSERT_EQ(PropagateTwiss(model, StudyOf(model.State.ModeName)), Status::Ok);
     EXPECT_EQ(ReturnToCentralOrbit(model, StudyOf(model.State.ModeName), dialogs), StudyOutcome::ShowTwissTable);
     EXPECT_FALSE(model.Options.DistortedOrbitOn);
     EXPECT_TRUE(GetUnits(model.Lattice) == GetUnits(entered.Lattice));

@@ -126,7 +126,7 @@ TEST(SpaceChargeStudy, OnAndOffLeaveTheLatticeAsItWas)
         SaveTempLattice(model, Snapshot::Study);  // with what `prepare` did to the walls
         const Lattice prepared = model.Lattice;
 
-        SwitchSpaceChargeOn(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs);
+        (void)SwitchSpaceChargeOn(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs);
         EXPECT_EQ(model.SpaceCharge.IncoherentSpaceChargeOn, run.on);
         EXPECT_EQ(model.State.TwissSolutionValid, true);
         if (run.on) {
@@ -171,11 +171,12 @@ TEST(SpaceChargeStudy, OffMayUndoTheSubdivisionThatOnMade)
         const int sliced = model.Lattice.UnitCount;
         ASSERT_GT(sliced, std::ssize(units));
 
-        SwitchSpaceChargeOff(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs);
+        (void)SwitchSpaceChargeOff(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs);
         EXPECT_EQ(dialogs.Asked, std::vector{StudyQuestion::UndoSubdivision});
         EXPECT_EQ(model.Lattice.UnitCount, undo ? std::ssize(units) : sliced);
         EXPECT_EQ(GetUnits(model.Lattice) == units, undo);
-        ReturnToMainWindow(model, StudyOf(model.State.ModeName), dialogs);  // the lattice of the window, as OFF left it
+        (void)ReturnToMainWindow(model, StudyOf(model.State.ModeName),
+                                 dialogs);  // the lattice of the window, as OFF left it
         EXPECT_EQ(model.Lattice.UnitCount, undo ? std::ssize(units) : sliced);
     }
 }
@@ -193,7 +194,7 @@ TEST(SpaceChargeStudy, IncoherentOffLeavesAnOffAxisLatticeForTheCentralOne)
     model.State.ResultValid[Result::OffAxisOrbit] = true;
     model.OffAxis.EquilibriumOrbitCurrent = 2;
 
-    SwitchSpaceChargeOff(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs);
+    (void)SwitchSpaceChargeOff(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs);
     EXPECT_TRUE(GetUnits(model.Lattice) == central);
     EXPECT_FALSE(model.Options.OffAxisOpticsOn || model.State.ResultValid[Result::OffAxisOrbit]);
     EXPECT_EQ(model.OffAxis.EquilibriumOrbitCurrent, 1);
@@ -246,7 +247,7 @@ TEST(SpaceChargeStudy, ALineConvergesAndNeverReportsInstability)
     EXPECT_EQ(GetTwissPoint(model.Twiss, 1), start);
     ASSERT_EQ(factors.size(), 4);
     EXPECT_LT(factors.back(), factors.front());
-    SwitchSpaceChargeOff(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs);
+    (void)SwitchSpaceChargeOff(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs);
     EXPECT_EQ(dialogs.Told, std::vector{StudyMessage::IncoherentOffCheckInput});
 }
 
@@ -273,7 +274,7 @@ TEST(SpaceChargeStudy, AcceptedOpticsFarFromConvergenceAreMarked)
                   StudyOutcome::ShowTwissTable);
         EXPECT_EQ(factor >= ConvergedFactorLimit, c.Unconverged) << factor;
         EXPECT_EQ(model.SpaceCharge.Unconverged, c.Unconverged);
-        SwitchSpaceChargeOff(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs);
+        (void)SwitchSpaceChargeOff(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs);
         EXPECT_FALSE(model.SpaceCharge.Unconverged);
     }
 }
@@ -356,7 +357,7 @@ std::optional<double> PlainSpaceChargePass(Model& model)
     const TwissPoint before = GetTwissPoint(model.Twiss, end);
     EXPECT_EQ(ComputeSpaceChargeMatrices(model), Status::Ok);
     if (!ComputePeriodicTwiss(model).Stable) return std::nullopt;
-    PropagateTwiss(model, StudyOf(model.State.ModeName));
+    EXPECT_EQ(PropagateTwiss(model, StudyOf(model.State.ModeName)), Status::Ok);
     return TwissPointMismatch(before, GetTwissPoint(model.Twiss, end));
 }
 

@@ -323,9 +323,9 @@ TEST(StudyEntry, ARingEntryAfterALineRenewsTheSurveyAndAnOpenRingIsAMatchedSecti
     EXPECT_EQ(model.Survey.PeriodsPerRing, 2);
     EXPECT_EQ(model.Twiss.TransitionGamma, 0);  // only a closed ring has one
 
-    ReturnToMainWindow(model, StudyOf(model.State.ModeName), dialogs);
+    (void)ReturnToMainWindow(model, StudyOf(model.State.ModeName), dialogs);
     ASSERT_EQ(EnterLineMode(model, dialogs), StudyOutcome::Entered);
-    ReturnToMainWindow(model, StudyOf(model.State.ModeName), dialogs);
+    (void)ReturnToMainWindow(model, StudyOf(model.State.ModeName), dialogs);
     model.Survey.SurveyClosure = {};  // a survey that the ring entry must not trust
     model.State.ResultValid[Result::Geometry] = true;
     dialogs.MachineKindChange = true;
@@ -396,7 +396,7 @@ TEST(StudyEntry, AnAbandonedLineLeavesNoScatterersForTheNextRing)
         // The line is no ring, but its periodic optics is what the scatterer must not touch.
         ScriptedDialogs ringDialogs{model};
         model.Header.MachineKind = "";
-        EnterRingMode(model, ringDialogs);
+        (void)EnterRingMode(model, ringDialogs);
         return model;
     };
     for (const bool electrons : {false, true}) {
@@ -405,7 +405,7 @@ TEST(StudyEntry, AnAbandonedLineLeavesNoScatterersForTheNextRing)
         Model plain = test::LoadExample("line");
         plain.Beam.Particle = scattered.Beam.Particle;
         ScriptedDialogs dialogs{plain};
-        EnterRingMode(plain, dialogs);
+        (void)EnterRingMode(plain, dialogs);
         ASSERT_EQ(scattered.State.TwissSolutionValid, plain.State.TwissSolutionValid);
         for (int k = 1; k <= plain.Lattice.EndSlot(); ++k) {
             ASSERT_EQ(scattered.Twiss.BetaX[k], plain.Twiss.BetaX[k]) << k;

@@ -258,9 +258,9 @@ TEST(PhaseSpaceMap, BatchedTurnsAreSingleTurns)
         long turns = 0;
         ParticleStore& store = model.Particles;
         if (way == Way::Batched) {
-            ComputeMapTurns(model, map, turns, 300, {.WallsOn = true}, {});
+            (void)ComputeMapTurns(model, map, turns, 300, {.WallsOn = true}, {});
         } else if (way == Way::SingleTurns) {
-            for (int t = 0; t < 300; ++t) ComputeMapTurn(model, map, turns, {.WallsOn = true}, {});
+            for (int t = 0; t < 300; ++t) (void)ComputeMapTurn(model, map, turns, {.WallsOn = true}, {});
         } else {
             turns = 300;
             for (int i = 1; i <= store.ParticleCount; ++i) {

@@ -253,7 +253,7 @@ bool W::CollectVariables()
                         "Would you like the routine to edit the parameter to bring it just inside the permitted range?",
                         Icon::Question, Buttons::YesNo) == platform::Answer::Yes) {
             ClampMatchVariable(m, n);
-            RecomputeMatchedOptics(m);
+            (void)RecomputeMatchedOptics(m);  // the table shows the optics of the clamped value as they come
             continue;
         }
         ShowMessage(*this, "ACTION",
@@ -396,7 +396,8 @@ void W::LinkCellAction(int line, int column)
         default: return;
     }
     if (m.Matching.MatchVarCount == 0) {
-        ToggleMatchVariable(m.Matching, m.Lattice, cell);
+        // `CheckMatchLink` has refused a cell that is not available, and no variable is chosen yet.
+        (void)ToggleMatchVariable(m.Matching, m.Lattice, cell);
     } else if (const std::optional<double> ratio =
                    AskLinkRatio(*this, m.Matching.MatchVarCount, cell.Parameter == MatchParameter::Length)) {
         LinkMatchCell(m.Matching, m.Lattice, cell, *ratio);

@@ -155,7 +155,7 @@ void TMinimisationWindow::Setup()
     SetCaption(GraphButton::B8, f.Emittances || f.BeamSizes ? "EWT" : "");
     SetCaption(GraphButton::B14, "Save");
     SetCaption(GraphButton::B16, "Back");
-    RecomputeMatchedOptics(model_);
+    (void)RecomputeMatchedOptics(model_);  // the mismatch factor tells how far the optics are, finite or not
     meritLine_ = "Mismatch factor=" + Exponent12(MismatchFactor(model_));
     trace_.Start();
     Rescale();
@@ -272,7 +272,7 @@ void TMinimisationWindow::Run(bool simplex)
         outcome.End == SearchEnd::NoFiniteMerit) {
         // Nothing was to change: the lattice is given back to the last bit.
         RestoreSnapshot(m, before);
-        RecomputeMatchedOptics(m);
+        (void)RecomputeMatchedOptics(m);  // the optics of the lattice before the run, which the window had
     } else {
         FinishMatchRun(m);
     }
@@ -331,7 +331,8 @@ void TMinimisationWindow::RunSimplex()
 
 void TMinimisationWindow::ExtraCycles()
 {
-    for (int k = 0; k < 3; ++k) RecomputeMatchedOptics(model_);
+    // The rounds only let the space-charge defocusing settle; the mismatch factor tells where the optics end.
+    for (int k = 0; k < 3; ++k) (void)RecomputeMatchedOptics(model_);
     FinishMatchRun(model_);
     meritLine_ = "Mismatch factor=" + Exponent12(MismatchFactor(model_));
     Invalidate();

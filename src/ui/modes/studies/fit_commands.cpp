@@ -226,7 +226,8 @@ void TStudyWindow::RunCouplingFitCommand(CouplingFitKind kind)
     {
         const BusyCursor busy;
         RecomputeUncoupledOptics(m);
-        ComputeRingCoupling(m);
+        // It fails only without a powered coupling unit, and the fit's own correctors are such units.
+        (void)ComputeRingCoupling(m);
     }
     coupling.FitSettings.C = {before[0], before[1]};
     if (sum) coupling.FitSettings.K = {before[2], before[3]};

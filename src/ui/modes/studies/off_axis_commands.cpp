@@ -331,7 +331,8 @@ void TStudyWindow::CMCreateOffAxisTwiss()
         if (m.SpaceCharge.IncoherentSpaceChargeOn) {
             if (RunSpaceChargeConvergence(m, StudyOf(m.State.ModeName), dialogs_) == ConvergenceAnswer::Reset)
                 return CMResetCentralOrbitTwiss();
-            PropagateTwiss(m, StudyOf(m.State.ModeName));
+            // The matrices are those of the converged optics, which stayed finite.
+            (void)PropagateTwiss(m, StudyOf(m.State.ModeName));
             ComputeChromaticityAndTransition(m, StudyOf(m.State.ModeName));
         }
         KeepRingRun(false);
@@ -407,7 +408,8 @@ void TStudyWindow::CMResetStoredOffAxisTwiss()
         if (m.SpaceCharge.IncoherentSpaceChargeOn) {
             if (RunSpaceChargeConvergence(m, StudyOf(m.State.ModeName), dialogs_) == ConvergenceAnswer::Reset)
                 return CMResetCentralOrbitTwiss();
-            PropagateTwiss(m, StudyOf(m.State.ModeName));
+            // The matrices are those of the converged optics, which stayed finite.
+            (void)PropagateTwiss(m, StudyOf(m.State.ModeName));
             ComputeChromaticityAndTransition(m, StudyOf(m.State.ModeName));
         }
         SetActionCode(m.State, "R");

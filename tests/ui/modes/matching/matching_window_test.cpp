@@ -48,7 +48,7 @@ Model EnteredLine()
     SetMode(model.State, Mode::NumericalMatching);
     PrepareMatchingTables(model.Matching, model.Lattice);
     Matching& m = model.Matching;
-    for (const int unit : {11, 13}) ToggleMatchVariable(m, model.Lattice, {unit, MatchParameter::Gradient});
+    for (const int unit : {11, 13}) (void)ToggleMatchVariable(m, model.Lattice, {unit, MatchParameter::Gradient});
     CollectMatchVariables(m, model.Lattice);
     model.State.ResultValid[Result::MatchTargets] = true;
     PutTwissPoint(model.Twiss, MatchTargetSlot(model.Lattice, MatchPoint::Out), {.BetaX = 4, .BetaZ = 4});
@@ -191,7 +191,7 @@ TEST_F(MatchingWindow, SearchesThatCannotStartGiveTheLatticeBack)
     ASSERT_NE(0.6 + 0.2 - 0.2, 0.6);
     model.Lattice.QuadGradient[11] = 0.6;
     model.Matching.Steps.Gradient = 0.2;
-    RecomputeMatchedOptics(model);
+    ASSERT_EQ(RecomputeMatchedOptics(model), Status::Ok);
     TMinimisationWindow minimisation{window, model, "MATCHING BY MINIMISATION", "MI", std::nullopt, window};
     minimisation.Setup();
     struct Case {
