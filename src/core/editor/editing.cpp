@@ -36,7 +36,7 @@ void BeginEditing(Model& model)
     model.Lattice.UnitCount = MaxUnits;
     model.Header.MachineKind = std::string(decltype(model.Header.MachineKind)::MaxLength, ' ');
     model.View = {.CursorColumn = LengthColumn, .AnchorColumn = LengthColumn};
-    model.State.DisplayKind = DisplayKind::LatticeElements;
+    model.State.DisplayKind = TableOf(Result::Lattice);
     SetMode(model.State, Mode::Edit);
     SetActionCode(model.State, "E");
     SetResultValid(model, Result::Matrices, false);
@@ -49,7 +49,7 @@ void EndEditing(Model& model, CheckState state)
     SetLatticeDate(model.Header);
     SetLatticeTime(model.Header);
     model.View = {};
-    model.State.DisplayKind = DisplayKind::LatticeElements;
+    model.State.DisplayKind = TableOf(Result::Lattice);
     SetMode(model.State, Mode::Main);
 }
 

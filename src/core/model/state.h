@@ -17,64 +17,8 @@ constexpr Study StudyOf(Mode mode)
     return mode == Mode::Ring ? Study::Ring : Study::Line;
 }
 
-/// What the panes of a mode window show: a table if positive, otherwise a page.
-enum class DisplayKind {
-    LatticeElements = 1,
-    Matrices = 2,
-    Twiss = 3,
-    Geometry = 4,
-    Trajectory = 5,
-    DipoleKicks = 6,
-    ClosedOrbit = 7,
-    BetatronModulation = 8,
-    QuadrupoleKicks = 9,
-    Envelopes = 10,
-    CondensedMatrices = 11,
-    CondensedTwiss = 12,
-    OffAxisOrbit = 13,
-    MatchVariables = 14,
-    BoundaryConditions = 15,
-    Losses = 17,
-    WVectors = 18,
-    DifferenceCoupling = 19,
-    Separatrices = 20,
-    SkewKicks = 21,
-    DistortedOrbit = 22,
-    MagnetDesign = 23,
-    SumCoupling = 24,
-    DrivingTerms = 25,
-    SigmaMatrices = 27,
-    ScattererLayout = 29,
-    FieldDistribution = 30,
-    ScattererShape = 31,
-    FlatApproximation = 32,
-    MeasuredOrbit = 33,
-    TengEdwards = 34,
-
-    Nothing = 0,
-    Cleared = -1,
-    WelcomePage = -2,
-    RingPage = -12,
-    LinePage = -13,
-    EditPage = -14,
-    MatchingPage = -16,
-    Calculating = -19,
-    MagnetCostPage = -23,
-    EddyCurrentPage = -26,
-    AnalyticInputPage = -30,
-    DoubletSolutions = -31,
-    TripletASolutions = -32,
-    TripletBSolutions = -33,
-    TripletCSolutions = -34,
-    QuadrupletASolutions = -35,
-    QuadrupletBSolutions = -36,
-};
-
-constexpr bool IsTable(DisplayKind kind)
-{
-    return static_cast<int>(kind) > 0;
-}
-
+/// What the program computes, by number. A result's flag in `ResultFlags` says whether its arrays are current, and the
+/// table that shows it bears its number.
 enum class Result {
     Lattice = 1,
     Matrices = 2,
@@ -105,6 +49,54 @@ enum class Result {
     MeasuredOrbit = 33,
     TengEdwards = 34,
 };
+
+/// What the panes of a mode window show: the table of a result or one of the tables below if positive, otherwise a
+/// page. The table of a result bears the result's number (`TableOf`); the other tables' numbers are none of them.
+enum class DisplayKind {
+    SigmaMatrices = 27,
+    ScattererLayout = 29,
+    FieldDistribution = 30,
+    ScattererShape = 31,
+    FlatApproximation = 32,
+
+    Nothing = 0,
+    Cleared = -1,
+    WelcomePage = -2,
+    RingPage = -12,
+    LinePage = -13,
+    EditPage = -14,
+    MatchingPage = -16,
+    Calculating = -19,
+    MagnetCostPage = -23,
+    EddyCurrentPage = -26,
+    AnalyticInputPage = -30,
+    DoubletSolutions = -31,
+    TripletASolutions = -32,
+    TripletBSolutions = -33,
+    TripletCSolutions = -34,
+    QuadrupletASolutions = -35,
+    QuadrupletBSolutions = -36,
+};
+
+/// The table that shows a result: the lattice's elements, the Twiss functions, the variables of a match (the line's
+/// Twiss input), its boundary conditions (the targets), the losses of a distribution's tracking, the separatrices of
+/// the maps ...
+constexpr DisplayKind TableOf(Result result)
+{
+    return static_cast<DisplayKind>(static_cast<int>(result));
+}
+
+/// The result whose table is on show; for the other tables and the pages a number that names no result, which a
+/// switch over the results takes to its default.
+constexpr Result ShownResult(DisplayKind kind)
+{
+    return static_cast<Result>(static_cast<int>(kind));
+}
+
+constexpr bool IsTable(DisplayKind kind)
+{
+    return static_cast<int>(kind) > 0;
+}
 
 /// A result array means something only while its flag is set. Change flags through `SetResultValid`.
 class ResultFlags {

@@ -154,7 +154,7 @@ StudyOutcome SwitchRotationPlanesOff(Model& model)
     CarryBeamAndSurvey(model);
     ClearResultsOfOldOptics(model, false);
     RecordLineChange(model);
-    model.State.DisplayKind = model.Options.CoupledOpticsOn ? DisplayKind::SigmaMatrices : DisplayKind::Twiss;
+    model.State.DisplayKind = model.Options.CoupledOpticsOn ? DisplayKind::SigmaMatrices : TableOf(Result::Twiss);
     ResetLineTableView(model.View);
     return StudyOutcome::Done;
 }

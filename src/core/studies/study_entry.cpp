@@ -265,7 +265,7 @@ StudyOutcome EnterRingMode(Model& model, StudyDialogs& dialogs)
     SetSigmaMatrixFromTwiss(model);
     SetResultValid(model, Result::Twiss);
 
-    state.DisplayKind = DisplayKind::Twiss;
+    state.DisplayKind = TableOf(Result::Twiss);
     model.Options.CoupledOpticsOn = HasPoweredCouplingUnits(model.Lattice);
     if (model.Options.CoupledOpticsOn) {
         switch (dialogs.ChooseCouplingTreatment()) {
@@ -343,7 +343,7 @@ StudyOutcome EnterLineMode(Model& model, StudyDialogs& dialogs)
     SetLatticeTime(model.Header);
     model.Header.MachineKind = TransferLine;
     model.Orbit.MultiTurnDisplay = false;
-    state.DisplayKind = coupled ? DisplayKind::SigmaMatrices : DisplayKind::Twiss;
+    state.DisplayKind = coupled ? DisplayKind::SigmaMatrices : TableOf(Result::Twiss);
     ResetTableView(model.View, 2);
     StoreCentralLattice(model);
     return StudyOutcome::Entered;
@@ -381,7 +381,7 @@ StudyOutcome ReturnToMainWindow(Model& model, Study study, StudyDialogs& dialogs
     if (!isRing) ReleaseScatterers(model);
 
     SetMode(model.State, Mode::Main);
-    model.State.DisplayKind = DisplayKind::LatticeElements;
+    model.State.DisplayKind = TableOf(Result::Lattice);
     ResetTableView(model.View, 2);
     return StudyOutcome::LeftForMain;
 }

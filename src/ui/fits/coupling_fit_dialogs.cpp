@@ -435,7 +435,7 @@ FitResult RunDecouplingWithTunesFit(Owner owner, Model& model, int observer)
     const bool accepted = fit.Run(owner) == IdOk;
     if (!accepted) {
         snapshot.Restore(model.Lattice);
-        model.State.DisplayKind = DisplayKind::TengEdwards;
+        model.State.DisplayKind = TableOf(Result::TengEdwards);
     }
     const BusyCursor busy;
     // Two gradients may have changed: the uncoupled tunes, chromaticities and transition gamma follow them.

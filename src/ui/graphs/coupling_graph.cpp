@@ -344,7 +344,7 @@ void TCouplingGraphWindow::DrawGraph(Canvas& page, const PrinterMetrics& metrics
 void OpenCouplingGraph(platform::Window& owner, Model& model)
 {
     const DisplayKind kind = model.State.DisplayKind;
-    if (kind != DisplayKind::DifferenceCoupling && kind != DisplayKind::SumCoupling) return;
+    if (kind != TableOf(Result::DifferenceCoupling) && kind != TableOf(Result::SumCoupling)) return;
     // The code of the coupling command that made the table, or the one that the coupling state stands for when a
     // later command has left its own.
     const Coupling& coupling = model.Coupling;

@@ -7,7 +7,7 @@ namespace kesta::ui {
 
 TableKind DescribeMagnetDesign(const Model& model)
 {
-    TableKind table = OneLinePerUnit(model, DisplayKind::MagnetDesign, "ESTIMATED MAGNET PARAMETERS");
+    TableKind table = OneLinePerUnit(model, TableOf(Result::MagnetDesign), "ESTIMATED MAGNET PARAMETERS");
     const Orbit& orbit = model.Orbit;
     // A magnet whose gap leaves no room for iron is said to be so, in the cell text too: its estimate does not hold,
     // which matters more than a pole to taper.

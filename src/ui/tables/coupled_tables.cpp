@@ -38,7 +38,7 @@ constexpr const char* SigmaHeadings[4][4][2] = {
 
 TableKind DescribeWVectors(const Model& model)
 {
-    TableKind table = OneLinePerUnit(model, DisplayKind::WVectors,
+    TableKind table = OneLinePerUnit(model, TableOf(Result::WVectors),
                                      "CHROMATIC VARIABLES (W-vector) dp/p=" + OffAxisMomentumText(model));
     AddWVector(table.Columns, model.Orbit.OrbitX, true);
     AddWVector(table.Columns, model.Orbit.OrbitZ, false);
@@ -88,7 +88,8 @@ TableKind DescribeSigmaMatrices(const Model& model)
 TableKind DescribeTengEdwards(const Model& model)
 {
     const Twiss& twiss = model.Twiss;
-    TableKind table = OneLinePerUnit(model, DisplayKind::TengEdwards, "TENG-EDWARDS, NORMAL-MODE, (TWISS) PARAMETERS");
+    TableKind table =
+        OneLinePerUnit(model, TableOf(Result::TengEdwards), "TENG-EDWARDS, NORMAL-MODE, (TWISS) PARAMETERS");
     table.SummaryFirstLine = model.Lattice.UnitCount + 3;
     table.Columns = {
         {.Heading = {"Length", "[m]"}, .Value = PerUnit(model.Lattice.UnitLength)},

@@ -54,7 +54,7 @@ TableKind DescribeDifferenceCoupling(const Model& model)
 {
     const kesta::Coupling& coupling = model.Coupling;
     const bool summed = coupling.SummedCoupling;
-    TableKind table = OneLinePerUnit(model, DisplayKind::DifferenceCoupling,
+    TableKind table = OneLinePerUnit(model, TableOf(Result::DifferenceCoupling),
                                      CouplingTitle("Qx-Qz", summed, coupling.DifferenceHarmonic));
     table.SummaryFirstLine = model.Lattice.UnitCount + 3;
     const UnitArray<CouplingPoint>& points = coupling.Coefficients;
@@ -78,7 +78,7 @@ TableKind DescribeSumCoupling(const Model& model)
     const kesta::Coupling& coupling = model.Coupling;
     const bool summed = coupling.SummedSumCoupling;
     TableKind table =
-        OneLinePerUnit(model, DisplayKind::SumCoupling, CouplingTitle("Qx+Qz", summed, coupling.SumHarmonic));
+        OneLinePerUnit(model, TableOf(Result::SumCoupling), CouplingTitle("Qx+Qz", summed, coupling.SumHarmonic));
     const UnitArray<CouplingPoint>& points = coupling.Coefficients;
     AddCoefficient(table.Columns, "K", summed, [&points](int slot) { return points[slot].K; });
     table.Columns.push_back(GapColumn());
@@ -95,7 +95,7 @@ TableKind DescribeDrivingTerms(const Model& model)
     std::string title = summed ? "DRIVING TERM SUMMED OVER ALL \"p\" FOR " : "DRIVING TERM for";
     title += Fixed(coupling.DrivingTermNx, 2, 0) + (nz < 0 ? "*Qx -" : "*Qx +") + Fixed(std::abs(nz), 2, 0) + "*Qz=";
     title += summed ? " p" : Fixed(coupling.DrivingTermHarmonic, 5, 0);
-    TableKind table = OneLinePerUnit(model, DisplayKind::DrivingTerms, std::move(title));
+    TableKind table = OneLinePerUnit(model, TableOf(Result::DrivingTerms), std::move(title));
     const UnitArray<Complex>& terms = coupling.DrivingTerms;
     AddCoefficient(table.Columns, "K", summed, [&terms](int slot) { return terms[slot]; });
     table.Columns.insert(table.Columns.end(), {GapColumn(), GapColumn(), EndColumn()});
@@ -132,7 +132,7 @@ TableKind DescribeSeparatrices(const Model& model)
         };
     };
     const int lines = MaxSeparatrixPoints - 1;
-    TableKind table{.DisplayKind = DisplayKind::Separatrices,
+    TableKind table{.DisplayKind = TableOf(Result::Maps),
                     .Title = "SEPARATRICES",
                     .LastLine = lines,
                     .LastPaintedLine = lines - 4,

@@ -52,19 +52,19 @@ TableKind DescribeKicks(const Model& model, DisplayKind kind, std::string title,
 
 TableKind DescribeDipoleKicks(const Model& model)
 {
-    return DescribeKicks(model, DisplayKind::DipoleKicks, "DIPOLE KICKS", false, DipoleKickStore(Plane::Horizontal),
+    return DescribeKicks(model, TableOf(Result::DipoleKicks), "DIPOLE KICKS", false, DipoleKickStore(Plane::Horizontal),
                          DipoleKickStore(Plane::Vertical));
 }
 
 TableKind DescribeQuadrupoleKicks(const Model& model)
 {
-    return DescribeKicks(model, DisplayKind::QuadrupoleKicks, "QUADRUPOLE KICKS", true,
+    return DescribeKicks(model, TableOf(Result::QuadrupoleKicks), "QUADRUPOLE KICKS", true,
                          QuadrupoleKickStore(Plane::Horizontal), QuadrupoleKickStore(Plane::Vertical));
 }
 
 TableKind DescribeSkewKicks(const Model& model)
 {
-    return DescribeKicks(model, DisplayKind::SkewKicks, "SKEW QUADRUPOLE KICKS", true, SkewKickStore(),
+    return DescribeKicks(model, TableOf(Result::SkewKicks), "SKEW QUADRUPOLE KICKS", true, SkewKickStore(),
                          SkewKickStore());
 }
 

@@ -125,7 +125,7 @@ CellStore LatticeFieldStore(UnitField field)
 TableKind DescribeLatticeElements(const Model& model)
 {
     TableKind table =
-        OneLinePerUnit(model, DisplayKind::LatticeElements,
+        OneLinePerUnit(model, TableOf(Result::Lattice),
                        OpticsTitle(model, "LATTICE ELEMENTS, Off-Axis dp/p=", "LATTICE ELEMENTS (Distorted Orbit)",
                                    "LATTICE ELEMENTS (On-Axis)"));
     // The row painter leaves the end row to single cells, which show what its slot holds.
@@ -152,7 +152,7 @@ TableKind DescribeMatrices(const Model& model)
 {
     const int n = model.Lattice.UnitCount;
     TableKind table = OneLinePerUnit(
-        model, DisplayKind::Matrices,
+        model, TableOf(Result::Matrices),
         OpticsTitle(model, "MATRIX COEFFICIENTS, Off-Axis dp/p=", "MATRIX COEFFICIENTS (Distorted Orbit)",
                     "MATRIX COEFFICIENTS (On-Axis)"));
     table.LastLine = table.LastPaintedLine = table.LastNamedLine = n + 2;
@@ -171,7 +171,8 @@ TableKind DescribeCondensedMatrices(const Model& model)
 {
     const AuxiliaryRows& condensed = model.Condensed;
     const int count = condensed.CondensedUnitCount;
-    TableKind table = OneLinePerUnit(model, DisplayKind::CondensedMatrices, "CONDENSED LATTICE MATRIX COEFFICIENTS");
+    TableKind table =
+        OneLinePerUnit(model, TableOf(Result::CondensedMatrices), "CONDENSED LATTICE MATRIX COEFFICIENTS");
     table.SlotOffset = condensed.CondensedFirstSlot - 1;
     table.LastLine = table.LastPaintedLine = table.LastNamedLine = count + 2;
     table.EndRows = {{count + 1, " 1 Turn 3x3 "}, {count + 2, " 1 Turn 6x6 "}};
@@ -186,7 +187,7 @@ TableKind DescribeGeometry(const Model& model)
     const Lattice& lattice = model.Lattice;
     const Survey& survey = model.Survey;
     TableKind table =
-        OneLinePerUnit(model, DisplayKind::Geometry,
+        OneLinePerUnit(model, TableOf(Result::Geometry),
                        OpticsTitle(model, "LATTICE GEOMETRY, Off-Axis dp/p=", "LATTICE GEOMETRY (Distorted Orbit)",
                                    "LATTICE GEOMETRY (On-Axis)"));
     const auto sums = std::make_shared<const PathLengths>(lattice);

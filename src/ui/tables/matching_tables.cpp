@@ -88,7 +88,7 @@ std::string BoundaryValueRefusal(const Matching& matching, int line, int column,
 TableKind DescribeMatchVariables(const Model& model)
 {
     const Matching& matching = model.Matching;
-    TableKind table = OneLinePerUnit(model, DisplayKind::MatchVariables, "SELECTION OF MATCHING PARAMETERS");
+    TableKind table = OneLinePerUnit(model, TableOf(Result::LineTwissInput), "SELECTION OF MATCHING PARAMETERS");
     table.LastPaintedLine = model.Lattice.UnitCount;  // the end row is left empty, though a single cell shows it
     for (int c = 0; c < MatchParameterCount; ++c) {
         const auto label = [&matching, c](const CellPlace& place) {
@@ -131,7 +131,7 @@ TableKind DescribeBoundaryConditions(const Model& model)
     const Matching& matching = model.Matching;
     const MatchConditionFlags& flags = matching.Conditions;
     const AuxiliaryRows& rows = model.Condensed;
-    TableKind table = OneLinePerUnit(model, DisplayKind::BoundaryConditions, "DEFINING BOUNDARY CONDITIONS");
+    TableKind table = OneLinePerUnit(model, TableOf(Result::MatchTargets), "DEFINING BOUNDARY CONDITIONS");
     // The labels of the rows stand in the names and types of the slots behind the lattice.
     table.SlotOffset = rows.CondensedFirstSlot - 1;
     table.LastLine = table.LastPaintedLine = table.LastNamedLine =

@@ -41,7 +41,7 @@ TableKind OrbitTable(const Model& model, DisplayKind kind)
                                    "CLOSED ORBITS (On-Axis)"));
     table.SummaryFirstLine = model.Lattice.UnitCount + 3;
     const Orbit& orbit = model.Orbit;
-    const bool measured = kind == DisplayKind::MeasuredOrbit;
+    const bool measured = kind == TableOf(Result::MeasuredOrbit);
     const auto orbitOf = [&model, measured](Plane plane, std::function<CellValue(const CellPlace&)> value) {
         if (!measured) return value;
         return std::function<CellValue(const CellPlace&)>{
@@ -79,18 +79,18 @@ TableKind OrbitTable(const Model& model, DisplayKind kind)
 
 TableKind DescribeClosedOrbit(const Model& model)
 {
-    return OrbitTable(model, DisplayKind::ClosedOrbit);
+    return OrbitTable(model, TableOf(Result::ClosedOrbit));
 }
 
 TableKind DescribeMeasuredOrbit(const Model& model)
 {
-    return OrbitTable(model, DisplayKind::MeasuredOrbit);
+    return OrbitTable(model, TableOf(Result::MeasuredOrbit));
 }
 
 TableKind DescribeBetatronModulation(const Model& model)
 {
     TableKind table = OneLinePerUnit(
-        model, DisplayKind::BetatronModulation,
+        model, TableOf(Result::BetatronModulation),
         OpticsTitle(model, "BETA MODULATION, Off-Axis dp/p=", "BETA MODULATION (Distorted-Orbit matrices)",
                     "BETA MODULATION (On-Axis)"));
     const bool closedRing = model.State.ModeName == Mode::Ring && model.Survey.IsCircularMachine;
@@ -116,7 +116,7 @@ TableKind DescribeBetatronModulation(const Model& model)
 
 TableKind DescribeLosses(const Model& model)
 {
-    TableKind table = OneLinePerUnit(model, DisplayKind::Losses, "PARTICLE LOSSES DURING TRACKING");
+    TableKind table = OneLinePerUnit(model, TableOf(Result::DistributionTracking), "PARTICLE LOSSES DURING TRACKING");
     const Lattice& lattice = model.Lattice;
     const auto& losses = model.Particles.LossRecord;
     const auto lost = [&losses](double UnitLosses::*side, double sign) {

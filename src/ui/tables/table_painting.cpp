@@ -370,7 +370,7 @@ void PaintCornerCaptions(Canvas& canvas, const Model& model)
     canvas.SetTextColor(Blue);
     canvas.SetTransparentText();
     const CellRects first = RectsOf(1, 1), second = RectsOf(2, 1);
-    const bool conditions = model.State.DisplayKind == DisplayKind::BoundaryConditions;
+    const bool conditions = model.State.DisplayKind == TableOf(Result::MatchTargets);
     canvas.Text(first[1], "Unit", Align::Centre);
     canvas.Text(first[2], conditions ? "Parameter" : "Name", Align::Centre);
     if (!conditions) canvas.Text(first[3], "Type", Align::Centre);

@@ -29,27 +29,29 @@ const KindPages* FindKindPages(DisplayKind kind)
 {
     using K = DisplayKind;
     static const KindPages table[] = {
-        {{K::LatticeElements}, 3, {"Main lattice", "Other lenses", "Chamber, gap"}},
-        {{K::Matrices, K::CondensedMatrices},
+        {{TableOf(Result::Lattice)}, 3, {"Main lattice", "Other lenses", "Chamber, gap"}},
+        {{TableOf(Result::Matrices), TableOf(Result::CondensedMatrices)},
          6,
          {"hh11 .. hh21", "hh22-vh12", "vv11-vv21", "vv22-sv12", "ss11-ss21", "ss22"}},
-        {{K::Twiss, K::Envelopes, K::CondensedTwiss}, 3, {"Horizontal", "Horiz.+Vert.", "Vertical"}},
-        {{K::Geometry}, 3, {"Co-ordinates", "Polygon", "Sagitta"}},
-        {{K::Trajectory}, 3, {"Horiz.+Vert.", "Vert.+ Norm.", "Survey coord"}},
-        {{K::DipoleKicks}, 1, {"Dipole kicks"}},
-        {{K::ClosedOrbit, K::MeasuredOrbit}, 2, {"Horiz.+Vert.", "Norm. coord."}},
-        {{K::BetatronModulation}, 2, {"Horiz.+Vert.", "Vertical"}},
-        {{K::QuadrupoleKicks}, 1, {"Quad. kicks"}},
-        {{K::OffAxisOrbit}, 2, {"Horiz.+Vert.", "Horiz.+Vert."}},
-        {{K::Losses}, 2, {"Walls+Losses", "Walls+Losses"}},
-        {{K::WVectors}, 1, {"a,b,W H & V"}},
-        {{K::DifferenceCoupling}, 2, {"Cr,Ci,|C|...", "Dx, Dz, tilt"}},
-        {{K::Separatrices}, 3, {"On resonance", "On+Off reson", "Offresonance"}},
-        {{K::SkewKicks}, 1, {"SkewQu kicks"}},
-        {{K::DistortedOrbit, K::TengEdwards}, 1, {"Horiz.+Vert."}},
-        {{K::MagnetDesign}, 1, {"B-pole, NI.."}},
-        {{K::SumCoupling}, 2, {"Kr,Ki,|K|...", "Dx, Dz, tilt"}},
-        {{K::DrivingTerms}, 1, {"Kr,Ki,|K|..."}},
+        {{TableOf(Result::Twiss), TableOf(Result::Envelopes), TableOf(Result::CondensedTwiss)},
+         3,
+         {"Horizontal", "Horiz.+Vert.", "Vertical"}},
+        {{TableOf(Result::Geometry)}, 3, {"Co-ordinates", "Polygon", "Sagitta"}},
+        {{TableOf(Result::Trajectory)}, 3, {"Horiz.+Vert.", "Vert.+ Norm.", "Survey coord"}},
+        {{TableOf(Result::DipoleKicks)}, 1, {"Dipole kicks"}},
+        {{TableOf(Result::ClosedOrbit), TableOf(Result::MeasuredOrbit)}, 2, {"Horiz.+Vert.", "Norm. coord."}},
+        {{TableOf(Result::BetatronModulation)}, 2, {"Horiz.+Vert.", "Vertical"}},
+        {{TableOf(Result::QuadrupoleKicks)}, 1, {"Quad. kicks"}},
+        {{TableOf(Result::OffAxisOrbit)}, 2, {"Horiz.+Vert.", "Horiz.+Vert."}},
+        {{TableOf(Result::DistributionTracking)}, 2, {"Walls+Losses", "Walls+Losses"}},
+        {{TableOf(Result::WVectors)}, 1, {"a,b,W H & V"}},
+        {{TableOf(Result::DifferenceCoupling)}, 2, {"Cr,Ci,|C|...", "Dx, Dz, tilt"}},
+        {{TableOf(Result::Maps)}, 3, {"On resonance", "On+Off reson", "Offresonance"}},
+        {{TableOf(Result::SkewKicks)}, 1, {"SkewQu kicks"}},
+        {{TableOf(Result::DistortedOrbit), TableOf(Result::TengEdwards)}, 1, {"Horiz.+Vert."}},
+        {{TableOf(Result::MagnetDesign)}, 1, {"B-pole, NI.."}},
+        {{TableOf(Result::SumCoupling)}, 2, {"Kr,Ki,|K|...", "Dx, Dz, tilt"}},
+        {{TableOf(Result::DrivingTerms)}, 1, {"Kr,Ki,|K|..."}},
         {{K::SigmaMatrices}, 4, {"L, <x^2>..", "<x'z'>..", "<z'z>..", "Ez statistic"}},
         {{K::ScattererLayout}, 1, {"L,bx,ax..."}},
         {{K::FieldDistribution}, 6, {"L,bx,ax..."}},
@@ -64,8 +66,8 @@ const KindPages* FindKindPages(DisplayKind kind)
 bool PrintsEveryUnit(DisplayKind kind)
 {
     using K = DisplayKind;
-    return kind == K::CondensedMatrices || kind == K::CondensedTwiss || kind == K::Separatrices ||
-           kind == K::ScattererLayout;
+    return kind == TableOf(Result::CondensedMatrices) || kind == TableOf(Result::CondensedTwiss) ||
+           kind == TableOf(Result::Maps) || kind == K::ScattererLayout;
 }
 
 struct KindBox {
@@ -234,7 +236,7 @@ std::optional<PrintChoice> AskPrintRange(platform::Owner owner, Model& model, co
 {
     const int last = std::max(1, table.LastLine);
     const TableView& view = model.View;
-    int first = table.DisplayKind == DisplayKind::Trajectory ? model.Orbit.TrajectoryStartUnit : 1, end = last;
+    int first = table.DisplayKind == TableOf(Result::Trajectory) ? model.Orbit.TrajectoryStartUnit : 1, end = last;
     if (view.SelectedFirstLine != 0) {
         first = std::min(view.SelectedFirstLine, view.SelectedLastLine);
         end = std::min(std::max(view.SelectedFirstLine, view.SelectedLastLine), last);

@@ -131,7 +131,7 @@ TableKind DescribeTrajectory(const Model& model)
 {
     const Orbit& orbit = model.Orbit;
     TableKind table =
-        AlongTrack(model, DisplayKind::Trajectory,
+        AlongTrack(model, TableOf(Result::Trajectory),
                    OpticsTitle(model, "TRACKING with Off-Axis matrices dp/p=", "TRACKING (Distorted-Orbit matrices)",
                                "TRACKING with On-Axis matrices"));
     const auto length = Value("Length", "[m]", 4, PerUnit(model.Lattice.UnitLength));
@@ -190,7 +190,7 @@ TableKind DescribeEnvelopes(const Model& model)
             : OpticsTitle(model,
                           "BEAM ENVELOPES with Off-Axis functions dp/p=", "BEAM ENVELOPES (Distorted-Orbit matrices)",
                           "BEAM ENVELOPES (On-Axis)");
-    TableKind table = AlongTrack(model, DisplayKind::Envelopes, title);
+    TableKind table = AlongTrack(model, TableOf(Result::Envelopes), title);
     const auto length = Value("Length", "[m]", 4, PerUnit(model.Lattice.UnitLength));
     table.Columns.push_back(length);
     AddEnvelopePlane(table.Columns, model, Plane::Horizontal);
@@ -202,12 +202,13 @@ TableKind DescribeEnvelopes(const Model& model)
 
 TableKind DescribeOffAxisOrbit(const Model& model)
 {
-    return OrbitSurvey(model, DisplayKind::OffAxisOrbit, "EQUILIBRIUM ORBIT FOR dp/p=" + OffAxisMomentumText(model));
+    return OrbitSurvey(model, TableOf(Result::OffAxisOrbit),
+                       "EQUILIBRIUM ORBIT FOR dp/p=" + OffAxisMomentumText(model));
 }
 
 TableKind DescribeDistortedOrbit(const Model& model)
 {
-    return OrbitSurvey(model, DisplayKind::DistortedOrbit, "DISTORTED ORBIT");
+    return OrbitSurvey(model, TableOf(Result::DistortedOrbit), "DISTORTED ORBIT");
 }
 
 }  // namespace kesta::ui

@@ -84,7 +84,7 @@ TableKind DescribeTwiss(const Model& model)
 {
     const bool scattered = model.Options.ScatterersInBeam;
     TableKind table =
-        OneLinePerUnit(model, DisplayKind::Twiss,
+        OneLinePerUnit(model, TableOf(Result::Twiss),
                        OpticsTitle(model, "BEAM PARAMETERS, Off-Axis dp/p=", "BEAM PARAMETERS (Distorted Orbit)",
                                    scattered ? "ENVELOPE PARAMETERS WITH SCATTERING" : "BEAM PARAMETERS (On-Axis)"));
     table.SummaryFirstLine = model.Lattice.UnitCount + 3;
@@ -97,7 +97,7 @@ TableKind DescribeTwiss(const Model& model)
 TableKind DescribeCondensedTwiss(const Model& model)
 {
     const AuxiliaryRows& condensed = model.Condensed;
-    TableKind table = OneLinePerUnit(model, DisplayKind::CondensedTwiss, "CONDENSED LATTICE TWISS PARAMETERS");
+    TableKind table = OneLinePerUnit(model, TableOf(Result::CondensedTwiss), "CONDENSED LATTICE TWISS PARAMETERS");
     table.SlotOffset = condensed.CondensedFirstSlot - 1;
     table.LastLine = table.LastPaintedLine = table.LastNamedLine = condensed.CondensedUnitCount;
     table.EndRows.clear();

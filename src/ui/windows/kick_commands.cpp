@@ -22,7 +22,7 @@ void EnterKickEditing(TModeWindow& window, Result kind)
         return;
     }
     SetMode(m.State, Mode::Kick);
-    m.State.DisplayKind = static_cast<DisplayKind>(static_cast<int>(kind));
+    m.State.DisplayKind = TableOf(kind);
     ResetView(m.View, KickColumn);
     PrepareKicksForEditing(m, kind);
     window.Close();

@@ -488,11 +488,11 @@ void TModeWindow::TopOrEnd(bool end)
     if (!IsTable(m.State.DisplayKind)) return;
     if (!end) {
         GoToLine(1, 2);
-    } else if (m.State.DisplayKind == DisplayKind::Trajectory && m.Orbit.TrackLossSlot > 0) {
+    } else if (m.State.DisplayKind == TableOf(Result::Trajectory) && m.Orbit.TrackLossSlot > 0) {
         GoToLine(m.Orbit.TrackLossSlot, 2);  // a lost track's table ends at the loss
     } else if (m.Orbit.MultiTurnDisplay) {
         GoToLine(m.Orbit.DisplayTurnCount * m.Lattice.UnitCount, 2);
-    } else if (m.State.DisplayKind == DisplayKind::Separatrices) {
+    } else if (m.State.DisplayKind == TableOf(Result::Maps)) {
         GoToLine(4997, 0);
     } else {
         GoToLine(m.Lattice.UnitCount, 2);
@@ -544,35 +544,35 @@ void TModeWindow::ShowTableGraph()
 {
     const Model& m = model();
     const Mode mode = m.State.ModeName;
-    switch (m.State.DisplayKind) {
-        case DisplayKind::LatticeElements:
-        case DisplayKind::Matrices:
+    switch (ShownResult(m.State.DisplayKind)) {
+        case Result::Lattice:
+        case Result::Matrices:
             if (mode == Mode::Line || mode == Mode::Ring || mode == Mode::AnalyticMatching ||
                 mode == Mode::NumericalMatching) {
                 Perform(ui::Command::GraphTwiss);
             }
             break;
-        case DisplayKind::Twiss: Perform(ui::Command::GraphTwiss); break;
-        case DisplayKind::Geometry: Perform(ui::Command::PlanView); break;
-        case DisplayKind::Trajectory: Perform(ui::Command::GraphTrajectories); break;
-        case DisplayKind::ClosedOrbit:
-        case DisplayKind::MeasuredOrbit: Perform(ui::Command::GraphClosedOrbits); break;
-        case DisplayKind::OffAxisOrbit:
-        case DisplayKind::DistortedOrbit:
+        case Result::Twiss: Perform(ui::Command::GraphTwiss); break;
+        case Result::Geometry: Perform(ui::Command::PlanView); break;
+        case Result::Trajectory: Perform(ui::Command::GraphTrajectories); break;
+        case Result::ClosedOrbit:
+        case Result::MeasuredOrbit: Perform(ui::Command::GraphClosedOrbits); break;
+        case Result::OffAxisOrbit:
+        case Result::DistortedOrbit:
             Perform(mode == Mode::Ring ? ui::Command::GraphClosedOrbits : ui::Command::GraphTrajectories);
             break;
-        case DisplayKind::Envelopes: Perform(ui::Command::GraphBeamEnvelopes); break;
-        case DisplayKind::WVectors: ShowChromaticGraph(); break;
-        case DisplayKind::DifferenceCoupling:
-        case DisplayKind::SumCoupling: Perform(ui::Command::GraphLinearCoupling); break;
-        case DisplayKind::TengEdwards: Perform(ui::Command::GraphTengEdwards); break;
+        case Result::Envelopes: Perform(ui::Command::GraphBeamEnvelopes); break;
+        case Result::WVectors: ShowChromaticGraph(); break;
+        case Result::DifferenceCoupling:
+        case Result::SumCoupling: Perform(ui::Command::GraphLinearCoupling); break;
+        case Result::TengEdwards: Perform(ui::Command::GraphTengEdwards); break;
         default: break;
     }
 }
 
 void TModeWindow::GoToLine(int line, int column)
 {
-    kesta::GoToLine(model().View, line, column);
+    ui::GoToLine(model().View, line, column);
     ShowCurrentCell();
 }
 

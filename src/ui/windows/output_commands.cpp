@@ -129,8 +129,10 @@ std::optional<ExportChoice> AskExportColumns(platform::Owner owner, const Model&
 void PrintResultsSummary(PrintedPages& pages, const PrinterMetrics& metrics, const Model& model)
 {
     using K = DisplayKind;
-    constexpr K kinds[] = {K::Twiss,       K::Trajectory,   K::ClosedOrbit, K::Envelopes, K::DifferenceCoupling,
-                           K::SumCoupling, K::MeasuredOrbit};
+    constexpr K kinds[] = {
+        TableOf(Result::Twiss),        TableOf(Result::Trajectory),         TableOf(Result::ClosedOrbit),
+        TableOf(Result::Envelopes),    TableOf(Result::DifferenceCoupling), TableOf(Result::SumCoupling),
+        TableOf(Result::MeasuredOrbit)};
     if (std::ranges::find(kinds, model.State.DisplayKind) == std::end(kinds)) return;
     const SummaryContent content = ComposeResultsSummary(model, true);
     if (std::ranges::none_of(content, [](const auto& text) { return text.has_value(); })) return;
@@ -181,8 +183,8 @@ std::optional<PageMargins> AskPageSetup(platform::Owner owner, ProgramSettings& 
 void PrintDisplay(platform::Owner owner, Model& model)
 {
     const DisplayKind kind = model.State.DisplayKind;
-    const bool matching =
-        kind == DisplayKind::MatchVariables || kind == DisplayKind::BoundaryConditions || static_cast<int>(kind) == 16;
+    const bool matching = kind == TableOf(Result::LineTwissInput) || kind == TableOf(Result::MatchTargets) ||
+                          kind == TableOf(Result::TwissInputChanged);
     const std::optional<TableKind> table = matching ? std::nullopt : DescribeTable(model);
     if (!table) {
         platform::ShowMessage(owner, "STOP", "There is no data for printing.", Icon::Information);

@@ -152,7 +152,7 @@ bool SpaceChargeOn(const Model& model)
 bool SpaceChargeBlockShown(const Model& model)
 {
     const DisplayKind kind = model.State.DisplayKind;
-    return SpaceChargeOn(model) && (kind == DisplayKind::Twiss || kind == DisplayKind::Envelopes);
+    return SpaceChargeOn(model) && (kind == TableOf(Result::Twiss) || kind == TableOf(Result::Envelopes));
 }
 
 /// The chromaticities of a ring (dQ) or of a line (dmu), on or off axis, and the local ones off axis.
@@ -191,8 +191,8 @@ void RingSummary(Composer& put, const Model& model, DisplayKind kind)
 {
     const Twiss& twiss = model.Twiss;
     put.Put(1, OrbitTitle(model));
-    put.Put(2, kind == DisplayKind::Twiss ? "Circular machine" : "Tunes");
-    if (kind == DisplayKind::Twiss) {
+    put.Put(2, kind == TableOf(Result::Twiss) ? "Circular machine" : "Tunes");
+    if (kind == TableOf(Result::Twiss)) {
         put.Row(3, "Circumference", "[m] = ", model.Lattice.TotalLength(), 4);
         put.Row(4, "Horizontal tune", "Qx = ", twiss.TuneX, 6);
         put.Row(5, "Vertical tune", "Qz = ", twiss.TuneZ, 6);
@@ -209,7 +209,7 @@ void RingSummary(Composer& put, const Model& model, DisplayKind kind)
     put.Value(17, twiss.TuneX, 4);
     put.Put(11, "Qz = ");
     put.Value(18, twiss.TuneZ, 4);
-    if (kind != DisplayKind::DifferenceCoupling || model.Coupling.SummedCoupling) return;
+    if (kind != TableOf(Result::DifferenceCoupling) || model.Coupling.SummedCoupling) return;
     const CoupledModeTunes modes =
         ComputeCoupledModeTunes(twiss.TuneX, twiss.TuneZ, model.Coupling.DifferenceHarmonic,
                                 std::norm(model.Coupling.Coefficients[1].C), ComputeSolenoidTuneShifts(model));
@@ -309,7 +309,7 @@ void TrajectorySummary(Composer& put, const Model& model)
 
 void ClosedOrbitSummary(Composer& put, const Model& model)
 {
-    const bool measured = model.State.DisplayKind == DisplayKind::MeasuredOrbit;
+    const bool measured = model.State.DisplayKind == TableOf(Result::MeasuredOrbit);
     const OrbitExcursions h = ComputeOrbitExcursions(model, Plane::Horizontal, measured);
     const OrbitExcursions v = ComputeOrbitExcursions(model, Plane::Vertical, measured);
     put.Put(1, "CLOSED ORBIT");
@@ -428,11 +428,11 @@ SummaryContent ComposeResultsSummary(const Model& model, bool printed)
     SummaryContent content;
     Composer put{content};
     const DisplayKind kind = model.State.DisplayKind;
-    switch (kind) {
-        case DisplayKind::Twiss:
-        case DisplayKind::DifferenceCoupling:
-        case DisplayKind::SumCoupling: {
-            if (kind == DisplayKind::SumCoupling && !printed) break;
+    switch (ShownResult(kind)) {
+        case Result::Twiss:
+        case Result::DifferenceCoupling:
+        case Result::SumCoupling: {
+            if (kind == TableOf(Result::SumCoupling) && !printed) break;
             const std::string_view machine = model.Header.MachineKind;
             if (machine == "transfer line")
                 TransferLineSummary(put, model);
@@ -442,11 +442,11 @@ SummaryContent ComposeResultsSummary(const Model& model, bool printed)
                 MatchedSectionSummary(put, model);
             break;
         }
-        case DisplayKind::Envelopes: EnvelopeSummary(put, model); break;
-        case DisplayKind::Trajectory: TrajectorySummary(put, model); break;
-        case DisplayKind::ClosedOrbit:
-        case DisplayKind::MeasuredOrbit: ClosedOrbitSummary(put, model); break;
-        case DisplayKind::TengEdwards:
+        case Result::Envelopes: EnvelopeSummary(put, model); break;
+        case Result::Trajectory: TrajectorySummary(put, model); break;
+        case Result::ClosedOrbit:
+        case Result::MeasuredOrbit: ClosedOrbitSummary(put, model); break;
+        case Result::TengEdwards:
             if (!printed) CentralOrbitSummary(put, model);
             break;
         default: break;

@@ -306,42 +306,42 @@ void TModeWindow::ShowTable(DisplayKind kind, std::string_view actionCode, bool 
 
 void TModeWindow::CMTableLatticeElements()
 {
-    ShowTable(DisplayKind::LatticeElements, "SU");
+    ShowTable(TableOf(Result::Lattice), "SU");
 }
 
 void TModeWindow::CMTableMatrices()
 {
-    ShowTable(DisplayKind::Matrices, "SM");
+    ShowTable(TableOf(Result::Matrices), "SM");
 }
 
 void TModeWindow::CMTableGeometry()
 {
-    ShowTable(DisplayKind::Geometry, "SG");
+    ShowTable(TableOf(Result::Geometry), "SG");
 }
 
 void TModeWindow::CMTableDipoleKicks()
 {
-    ShowTable(DisplayKind::DipoleKicks, "DK");
+    ShowTable(TableOf(Result::DipoleKicks), "DK");
 }
 
 void TModeWindow::CMTableQuadrupoleKicks()
 {
-    ShowTable(DisplayKind::QuadrupoleKicks, "QK");
+    ShowTable(TableOf(Result::QuadrupoleKicks), "QK");
 }
 
 void TModeWindow::CMTableSkewQuadrupoleKicks()
 {
-    ShowTable(DisplayKind::SkewKicks, "SK");
+    ShowTable(TableOf(Result::SkewKicks), "SK");
 }
 
 void TModeWindow::CMTableTwiss()
 {
-    ShowTable(DisplayKind::Twiss, "SD");
+    ShowTable(TableOf(Result::Twiss), "SD");
 }
 
 void TModeWindow::CMTableTengEdwards()
 {
-    ShowTable(DisplayKind::TengEdwards, "ST");
+    ShowTable(TableOf(Result::TengEdwards), "ST");
 }
 
 void TModeWindow::CMTableSigmaMatrices()
@@ -351,67 +351,67 @@ void TModeWindow::CMTableSigmaMatrices()
 
 void TModeWindow::CMTableTracking()
 {
-    ShowTable(DisplayKind::Trajectory, "SH");
+    ShowTable(TableOf(Result::Trajectory), "SH");
 }
 
 void TModeWindow::CMTableLosses()
 {
-    ShowTable(DisplayKind::Losses, "SL");
+    ShowTable(TableOf(Result::DistributionTracking), "SL");
 }
 
 void TModeWindow::CMTableClosedOrbits()
 {
     const bool computed = model().State.ResultValid[Result::ClosedOrbit];
-    ShowTable(computed ? DisplayKind::ClosedOrbit : DisplayKind::MeasuredOrbit, "SO");
+    ShowTable(computed ? TableOf(Result::ClosedOrbit) : TableOf(Result::MeasuredOrbit), "SO");
 }
 
 void TModeWindow::CMTableBetatronModulation()
 {
-    ShowTable(DisplayKind::BetatronModulation, "SB");
+    ShowTable(TableOf(Result::BetatronModulation), "SB");
 }
 
 void TModeWindow::CMTableBeamEnvelopes()
 {
-    ShowTable(DisplayKind::Envelopes, "SE");
+    ShowTable(TableOf(Result::Envelopes), "SE");
 }
 
 void TModeWindow::CMTableCondensedMatrices()
 {
-    ShowTable(DisplayKind::CondensedMatrices, "", true);
+    ShowTable(TableOf(Result::CondensedMatrices), "", true);
 }
 
 void TModeWindow::CMTableCondensedTwiss()
 {
-    ShowTable(DisplayKind::CondensedTwiss, "", true);
+    ShowTable(TableOf(Result::CondensedTwiss), "", true);
 }
 
 void TModeWindow::CMTableEquilibriumOrbit()
 {
     const ResultFlags& valid = model().State.ResultValid;
     if (valid[Result::OffAxisOrbit])
-        ShowTable(DisplayKind::OffAxisOrbit, "", true);
+        ShowTable(TableOf(Result::OffAxisOrbit), "", true);
     else if (valid[Result::DistortedOrbit])
-        ShowTable(DisplayKind::DistortedOrbit, "", true);
+        ShowTable(TableOf(Result::DistortedOrbit), "", true);
 }
 
 void TModeWindow::CMTableDifferenceCoupling()
 {
-    ShowTable(DisplayKind::DifferenceCoupling, "");
+    ShowTable(TableOf(Result::DifferenceCoupling), "");
 }
 
 void TModeWindow::CMTableSumCoupling()
 {
-    ShowTable(DisplayKind::SumCoupling, "");
+    ShowTable(TableOf(Result::SumCoupling), "");
 }
 
 void TModeWindow::CMTableDrivingTerms()
 {
-    ShowTable(DisplayKind::DrivingTerms, "");
+    ShowTable(TableOf(Result::DrivingTerms), "");
 }
 
 void TModeWindow::CMTableSeparatrices()
 {
-    ShowTable(DisplayKind::Separatrices, "SX", true);
+    ShowTable(TableOf(Result::Maps), "SX", true);
 }
 
 void TModeWindow::CMOtherDerivedData()

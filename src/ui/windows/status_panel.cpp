@@ -140,7 +140,7 @@ std::string SelectionText(const Model& model, const std::string& cellText)
         default: {
             // The aperture shape of the lattice table is a single letter.
             constexpr int ApertureColumn = 22;
-            const bool shape = model.State.DisplayKind == DisplayKind::LatticeElements &&
+            const bool shape = model.State.DisplayKind == TableOf(Result::Lattice) &&
                                view.CursorColumn + view.LeftColumn - 1 == ApertureColumn;
             return cellText.substr(0, shape ? 1 : 17);
         }

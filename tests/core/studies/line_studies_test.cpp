@@ -60,7 +60,7 @@ TEST(LineStudies, RotationPlanesTurnTheDispersionAndOffGivesItBack)
 
     EXPECT_EQ(SwitchRotationPlanesOff(model), StudyOutcome::Done);
     EXPECT_FALSE(model.Options.RotationPlanesOn);
-    EXPECT_EQ(model.State.DisplayKind, DisplayKind::Twiss);
+    EXPECT_EQ(model.State.DisplayKind, TableOf(Result::Twiss));
     for (int k = 1; k <= model.Lattice.EndSlot(); ++k) {
         ASSERT_LT(TwissPointMismatch(GetTwissPoint(model.Twiss, k), GetTwissPoint(entered.Twiss, k)), 1e-18) << k;
         ASSERT_EQ(model.Sigma[k], entered.Sigma[k]) << k;

@@ -97,7 +97,7 @@ TEST(StudyEntry, TheExactTreatmentOfACoupledRingGivesItsNormalModes)
 
         const Model perturbed = EnteredReference(reference, CouplingTreatment::Perturbation);
         EXPECT_FALSE(perturbed.Options.CoupledOpticsOn);
-        EXPECT_EQ(perturbed.State.DisplayKind, DisplayKind::Twiss);
+        EXPECT_EQ(perturbed.State.DisplayKind, TableOf(Result::Twiss));
         EXPECT_FALSE(perturbed.State.ResultValid[Result::TengEdwards]);
     }
     EXPECT_GT(coupled, 0);
@@ -119,12 +119,12 @@ Model FodoRing(double strength)
 TEST(StudyEntry, AnUnstableRingStaysInTheMainWindowWithItsTraces)
 {
     Model model = FodoRing(0.9);
-    model.State.DisplayKind = DisplayKind::LatticeElements;
+    model.State.DisplayKind = TableOf(Result::Lattice);
     ScriptedDialogs dialogs{model};
     EXPECT_EQ(EnterRingMode(model, dialogs), StudyOutcome::Abandoned);
     EXPECT_EQ(model.State.ModeName, Mode::Main);
     EXPECT_EQ(model.State.ActionCode, "M");
-    EXPECT_EQ(model.State.DisplayKind, DisplayKind::LatticeElements);
+    EXPECT_EQ(model.State.DisplayKind, TableOf(Result::Lattice));
     EXPECT_FALSE(model.State.TwissSolutionValid);
     EXPECT_TRUE(model.State.ResultValid[Result::Matrices] && model.State.ResultValid[Result::Geometry]);
     EXPECT_TRUE(model.Snapshots.Snapshots.empty());
@@ -227,7 +227,7 @@ TEST(StudyEntry, ARingStableOnlyThroughItsCouplingWithoutCoupledOpticsStaysInThe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Model model = test::ModelOf(c.units);
-        model.State.DisplayKind = DisplayKind::LatticeElements;
+        model.State.DisplayKind = TableOf(Result::Lattice);
         ScriptedDialogs dialogs{model};
         dialogs.Emittances = c.emittances;
         EXPECT_EQ(EnterRingMode(model, dialogs), StudyOutcome::Abandoned);
@@ -235,7 +235,7 @@ TEST(StudyEntry, ARingStableOnlyThroughItsCouplingWithoutCoupledOpticsStaysInThe
         EXPECT_EQ(dialogs.UnstableRingShown.has_value(), c.tracesShown);
         EXPECT_EQ(model.State.ModeName, Mode::Main);
         EXPECT_EQ(model.State.ActionCode, "M");
-        EXPECT_EQ(model.State.DisplayKind, DisplayKind::LatticeElements);
+        EXPECT_EQ(model.State.DisplayKind, TableOf(Result::Lattice));
         EXPECT_FALSE(model.State.TwissSolutionValid);
         EXPECT_FALSE(model.Options.CoupledOpticsOn);
         EXPECT_TRUE(model.Snapshots.Snapshots.empty());
@@ -261,7 +261,7 @@ TEST(StudyEntry, ACoupledRingWithoutNormalModesIsStudiedWithItsCouplingAsAPertur
     EXPECT_EQ(dialogs.Told, std::vector{StudyMessage::SigmaMatrixDiverging});
     EXPECT_EQ(model.State.ModeName, Mode::Ring);
     EXPECT_FALSE(model.Options.CoupledOpticsOn);
-    EXPECT_EQ(model.State.DisplayKind, DisplayKind::Twiss);
+    EXPECT_EQ(model.State.DisplayKind, TableOf(Result::Twiss));
     EXPECT_TRUE(model.State.ResultValid[Result::Twiss]);
     EXPECT_FALSE(model.State.ResultValid[Result::TengEdwards]);
     for (const int k : {1, 20, model.Lattice.EndSlot()}) {
@@ -503,7 +503,7 @@ TEST(StudyEntry, GoingBackPutsTheLatticeOfTheMainWindowBack)
     EXPECT_TRUE(GetUnits(model.Lattice) == units);
     EXPECT_EQ(model.State.ModeName, Mode::Main);
     EXPECT_EQ(model.State.PreviousModeName, Mode::Ring);
-    EXPECT_EQ(model.State.DisplayKind, DisplayKind::LatticeElements);
+    EXPECT_EQ(model.State.DisplayKind, TableOf(Result::Lattice));
     EXPECT_TRUE(model.State.LatticeCheckedOk);
     EXPECT_FALSE(model.Options.OffAxisOpticsOn || model.SpaceCharge.IncoherentSpaceChargeOn);
     EXPECT_FALSE(model.State.ResultValid[Result::Twiss]);

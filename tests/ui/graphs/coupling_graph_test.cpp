@@ -33,7 +33,7 @@ Model CoupledRing()
     model.Coupling.SumHarmonic = RoundToInt(model.Twiss.TuneX + model.Twiss.TuneZ);
     model.Coupling.FitSettings.ObserverUnit = 3;
     EXPECT_EQ(ComputeRingCoupling(model), Status::Ok);
-    model.State.DisplayKind = DisplayKind::DifferenceCoupling;
+    model.State.DisplayKind = TableOf(Result::DifferenceCoupling);
     SetActionCode(model.State, "JR");
     return model;
 }

@@ -23,7 +23,7 @@ Model Editing(Mode mode = Mode::Edit)
                                  Quadrupole("QF", 0.5, -1.2),
                                  {.UnitName = "SX", .UnitType = UnitKind::Sextupole, .UnitLength = 0.2}});
     model.State.ModeName = mode;
-    model.State.DisplayKind = DisplayKind::LatticeElements;
+    model.State.DisplayKind = TableOf(Result::Lattice);
     return model;
 }
 

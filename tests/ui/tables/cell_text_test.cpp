@@ -97,7 +97,7 @@ TEST_P(EveryKind, CellTextsCarryTheValuesAndThePaintedTextsAgree)
         }
     }
     // The matching variables paint their numbers as texts of 8 characters; their own test looks at them.
-    if (GetParam().Kind != DisplayKind::MatchVariables) {
+    if (GetParam().Kind != TableOf(Result::LineTwissInput)) {
         EXPECT_GT(numbers, 0);
     }
 }
@@ -125,7 +125,7 @@ TEST_P(EveryKind, EndColumnShowsDittoMarksAndGapsShowNothing)
     const TableKind table = *DescribeTable(model, GetParam().Kind);
     const Column& end = *table.ColumnAt(table.LastColumn());
     if (end.Role != ColumnRole::End) {
-        EXPECT_EQ(GetParam().Kind, DisplayKind::LatticeElements);  // the one kind of these without an end column
+        EXPECT_EQ(GetParam().Kind, TableOf(Result::Lattice));  // the one kind of these without an end column
         return;
     }
     EXPECT_EQ(end.Heading.Top, "End");
@@ -133,7 +133,7 @@ TEST_P(EveryKind, EndColumnShowsDittoMarksAndGapsShowNothing)
         EXPECT_EQ(PaintedCellText(table, line, table.LastColumn(), true), DittoMark);
         // Their closing columns have no text.
         const bool noText =
-            GetParam().Kind == DisplayKind::SigmaMatrices || GetParam().Kind == DisplayKind::MatchVariables;
+            GetParam().Kind == DisplayKind::SigmaMatrices || GetParam().Kind == TableOf(Result::LineTwissInput);
         const std::string_view text = noText ? NoDataText : EndMarkText;
         EXPECT_EQ(CellText(model, table, line, table.LastColumn()), text);
     }
@@ -202,17 +202,17 @@ TEST(TableLines, EndAsEachKindSays)
     const Model ring = RingWithEverything();
     const int n = ring.Lattice.UnitCount;
     const Ending endings[] = {
-        {DisplayKind::LatticeElements, Mode::Ring, 1, 0, {{1, "End"}}},
-        {DisplayKind::LatticeElements, Mode::Edit, 1, 0, {}},
-        {DisplayKind::Matrices, Mode::Ring, 2, 2, {{1, " 1 Turn 3x3 "}, {2, " 1 Turn 6x6 "}}},
-        {DisplayKind::Matrices, Mode::Line, 2, 2, {{1, "1 Transit3x3"}, {2, "1 Transit6x6"}}},
-        {DisplayKind::Twiss, Mode::Ring, 1, 1, {{1, "   Exit     "}}},
-        {DisplayKind::Geometry, Mode::Line, 1, 1, {{1, "   Exit     "}}},
-        {DisplayKind::WVectors, Mode::Line, 1, 1, {{1, "   Exit     "}}},
+        {TableOf(Result::Lattice), Mode::Ring, 1, 0, {{1, "End"}}},
+        {TableOf(Result::Lattice), Mode::Edit, 1, 0, {}},
+        {TableOf(Result::Matrices), Mode::Ring, 2, 2, {{1, " 1 Turn 3x3 "}, {2, " 1 Turn 6x6 "}}},
+        {TableOf(Result::Matrices), Mode::Line, 2, 2, {{1, "1 Transit3x3"}, {2, "1 Transit6x6"}}},
+        {TableOf(Result::Twiss), Mode::Ring, 1, 1, {{1, "   Exit     "}}},
+        {TableOf(Result::Geometry), Mode::Line, 1, 1, {{1, "   Exit     "}}},
+        {TableOf(Result::WVectors), Mode::Line, 1, 1, {{1, "   Exit     "}}},
         {DisplayKind::SigmaMatrices, Mode::Line, 1, 1, {{1, "   Exit     "}}},
-        {DisplayKind::TengEdwards, Mode::Ring, 1, 1, {{1, "   Exit     "}}},
-        {DisplayKind::CondensedMatrices, Mode::Line, 5, 5, {{4, " 1 Turn 3x3 "}, {5, " 1 Turn 6x6 "}}, true},
-        {DisplayKind::CondensedTwiss, Mode::Ring, 3, 3, {}, true},
+        {TableOf(Result::TengEdwards), Mode::Ring, 1, 1, {{1, "   Exit     "}}},
+        {TableOf(Result::CondensedMatrices), Mode::Line, 5, 5, {{4, " 1 Turn 3x3 "}, {5, " 1 Turn 6x6 "}}, true},
+        {TableOf(Result::CondensedTwiss), Mode::Ring, 3, 3, {}, true},
     };
     for (const Ending& ending : endings) {
         Model model = ring;
@@ -240,12 +240,12 @@ TEST(TableLines, DoubleClicksOpenTheMatricesOfUnitsAndProducts)
     const Model model = RingWithEverything();
     const int n = model.Lattice.UnitCount;
     const std::tuple<DisplayKind, LineDetail, int> details[] = {
-        {DisplayKind::LatticeElements, LineDetail::None, 0},
-        {DisplayKind::Matrices, LineDetail::UnitMatrix, n + 2},
-        {DisplayKind::Twiss, LineDetail::UnitMatrix, n + 2},
-        {DisplayKind::CondensedTwiss, LineDetail::UnitMatrix, 5},
+        {TableOf(Result::Lattice), LineDetail::None, 0},
+        {TableOf(Result::Matrices), LineDetail::UnitMatrix, n + 2},
+        {TableOf(Result::Twiss), LineDetail::UnitMatrix, n + 2},
+        {TableOf(Result::CondensedTwiss), LineDetail::UnitMatrix, 5},
         {DisplayKind::SigmaMatrices, LineDetail::SigmaMatrix, n + 2},
-        {DisplayKind::TengEdwards, LineDetail::None, 0},
+        {TableOf(Result::TengEdwards), LineDetail::None, 0},
     };
     for (const auto& [kind, detail, last] : details) {
         const TableKind table = *DescribeTable(model, kind);
@@ -258,10 +258,10 @@ TEST(TableLines, CondensedTablesShowTheSlotsBehindTheLattice)
 {
     const Model model = RingWithEverything();
     const int first = model.Condensed.CondensedFirstSlot;
-    const TableKind matrices = *DescribeTable(model, DisplayKind::CondensedMatrices);
+    const TableKind matrices = *DescribeTable(model, TableOf(Result::CondensedMatrices));
     EXPECT_EQ(matrices.NameOf(model, 1), model.Lattice.UnitName[first].View());
     EXPECT_EQ(CellText(model, matrices, 5, 4), CellValueText(model.UnitMatrix[first + 4](1, 1)));
-    const TableKind twiss = *DescribeTable(model, DisplayKind::CondensedTwiss);
+    const TableKind twiss = *DescribeTable(model, TableOf(Result::CondensedTwiss));
     EXPECT_EQ(CellText(model, twiss, 2, test::ColumnHeaded(twiss, "Beta-x")),
               CellValueText(model.Twiss.BetaX[first + 1]));
     // The condensed units have no length of their own, but the headings stay.
@@ -272,7 +272,7 @@ TEST(TableLines, CondensedTablesShowTheSlotsBehindTheLattice)
 TEST(TableLines, ACondensedLatticeThatWasNeverBuiltHasNoLines)
 {
     Model model = test::LoadExample("fodo");
-    for (const DisplayKind kind : {DisplayKind::CondensedMatrices, DisplayKind::CondensedTwiss}) {
+    for (const DisplayKind kind : {TableOf(Result::CondensedMatrices), TableOf(Result::CondensedTwiss)}) {
         const TableKind table = *DescribeTable(model, kind);
         EXPECT_EQ(table.LastLine, 0);
         EXPECT_EQ(table.LastDetailLine, 0);
@@ -284,7 +284,7 @@ TEST(TableLines, ACondensedLatticeThatWasNeverBuiltHasNoLines)
 TEST(MatrixTable, ColumnsRunRowByRowThroughTheBlocks)
 {
     const Model model = RingWithEverything();
-    const TableKind table = *DescribeTable(model, DisplayKind::Matrices);
+    const TableKind table = *DescribeTable(model, TableOf(Result::Matrices));
     EXPECT_EQ(table.LastColumn(), 40);
     const std::pair<int, const char*> headings[] = {{4, "hh11"},  {9, "hs12"},  {16, "vh11"}, {22, "vh21"},
                                                     {25, "vv22"}, {34, "sh21"}, {39, "ss22"}};
@@ -301,7 +301,7 @@ TEST(MatrixTable, ColumnsRunRowByRowThroughTheBlocks)
 TEST(GeometryTable, SummedLengthRunsFromZeroToTheCircumference)
 {
     const Model model = RingWithEverything();
-    const TableKind table = *DescribeTable(model, DisplayKind::Geometry);
+    const TableKind table = *DescribeTable(model, TableOf(Result::Geometry));
     const int n = model.Lattice.UnitCount;
     const Column& summed = *table.ColumnAt(test::ColumnHeaded(table, "Sum lgth"));
     const auto sum = [&](int line) { return std::get<double>(summed.Value(table.PlaceOf(line))); };
@@ -324,7 +324,7 @@ TEST(LatticeTable, IntegersAndTheApertureLetterKeepTheirForm)
     model.Lattice.MultipoleOrder[3] = -3;
     model.Lattice.SolenoidExitEnd[3] = NoEndField;
     model.Lattice.ApertureShape[3] = 'E';
-    const TableKind table = *DescribeTable(model, DisplayKind::LatticeElements);
+    const TableKind table = *DescribeTable(model, TableOf(Result::Lattice));
     EXPECT_EQ(CellText(model, table, 3, 13), PadLeft("-3", 17));
     EXPECT_EQ(PaintedCellText(table, 3, 13, false), PadLeft("-3", 17));
     EXPECT_EQ(CellText(model, table, 3, 17), PadLeft("-999", 17));
@@ -345,7 +345,7 @@ TEST(CoupledTables, WVectorsSigmaStatisticsAndNormalModes)
     uncoupled(1, 1) = 4, uncoupled(1, 2) = uncoupled(2, 1) = 1, uncoupled(2, 2) = 1;
     uncoupled(3, 3) = 9, uncoupled(3, 4) = uncoupled(4, 3) = -2, uncoupled(4, 4) = 1;
     model.Sigma[2] = uncoupled;
-    const TableKind w = *DescribeTable(model, DisplayKind::WVectors);
+    const TableKind w = *DescribeTable(model, TableOf(Result::WVectors));
     EXPECT_EQ(Trim(PaintedCellText(w, 2, 4, false)), "4.0000");
     EXPECT_EQ(Trim(PaintedCellText(w, 2, 5, false)), "3.0000");
     EXPECT_EQ(Trim(PaintedCellText(w, 2, 6, false)), "5.0000");
@@ -362,7 +362,7 @@ TEST(CoupledTables, WVectorsSigmaStatisticsAndNormalModes)
     EXPECT_EQ(CellText(model, sigma, 3, 24), NoDataText);
 
     model.Twiss.MuX[model.Lattice.EndSlot()] = 2 * Pi * 4.25;
-    const TableKind modes = *DescribeTable(model, DisplayKind::TengEdwards);
+    const TableKind modes = *DescribeTable(model, TableOf(Result::TengEdwards));
     EXPECT_EQ(modes.ColumnAt(7)->Heading.Top, "Mu-1");
     EXPECT_EQ(Trim(PaintedCellText(modes, model.Lattice.EndSlot(), 7, false)), "26.7035");
 }
@@ -374,7 +374,7 @@ TEST(TwissTable, ScatterersInTheBeamTakeThePlaceOfPhaseAndNormalisedDispersion)
     const char* const scattered[] = {"Ex-scattered", "Transmission", "Kin. energy",
                                      "Ez-scattered", "Average dp/p", "dp/p spread"};
     const auto headings = [&] {
-        const TableKind table = *DescribeTable(model, DisplayKind::Twiss);
+        const TableKind table = *DescribeTable(model, TableOf(Result::Twiss));
         std::vector<std::string> tops;
         for (int column = FirstValueColumn; column <= table.LastColumn(); ++column)
             tops.push_back(table.ColumnAt(column)->Heading.Top);
@@ -401,7 +401,7 @@ TEST(TwissTable, ScatterersInTheBeamTakeThePlaceOfPhaseAndNormalisedDispersion)
 TEST(TwissTable, NormalisedDispersionHasNoValueWithoutPositiveBeta)
 {
     Model model = RingWithEverything();
-    const TableKind table = *DescribeTable(model, DisplayKind::Twiss);
+    const TableKind table = *DescribeTable(model, TableOf(Result::Twiss));
     const int normalised = test::ColumnHeaded(table, "Dx-norm."), slope = test::ColumnHeaded(table, "DDx-norm.");
     const double beta = model.Twiss.BetaX[4], alpha = model.Twiss.AlphaX[4];
     const double d = model.Twiss.Dx[4], dd = model.Twiss.DDx[4];
@@ -414,7 +414,7 @@ TEST(TwissTable, NormalisedDispersionHasNoValueWithoutPositiveBeta)
 TEST(SummaryArea, CoversSixteenLinesOfFiveColumnsBelowTheEndRow)
 {
     Model model = RingWithEverything();
-    model.State.DisplayKind = DisplayKind::Twiss;
+    model.State.DisplayKind = TableOf(Result::Twiss);
     const int first = model.Lattice.UnitCount + 3;
     const int top = first - 3;  // the summary starts on screen row 4
     EXPECT_FALSE(IsCellInSummaryArea(model, top, 5, 3));
@@ -423,14 +423,14 @@ TEST(SummaryArea, CoversSixteenLinesOfFiveColumnsBelowTheEndRow)
     EXPECT_FALSE(IsCellInSummaryArea(model, top, 9, 20));
     EXPECT_FALSE(IsCellInSummaryArea(model, top, 4, 10));
     EXPECT_FALSE(IsCellInSummaryArea(model, top, 10, 10));
-    model.State.DisplayKind = DisplayKind::Geometry;
+    model.State.DisplayKind = TableOf(Result::Geometry);
     EXPECT_FALSE(IsCellInSummaryArea(model, top, 5, 4));
 }
 
 TEST(SummaryArea, StandsInTheMiddleOfAWiderBodyWhereItsBoxesArePainted)
 {
     Model model = RingWithEverything();
-    model.State.DisplayKind = DisplayKind::Twiss;
+    model.State.DisplayKind = TableOf(Result::Twiss);
     const int top = model.Lattice.UnitCount;
     struct Case {
         int ValueColumns, First, Last;

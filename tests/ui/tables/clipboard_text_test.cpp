@@ -32,7 +32,7 @@ struct TwissTable {
     {
         test::ComputeRingOptics(model);
         SetResultValid(model, Result::Twiss);
-        table = DescribeTable(model, DisplayKind::Twiss).value();
+        table = DescribeTable(model, TableOf(Result::Twiss)).value();
     }
 
     Model model = test::LoadExample("fodo");

@@ -102,7 +102,7 @@ TEST(BoundaryConditionsTable, RefusesNegativeWeightsAndBetasOfZeroOrBelow)
         const int n = model.Lattice.UnitCount;
         model.Condensed = {.CondensedFirstSlot = n + 3, .CondensedLastSlot = n + 32, .CondensedUnitCount = 30};
         model.State.ModeName = Mode::NumericalMatching;
-        model.State.DisplayKind = DisplayKind::BoundaryConditions;
+        model.State.DisplayKind = TableOf(Result::MatchTargets);
         model.Matching.Conditions = {.DispersionX = true, .PhaseAdvances = true, .Mid1Used = true};
         for (int line = 1; line <= MatchTargetRowCount; ++line) model.Matching.MatchTargetRows[line] = {1, 1, 1, 1};
         const EditOutcome outcome = StoreCellText(model, {.Line = c.Line, .Column = c.Column, .Text = "1"}, c.Typed);

@@ -43,7 +43,7 @@ TEST(ClosedOrbitTable, TheResumedCommandShowsTheOrbitOfTheFormulaForRandomKicks)
     Session session{.Model = model};
     const ShownStudyWindow window{session};
 
-    EXPECT_EQ(model.State.DisplayKind, DisplayKind::ClosedOrbit);
+    EXPECT_EQ(model.State.DisplayKind, TableOf(Result::ClosedOrbit));
     EXPECT_TRUE(model.State.ActionCode == "SO");
     EXPECT_TRUE(model.State.ResultValid[Result::ClosedOrbit]);
     const TableKind table = DescribeClosedOrbit(model);
@@ -114,7 +114,7 @@ TEST(MeasuredOrbitTable, ShowsEachPlaneAtItsMonitors)
     model.Orbit.OrbitZ[1].Position = -2e-3;
     model.Orbit.OrbitX[2].Position = 3e-3;
     const TableKind table = DescribeMeasuredOrbit(model);
-    EXPECT_EQ(table.DisplayKind, DisplayKind::MeasuredOrbit);
+    EXPECT_EQ(table.DisplayKind, TableOf(Result::MeasuredOrbit));
     const std::string marks{PickupPlaceholder};
     struct Row {
         int Line;
@@ -133,7 +133,7 @@ TEST(MeasuredOrbitTable, ShowsEachPlaneAtItsMonitors)
     }
     // The kicks and lengths stand in every line, as in the closed orbit's table.
     const TableKind closed = DescribeClosedOrbit(model);
-    EXPECT_EQ(closed.DisplayKind, DisplayKind::ClosedOrbit);
+    EXPECT_EQ(closed.DisplayKind, TableOf(Result::ClosedOrbit));
     for (const char* heading : {"Length", "Kick-x", "Kick-z"}) {
         const int column = test::ColumnHeaded(table, heading);
         EXPECT_EQ(CellText(model, table, 3, column), CellText(model, closed, 3, column));

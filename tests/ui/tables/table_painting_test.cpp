@@ -255,7 +255,7 @@ TEST_P(PaintedTables, NoTextIsNarrowedPastLegibilityNorOverlapsAnother)
 QImage PaintedTwissTable(const TableView& view)
 {
     Model model = test::TableModel();
-    model.State.DisplayKind = DisplayKind::Twiss;
+    model.State.DisplayKind = TableOf(Result::Twiss);
     model.View = view;
     Panes panes;
     QWidget* widget = platform::detail::NativeWidget(&panes.Window);
@@ -310,7 +310,7 @@ TEST(PaintedCells, ValuesKeepAGapFromTheRulesOfTheirCells)
 TEST(PaintedCells, AValueWiderThanItsColumnLosesDecimalsRatherThanItsShape)
 {
     Model model = test::TableModel();
-    model.State.DisplayKind = DisplayKind::Twiss;
+    model.State.DisplayKind = TableOf(Result::Twiss);
     constexpr double wide = -123456789.0;
     model.Twiss.BetaX[2] = wide;
     CellRects cells{};
@@ -341,7 +341,7 @@ TEST(PaintedTitle, ARedrawnTitleLeavesNothingOfTheOldOne)
     // usual, fractional scale the descenders of a title reach past the white that the block clears.
     const auto grabbed = [](const std::vector<std::string>& titles) {
         Model model = test::TableModel();
-        model.State.DisplayKind = DisplayKind::Twiss;
+        model.State.DisplayKind = TableOf(Result::Twiss);
         Panes panes;
         QWidget* widget = platform::detail::NativeWidget(&panes.Window);
         widget->resize(ScreenWidth * 97 / 100, 679);

@@ -86,7 +86,7 @@ Model SolvedFodo()
 TEST(TablePrinting, EachChosenLineStandsOnceOnEachColumnPageInOrderWithAndWithoutAFilter)
 {
     const Model model = SolvedFodo();
-    const std::optional<TableKind> table = DescribeTable(model, DisplayKind::Twiss);
+    const std::optional<TableKind> table = DescribeTable(model, TableOf(Result::Twiss));
     ASSERT_TRUE(table);
     test::ScratchFolder folder;
     UnitKindFilter quadrupoles{.AllUnitsShown = false, .Quadrupoles = true};
@@ -128,7 +128,7 @@ TEST(TablePrinting, ATableOfMoreLinesThanUnitsPrintsThemAllWithoutNames)
     std::vector<double> values(700);
     for (int k = 0; k < 700; ++k) values[k] = 1000.0 + k;
     TableKind table{
-        .DisplayKind = DisplayKind::Separatrices, .Title = "SEPARATRICES", .LastLine = 665, .LastPaintedLine = 665};
+        .DisplayKind = TableOf(Result::Maps), .Title = "SEPARATRICES", .LastLine = 665, .LastPaintedLine = 665};
     table.Columns.push_back({.Heading = {"x1", "[m]"}, .Decimals = 1, .Value = [&values](const CellPlace& place) {
                                  return CellValue{values[place.Line - 1]};
                              }});

@@ -111,7 +111,7 @@ TEST(OutputCommands, TheTwissTableIsFollowedByItsSummaryOnAPageOfItsOwn)
 {
     const test::ScratchFolder folder;
     Model model = SolvedFodo();
-    model.State.DisplayKind = DisplayKind::Twiss;
+    model.State.DisplayKind = TableOf(Result::Twiss);
     platform::detail::RedirectPrinting((folder / "twiss.pdf").string());
     testing::Answers answers{{testing::Do({testing::Typing(102, "10"), testing::Pressing("OK")})}};
     PrintDisplay(nullptr, model);

@@ -22,7 +22,7 @@ Model Ring(int units = 40)
 {
     Model model = test::ModelOf(test::Repeat({test::Drift("D", 1)}, units));
     model.Header.MachineKind = "circular machine";
-    model.State.DisplayKind = DisplayKind::Twiss;
+    model.State.DisplayKind = TableOf(Result::Twiss);
     return model;
 }
 
@@ -76,7 +76,7 @@ TEST(StatusPanel, CellsFollowTheFlags)
 TEST(StatusPanel, TheSelectionBoxNamesTheSelection)
 {
     Model model = Ring();
-    model.State.DisplayKind = DisplayKind::LatticeElements;
+    model.State.DisplayKind = TableOf(Result::Lattice);
     TableView& view = model.View;
     EXPECT_EQ(SelectionText(model, "D"), "D");
 
@@ -111,11 +111,11 @@ TEST(ResultsSummary, StandsUnderTheLastLineWhenInView)
     model.View.TopRow = 20;
     ASSERT_TRUE(LayoutSummaryRects(model, boxes));
     EXPECT_EQ(boxes[1].Top, 24 * 20);  // on screen row 24, the line after the summary's first
-    model.State.DisplayKind = DisplayKind::LatticeElements;
+    model.State.DisplayKind = TableOf(Result::Lattice);
     EXPECT_FALSE(LayoutSummaryRects(model, boxes));
 
     // The boxes that a row shares never overlap, on the screen or on paper.
-    model.State.DisplayKind = DisplayKind::Twiss;
+    model.State.DisplayKind = TableOf(Result::Twiss);
     model.View.TopRow = 40;
     ASSERT_TRUE(LayoutSummaryRects(model, boxes));
     SummaryBoxes paper{};
@@ -168,7 +168,7 @@ TEST(ResultsSummary, RingRowsAndGammaTransition)
 TEST(ResultsSummary, DifferenceCouplingModesKeepTheHarmonic)
 {
     Model model = Ring();
-    model.State.DisplayKind = DisplayKind::DifferenceCoupling;
+    model.State.DisplayKind = TableOf(Result::DifferenceCoupling);
     model.Twiss.TuneX = 6.28;
     model.Twiss.TuneZ = 5.31;
     model.Coupling.DifferenceHarmonic = 1;
@@ -224,12 +224,12 @@ TEST(ResultsSummary, TransferLineWithScatterersAndTheOtherTables)
     EXPECT_EQ(TextOf(content, 20), "0.8750");
     EXPECT_EQ(TextOf(content, 8), "Scatterers in beam");
 
-    model.State.DisplayKind = DisplayKind::Envelopes;
+    model.State.DisplayKind = TableOf(Result::Envelopes);
     content = ComposeResultsSummary(model);
     EXPECT_EQ(TextOf(content, 1), "ENVELOPE (with scattering)");
     EXPECT_EQ(content[3], std::nullopt);
 
-    model.State.DisplayKind = DisplayKind::Trajectory;
+    model.State.DisplayKind = TableOf(Result::Trajectory);
     model.Orbit.TrajectoryStartUnit = 7;
     model.Orbit.OrbitX[7] = {0.00123, -0.0004};
     content = ComposeResultsSummary(model);
@@ -237,7 +237,7 @@ TEST(ResultsSummary, TransferLineWithScatterersAndTheOtherTables)
     EXPECT_EQ(TextOf(content, 18), "0.00123");
     EXPECT_EQ(TextOf(content, 19), "-0.000400");
 
-    model.State.DisplayKind = DisplayKind::TengEdwards;
+    model.State.DisplayKind = TableOf(Result::TengEdwards);
     EXPECT_EQ(TextOf(ComposeResultsSummary(model), 5), "Teng-Edwards pahse advances:");
     EXPECT_EQ(TextOf(ComposeResultsSummary(model, true), 5), "");  // not printed
 }
@@ -249,7 +249,7 @@ TEST(ResultsSummary, ALostTrackCountsTheTurnsItHolds)
     Model model = test::LoadExample("fodo");
     test::ComputeRingOptics(model);
     model.State.ModeName = Mode::Ring;
-    model.State.DisplayKind = DisplayKind::Trajectory;
+    model.State.DisplayKind = TableOf(Result::Trajectory);
     Orbit& orbit = model.Orbit;
     orbit.MultiTurnDisplay = true;
     orbit.DisplayFirstTurn = 1;
@@ -328,7 +328,7 @@ TEST(ResultsSummary, ValuesAreShortAndFitTheirBoxesInTheirOwnFont)
     }
 
     Model track = Ring();
-    track.State.DisplayKind = DisplayKind::Trajectory;
+    track.State.DisplayKind = TableOf(Result::Trajectory);
     track.Orbit.TrajectoryStartUnit = 5;
     track.Orbit.OrbitX[5] = {0.003, -7.8661088002e-12};
     track.Beam.MomentumDeviation = 1e-5;

@@ -94,7 +94,7 @@ private:
 struct Table : ::testing::Test {
     Table() : model{test::ModelOf(test::Repeat({test::Drift("D", 1), test::Quadrupole("Q", 1, 1)}, 2500))}
     {
-        model.State.DisplayKind = DisplayKind::LatticeElements;
+        model.State.DisplayKind = TableOf(Result::Lattice);
         window.RedrawPanes(false);
     }
 
@@ -158,7 +158,7 @@ TEST_F(Table, PageKeysStepTwentyThreeLinesAndKeepOutOfTheSummary)
 
     // In the Twiss table of a short lattice the summary lies under line N + 3.
     model = test::ModelOf(test::Repeat({test::Drift("D", 1)}, 30));
-    model.State.DisplayKind = DisplayKind::Twiss;
+    model.State.DisplayKind = TableOf(Result::Twiss);
     view.CursorColumn = view.AnchorColumn = 6;
     view.CursorRow = view.AnchorRow = 20;
     controller.Key(TableKey::PageDown, false);

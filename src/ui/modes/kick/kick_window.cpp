@@ -29,18 +29,12 @@ using platform::ShowMessage;
 /// The generators that fill the table on show; none while no kick table is on show.
 std::optional<ErrorKind> ErrorKindShown(DisplayKind kind)
 {
-    switch (kind) {
-        case DisplayKind::DipoleKicks: return ErrorKind::Dipole;
-        case DisplayKind::QuadrupoleKicks: return ErrorKind::Quadrupole;
-        case DisplayKind::SkewKicks: return ErrorKind::Skew;
+    switch (ShownResult(kind)) {
+        case Result::DipoleKicks: return ErrorKind::Dipole;
+        case Result::QuadrupoleKicks: return ErrorKind::Quadrupole;
+        case Result::SkewKicks: return ErrorKind::Skew;
         default: return std::nullopt;
     }
-}
-
-/// The table of the kicks in force.
-DisplayKind KickTable(Result kind)
-{
-    return static_cast<DisplayKind>(static_cast<int>(kind));
 }
 
 }  // namespace
@@ -144,7 +138,7 @@ void TKickWindow::CMOpen()
     m.Settings.FilePaths[FileKind::Kicks] = path;
     m.Orbit.KicksSaved = true;
     RedrawTitle();
-    if (const std::optional<Result> kind = KickKindInForce(m.State.ResultValid)) ShowTable(KickTable(*kind), "");
+    if (const std::optional<Result> kind = KickKindInForce(m.State.ResultValid)) ShowTable(TableOf(*kind), "");
 }
 
 bool TKickWindow::SaveKicksAs()
@@ -224,7 +218,7 @@ void TKickWindow::CMBackToPriorWindow()
     if (back == Mode::Main || back == Mode::Ring || back == Mode::Line) {
         state.ModeName = back;
         SetMode(state, back);
-        state.DisplayKind = back == Mode::Main ? DisplayKind::LatticeElements : DisplayKind::Twiss;
+        state.DisplayKind = back == Mode::Main ? TableOf(Result::Lattice) : TableOf(Result::Twiss);
     }
     ResetView(m.View);
     Close();

@@ -59,7 +59,7 @@ void TMainWindow::CMMagnetDesignAid()
     if (!ConfirmBeam(*this, m)) return;
     ComputeMagnetDesign(m);
     SetResultValid(m, Result::MagnetDesign);
-    ShowTable(DisplayKind::MagnetDesign, "ME", true);
+    ShowTable(TableOf(Result::MagnetDesign), "ME", true);
 }
 
 void TMainWindow::CMMagnetCostAid()

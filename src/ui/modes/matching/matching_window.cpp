@@ -208,7 +208,7 @@ void W::ShowMatchingPage()
 void W::CMChooseVariables()
 {
     Model& m = model();
-    m.State.DisplayKind = DisplayKind::MatchVariables;
+    m.State.DisplayKind = TableOf(Result::LineTwissInput);
     ResetView(m.View);
     RedrawPanes(false);
     SetActionCode(m.State, "MV");
@@ -274,7 +274,7 @@ void W::CMBoundaryConditions()
     if (!RunBoundaryConditionsDialog(*this, m)) return;
     PrepareBoundaryLabels(m);
     FillMatchTargetTable(m);
-    m.State.DisplayKind = DisplayKind::BoundaryConditions;
+    m.State.DisplayKind = TableOf(Result::MatchTargets);
     ResetView(m.View, 4);
     RedrawPanes(false);
     m.State.ResultValid[Result::MatchTargets] = true;
@@ -329,7 +329,7 @@ void W::CMBackToLine()
     first.PhaseAdvanceZ = m.Twiss.MuZ[m.Lattice.EndSlot()];
     SetActionCode(m.State, "MM");
     SetMode(m.State, Mode::Line);
-    m.State.DisplayKind = DisplayKind::Twiss;
+    m.State.DisplayKind = TableOf(Result::Twiss);
     ResetView(m.View);
     Close();
 }
@@ -339,13 +339,13 @@ void W::DoubleClick(TablePane pane, bool right)
     Model& m = model();
     const DisplayKind kind = m.State.DisplayKind;
     if (pane == TablePane::ColumnHeadings ||
-        (kind != DisplayKind::MatchVariables && kind != DisplayKind::BoundaryConditions)) {
+        (kind != TableOf(Result::LineTwissInput) && kind != TableOf(Result::MatchTargets))) {
         if (!right) TModeWindow::DoubleClick(pane, right);
         return;
     }
     const int line = m.View.TopRow + m.View.CursorRow - 1;
     const int column = AbsoluteColumn(m.View);
-    if (kind == DisplayKind::BoundaryConditions) {
+    if (kind == TableOf(Result::MatchTargets)) {
         if (!right) BoundaryCellAction(line, column);
     } else if (right) {
         LinkCellAction(line, column);

@@ -242,7 +242,7 @@ bool TStudyWindow::SearchUntilAccepted(bool distorted)
         m.Orbit.LinearOpticsOrbit = false;
         m.View = {};
         m.View.TopRow = 1;
-        m.State.DisplayKind = DisplayKind::Trajectory;
+        m.State.DisplayKind = TableOf(Result::Trajectory);
         EnableStudyMenu();
         RedrawPanes(false);
         switch (AskClosure(*this, m.Lattice, closure, !distorted)) {

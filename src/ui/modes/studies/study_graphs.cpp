@@ -58,7 +58,7 @@ bool TStudyWindow::HaveWVectors()
 
 void TStudyWindow::ShowChromaticTable()
 {
-    if (HaveWVectors()) ShowTable(DisplayKind::WVectors, "SC");
+    if (HaveWVectors()) ShowTable(TableOf(Result::WVectors), "SC");
     EnableStudyMenu();
 }
 

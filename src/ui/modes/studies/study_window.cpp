@@ -558,7 +558,7 @@ void TStudyWindow::CMResetCentralOrbitTwiss()
 
 void TStudyWindow::CMTableTwiss()
 {
-    ShowTable(DisplayKind::Twiss, "SD");
+    ShowTable(TableOf(Result::Twiss), "SD");
 }
 
 void TStudyWindow::CMTableSigmaMatrices()
@@ -568,17 +568,17 @@ void TStudyWindow::CMTableSigmaMatrices()
 
 void TStudyWindow::CMTableTengEdwards()
 {
-    ShowTable(DisplayKind::TengEdwards, "ST");
+    ShowTable(TableOf(Result::TengEdwards), "ST");
 }
 
 void TStudyWindow::CMTableSeparatrices()
 {
-    ShowTable(DisplayKind::Separatrices, "SX", true);
+    ShowTable(TableOf(Result::Maps), "SX", true);
 }
 
 void TStudyWindow::CMTableBeamEnvelopes()
 {
-    ShowTable(DisplayKind::Envelopes, "SE");
+    ShowTable(TableOf(Result::Envelopes), "SE");
 }
 
 void TStudyWindow::CMSynchrotronRadiationData()

@@ -245,7 +245,7 @@ void TStudyWindow::RunTracking()
     TableView& view = m.View;
     view = {};
     view.TopRow = m.Orbit.TrajectoryStartUnit;
-    m.State.DisplayKind = DisplayKind::Trajectory;
+    m.State.DisplayKind = TableOf(Result::Trajectory);
     RedrawPanes(false);
 }
 

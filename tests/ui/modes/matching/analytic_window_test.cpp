@@ -294,7 +294,7 @@ TEST_F(AnalyticWindow, AModuleIsBuiltAndAnotherMayBeChosen)
     const PageCell best{model.View.CursorRow, model.View.CursorColumn};
     DoubleClickOn(3, 3);
     EXPECT_TRUE(captions.empty());
-    EXPECT_EQ(model.State.DisplayKind, DisplayKind::Twiss);
+    EXPECT_EQ(model.State.DisplayKind, TableOf(Result::Twiss));
     EXPECT_EQ(model.Lattice.UnitCount, 5);
     EXPECT_EQ(model.Header.LatticeName, "TLModule");
     EXPECT_TRUE(model.State.LatticeCheckedOk);

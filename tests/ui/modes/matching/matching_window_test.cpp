@@ -110,7 +110,7 @@ TEST_F(MatchingWindow, EachCancelOfItsDialogsLeavesEverythingAsItWas)
         std::vector<std::string> Captions;
     };
     const auto linkQ5 = [this] {
-        model.State.DisplayKind = DisplayKind::MatchVariables;
+        model.State.DisplayKind = TableOf(Result::LineTwissInput);
         model.View.TopRow = model.View.LeftColumn = 1;
         model.View.CursorRow = model.View.AnchorRow = 17;  // Q5, linked to Q4 as the last variable
         model.View.CursorColumn = model.View.AnchorColumn = 9;
@@ -156,7 +156,7 @@ TEST_F(MatchingWindow, EachCancelOfItsDialogsLeavesEverythingAsItWas)
 TEST_F(MatchingWindow, ALinkRatioMustBeReadableNonZeroAndForLengthsPositive)
 {
     const auto link = [this](int unit, int column, std::vector<testing::Step> steps) {
-        model.State.DisplayKind = DisplayKind::MatchVariables;
+        model.State.DisplayKind = TableOf(Result::LineTwissInput);
         model.View.TopRow = model.View.LeftColumn = 1;
         model.View.CursorRow = model.View.AnchorRow = unit;
         model.View.CursorColumn = model.View.AnchorColumn = column;

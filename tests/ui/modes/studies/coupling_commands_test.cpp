@@ -118,7 +118,7 @@ TEST(CouplingCommand, OnTheDifferenceResonanceTheModulusOfCIsTheSplitOfTheEigenT
     EXPECT_EQ(answers.Captions()[0], "SUB-DIVISION OF LATTICE");
     EXPECT_EQ(answers.Captions()[1], "SKEW QUADRUPOLE KICKS");
     EXPECT_EQ(answers.Captions()[2], "2ND ORDER SUM AND DIFF. COUPLING RESONANCES");
-    EXPECT_EQ(model.State.DisplayKind, DisplayKind::DifferenceCoupling);
+    EXPECT_EQ(model.State.DisplayKind, TableOf(Result::DifferenceCoupling));
     EXPECT_TRUE(model.State.ActionCode == "JR");
     EXPECT_TRUE(model.State.ResultValid[Result::DifferenceCoupling]);
     EXPECT_TRUE(model.State.ResultValid[Result::SumCoupling]);
@@ -209,7 +209,7 @@ TEST(DrivingTermCommand, TwoEqualSextupolesAThirdOfPiApartCancelTheThirdIntegerT
     testing::Answers answers{{Do({Typing(101, "3"), Typing(102, "0"), Clicking(105), Pressing("OK")})}};
     window.CMResonanceDrivingTerms();
     EXPECT_EQ(answers.Unexpected(), 0);
-    EXPECT_EQ(model.State.DisplayKind, DisplayKind::DrivingTerms);
+    EXPECT_EQ(model.State.DisplayKind, TableOf(Result::DrivingTerms));
     EXPECT_TRUE(model.State.ActionCode == "AT");
     EXPECT_TRUE(model.State.ResultValid[Result::DrivingTerms]);
     const TableKind table = *DescribeTable(model);

@@ -57,7 +57,7 @@ TEST(BetatronModulationCommand, SmallGradientErrorsShiftTheTunesByTheSumOfBetaTi
     const ShownStudyWindow window{session};
 
     EXPECT_EQ(answers.Unexpected(), 0);
-    EXPECT_EQ(model.State.DisplayKind, DisplayKind::BetatronModulation);
+    EXPECT_EQ(model.State.DisplayKind, TableOf(Result::BetatronModulation));
     EXPECT_TRUE(model.State.ActionCode == "SB");
     EXPECT_TRUE(model.State.ResultValid[Result::BetatronModulation]);
     EXPECT_TRUE(model.State.ResultValid[Result::QuadrupoleKicks]);
@@ -87,7 +87,7 @@ TEST(BetatronModulationCommand, PurgesDipoleKicksAndCalculatesWithoutErrors)
         EXPECT_NE(answers.Texts()[1].find("dipole or skew"), std::string::npos);
         EXPECT_EQ(model.Orbit.KickArray[3], Kick{});
         EXPECT_FALSE(model.State.ResultValid[Result::DipoleKicks]);
-        EXPECT_EQ(model.State.DisplayKind, DisplayKind::BetatronModulation);
+        EXPECT_EQ(model.State.DisplayKind, TableOf(Result::BetatronModulation));
         EXPECT_EQ(CellNumber(model, 3, "dbetax"), 0);
         EXPECT_EQ(CellNumber(model, 3, ring ? "Qx-shift" : "mux-shift"), 0);
     }
@@ -96,7 +96,7 @@ TEST(BetatronModulationCommand, PurgesDipoleKicksAndCalculatesWithoutErrors)
 TEST(BetatronModulationCommand, ARingThatTheErrorsMakeUnstableIsReportedAndLeavesNoResult)
 {
     Model model = EnteredRing();
-    model.State.DisplayKind = DisplayKind::Twiss;
+    model.State.DisplayKind = TableOf(Result::Twiss);
     model.Orbit.KickArray[40] = {5, -5};
     SetResultValid(model, Result::QuadrupoleKicks);
     Session session{.Model = model};
@@ -108,7 +108,7 @@ TEST(BetatronModulationCommand, ARingThatTheErrorsMakeUnstableIsReportedAndLeave
     EXPECT_EQ(answers.Captions()[1], "NO ACTION!");
     EXPECT_EQ(answers.Texts()[1], "Lattice became unstable with gradient errors.");
     EXPECT_FALSE(model.State.ResultValid[Result::BetatronModulation]);
-    EXPECT_EQ(model.State.DisplayKind, DisplayKind::Twiss);
+    EXPECT_EQ(model.State.DisplayKind, TableOf(Result::Twiss));
     EXPECT_TRUE(model.State.ActionCode == "CB");
 }
 

@@ -313,7 +313,7 @@ TEST(OffAxisCommands, ALineDistortedFromALaterUnitStartsThereWithItsTwissValues)
     testing::Answers answers{{Do({Typing(101, "5"), Clicking(113), Ok}), Ok}};
     window.CMCreateDistortedOrbitTwiss();
     ASSERT_TRUE(model.Options.DistortedOrbitOn);
-    EXPECT_EQ(model.State.DisplayKind, DisplayKind::DistortedOrbit);
+    EXPECT_EQ(model.State.DisplayKind, TableOf(Result::DistortedOrbit));
     // The units from 5 on, with one kick pair in front of the kicked unit, now the third.
     int original = 0, kicks = 0;
     for (int k = 1; k <= model.Lattice.UnitCount; ++k) {

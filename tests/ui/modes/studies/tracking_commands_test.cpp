@@ -64,7 +64,7 @@ TEST(TrackingCommand, StoresTheLaterTurnsAloneAsALongerRunHoldsThem)
     }
     EXPECT_TRUE(model.Lattice == lattice);
     EXPECT_EQ(model.State.ActionCode, "CH");
-    EXPECT_EQ(model.State.DisplayKind, DisplayKind::Trajectory);
+    EXPECT_EQ(model.State.DisplayKind, TableOf(Result::Trajectory));
     EXPECT_EQ(model.View.TopRow, 5);
     EXPECT_EQ(model.View.CursorColumn, 2);
 }
