@@ -27,5 +27,19 @@ TEST(KeptValues, GivesBackWhatWasChangedOnAReturnAndOnAnException)
     EXPECT_EQ(chromaticity, -1.5);
 }
 
+TEST(Undo, UndoesOnAReturnAndOnAnExceptionUnlessTheChangeIsKept)
+{
+    std::vector<int> undone;
+    const auto run = [&](int id, bool keep, bool fail) {
+        Undo undo{[&] { undone.push_back(id); }};
+        if (fail) throw std::runtime_error{"stopped"};
+        if (keep) undo.Keep();
+    };
+    run(1, false, false);
+    run(2, true, false);
+    EXPECT_THROW(run(3, false, true), std::runtime_error);
+    EXPECT_EQ(undone, (std::vector<int>{1, 3}));
+}
+
 }  // namespace
 }  // namespace kesta

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "base/kept_values.h"
 #include "base/numbers.h"
 #include "core/aids/scatterer_design.h"
 #include "core/optics/lattice_matrices.h"
@@ -93,6 +94,14 @@ ShapeFitRefusal PrepareShapeFit(Model& model, const ShapeFitSettings& settings)
     const ScattererDesign saved = model.Scatterer;
     std::array<double, NozzleUnitCount> lengths{};
     for (int k = 1; k <= NozzleUnitCount; ++k) lengths[k - 1] = lattice.UnitLength[k];
+    // Back to the design as it was, with its optics, unless the prepared design is kept.
+    Undo designBack{[&] {
+        model.Scatterer = saved;
+        for (int k = 1; k <= NozzleUnitCount; ++k) lattice.UnitLength[k] = lengths[k - 1];
+        BuildAllUnitMatrices(model);
+        // The beam went through this design: one in which it stops is refused before anything changes.
+        (void)PropagateTwiss(model, Study::Line, 1, NozzleUnitCount);
+    }};
 
     model.Scatterer.PartitionFactor = 0;
     ComputeScattererProfiles(model, [] { return true; });
@@ -100,15 +109,11 @@ ShapeFitRefusal PrepareShapeFit(Model& model, const ShapeFitSettings& settings)
     lattice.UnitLength[Equaliser] = 0;
     FitMainDrift(lattice);
     ComputeFieldMaps(model);
-    if (!BeamStopsInNozzle(model) && FieldHasIntensity(model.Scatterer)) return ShapeFitRefusal::None;
-
-    // Back to the design as it was, with its optics.
-    const bool stops = BeamStopsInNozzle(model);
-    model.Scatterer = saved;
-    for (int k = 1; k <= NozzleUnitCount; ++k) lattice.UnitLength[k] = lengths[k - 1];
-    BuildAllUnitMatrices(model);
-    (void)PropagateTwiss(model, Study::Line, 1, NozzleUnitCount);
-    return stops ? ShapeFitRefusal::BeamStops : ShapeFitRefusal::NoField;
+    if (!BeamStopsInNozzle(model) && FieldHasIntensity(model.Scatterer)) {
+        designBack.Keep();
+        return ShapeFitRefusal::None;
+    }
+    return BeamStopsInNozzle(model) ? ShapeFitRefusal::BeamStops : ShapeFitRefusal::NoField;
 }
 
 SearchProblem ShapeFitProblem(Model& model, const ShapeFitSettings& settings)

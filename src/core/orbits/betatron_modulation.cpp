@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "base/kept_values.h"
 #include "base/numbers.h"
 #include "core/model/points.h"
 #include "core/optics/lattice_matrices.h"
@@ -30,13 +31,14 @@ Status ComputeBetatronModulation(Model& model, Study study)
 {
     const bool ring = study == Study::Ring;
     const Twiss reference = model.Twiss;
-    const bool wasQuadrupoleKicks = model.State.ResultValid[Result::QuadrupoleKicks];
-    model.State.ResultValid[Result::QuadrupoleKicks] = true;  // the kicks in memory are read as gradient errors
-    BuildAllUnitMatrices(model, GradientErrors::With);
-    model.State.ResultValid[Result::QuadrupoleKicks] = wasQuadrupoleKicks;
-    const Status status = ModulationAgainst(model, study, reference);
-    RestoreOptics(model, study, ring);
-    return status;
+    {
+        const KeptValues kicks{model.State.ResultValid[Result::QuadrupoleKicks]};
+        model.State.ResultValid[Result::QuadrupoleKicks] = true;  // the kicks in memory are read as gradient errors
+        BuildAllUnitMatrices(model, GradientErrors::With);
+    }
+    // The matrices and optics without errors come back, however the modulation ends.
+    const Undo restore{[&] { RestoreOptics(model, study, ring); }};
+    return ModulationAgainst(model, study, reference);
 }
 
 Status ModulationAgainst(Model& model, Study study, const Twiss& reference)

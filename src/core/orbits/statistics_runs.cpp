@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "base/kept_values.h"
 #include "core/model/range_statistics.h"
 #include "core/optics/lattice_matrices.h"
 #include "core/orbits/betatron_modulation.h"
@@ -110,19 +111,19 @@ StatisticsRun GradientRun(Model& model, Study study, int machineCount, int obser
     const int slots = FullProductSlot(model.Lattice);
     std::vector<Matrix6> clean(model.UnitMatrix.begin(), model.UnitMatrix.begin() + slots);  // slots 1 to the products
     const Twiss reference = model.Twiss;
-    const bool keptKicks = model.State.ResultValid[Result::QuadrupoleKicks];
+    const Undo optics{[&] {
+        std::copy(clean.begin(), clean.end(), model.UnitMatrix.begin());
+        model.Twiss = reference;
+    }};
+    const KeptValues kicks{model.State.ResultValid[Result::QuadrupoleKicks]};
     model.State.ResultValid[Result::QuadrupoleKicks] = true;  // the kicks are read as gradient errors
-    StatisticsRun run = RunMachines(machineCount, progress, [&]() -> std::optional<StatisticsSample> {
+    return RunMachines(machineCount, progress, [&]() -> std::optional<StatisticsSample> {
         NewMachine(model, study, ErrorKind::Quadrupole, random);
         std::copy(clean.begin(), clean.end(), model.UnitMatrix.begin());
         AddGradientErrorLenses(model);
         if (ModulationAgainst(model, study, reference) != Status::Ok) return std::nullopt;
         return ModulationSample(model, observationUnit);
     });
-    std::copy(clean.begin(), clean.end(), model.UnitMatrix.begin());
-    model.Twiss = reference;
-    model.State.ResultValid[Result::QuadrupoleKicks] = keptKicks;
-    return run;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/kept_values.h"
 #include "base/parallel.h"
 #include "core/particle/lane_pairs.h"
 #include "core/particle/trajectory.h"
@@ -193,17 +194,24 @@ void ComputeSpaceChargeKicks(const ParticleStore& store, double length, double c
 
 DistributionTracker::DistributionTracker(Model& model) : model_{model}, nominal_{KeepNominalStrengths(model.Lattice)} {}
 
+DistributionTracker::~DistributionTracker()
+{
+    if (scaled_) RestoreNominal();
+}
+
 void DistributionTracker::NominalChanged()
 {
     nominal_ = KeepNominalStrengths(model_.Lattice);
     cache_.clear();
     matrixMomentum_ = 0;
+    scaled_ = false;
 }
 
 void DistributionTracker::RestoreNominal()
 {
     ScaleLatticeToMomentum(model_, nominal_, 0);
     matrixMomentum_ = 0;
+    scaled_ = false;
 }
 
 const TrackingLattice& DistributionTracker::LatticeAt(double dpp)
@@ -211,6 +219,7 @@ const TrackingLattice& DistributionTracker::LatticeAt(double dpp)
     matrixMomentum_ = dpp;
     if (const auto found = cache_.find(dpp); found != cache_.end()) return found->second;
     ScaleLatticeToMomentum(model_, nominal_, dpp);
+    scaled_ = dpp != 0;
     return cache_.emplace(dpp, ResolveTrackingLattice(model_, DistributionFlags)).first->second;
 }
 
@@ -245,70 +254,67 @@ void DistributionTracker::Step(DistributionProgress& progress, const Distributio
             store.ParticleStates[p].MomentumDeviation += settings.MomentumRamp;
     }
     const bool scatterer = lattice.Kind(unit) == UnitKind::Scatterer;
-    const double beamDeviation = model_.Beam.MomentumDeviation;
-    // A scatterer's particles go through the orbit arrays, whose trajectory or closed orbit they leave as it was.
     Orbit& orbit = model_.Orbit;
-    const Coordinate keptX[] = {orbit.OrbitX[unit], orbit.OrbitX[unit + 1]};
-    const Coordinate keptZ[] = {orbit.OrbitZ[unit], orbit.OrbitZ[unit + 1]};
     auto& losses = store.LossRecord;
-    for (int p = 1; p <= store.ParticleCount; ++p) {
-        ParticleState& state = store.ParticleStates[p];
-        if (state.Lost()) continue;
-        Particle q = ParticleAt(store, p);
-        auto lose = [&](int slot, WallHit wall, double weight) {
-            Book(losses[slot], wall, weight);
-            state.Colour = LostParticleColour;
-            --store.LiveCount;
-        };
-        if (const WallHit hit = ApertureHit(lattice, unit, settings.WallsOn, q.X, q.Z); hit != WallHit::None) {
-            lose(unit, hit, LossWeight(model_, unit));
-            continue;
-        }
-        if (!IsValidMomentumDeviation(state.MomentumDeviation)) {
-            // Ramped to −1 or beyond, every magnet would turn round: the particle is lost where it stands.
-            state.Colour = LostParticleColour;
-            --store.LiveCount;
-            continue;
-        }
-        const TrackingLattice& resolved = LatticeAt(state.MomentumDeviation);
-        if (scatterer) {
-            orbit.OrbitX[unit] = {q.X, q.Xp};
-            orbit.OrbitZ[unit] = {q.Z, q.Zp};
-            model_.Beam.MomentumDeviation = q.Delta;
-            const TrackOutcome outcome = TrackTrajectory(model_, resolved, unit, unit + 1, random);
-            if (outcome.Lost) {
-                const double quarter = 0.25 * model_.Scattered.Transmission[unit];
-                for (const WallHit side : {WallHit::Inner, WallHit::Outer, WallHit::Lower, WallHit::Upper}) {
-                    Book(losses[unit + 1], side, quarter);
-                }
+    {
+        // A scatterer's particles go through the orbit arrays and set the beam's momentum deviation: both are as they
+        // were when the step moves on, however the passage ends.
+        const KeptValues kept{model_.Beam.MomentumDeviation, orbit.OrbitX[unit], orbit.OrbitX[unit + 1],
+                              orbit.OrbitZ[unit], orbit.OrbitZ[unit + 1]};
+        for (int p = 1; p <= store.ParticleCount; ++p) {
+            ParticleState& state = store.ParticleStates[p];
+            if (state.Lost()) continue;
+            Particle q = ParticleAt(store, p);
+            auto lose = [&](int slot, WallHit wall, double weight) {
+                Book(losses[slot], wall, weight);
+                state.Colour = LostParticleColour;
+                --store.LiveCount;
+            };
+            if (const WallHit hit = ApertureHit(lattice, unit, settings.WallsOn, q.X, q.Z); hit != WallHit::None) {
+                lose(unit, hit, LossWeight(model_, unit));
+                continue;
+            }
+            if (!IsValidMomentumDeviation(state.MomentumDeviation)) {
+                // Ramped to −1 or beyond, every magnet would turn round: the particle is lost where it stands.
                 state.Colour = LostParticleColour;
                 --store.LiveCount;
                 continue;
             }
-            q = {orbit.OrbitX[unit + 1].Position, orbit.OrbitX[unit + 1].Angle, orbit.OrbitZ[unit + 1].Position,
-                 orbit.OrbitZ[unit + 1].Angle, model_.Beam.MomentumDeviation};
-        } else if (!TrackUnit(resolved[unit], q)) {
-            lose(unit, KernelLossSide(q), 1);
-            continue;
+            const TrackingLattice& resolved = LatticeAt(state.MomentumDeviation);
+            if (scatterer) {
+                orbit.OrbitX[unit] = {q.X, q.Xp};
+                orbit.OrbitZ[unit] = {q.Z, q.Zp};
+                model_.Beam.MomentumDeviation = q.Delta;
+                const TrackOutcome outcome = TrackTrajectory(model_, resolved, unit, unit + 1, random);
+                if (outcome.Lost) {
+                    const double quarter = 0.25 * model_.Scattered.Transmission[unit];
+                    for (const WallHit side : {WallHit::Inner, WallHit::Outer, WallHit::Lower, WallHit::Upper}) {
+                        Book(losses[unit + 1], side, quarter);
+                    }
+                    state.Colour = LostParticleColour;
+                    --store.LiveCount;
+                    continue;
+                }
+                q = {orbit.OrbitX[unit + 1].Position, orbit.OrbitX[unit + 1].Angle, orbit.OrbitZ[unit + 1].Position,
+                     orbit.OrbitZ[unit + 1].Angle, model_.Beam.MomentumDeviation};
+            } else if (!TrackUnit(resolved[unit], q)) {
+                lose(unit, KernelLossSide(q), 1);
+                continue;
+            }
+            if (settings.SpaceChargeOn) {
+                q.X += 0.5 * length * kickH_[p];
+                q.Xp += kickH_[p];
+                q.Z += 0.5 * length * kickV_[p];
+                q.Zp += kickV_[p];
+            }
+            Store(store, p, q);
+            if (scatterer) {
+                state.MomentumDeviation = q.Delta;
+                const double t = 0.25 * (model_.Scattered.Transmission[unit] - model_.Scattered.Transmission[unit + 1]);
+                UnitLosses& next = losses[unit + 1];
+                next.Inner -= t, next.Outer += t, next.Lower -= t, next.Upper += t;
+            }
         }
-        if (settings.SpaceChargeOn) {
-            q.X += 0.5 * length * kickH_[p];
-            q.Xp += kickH_[p];
-            q.Z += 0.5 * length * kickV_[p];
-            q.Zp += kickV_[p];
-        }
-        Store(store, p, q);
-        if (scatterer) {
-            state.MomentumDeviation = q.Delta;
-            const double t = 0.25 * (model_.Scattered.Transmission[unit] - model_.Scattered.Transmission[unit + 1]);
-            UnitLosses& next = losses[unit + 1];
-            next.Inner -= t, next.Outer += t, next.Lower -= t, next.Upper += t;
-        }
-    }
-    model_.Beam.MomentumDeviation = beamDeviation;
-    if (scatterer) {
-        orbit.OrbitX[unit] = keptX[0], orbit.OrbitX[unit + 1] = keptX[1];
-        orbit.OrbitZ[unit] = keptZ[0], orbit.OrbitZ[unit + 1] = keptZ[1];
     }
     MoveOn(model_, settings, progress);
     if (store.LiveCount <= 0) progress.Running = false;

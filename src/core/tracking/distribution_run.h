@@ -35,6 +35,10 @@ class DistributionTracker {
 public:
     /// Keeps the strengths of the lattice as they stand as the nominal ones.
     explicit DistributionTracker(Model& model);
+    /// Puts the nominal strengths back if a particle's momentum has left them scaled.
+    ~DistributionTracker();
+    DistributionTracker(const DistributionTracker&) = delete;
+    DistributionTracker& operator=(const DistributionTracker&) = delete;
 
     /// One step of every particle through the current unit. `random` serves the scatterers.
     void Step(DistributionProgress& progress, const DistributionSettings& settings, RandomGenerator& random);
@@ -61,6 +65,7 @@ private:
     NominalStrengths nominal_;
     std::map<double, TrackingLattice> cache_;
     double matrixMomentum_ = 0;
+    bool scaled_ = false;  ///< the strengths are those of a momentum deviation other than 0
     std::vector<double> kickH_, kickV_;
     WorkerPool workers_;  ///< for the steps without space charge, one turn after the other
 

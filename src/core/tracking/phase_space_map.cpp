@@ -4,6 +4,7 @@
 #include <cmath>
 #include <mutex>
 
+#include "base/kept_values.h"
 #include "base/parallel.h"
 #include "core/model/reset.h"
 #include "core/model/unit_kinds.h"
@@ -162,6 +163,11 @@ PhaseSpaceMap::PhaseSpaceMap(Model& model, Study study, int mapPositionUnit, boo
 {
 }
 
+PhaseSpaceMap::~PhaseSpaceMap()
+{
+    if (latticeMoved_ || scaled_) RestoreNominal();
+}
+
 const PhaseSpaceMap::Entry* PhaseSpaceMap::Find(double dpp) const
 {
     const auto found = cache_.find(dpp);
@@ -199,6 +205,7 @@ void PhaseSpaceMap::RestoreNominal()
     model_.Lattice.ChamberWallsH[unit_] = h, model_.Lattice.ChamberWallsV[unit_] = v;
     model_.Lattice.ApertureShape[unit_] = shape;
     ScaleLatticeToMomentum(model_, strengths_, 0);
+    scaled_ = false;
     model_.Twiss = twiss_;
     ClearUnitsFrom(model_, model_.Lattice.UnitCount + 3);
     if (!BuildCondensedLattice(model_, unit_)) model_.Condensed = {};
@@ -211,6 +218,7 @@ MapBuild PhaseSpaceMap::Build(double dpp, const MapQuestions& ask, Entry& entry)
     if (latticeMoved_) RestoreNominal();
     model_.Twiss = twiss_;  // the condensed units carry the design optics, for normalised coordinates
     ScaleLatticeToMomentum(model_, strengths_, dpp);
+    scaled_ = dpp != 0;
     ClearUnitsFrom(model_, model_.Lattice.UnitCount + 3);
     if (!BuildCondensedLattice(model_, unit_)) return MapBuild::NoRoom;
     entry.Units = ResolveCondensedLattice(model_, unit_);
@@ -226,13 +234,9 @@ MapBuild PhaseSpaceMap::BuildAboutOrbit(double dpp, const MapQuestions& ask, Ent
     lattice.UnitName[unit_] = MapMarkerName;
     latticeMoved_ = true;
     // The kicks in memory belong to the lattice, not to its maps.
-    const auto kicks = model_.Orbit.KickArray;
+    const KeptValues kicks{model_.Orbit.KickArray};
     model_.Orbit.KickArray.Fill({});
-    auto finish = [&](MapBuild result) {
-        model_.Orbit.KickArray = kicks;
-        return result;
-    };
-    if (InsertOrbitPseudoUnits(model_, study_, false) != InsertionStatus::Done) return finish(MapBuild::NoRoom);
+    if (InsertOrbitPseudoUnits(model_, study_, false) != InsertionStatus::Done) return MapBuild::NoRoom;
     BuildAllUnitMatrices(model_);
     ComputeSurveyGeometry(model_);
     ComputePeriodicTwiss(model_);
@@ -244,7 +248,7 @@ MapBuild PhaseSpaceMap::BuildAboutOrbit(double dpp, const MapQuestions& ask, Ent
     for (;;) {
         const TurnClosure closure = SearchOrbitAtMomentum(model_);
         if (IsHorizontalOrbitClosed(closure) && IsVerticalOrbitClosed(closure)) break;
-        if (!ask.ImproveClosure || !ask.ImproveClosure(closure)) return finish(MapBuild::NoClosedOrbit);
+        if (!ask.ImproveClosure || !ask.ImproveClosure(closure)) return MapBuild::NoClosedOrbit;
     }
     BuildDistortedOrbitLattice(model_, study_);
     model_.Options.OffAxisOpticsOn = true;
@@ -263,9 +267,9 @@ MapBuild PhaseSpaceMap::BuildAboutOrbit(double dpp, const MapQuestions& ask, Ent
     entry.OrbitZ = model_.Orbit.OrbitZ[j];
     entry.AboutOrbit = true;
     ClearUnitsFrom(model_, lattice.UnitCount + 3);
-    if (!BuildCondensedLattice(model_, j)) return finish(MapBuild::NoRoom);
+    if (!BuildCondensedLattice(model_, j)) return MapBuild::NoRoom;
     entry.Units = ResolveCondensedLattice(model_, j);
-    return finish(MapBuild::Built);
+    return MapBuild::Built;
 }
 
 bool PhaseSpaceMap::Turn(const Entry& map, Particle& p)

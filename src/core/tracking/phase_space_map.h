@@ -28,6 +28,10 @@ public:
     /// momentum deviation other than 0 the map is made about the off-momentum closed orbit of the lattice studied
     /// as `study` says.
     PhaseSpaceMap(Model& model, Study study, int mapPositionUnit, bool distortedOrbit);
+    /// Puts the nominal lattice back if a map has left it changed.
+    ~PhaseSpaceMap();
+    PhaseSpaceMap(const PhaseSpaceMap&) = delete;
+    PhaseSpaceMap& operator=(const PhaseSpaceMap&) = delete;
 
     /// Makes the map of δ the one in force, building it unless it was built before. When a build fails no map is in
     /// force until one succeeds.
@@ -65,6 +69,7 @@ private:
     int unit_;
     bool distorted_;
     bool latticeMoved_ = false;  ///< pseudo-units stand in the lattice
+    bool scaled_ = false;        ///< the strengths are those of a momentum deviation other than 0
     std::map<double, Entry> cache_;
     const Entry* current_ = nullptr;
     double momentum_ = 0;

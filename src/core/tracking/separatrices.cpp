@@ -4,6 +4,7 @@
 #include <numbers>
 #include <span>
 
+#include "base/kept_values.h"
 #include "core/tracking/septum_crossing.h"
 
 namespace kesta {
@@ -106,10 +107,13 @@ SeparatrixResult ComputeSeparatrices(Model& model, PhaseSpaceMap& map, const Sep
     };
     const double h = std::abs(input.HalfAperture);
     setWalls({-h, h}, {-h, h}, 'R');
-    TestParticle particle{model, map, input, watch};
-    const auto finish = [&](SeparatrixOutcome outcome) {
+    // The walls go back to the map position and to the first condensed slot of the moment, however the search ends.
+    const Undo wallsBack{[&] {
         setWalls(savedH, savedV, savedShape);
         model.Particles.Reset();
+    }};
+    TestParticle particle{model, map, input, watch};
+    const auto finish = [&](SeparatrixOutcome outcome) {
         result.Outcome = outcome;
         return result;
     };

@@ -209,6 +209,23 @@ TEST(DistributionRun, AParticleRampedToMinusOneIsLost)
     EXPECT_TRUE(progress.Running);
 }
 
+/// A tracker that goes while the strengths are those of a particle's momentum puts the nominal ones back.
+TEST(DistributionRun, ATrackerThatGoesPutsTheNominalStrengthsBack)
+{
+    Model model = FodoWithBeam(1, 3e-3);
+    const std::vector<Unit> units = GetUnits(model.Lattice);
+    const Matrix6 quadrupole = model.UnitMatrix[2];
+    {
+        DistributionTracker tracker{model};
+        DistributionProgress progress{.Running = true};
+        RandomGenerator random;
+        tracker.Step(progress, {.WallsOn = false}, random);
+        ASSERT_FALSE(GetUnits(model.Lattice) == units);
+    }
+    EXPECT_TRUE(GetUnits(model.Lattice) == units);
+    EXPECT_EQ(model.UnitMatrix[2], quadrupole);
+}
+
 /// The kicks over the pairs, against the pair loop written out once.
 TEST(DistributionRun, SpaceChargeKicksAreThoseOfThePairLoop)
 {

@@ -140,6 +140,27 @@ TEST(CondensedLattice, ARunIsAnEmptyUnitWithTheDefaultWalls)
 }
 
 /// A map turn is one turn unit by unit, on and off momentum, with the sextupoles of the example.
+/// A map that goes while the lattice is scaled to its momentum, or holds the pseudo-units of a map about the
+/// off-momentum orbit, leaves the nominal lattice and its matrices, as a window that closes in the middle of a run.
+TEST(PhaseSpaceMap, GoingWhileTheLatticeIsScaledOrMovedPutsTheNominalLatticeBack)
+{
+    for (const bool aboutOrbit : {false, true}) {
+        Model model = Fodo();
+        ASSERT_TRUE(BuildCondensedLattice(model, 1));
+        const std::vector<Unit> units = GetUnits(model.Lattice);
+        const Matrix6 quadrupole = model.UnitMatrix[2];
+        {
+            PhaseSpaceMap map{model, Study::Ring, 1, aboutOrbit};
+            int retries = 0;
+            const MapQuestions ask{.ImproveClosure = [&](const TurnClosure&) { return ++retries < 20; }};
+            ASSERT_EQ(map.SelectMomentum(2e-3, ask), MapBuild::Built);
+            ASSERT_FALSE(GetUnits(model.Lattice) == units);
+        }
+        EXPECT_TRUE(GetUnits(model.Lattice) == units) << aboutOrbit;
+        EXPECT_EQ(model.UnitMatrix[2], quadrupole) << aboutOrbit;
+    }
+}
+
 TEST(PhaseSpaceMap, TurnEqualsUnitByUnitTracking)
 {
     for (const double dpp : {0.0, 1e-3}) {
