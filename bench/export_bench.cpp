@@ -38,7 +38,7 @@ void MadFile(benchmark::State& state)
     const Model model = BigRing();
     for (auto _ : state) {
         std::ostringstream out;
-        WriteMadFile(out, model, MadSigns::Strict);
+        benchmark::DoNotOptimize(WriteMadFile(out, model, MadSigns::Strict));
         benchmark::DoNotOptimize(out.view().size());
     }
 }

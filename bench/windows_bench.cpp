@@ -6,6 +6,7 @@
 #include <QWidget>
 #include <map>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include <benchmark/benchmark.h>
@@ -40,7 +41,8 @@ Model& EnteredRing()
     static Model model = [] {
         Model entered = test::LoadExample("big5000");
         test::ScriptedDialogs dialogs{entered};
-        EnterRingMode(entered, dialogs);
+        if (EnterRingMode(entered, dialogs) != StudyOutcome::Entered)
+            throw std::runtime_error{"the ring is not entered"};
         return entered;
     }();
     return model;

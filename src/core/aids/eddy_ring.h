@@ -24,7 +24,7 @@ inline constexpr RampInput FirstRamp{
 /// The momentum per nucleon at the calculation time: it rises from injection or falls from extraction.
 double RampLevelAt(const RampInput& ramp);
 
-enum class EddyTableCheck {
+enum class [[nodiscard]] EddyTableCheck{
     Ok,
     NoTimeConstants,  ///< no entry has chamber or yoke time constants
     /// An entry names a unit that is not there, not a magnet, or of another name, or its laminated yoke has end plates

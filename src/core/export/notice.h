@@ -16,7 +16,7 @@ struct ExportNotice {
 
 /// How a writer ended. A refused file has not been begun, and the first notice says why; the notices of a written
 /// file are for after it has safely reached the disk.
-struct ExportOutcome {
+struct [[nodiscard]] ExportOutcome {
     bool Refused = false;
     std::vector<ExportNotice> Notices;
 };

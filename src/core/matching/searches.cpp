@@ -63,7 +63,7 @@ private:
     bool invalidTold_ = false, overflowTold_ = false, finiteSeen_ = false;
 };
 
-enum class LineEnd { Done, Stopped };
+enum class [[nodiscard]] LineEnd{Done, Stopped};
 
 /// Steps variable j by d while the merit falls, and leaves it at the lowest point found. `last` is the M1 of the
 /// line search, the merit of the best point before the final step.

@@ -67,7 +67,7 @@ struct SearchReports {
     std::function<void()> MeritOverflow;
 };
 
-enum class SearchEnd {
+enum class [[nodiscard]] SearchEnd{
     Matched,         // the merit fell below MatchedMerit
     LocalMinimum,    // the simplex became flat, or stands as it stood at an earlier turn and can move no more
     Stopped,         // a stop request

@@ -48,7 +48,7 @@ BumpKicks ComputeTwoMagnetSteering(const Model& model, Plane plane, std::array<i
                                    double slope);
 
 /// Why the units of a bump do not make one.
-enum class BumpUnitsFault {
+enum class [[nodiscard]] BumpUnitsFault{
     None,
     OutOfRange,              ///< not a unit of the lattice
     NotInBeamOrder,          ///< the kicks do not follow each other strictly

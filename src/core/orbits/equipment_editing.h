@@ -29,7 +29,7 @@ EquipmentRows EditorRows(const Lattice& lattice, Plane plane, const PlaneEquipme
 /// `Removed` and `SetZero`, correctors `Removed` and the two discounts; other states change nothing.
 void ToggleState(EquipmentRow& row, EquipmentState state, bool monitor);
 
-enum class RebuildFault { None, TooManyMonitors, TooManyCorrectors };
+enum class [[nodiscard]] RebuildFault{None, TooManyMonitors, TooManyCorrectors};
 
 /// The lists of the rows that are not removed, stored in `equipment` only when each has at most `MaxPickups` entries.
 RebuildFault RebuildEquipment(const EquipmentRows& rows, PlaneEquipment& equipment);

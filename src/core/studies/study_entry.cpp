@@ -98,7 +98,7 @@ StudyOutcome AbandonLineEntry(Model& model, DisplayKind shown, StudyDialogs& dia
     return StudyOutcome::Abandoned;
 }
 
-enum class CoupledRing { Established, Cancelled, NoPeriodicSolution };
+enum class [[nodiscard]] CoupledRing{Established, Cancelled, NoPeriodicSolution};
 
 /// The sigma matrix that repeats after one turn and the normal modes at every unit, for the emittances asked for.
 /// Tells, if the ring has no such solution, and writes no coupled result then.

@@ -14,7 +14,7 @@ BeamletRequest Shifted(const BeamletRequest& central, const TwissPoint& d, doubl
 
 /// How a run of whole turns ended: with all its steps made (a beam lost in the last of them too), stopped by the
 /// user before, or ended by the loss of the beam before.
-enum class TurnsRun { Completed, Stopped, Lost };
+enum class [[nodiscard]] TurnsRun{Completed, Stopped, Lost};
 
 TurnsRun RunTurns(Model& model, DistributionTracker& tracker, DistributionProgress& progress,
                   const DistributionSettings& settings, long turns, RandomGenerator& random,

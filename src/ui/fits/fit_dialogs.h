@@ -16,7 +16,7 @@ void RunTunesDispersionFit(platform::Owner owner, Model& model, bool slope);
 /// Chromaticities with two sextupole units.
 void RunChromaticityFit(platform::Owner owner, Model& model);
 
-enum class FitResult { Accepted = 1, Reset = 2, Failed = 3 };
+enum class [[nodiscard]] FitResult{Accepted = 1, Reset = 2, Failed = 3};
 
 /// C (two units) or C and K (four units) at the observer. On OK the correctors' shares go to the fit settings.
 FitResult RunCouplingFit(platform::Owner owner, Model& model, const CouplingObservation& where, bool withSum);

@@ -7,7 +7,7 @@
 
 namespace kesta::ui {
 
-enum class CorrectionStatisticsAnswer {
+enum class [[nodiscard]] CorrectionStatisticsAnswer{
     ExistingKicks = 1,  ///< the machines carry the dipole kicks in memory
     Cancelled = 2,
     PrepareKicks = 4,  ///< the caller goes to kick editing to prepare the random errors first

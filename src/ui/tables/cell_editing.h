@@ -21,7 +21,7 @@ struct CellEdit {
 /// without a store.
 std::optional<CellEdit> BeginCellEdit(const Model& model);
 
-enum class EditResult {
+enum class [[nodiscard]] EditResult{
     Stored,
     Unchanged,   ///< the text is that of the cell, so the value keeps the digits that its text did not show
     Unreadable,  ///< nothing stored; show message 500 with the field's name

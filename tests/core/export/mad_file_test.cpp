@@ -552,7 +552,7 @@ TEST(MadFile, TheBeamLineListsFourUnitsALineAndTheCommandsFollow)
                                  test::Quadrupole("QD", 0.5, 0.25), test::Drift("Q-1 A", 1)});
     model.Header.LatticeName = "RING1";
     std::ostringstream out;
-    WriteMadFile(out, model, MadSigns::Normal);
+    ASSERT_FALSE(WriteMadFile(out, model, MadSigns::Normal).Refused);
     EXPECT_EQ(out.str(),
               "TITLE \"RING1\"\r\n"
               "\r\n"

@@ -196,11 +196,14 @@ TEST(FitDialogs, EnterComputesFromAField)
         {"tunes and Dx", [](Model& m) { RunTunesDispersionFit(nullptr, m, false); }, 124},
         {"tunes, Dx and dDx/ds", [](Model& m) { RunTunesDispersionFit(nullptr, m, true); }, 124},
         {"chromaticities", [](Model& m) { RunChromaticityFit(nullptr, m); }, 122},
-        {"C", [&](Model& m) { RunCouplingFit(nullptr, m, where, false); }, 122},
-        {"C and K", [&](Model& m) { RunCouplingFit(nullptr, m, where, true); }, 124},
-        {"C, K and tunes", [&](Model& m) { RunCouplingWithTunesFit(nullptr, m, where); }, 124},
-        {"decoupling", [](Model& m) { RunDecouplingFit(nullptr, m, 1); }, 124},
-        {"decoupling and tunes", [](Model& m) { RunDecouplingWithTunesFit(nullptr, m, 1); }, 124},
+        {"C", [&](Model& m) { EXPECT_EQ(RunCouplingFit(nullptr, m, where, false), FitResult::Reset); }, 122},
+        {"C and K", [&](Model& m) { EXPECT_EQ(RunCouplingFit(nullptr, m, where, true), FitResult::Reset); }, 124},
+        {"C, K and tunes", [&](Model& m) { EXPECT_EQ(RunCouplingWithTunesFit(nullptr, m, where), FitResult::Reset); },
+         124},
+        // A decoupling tells only whether the optics were found again, here those of the lattice as it was.
+        {"decoupling", [](Model& m) { EXPECT_NE(RunDecouplingFit(nullptr, m, 1), FitResult::Failed); }, 124},
+        {"decoupling and tunes",
+         [](Model& m) { EXPECT_NE(RunDecouplingWithTunesFit(nullptr, m, 1), FitResult::Failed); }, 124},
     };
     for (const auto& fit : fits) {
         SCOPED_TRACE(fit.Name);

@@ -64,7 +64,7 @@ const EpsForm* FindEpsForm(std::string_view code);
 /// The whole file, or none for a code without an EPS form.
 std::optional<std::string> ComposeGraphEps(const EpsGraph& graph);
 
-enum class EpsOutcome { Written, NoEpsForm, GraphMissing, WriteFailed };
+enum class [[nodiscard]] EpsOutcome{Written, NoEpsForm, GraphMissing, WriteFailed};
 
 struct EpsResult {
     EpsOutcome Outcome = EpsOutcome::Written;

@@ -7,7 +7,7 @@
 
 namespace kesta::ui {
 
-enum class KickAnswer {
+enum class [[nodiscard]] KickAnswer{
     GoOn = 1,  ///< the kicks in memory, deleted or kept, are of the kind wanted and marked so
     Cancelled = 2,
     EditKicks = 4,  ///< the user will edit or prepare kicks: the caller goes to kick editing

@@ -78,7 +78,7 @@ std::optional<double> AskOffAxisMomentum(Owner owner, Model& model)
     return dpp;
 }
 
-enum class ClosureChoice { Continue, Again, ByHand, Cancel };
+enum class [[nodiscard]] ClosureChoice{Continue, Again, ByHand, Cancel};
 
 enum ClosureIds { ManualButton = 106, AutoButton = 107 };
 

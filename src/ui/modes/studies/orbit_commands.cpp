@@ -20,7 +20,7 @@ using namespace platform;
 
 enum ClosedOrbitIds { ExistingKicks = 101, NewKicks = 102, Environment = 103, Notes = 104 };
 
-enum class OrbitChoice { Cancelled, ExistingKicks, EditKicks };
+enum class [[nodiscard]] OrbitChoice{Cancelled, ExistingKicks, EditKicks};
 
 /// Calculate with the kicks in memory, or edit or prepare them first; `notes` follow under "NOTES:".
 OrbitChoice AskKickEnvironment(Owner owner, const char* caption, std::vector<Control> notes)

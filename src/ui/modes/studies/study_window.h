@@ -222,7 +222,7 @@ private:
     /// The start of a command on the coupling units of a closed ring: the ring is checked, its coupling units may be
     /// sliced and the skew-quadrupole kicks are chosen, after which `resumeCode` is the action code. A choice to edit
     /// the kicks opens the kick window, whose return performs the command again.
-    enum class CouplingStart { GoOn, KicksCancelled, Ended };
+    enum class [[nodiscard]] CouplingStart{GoOn, KicksCancelled, Ended};
     CouplingStart StartOnCouplingUnits(const char* resumeCode);
     /// Asks the difference and the sum resonance and keeps them in the coupling data; false, with the action code
     /// put back, on Cancel.
