@@ -15,7 +15,6 @@ namespace {
 void FieldComputation(benchmark::State& state)
 {
     Model model;
-    SetMode(model.State, Mode::ScattererDesign);
     SetDefaultScattererSystem(model);
     ComputeScattererDesign(model);
     for (auto _ : state) benchmark::DoNotOptimize(ComputeFieldMaps(model));
@@ -45,10 +44,9 @@ void EddyCurrentsOn(benchmark::State& state)
     const RampInput ramp{.InjectionLevel = 1, .ExtractionLevel = 3, .RampDuration = 0.05, .CalculationTime = 0.02};
     state.counters["units"] = model.Lattice.UnitCount + 4 * CountEddyCurrentMagnets(model);
     for (auto _ : state) {
-        if (SwitchEddyCurrentsOn(model, StudyOf(model.State.ModeName), ramp) != EddyOutcome::On)
-            state.SkipWithError("not on");
+        if (SwitchEddyCurrentsOn(model, Study::Ring, ramp) != EddyOutcome::On) state.SkipWithError("not on");
         state.PauseTiming();
-        SwitchEddyCurrentsOff(model, StudyOf(model.State.ModeName));
+        SwitchEddyCurrentsOff(model, Study::Ring);
         state.ResumeTiming();
     }
 }

@@ -27,7 +27,7 @@ void FullExport(benchmark::State& state)
     for (int g = 1; g < ExportGroupCount; ++g) choice.Choose(static_cast<ExportGroup>(g));
     for (auto _ : state) {
         std::ostringstream out;
-        WriteExportFile(out, model, StudyOf(model.State.ModeName), choice);
+        WriteExportFile(out, model, Study::Ring, choice);
         benchmark::DoNotOptimize(out.view().size());
     }
 }

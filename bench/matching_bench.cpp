@@ -23,7 +23,6 @@ Model LineMatch()
 {
     Model model = test::LoadExample("line");
     test::ComputeLineOptics(model);
-    SetMode(model.State, Mode::NumericalMatching);
     const int units[] = {11, 13, 47, 49, 53, 57};
     const double start[] = {0.70, -1.55, 0.44, -0.44, -0.48, 0.20};
     for (int i = 0; i < 6; ++i) {
@@ -74,7 +73,6 @@ void LongLineEvaluations(benchmark::State& state)
     }
     Model model = test::ModelOf(units);
     test::ComputeLineOptics(model);
-    SetMode(model.State, Mode::NumericalMatching);
     for (int k = 0; k < 6; ++k) Choose(model, {1000 - 15 + 2 * k, MatchParameter::Gradient});
     PutTwissPoint(model.Twiss, MatchTargetSlot(model.Lattice, MatchPoint::Out), {.BetaX = 4, .BetaZ = 4});
     MatchParameters parameters(model);

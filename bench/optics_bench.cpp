@@ -23,8 +23,8 @@ void FullPass(Model& model)
 {
     BuildAllUnitMatrices(model);
     ComputePeriodicTwiss(model);
-    benchmark::DoNotOptimize(PropagateTwiss(model, StudyOf(model.State.ModeName)));
-    ComputeChromaticity(model, StudyOf(model.State.ModeName));
+    benchmark::DoNotOptimize(PropagateTwiss(model, Study::Ring));
+    ComputeChromaticity(model, Study::Ring);
     model.Twiss.TransitionGamma = ComputeTransitionGamma(model);
 }
 
@@ -42,7 +42,7 @@ BENCHMARK_CAPTURE(OnBigRing, PeriodicTwiss, [](Model& model) {
     ComputePeriodicTwiss(model);
 })->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OnBigRing, PropagateTwiss, [](Model& model) {
-    benchmark::DoNotOptimize(PropagateTwiss(model, StudyOf(model.State.ModeName)));
+    benchmark::DoNotOptimize(PropagateTwiss(model, Study::Ring));
 })->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OnBigRing, RingChromaticity, ComputeRingChromaticity)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(OnBigRing, TransitionGamma, [](Model& model) {

@@ -39,7 +39,7 @@ BigFitRing MakeBigFitRing()
         if (IsBend(kind) && ring.Bend == 0) ring.Bend = k;
     }
     test::ComputeRingOptics(ring.Model);
-    ComputeChromaticity(ring.Model, StudyOf(ring.Model.State.ModeName));
+    ComputeChromaticity(ring.Model, Study::Ring);
     return ring;
 }
 
@@ -72,7 +72,7 @@ void TimeCompute(benchmark::State& state, Compute compute)
         compute(model);
         state.PauseTiming();
         snapshot.Restore(model.Lattice);
-        RecomputeFitOptics(model, StudyOf(model.State.ModeName));
+        RecomputeFitOptics(model, Study::Ring);
         state.ResumeTiming();
     }
 }
@@ -82,7 +82,7 @@ void TuneFit(benchmark::State& state)
     TimeCompute(state, [](Model& model) {
         auto slots = Slots(model.Lattice, std::span{Ring().Quadrupoles}.first(2));
         const std::array desired{model.Twiss.TuneX + 0.002, model.Twiss.TuneZ - 0.002};
-        benchmark::DoNotOptimize(ComputeTuneFit(model, StudyOf(model.State.ModeName), slots, desired));
+        benchmark::DoNotOptimize(ComputeTuneFit(model, Study::Ring, slots, desired));
     });
 }
 BENCHMARK(TuneFit)->Unit(benchmark::kMillisecond);
@@ -93,7 +93,7 @@ void TunesDispersionFit(benchmark::State& state)
         auto slots = Slots(model.Lattice, Ring().Quadrupoles);
         const std::array desired{model.Twiss.TuneX + 0.002, model.Twiss.TuneZ - 0.002, model.Twiss.Dx[1],
                                  model.Twiss.DDx[1]};
-        benchmark::DoNotOptimize(ComputeTunesDispersionFit(model, StudyOf(model.State.ModeName), slots, desired, 1));
+        benchmark::DoNotOptimize(ComputeTunesDispersionFit(model, Study::Ring, slots, desired, 1));
     });
 }
 BENCHMARK(TunesDispersionFit)->Unit(benchmark::kMillisecond);
@@ -104,7 +104,7 @@ void ChromaticityFit(benchmark::State& state)
         std::vector<FitSlot> slots = Slots(model.Lattice, std::span{Ring().Quadrupoles}.first(2));
         for (FitSlot& slot : slots) slot.Field = UnitField::SextupoleStrength;
         const std::array desired{model.Twiss.ChromaticityX + 0.1, model.Twiss.ChromaticityZ + 0.1};
-        benchmark::DoNotOptimize(ComputeChromaticityStep(model, StudyOf(model.State.ModeName), slots, desired));
+        benchmark::DoNotOptimize(ComputeChromaticityStep(model, Study::Ring, slots, desired));
     });
 }
 BENCHMARK(ChromaticityFit)->Unit(benchmark::kMillisecond);
@@ -133,10 +133,10 @@ void CouplingWithTunesFit(benchmark::State& state)
 {
     TimeCompute(state, [](Model& model) {
         auto slots = Slots(model.Lattice, SixUnits());
-        const FitPoint present = EvaluateCouplingWithTunes(model, StudyOf(model.State.ModeName), AtUnitOne);
+        const FitPoint present = EvaluateCouplingWithTunes(model, Study::Ring, AtUnitOne);
         const std::array<double, 6> desired{0, 0, 0, 0, present.Values[4] + 0.002, present.Values[5] - 0.002};
-        benchmark::DoNotOptimize(ComputeCouplingWithTunesStep(model, StudyOf(model.State.ModeName), AtUnitOne, slots,
-                                                              desired, present.Values));
+        benchmark::DoNotOptimize(
+            ComputeCouplingWithTunesStep(model, Study::Ring, AtUnitOne, slots, desired, present.Values));
     });
 }
 BENCHMARK(CouplingWithTunesFit)->Unit(benchmark::kMillisecond);
@@ -155,10 +155,9 @@ void DecouplingWithTunes(benchmark::State& state)
 {
     TimeCompute(state, [](Model& model) {
         auto slots = Slots(model.Lattice, SixUnits());
-        const FitPoint present = EvaluateDecouplingWithTunes(model, StudyOf(model.State.ModeName), 1);
+        const FitPoint present = EvaluateDecouplingWithTunes(model, Study::Ring, 1);
         const std::array tunes{present.Values[4] + 0.002, present.Values[5] - 0.002};
-        benchmark::DoNotOptimize(
-            ComputeDecouplingWithTunesStep(model, StudyOf(model.State.ModeName), 1, slots, tunes, present.Values));
+        benchmark::DoNotOptimize(ComputeDecouplingWithTunesStep(model, Study::Ring, 1, slots, tunes, present.Values));
     });
 }
 BENCHMARK(DecouplingWithTunes)->Unit(benchmark::kMillisecond);

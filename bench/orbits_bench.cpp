@@ -135,9 +135,9 @@ void DistortedOrbitLattice(benchmark::State& state)
         state.PauseTiming();
         Model copy = model;
         state.ResumeTiming();
-        benchmark::DoNotOptimize(InsertOrbitPseudoUnits(copy, StudyOf(copy.State.ModeName), true));
+        benchmark::DoNotOptimize(InsertOrbitPseudoUnits(copy, Study::Line, true));
         ComputeSurveyGeometry(copy);  // the places of the pseudo-units, from which the path lengths come
-        BuildDistortedOrbitLattice(copy, StudyOf(copy.State.ModeName));
+        BuildDistortedOrbitLattice(copy, Study::Line);
         benchmark::DoNotOptimize(copy.Lattice.UnitLength[1]);
     }
     state.SetComplexityN(state.range(0));
@@ -158,8 +158,8 @@ void OffAxisLatticeOfBig5000(benchmark::State& state)
         state.PauseTiming();
         Model copy = model;
         state.ResumeTiming();
-        benchmark::DoNotOptimize(InsertOrbitPseudoUnits(copy, StudyOf(copy.State.ModeName), false));
-        BuildDistortedOrbitLattice(copy, StudyOf(copy.State.ModeName));
+        benchmark::DoNotOptimize(InsertOrbitPseudoUnits(copy, Study::Ring, false));
+        BuildDistortedOrbitLattice(copy, Study::Ring);
         benchmark::DoNotOptimize(copy.Lattice.UnitLength[1]);
     }
 }

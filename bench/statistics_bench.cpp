@@ -50,7 +50,6 @@ BENCHMARK(ThousandCorrectedClosedOrbitsOfFodo)->Unit(benchmark::kMillisecond);
 void ThousandGradientMachinesOfFodo(benchmark::State& state)
 {
     Model model = test::LoadExample("fodo");
-    model.State.ModeName = Mode::Ring;
     test::ComputeRingOptics(model);
     model.Settings.KickErrorSettings.RandomQuadrupole.QuadrupoleSigma = 1e-3;
     RandomGenerator random{1};

@@ -26,9 +26,8 @@ BENCHMARK(RingEntryAfterClosureReport)->Unit(benchmark::kMillisecond);
 void RecomputeCentralOptics(benchmark::State& state)
 {
     Model model = test::LoadLattice(test::ExamplePath("big5000"));
-    SetMode(model.State, Mode::Ring);
     for (auto _ : state) {
-        if (RecomputeOptics(model, StudyOf(model.State.ModeName)) != Status::Ok) state.SkipWithError("unstable");
+        if (RecomputeOptics(model, Study::Ring) != Status::Ok) state.SkipWithError("unstable");
     }
 }
 BENCHMARK(RecomputeCentralOptics)->Unit(benchmark::kMillisecond);

@@ -29,7 +29,6 @@ ScattererRecord WaterScatterer(int unit, std::string_view name)
 Model DefaultScattererDesign()
 {
     Model model;
-    SetMode(model.State, Mode::ScattererDesign);
     SetDefaultScattererSystem(model);
     ComputeScattererDesign(model);
     return model;

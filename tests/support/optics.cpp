@@ -10,9 +10,8 @@
 namespace kesta::test {
 namespace {
 
-void ComputeMatricesAndSurvey(Model& model, Mode mode)
+void ComputeMatricesAndSurvey(Model& model)
 {
-    SetMode(model.State, mode);
     BuildAllUnitMatrices(model);
     ComputeSurveyGeometry(model);
 }
@@ -21,18 +20,18 @@ void ComputeMatricesAndSurvey(Model& model, Mode mode)
 
 void ComputeRingOptics(Model& model)
 {
-    ComputeMatricesAndSurvey(model, Mode::Ring);
-    if (!ComputePeriodicTwiss(model).Stable || PropagateTwiss(model, StudyOf(model.State.ModeName)) != Status::Ok) {
+    ComputeMatricesAndSurvey(model);
+    if (!ComputePeriodicTwiss(model).Stable || PropagateTwiss(model, Study::Ring) != Status::Ok) {
         throw std::runtime_error{"the ring is unstable"};
     }
 }
 
 void ComputeLineOptics(Model& model)
 {
-    ComputeMatricesAndSurvey(model, Mode::Line);
+    ComputeMatricesAndSurvey(model);
     const int unit = model.Start.TwissStartUnit;
     PutTwissPoint(model.Twiss, unit, model.Start.TwissStartValues);
-    if (PropagateTwiss(model, StudyOf(model.State.ModeName), unit, 1) != Status::Ok)
+    if (PropagateTwiss(model, Study::Line, unit, 1) != Status::Ok)
         throw std::runtime_error{"the beam does not get through"};
 }
 

@@ -228,7 +228,7 @@ std::string_view MachineKindOf(const Model& model, Study study)
     return model.Survey.IsCircularMachine ? CircularMachine : MatchedSection;
 }
 
-StudyOutcome EnterRingMode(Model& model, StudyDialogs& dialogs)
+StudyOutcome EnterRingMode(Model& model, StudyDialogs& dialogs, bool afterLine)
 {
     ProgramState& state = model.State;
     if (!PassesEntryGuard(state, dialogs) || !AcceptMachineKind(model, Mode::Ring, dialogs)) {
@@ -237,7 +237,7 @@ StudyOutcome EnterRingMode(Model& model, StudyDialogs& dialogs)
     const DisplayKind shown = state.DisplayKind;
     state.DisplayKind = DisplayKind::RingPage;
     dialogs.Redraw();
-    PrepareMatricesAndSurvey(model, state.PreviousModeName == Mode::Line);
+    PrepareMatricesAndSurvey(model, afterLine);
     dialogs.ShowClosureReport(model.Survey, model.Options.GeometryOverrideMode);
 
     const PeriodicSolution solution = ComputePeriodicTwiss(model);

@@ -19,8 +19,9 @@ std::string_view MachineKindOf(const Model& model, Study study);
 
 /// Computes the periodic optics of the lattice in memory and, if it is stable, the coupled optics that the user
 /// chooses, stores the central lattice and switches to ring mode. An unstable ring, a refusal or a cancelled dialog
-/// leave the main window in place, showing what it showed.
-StudyOutcome EnterRingMode(Model& model, StudyDialogs& dialogs);
+/// leave the main window in place, showing what it showed. `afterLine`: the main window came back from a line's study,
+/// whose survey gives way to the ring's.
+StudyOutcome EnterRingMode(Model& model, StudyDialogs& dialogs, bool afterLine = false);
 
 /// Asks for a line's start values, propagates them through the line, backwards first if they belong to a later unit,
 /// stores the central lattice and switches to line mode.

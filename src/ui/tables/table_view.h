@@ -3,9 +3,9 @@
 // columns are absolute.
 #pragma once
 
-#include "core/model/table_navigation.h"
 #include "core/model/view_state.h"
 #include "ui/tables/table_kind.h"
+#include "ui/tables/table_navigation.h"
 
 namespace kesta::ui {
 

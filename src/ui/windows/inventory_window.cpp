@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "core/model/table_navigation.h"
 #include "platform/dialog.h"
+#include "ui/tables/table_navigation.h"
 
 namespace kesta::ui {
 namespace {

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include "base/number_text.h"
-#include "core/model/table_navigation.h"
 #include "platform/dialog.h"
 #include "platform/message_box.h"
 #include "ui/aids/magnet_cost_chart.h"
@@ -16,6 +15,7 @@
 #include "ui/tables/cell_editing.h"
 #include "ui/tables/cell_text.h"
 #include "ui/tables/solution_pages.h"
+#include "ui/tables/table_navigation.h"
 #include "ui/tables/table_painting.h"
 #include "ui/windows/help_pages.h"
 #include "ui/windows/mode_panes.h"

@@ -8,7 +8,6 @@
 #include "base/number_text.h"
 #include "base/numbers.h"
 #include "base/text.h"
-#include "core/model/table_navigation.h"
 #include "core/optics/twiss.h"
 #include "core/orbits/tracking_run.h"
 #include "core/studies/results_summary.h"
@@ -16,6 +15,7 @@
 #include "ui/common/drawing_routines.h"
 #include "ui/common/layout_steps.h"
 #include "ui/tables/table_kind.h"
+#include "ui/tables/table_navigation.h"
 #include "ui/tables/table_view.h"
 
 namespace kesta::ui {

@@ -4,8 +4,8 @@
 #include <optional>
 #include <utility>
 
-#include "core/model/table_navigation.h"
 #include "ui/tables/solution_pages.h"
+#include "ui/tables/table_navigation.h"
 
 namespace kesta::ui {
 namespace {

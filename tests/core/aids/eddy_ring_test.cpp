@@ -20,7 +20,7 @@ TEST(EddyRing, RampWeakensTheMagnetsAndRampDownStrengthensThem)
     ASSERT_EQ(CheckEddyCurrentTable(model), EddyTableCheck::Ok);
     const double qx = model.Twiss.TuneX, qz = model.Twiss.TuneZ;
     const int units = model.Lattice.UnitCount;
-    ASSERT_EQ(SwitchEddyCurrentsOn(model, StudyOf(model.State.ModeName), Ramp), EddyOutcome::On);
+    ASSERT_EQ(SwitchEddyCurrentsOn(model, Study::Ring, Ramp), EddyOutcome::On);
     EXPECT_TRUE(model.Options.EddyCurrentsOn);
     EXPECT_EQ(model.Lattice.UnitCount, units + 4 * CountEddyCurrentMagnets(model));
     EXPECT_LT(model.Twiss.TuneX, qx);
@@ -28,10 +28,10 @@ TEST(EddyRing, RampWeakensTheMagnetsAndRampDownStrengthensThem)
     // The beam is at the level of the calculation time.
     EXPECT_NEAR(model.Beam.Particle.Momentum, 1 + 2 * 0.02 / 0.05, 1e-12);
 
-    ASSERT_TRUE(SwitchEddyCurrentsOff(model, StudyOf(model.State.ModeName)));
+    ASSERT_TRUE(SwitchEddyCurrentsOff(model, Study::Ring));
     RampInput down = Ramp;
     down.RampUp = false;
-    ASSERT_EQ(SwitchEddyCurrentsOn(model, StudyOf(model.State.ModeName), down), EddyOutcome::On);
+    ASSERT_EQ(SwitchEddyCurrentsOn(model, Study::Ring, down), EddyOutcome::On);
     EXPECT_GT(model.Twiss.TuneX, qx);
     EXPECT_GT(model.Twiss.TuneZ, qz);
     EXPECT_NEAR(model.Beam.Particle.Momentum, 3 - 2 * 0.02 / 0.05, 1e-12);
@@ -43,7 +43,7 @@ TEST(EddyRing, PseudoUnitsStandAroundEachMagnetOfAnEntry)
 {
     Model model = test::FodoWithEddyData();
     const std::vector<Unit> before = GetUnits(model.Lattice);
-    ASSERT_EQ(SwitchEddyCurrentsOn(model, StudyOf(model.State.ModeName), Ramp), EddyOutcome::On);
+    ASSERT_EQ(SwitchEddyCurrentsOn(model, Study::Ring, Ramp), EddyOutcome::On);
     const Lattice& l = model.Lattice;
     int p = 1;
     for (const Unit& unit : before) {
@@ -76,11 +76,11 @@ TEST(EddyRing, PseudoUnitsStandAroundEachMagnetOfAnEntry)
 TEST(EddyRing, ARampToldFromEitherEndIsTheSameRamp)
 {
     Model up = test::FodoWithEddyData(), down = up;
-    ASSERT_EQ(SwitchEddyCurrentsOn(up, StudyOf(up.State.ModeName), Ramp), EddyOutcome::On);
+    ASSERT_EQ(SwitchEddyCurrentsOn(up, Study::Ring, Ramp), EddyOutcome::On);
     RampInput reversed = Ramp;
     std::swap(reversed.InjectionLevel, reversed.ExtractionLevel);
     reversed.RampUp = false;
-    ASSERT_EQ(SwitchEddyCurrentsOn(down, StudyOf(down.State.ModeName), reversed), EddyOutcome::On);
+    ASSERT_EQ(SwitchEddyCurrentsOn(down, Study::Ring, reversed), EddyOutcome::On);
     EXPECT_EQ(down.Beam.Particle.Momentum, up.Beam.Particle.Momentum);
     EXPECT_EQ(down.Lattice, up.Lattice);
     EXPECT_EQ(down.Twiss.TuneX, up.Twiss.TuneX);
@@ -103,8 +103,8 @@ TEST(EddyRing, MirroredBendsAndSextupolesKeepTunesAndChromaticities)
     }
     test::ComputeRingOptics(mirrored);
     SaveTempLattice(mirrored, Snapshot::Study);
-    ASSERT_EQ(SwitchEddyCurrentsOn(model, StudyOf(model.State.ModeName), Ramp), EddyOutcome::On);
-    ASSERT_EQ(SwitchEddyCurrentsOn(mirrored, StudyOf(mirrored.State.ModeName), Ramp), EddyOutcome::On);
+    ASSERT_EQ(SwitchEddyCurrentsOn(model, Study::Ring, Ramp), EddyOutcome::On);
+    ASSERT_EQ(SwitchEddyCurrentsOn(mirrored, Study::Ring, Ramp), EddyOutcome::On);
     EXPECT_NEAR(mirrored.Twiss.TuneX, model.Twiss.TuneX, 1e-10);
     EXPECT_NEAR(mirrored.Twiss.TuneZ, model.Twiss.TuneZ, 1e-10);
     EXPECT_NEAR(mirrored.Twiss.ChromaticityX, model.Twiss.ChromaticityX, 1e-10);
@@ -123,7 +123,7 @@ TEST(EddyRing, EveryRampFarShorterThanTheTimeConstantsGivesTheSameRing)
         Model model = test::FodoWithEddyData();
         const RampInput ramp{
             .InjectionLevel = 1, .ExtractionLevel = 3, .RampDuration = duration, .CalculationTime = duration};
-        const EddyOutcome outcome = SwitchEddyCurrentsOn(model, StudyOf(model.State.ModeName), ramp);
+        const EddyOutcome outcome = SwitchEddyCurrentsOn(model, Study::Ring, ramp);
         return std::pair{outcome, model};
     };
     const auto [outcome, limit] = ringAfter(1e-300);
@@ -150,14 +150,14 @@ TEST(EddyRing, OffAndRefusedOnRestoreTheLattice)
     Model model = test::FodoWithEddyData();
     const Lattice before = model.Lattice;
     const double qx = model.Twiss.TuneX;
-    ASSERT_EQ(SwitchEddyCurrentsOn(model, StudyOf(model.State.ModeName), Ramp), EddyOutcome::On);
+    ASSERT_EQ(SwitchEddyCurrentsOn(model, Study::Ring, Ramp), EddyOutcome::On);
     const Lattice once = model.Lattice;
-    ASSERT_TRUE(SwitchEddyCurrentsOff(model, StudyOf(model.State.ModeName)));
+    ASSERT_TRUE(SwitchEddyCurrentsOff(model, Study::Ring));
     EXPECT_EQ(model.Lattice, before);
     EXPECT_FALSE(model.Options.EddyCurrentsOn);
     EXPECT_TRUE(model.State.ResultValid[Result::EddyCurrents]);
     EXPECT_NEAR(model.Twiss.TuneX, qx, 1e-12);
-    ASSERT_EQ(SwitchEddyCurrentsOn(model, StudyOf(model.State.ModeName), Ramp), EddyOutcome::On);
+    ASSERT_EQ(SwitchEddyCurrentsOn(model, Study::Ring, Ramp), EddyOutcome::On);
     EXPECT_EQ(model.Lattice, once);
 
     // Eddy currents in QF so slow to decay that they nearly cancel the rise of its field: it loses more than its
@@ -168,7 +168,7 @@ TEST(EddyRing, OffAndRefusedOnRestoreTheLattice)
     violent.RampDuration = violent.CalculationTime = 1;
     const Lattice kept = unstable.Lattice;
     const double keptMomentum = unstable.Beam.Particle.Momentum;
-    ASSERT_EQ(SwitchEddyCurrentsOn(unstable, StudyOf(unstable.State.ModeName), violent), EddyOutcome::Unstable);
+    ASSERT_EQ(SwitchEddyCurrentsOn(unstable, Study::Ring, violent), EddyOutcome::Unstable);
     EXPECT_EQ(unstable.Lattice, kept);
     EXPECT_EQ(unstable.Beam.Particle.Momentum, keptMomentum);
     EXPECT_FALSE(unstable.Options.EddyCurrentsOn);
@@ -181,7 +181,7 @@ TEST(EddyRing, OffAndRefusedOnRestoreTheLattice)
     while (std::ssize(units) < room) units.push_back(test::Drift("D0", 0));
     SetUnits(full.Lattice, units);
     const Lattice crowded = full.Lattice;
-    EXPECT_EQ(SwitchEddyCurrentsOn(full, StudyOf(full.State.ModeName), Ramp), EddyOutcome::NoRoom);
+    EXPECT_EQ(SwitchEddyCurrentsOn(full, Study::Ring, Ramp), EddyOutcome::NoRoom);
     EXPECT_EQ(full.Lattice, crowded);
 }
 

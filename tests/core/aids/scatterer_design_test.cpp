@@ -58,7 +58,6 @@ TEST(ScattererDesign, ScatterersThatTakeTooMuchEnergyAreThinned)
     // the allowed tenth, and 10 cm of aluminium is not.
     for (const Case c : {Case{0.02, 0.01, 0, 0.0008}, Case{0.25, 0.01, 0.01, 0.005}, Case{0.25, 0.1, 0, 0.005}}) {
         Model model;
-        SetMode(model.State, Mode::ScattererDesign);
         SetDefaultScattererSystem(model);
         Lattice& l = model.Lattice;
         model.Beam.Particle.KineticEnergy = c.Energy;
@@ -82,7 +81,6 @@ TEST(ScattererDesign, ScatterersThatTakeTooMuchEnergyAreThinned)
 TEST(ScattererDesign, UniformScatteringGivesTheDriftedGaussian)
 {
     Model model;
-    SetMode(model.State, Mode::ScattererDesign);
     SetDefaultScattererSystem(model);
     model.Scatterer.CollimatorRadiusSigmas = 8;
     ComputeScattererDesign(model);

@@ -83,7 +83,6 @@ TEST(ShapeFit, ADesignWithoutAFieldIsRefusedAndKept)
     };
     for (const auto& c : cases) {
         Model model;
-        SetMode(model.State, Mode::ScattererDesign);
         SetDefaultScattererSystem(model);
         c.Change(model);
         ComputeScattererDesign(model);

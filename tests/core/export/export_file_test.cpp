@@ -68,10 +68,10 @@ ExportChoice AllUnitGroups(char separator)
     return choice;
 }
 
-std::string Exported(const Model& model, const ExportChoice& choice)
+std::string Exported(const Model& model, Study study, const ExportChoice& choice)
 {
     std::ostringstream out;
-    WriteExportFile(out, model, StudyOf(model.State.ModeName), choice);
+    WriteExportFile(out, model, study, choice);
     return out.str();
 }
 
@@ -117,7 +117,8 @@ TEST(ExportFile, EachSeparatorGivesEqualRowsThatHoldTheReferenceOptics)
         const int n = model.Lattice.UnitCount;
         for (const char separator : {' ', ',', '\t'}) {
             SCOPED_TRACE(int{separator});
-            const Table table = ReadBack(Exported(model, AllUnitGroups(separator)), separator);
+            const Table table = ReadBack(
+                Exported(model, reference.IsRing() ? Study::Ring : Study::Line, AllUnitGroups(separator)), separator);
             ASSERT_EQ(table.Rows.size(), n + 1u);
             for (const Row& row : table.Rows) ASSERT_EQ(row.size(), table.Titles.size());
             for (int k = 1; k <= n + 1; ++k) {
@@ -168,7 +169,8 @@ TEST(ExportFile, EachRowsMatrixCarriesItsTwissValuesToTheNextRow)
         Model model = test::LoadExample(name);
         model.Start.TwissStartValues = {.BetaX = 8, .AlphaX = -1.2, .BetaZ = 6, .AlphaZ = 0.9, .Dx = 0.4, .DDx = 0.05};
         std::string_view{name} == "line" ? test::ComputeLineOptics(model) : test::ComputeRingOptics(model);
-        const Table table = ReadBack(Exported(model, AllUnitGroups(',')), ',');
+        const Table table = ReadBack(
+            Exported(model, std::string_view{name} == "line" ? Study::Line : Study::Ring, AllUnitGroups(',')), ',');
         for (int k = 1; k <= model.Lattice.UnitCount; ++k) {
             // The uncoupled functions pass a coupling unit as a drift space of its length.
             const UnitKind kind = model.Lattice.Kind(k);
@@ -195,7 +197,7 @@ TEST(ExportFile, NamesWithQuotesSeparatorsAndControlCharactersStayInTheirFields)
     choice.Choose(ExportGroup::Identifiers);
     for (const char separator : {' ', ',', '\t'}) {
         choice.Separator = separator;
-        const std::vector<Row> rows = ParseDelimited(Exported(model, choice), separator);
+        const std::vector<Row> rows = ParseDelimited(Exported(model, Study::Line, choice), separator);
         ASSERT_EQ(rows.size(), 6u);
         const std::vector<Row> expected = {{"Element Name", "Element Type"},
                                            {"Q\"1,2", "DRIFT"},
@@ -217,7 +219,7 @@ TEST(ExportFile, ATrackOfSeveralTurnsHasALineForEachPointAndTheEnd)
     ExportChoice choice{.Separator = '\t'};
     choice.Choose(ExportGroup::Position);
     choice.Choose(ExportGroup::Tracking);
-    const Table table = ReadBack(Exported(model, choice), '\t');
+    const Table table = ReadBack(Exported(model, Study::Line, choice), '\t');
     ASSERT_EQ(table.Rows.size(), 31u);
     for (int r = 1; r <= 31; ++r) {
         EXPECT_EQ(table.Rows[r - 1][0], std::to_string((r - 1) % 10 + 1));
@@ -238,7 +240,7 @@ TEST(ExportFile, SigmaMatricesAndEnvelopesAreThoseOfTheCurrentOptics)
     // What an earlier study left: a sigma matrix and a survey that the optics in memory no longer fit.
     for (int k = 1; k <= model.Lattice.EndSlot(); ++k) model.Sigma[k] = 7.0 * Matrix4::Identity();
     const Survey survey = model.Survey;
-    const Table table = ReadBack(Exported(model, AllUnitGroups(' ')), ' ');
+    const Table table = ReadBack(Exported(model, Study::Ring, AllUnitGroups(' ')), ' ');
     const Twiss& twiss = model.Twiss;
     for (const int k : {1, 50, model.Lattice.EndSlot()}) {
         SCOPED_TRACE(k);

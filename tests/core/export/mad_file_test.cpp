@@ -462,7 +462,7 @@ Model FodoWithEddyCurrents(bool alignRamps)
                          .RampDuration = 0.05,
                          .CalculationTime = 0.02,
                          .AlignRamps = alignRamps};
-    EXPECT_EQ(SwitchEddyCurrentsOn(model, StudyOf(model.State.ModeName), ramp), EddyOutcome::On);
+    EXPECT_EQ(SwitchEddyCurrentsOn(model, Study::Ring, ramp), EddyOutcome::On);
     return model;
 }
 
@@ -483,7 +483,7 @@ TEST(MadFile, TheFileOfARingWithEddyCurrentsGivesItsTunesAndChromaticities)
         if (bare.Lattice.Kind(k) == UnitKind::Multipole) bare.Lattice.MultipoleStrength[k] = 0;
     }
     SetResultValid(bare, Result::Matrices);
-    ASSERT_EQ(RecomputeOptics(bare, StudyOf(bare.State.ModeName)), Status::Ok);
+    ASSERT_EQ(RecomputeOptics(bare, Study::Ring), Status::Ok);
     EXPECT_NEAR(alignedMad.TuneX, bare.Twiss.TuneX, 1e-6);
     const double gainX = aligned.Twiss.ChromaticityX - bare.Twiss.ChromaticityX;
     const double gainZ = aligned.Twiss.ChromaticityZ - bare.Twiss.ChromaticityZ;

@@ -61,7 +61,6 @@ std::vector<Reader> EveryReader()
     latticeFile.replace(latticeFile.find(FileReal(0.125)), FileReal(0.125).size(), Mark);
 
     Model design;
-    SetMode(design.State, Mode::ScattererDesign);
     SetDefaultScattererSystem(design);
     ComputeScattererDesign(design);
     design.Scatterer.ScatterPolynomial[0] = 0.125;

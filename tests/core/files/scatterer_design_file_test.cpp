@@ -12,7 +12,6 @@ namespace {
 Model DesignOfItsOwn()
 {
     Model model;
-    SetMode(model.State, Mode::ScattererDesign);
     SetDefaultScattererSystem(model);
     ScattererDesign& d = model.Scatterer;
     d.ScatterPolynomial = {1.25e-4, 0.5, -0.25, 12.5, 3};
@@ -73,7 +72,6 @@ TEST(ScattererDesignFile, WriteReadWriteKeepsTheBytesAndTheDesign)
     const Model written = DesignOfItsOwn();
     const std::string bytes = ComposeScattererDesign(written).Bytes();
     Model read;
-    SetMode(read.State, Mode::ScattererDesign);
     ASSERT_TRUE(ReadScattererDesign(read, bytes).Ok());
     EXPECT_EQ(ComposeScattererDesign(read).Bytes(), bytes);
     // The file keeps nine digits of each real.
@@ -127,7 +125,6 @@ TEST(ScattererDesignFile, RefusedFilesChangeNothing)
     };
     for (const Case& c : cases) {
         Model model;
-        SetMode(model.State, Mode::ScattererDesign);
         SetDefaultScattererSystem(model);
         ComputeScattererDesign(model);
         const std::string before = ComposeScattererDesign(model).Bytes();
@@ -143,7 +140,6 @@ TEST(ScattererDesignFile, RefusedFilesChangeNothing)
     std::string many = WithLine(bytes, EntryCountLine, "30");
     for (int k = 4; k <= 30; ++k) many += bytes.substr(thirdEntry);
     Model full;
-    SetMode(full.State, Mode::ScattererDesign);
     ASSERT_TRUE(ReadScattererDesign(full, many).Ok());
     EXPECT_EQ(CountEntries(full.Tables.ScattererTable), MaxTableEntries);
     EXPECT_EQ(full.Tables.ScattererTable[25], full.Tables.ScattererTable[3]);
@@ -203,7 +199,6 @@ TEST(ScattererDesignFile, ValuesThatTheDialogsRefuseAreRefusedOnOpen)
     };
     for (const Case& c : cases) {
         Model model;
-        SetMode(model.State, Mode::ScattererDesign);
         SetDefaultScattererSystem(model);
         ComputeScattererDesign(model);
         const Model before = model;
@@ -237,7 +232,6 @@ TEST(ScattererDesignFile, ADesignWithAnEqualiserReopensAsSaved)
     const std::string bytes = ComposeScattererDesign(written).Bytes();
 
     Model read;
-    SetMode(read.State, Mode::ScattererDesign);
     ASSERT_TRUE(ReadScattererDesign(read, bytes).Ok());
     DeriveScattererDesign(read);
     EXPECT_EQ(ComposeScattererDesign(read).Bytes(), bytes);

@@ -61,7 +61,7 @@ TEST(NewtonStep, MovesWholeFamiliesAndReportsTheOutcome)
     Model model = FodoRing();
     const std::array<double, 2> desired{model.Twiss.TuneX + 0.01, model.Twiss.TuneZ - 0.01};
     std::vector<FitSlot> slots = FamilySlots(0.001);
-    const IteratedFitReport report = ComputeTuneFit(model, StudyOf(model.State.ModeName), slots, desired);
+    const IteratedFitReport report = ComputeTuneFit(model, Study::Ring, slots, desired);
     EXPECT_EQ(report.Stop, FitStop::Converged);
     for (int k = 5; k <= model.Lattice.UnitCount; k += 4)
         EXPECT_EQ(model.Lattice.QuadGradient[k], model.Lattice.QuadGradient[1]);
@@ -72,7 +72,7 @@ TEST(NewtonStep, MovesWholeFamiliesAndReportsTheOutcome)
     slots = {{1, UnitField::QuadGradient, 0.001}, {5, UnitField::QuadGradient, 0.001}};
     const double fitted = model.Lattice.QuadGradient[1];
     const std::array<double, 2> shifted{desired[0] + 0.005, desired[1] + 0.005};
-    const IteratedFitReport best = ComputeTuneFit(model, StudyOf(model.State.ModeName), slots, shifted);
+    const IteratedFitReport best = ComputeTuneFit(model, Study::Ring, slots, shifted);
     EXPECT_TRUE(best.BestFitUsed);
     EXPECT_NE(model.Lattice.QuadGradient[1], fitted);
     EXPECT_EQ(model.Lattice.QuadGradient[5], model.Lattice.QuadGradient[1]);
@@ -86,9 +86,9 @@ TEST(NewtonStep, ReversesAProbeThatMakesTheRingUnstable)
     slots[0].Step = 0.5;
     const std::array<double, 2> desired{model.Twiss.TuneX, model.Twiss.TuneZ};
     const std::vector<double> base(desired.begin(), desired.end());
-    const NewtonStep step = MakeNewtonStep(
-        model.Lattice, std::span{slots}.first(1), std::span{desired}.first(1), std::span{base}.first(1),
-        [&] { return EvaluateTunes(model, StudyOf(model.State.ModeName)); }, {.ReverseUnstableProbe = true});
+    const NewtonStep step =
+        MakeNewtonStep(model.Lattice, std::span{slots}.first(1), std::span{desired}.first(1), std::span{base}.first(1),
+                       [&] { return EvaluateTunes(model, Study::Ring); }, {.ReverseUnstableProbe = true});
     EXPECT_EQ(slots[0].Step, -0.5);
     EXPECT_NE(step.Outcome, StepOutcome::UnstableProbe);
 }
@@ -173,8 +173,8 @@ TEST_P(FitReset, GivesBackTheLatticeBitForBit)
     std::vector<FitSlot> slots = FamilySlots(c.Step);
     if (c.SameFamily) slots[1].Unit = 5;
     const std::array<double, 2> desired{model.Twiss.TuneX + c.Shift[0], model.Twiss.TuneZ + c.Shift[1]};
-    ComputeTuneFit(model, StudyOf(model.State.ModeName), slots, desired);
-    ComputeTuneFit(model, StudyOf(model.State.ModeName), slots, desired);
+    ComputeTuneFit(model, Study::Ring, slots, desired);
+    ComputeTuneFit(model, Study::Ring, slots, desired);
     snapshot.Restore(model.Lattice);
     EXPECT_EQ(model.Lattice, original);
 }

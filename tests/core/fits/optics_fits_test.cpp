@@ -44,7 +44,7 @@ std::optional<Model> Machine(std::string_view name)
 Model RingOf(Model model)
 {
     test::ComputeRingOptics(model);
-    ComputeChromaticity(model, StudyOf(model.State.ModeName));
+    ComputeChromaticity(model, Study::Ring);
     return model;
 }
 
@@ -97,9 +97,8 @@ TEST_P(TuneFits, MeetTheTargetsWithTheStrengthsOfAnIndependentCode)
     for (const char* name : c.Units) slots.push_back(GradientSlot(model.Lattice, name));
 
     const IteratedFitReport report =
-        c.DispersionSlot == 0
-            ? ComputeTuneFit(model, StudyOf(model.State.ModeName), slots, c.Desired)
-            : ComputeTunesDispersionFit(model, StudyOf(model.State.ModeName), slots, c.Desired, c.DispersionSlot);
+        c.DispersionSlot == 0 ? ComputeTuneFit(model, c.Ring ? Study::Ring : Study::Line, slots, c.Desired)
+                              : ComputeTunesDispersionFit(model, Study::Ring, slots, c.Desired, c.DispersionSlot);
     EXPECT_EQ(report.Stop, FitStop::Converged);
     EXPECT_LE(report.Passes, 4);
     for (std::size_t k = 0; k < c.Desired.size(); ++k) EXPECT_NEAR(report.Result.Values[k], c.Desired[k], 1e-6);
@@ -158,7 +157,7 @@ TEST_P(ChromaticityFits, ReachTheTargetsInOneStep)
     std::vector<FitSlot> slots{{FirstUnitNamed(model.Lattice, c.First), UnitField::SextupoleStrength, 0.01},
                                {FirstUnitNamed(model.Lattice, c.Second), UnitField::SextupoleStrength, 0.01}};
     const std::array<double, 2> desired{c.Desired, c.Desired};
-    const NewtonStep step = ComputeChromaticityStep(model, StudyOf(model.State.ModeName), slots, desired);
+    const NewtonStep step = ComputeChromaticityStep(model, Study::Ring, slots, desired);
     EXPECT_EQ(step.Outcome, StepOutcome::Applied);
     EXPECT_NEAR(model.Twiss.ChromaticityX, c.Desired, 1e-9);
     EXPECT_NEAR(model.Twiss.ChromaticityZ, c.Desired, 1e-9);
@@ -193,7 +192,7 @@ Model CoupledFodo()
     model = RingOf(std::move(model));
     std::vector<FitSlot> slots{GradientSlot(model.Lattice, "QF"), GradientSlot(model.Lattice, "QD")};
     const std::array<double, 2> tunes{4.28, 3.28};
-    if (ComputeTuneFit(model, StudyOf(model.State.ModeName), slots, tunes).Stop != FitStop::Converged)
+    if (ComputeTuneFit(model, Study::Ring, slots, tunes).Stop != FitStop::Converged)
         throw std::runtime_error{"no tunes"};
     return model;
 }
@@ -223,7 +222,7 @@ double Magnitude(const FitPoint& point, int first)
 TEST(CouplingFits, TheErrorSplitsTheEigenTunesByC)
 {
     Model model = CoupledFodo();
-    const FitPoint present = EvaluateCouplingWithTunes(model, StudyOf(model.State.ModeName), AtUnitOne());
+    const FitPoint present = EvaluateCouplingWithTunes(model, Study::Ring, AtUnitOne());
     ASSERT_TRUE(present.Stable());
     EXPECT_NEAR(Magnitude(present, 0), 5.04e-4, 0.01e-4);  // a figure of three digits
     // On the difference resonance the closest approach of the eigen-tunes is |C|.
@@ -239,7 +238,7 @@ TEST(CouplingFits, TwoCorrectorsCancelTheDifferenceCoefficient)
     const NewtonStep step = ComputeCouplingStep(model, AtUnitOne(), slots, zero, present.Values);
     ASSERT_EQ(step.Outcome, StepOutcome::Applied);
     EXPECT_LT(Magnitude(step.Result, 0), 1e-12);
-    EXPECT_LT(Split(EvaluateCouplingWithTunes(model, StudyOf(model.State.ModeName), AtUnitOne())), 1e-5);
+    EXPECT_LT(Split(EvaluateCouplingWithTunes(model, Study::Ring, AtUnitOne())), 1e-5);
 }
 
 TEST(CouplingFits, FourCorrectorsCancelBothAndTheirSharesSumToTheChange)
@@ -265,7 +264,7 @@ TEST(CouplingFits, FourCorrectorsCancelBothAndTheirSharesSumToTheChange)
     }
     for (int j = 0; j < 4; ++j)
         EXPECT_DOUBLE_EQ(shares.StrengthChange[j], model.Lattice.SkewQuadStrength[slots[j].Unit]);
-    const FitPoint modes = EvaluateCouplingWithTunes(model, StudyOf(model.State.ModeName), AtUnitOne());
+    const FitPoint modes = EvaluateCouplingWithTunes(model, Study::Ring, AtUnitOne());
     EXPECT_NEAR(modes.Values[4], 4.28, 3e-5);
     EXPECT_NEAR(modes.Values[5], 3.28, 3e-5);
 }
@@ -283,7 +282,7 @@ TEST(CouplingFits, WithTunesConvergeInAtMostFourPresses)
     Model model = CoupledFodo();
     std::vector<FitSlot> slots = SixSlots(model.Lattice);
     const std::array<double, 6> desired{0, 0, 0, 0, 4.30, 3.25};
-    FitPoint obtained = EvaluateCouplingWithTunes(model, StudyOf(model.State.ModeName), AtUnitOne());
+    FitPoint obtained = EvaluateCouplingWithTunes(model, Study::Ring, AtUnitOne());
     int presses = 0;
     const auto converged = [&] {
         for (int k = 0; k < 6; ++k) {
@@ -292,8 +291,8 @@ TEST(CouplingFits, WithTunesConvergeInAtMostFourPresses)
         return true;
     };
     while (!converged() && presses < 4) {
-        const NewtonStep step = ComputeCouplingWithTunesStep(model, StudyOf(model.State.ModeName), AtUnitOne(), slots,
-                                                             desired, obtained.Values);
+        const NewtonStep step =
+            ComputeCouplingWithTunesStep(model, Study::Ring, AtUnitOne(), slots, desired, obtained.Values);
         ASSERT_EQ(step.Outcome, StepOutcome::Applied);
         obtained = step.Result;
         ++presses;
@@ -318,10 +317,10 @@ TEST(Decoupling, WithTuneControlSetsTheEigenTunesToo)
 {
     Model model = CoupledFodo();
     std::vector<FitSlot> slots = SixSlots(model.Lattice);
-    FitPoint obtained = EvaluateDecouplingWithTunes(model, StudyOf(model.State.ModeName), 1);
+    FitPoint obtained = EvaluateDecouplingWithTunes(model, Study::Ring, 1);
     for (int press = 0; press < 4; ++press) {
-        const NewtonStep step = ComputeDecouplingWithTunesStep(model, StudyOf(model.State.ModeName), 1, slots,
-                                                               {4.30, 3.25}, obtained.Values);
+        const NewtonStep step =
+            ComputeDecouplingWithTunesStep(model, Study::Ring, 1, slots, {4.30, 3.25}, obtained.Values);
         ASSERT_EQ(step.Outcome, StepOutcome::Applied);
         obtained = step.Result;
     }
@@ -376,7 +375,7 @@ TEST(OpticsFits, OneFamilyInBothSlotsFitsTheFirstAloneByLeastSquares)
         const double start = FieldValue(model.Lattice, pair.Units[0], field);
         if (tunes) {
             const std::array desired{4.30, 3.30};
-            const IteratedFitReport report = ComputeTuneFit(model, StudyOf(model.State.ModeName), slots, desired);
+            const IteratedFitReport report = ComputeTuneFit(model, Study::Ring, slots, desired);
             EXPECT_TRUE(report.BestFitUsed);
             EXPECT_TRUE(report.Stop == FitStop::Converged || report.Stop == FitStop::PassLimit);
             // At the least-squares value the residuals stand square to the derivatives, taken here centrally.
@@ -384,7 +383,7 @@ TEST(OpticsFits, OneFamilyInBothSlotsFitsTheFirstAloneByLeastSquares)
             const auto tunesAt = [&](double k) {
                 Model probe = model;
                 SetFamilyValue(probe.Lattice, qf, field, k);
-                return EvaluateTunes(probe, StudyOf(probe.State.ModeName)).Values;
+                return EvaluateTunes(probe, Study::Ring).Values;
             };
             const std::vector<double> up = tunesAt(value + h), down = tunesAt(value - h);
             const std::array derivative{(up[0] - down[0]) / (2 * h), (up[1] - down[1]) / (2 * h)};
@@ -401,7 +400,7 @@ TEST(OpticsFits, OneFamilyInBothSlotsFitsTheFirstAloneByLeastSquares)
         } else {
             // The chromaticities are linear in a sextupole strength, so one step reaches the least-squares value.
             const std::array desired{1.0, 1.0};
-            const NewtonStep step = ComputeChromaticityStep(model, StudyOf(model.State.ModeName), slots, desired);
+            const NewtonStep step = ComputeChromaticityStep(model, Study::Ring, slots, desired);
             EXPECT_EQ(step.Outcome, StepOutcome::BestFit);
             EXPECT_EQ(step.Correction[1], 0);
             EXPECT_EQ(FieldValue(model.Lattice, pair.Units[0], field), start + step.Correction[0]);
@@ -449,7 +448,7 @@ TEST(OpticsFits, OneFamilyInTwoOfThreeOrMoreSlotsIsDegenerateAndChangesNothing)
                                    GradientSlot(model.Lattice, "QD"),
                                    {NextOfFamily(model.Lattice, qf), UnitField::QuadGradient, 0.003}};
         const IteratedFitReport report =
-            ComputeTunesDispersionFit(model, StudyOf(model.State.ModeName), slots, std::array{4.3, 3.25, 1.0}, 1);
+            ComputeTunesDispersionFit(model, Study::Ring, slots, std::array{4.3, 3.25, 1.0}, 1);
         EXPECT_EQ(report.Stop, FitStop::Degenerate);
         EXPECT_EQ(model.Lattice, fodo.Lattice);
     }
@@ -469,13 +468,11 @@ TEST(OpticsFits, OneFamilyInTwoOfThreeOrMoreSlotsIsDegenerateAndChangesNothing)
         Model model = coupled;
         std::vector<FitSlot> slots = fit.Slots;
         const NewtonStep step =
-            slots.size() == 4
-                ? ComputeCouplingStep(model, AtUnitOne(), slots, std::array{0.0, 0.0, 0.0, 0.0},
-                                      EvaluateCouplingCoefficients(model, AtUnitOne(), true).Values)
-                : ComputeCouplingWithTunesStep(
-                      model, StudyOf(model.State.ModeName), AtUnitOne(), slots,
-                      std::array{0.0, 0.0, 0.0, 0.0, 4.3, 3.25},
-                      EvaluateCouplingWithTunes(model, StudyOf(model.State.ModeName), AtUnitOne()).Values);
+            slots.size() == 4 ? ComputeCouplingStep(model, AtUnitOne(), slots, std::array{0.0, 0.0, 0.0, 0.0},
+                                                    EvaluateCouplingCoefficients(model, AtUnitOne(), true).Values)
+                              : ComputeCouplingWithTunesStep(
+                                    model, Study::Ring, AtUnitOne(), slots, std::array{0.0, 0.0, 0.0, 0.0, 4.3, 3.25},
+                                    EvaluateCouplingWithTunes(model, Study::Ring, AtUnitOne()).Values);
         EXPECT_EQ(step.Outcome, StepOutcome::Degenerate);
         EXPECT_EQ(model.Lattice, coupled.Lattice);
     }

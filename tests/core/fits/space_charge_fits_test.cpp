@@ -22,7 +22,7 @@ using test::ScriptedDialogs;
 void Converge(Model& model, SpaceChargeConvergence& run)
 {
     do {
-        RunMoreSpaceChargeCycles(model, StudyOf(model.State.ModeName), run);
+        RunMoreSpaceChargeCycles(model, Study::Ring, run);
     } while (!run.Unstable && run.Factor > 1e-14 && run.CycleCount < 60);
 }
 
@@ -45,7 +45,7 @@ Model FodoUnderSpaceCharge(double current)
         Converge(model, run);
         return ConvergenceAnswer::Accept;
     };
-    EXPECT_EQ(SwitchSpaceChargeOn(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs),
+    EXPECT_EQ(SwitchSpaceChargeOn(model, Study::Ring, SpaceChargeKind::Incoherent, dialogs),
               StudyOutcome::ShowTwissTable);
     return model;
 }
@@ -55,7 +55,7 @@ std::array<double, 2> FreshTunes(Model model)
 {
     BuildAllUnitMatrices(model);
     EXPECT_TRUE(ComputePeriodicTwiss(model).Stable);
-    EXPECT_EQ(PropagateTwiss(model, StudyOf(model.State.ModeName)), Status::Ok);
+    EXPECT_EQ(PropagateTwiss(model, Study::Ring), Status::Ok);
     SpaceChargeConvergence run;
     Converge(model, run);
     EXPECT_LT(run.Factor, SelfConsistentFactorLimit);
@@ -99,11 +99,11 @@ TEST(SpaceChargeFits, EveryWayOutOfATuneFitLeavesSelfConsistentOptics)
         Model model = opened;
         const FitSnapshot snapshot{model.Lattice, {UnitField::QuadGradient, UnitField::ThinQuadStrength}};
         std::vector<FitSlot> slots{GradientSlot(model.Lattice, "QF"), GradientSlot(model.Lattice, "QD")};
-        const IteratedFitReport report = ComputeTuneFit(model, StudyOf(model.State.ModeName), slots, c.Wanted);
+        const IteratedFitReport report = ComputeTuneFit(model, Study::Ring, slots, c.Wanted);
         EXPECT_EQ(report.Stop, c.Stop);
         if (c.Reset) {
             snapshot.Restore(model.Lattice);
-            RecomputeFitOptics(model, StudyOf(model.State.ModeName));
+            RecomputeFitOptics(model, Study::Ring);
             EXPECT_NEAR(model.Twiss.TuneX, opened.Twiss.TuneX, Settled);
             EXPECT_NEAR(model.Twiss.TuneZ, opened.Twiss.TuneZ, Settled);
         }
@@ -122,7 +122,7 @@ TEST(SpaceChargeFits, SettlingFindsTheSelfConsistentOpticsOrSaysItDidNot)
         SCOPED_TRACE(current);
         Model model = FodoUnderSpaceCharge(90);
         model.Beam.BeamCurrent = current;
-        const FitPoint settled = SettleFitOptics(model, StudyOf(model.State.ModeName));
+        const FitPoint settled = SettleFitOptics(model, Study::Ring);
         if (current == 100) {
             EXPECT_TRUE(settled.Stable());
             EXPECT_FALSE(model.SpaceCharge.Unconverged);

@@ -18,7 +18,6 @@ Model Line()
 {
     Model model = test::LoadExample("line");
     test::ComputeLineOptics(model);
-    SetMode(model.State, Mode::NumericalMatching);
     model.Matching.MatchMid1Unit = 20;
     return model;
 }

@@ -33,7 +33,6 @@ Model LineMatch(int variables = 6)
 {
     Model model = test::LoadExample("line");
     test::ComputeLineOptics(model);
-    SetMode(model.State, Mode::NumericalMatching);
     Lattice& lattice = model.Lattice;
     const int units[] = {11, 13, 47, 49, 53, 57};
     const double start[] = {0.70, -1.55, 0.44, -0.44, -0.48, 0.20};
@@ -141,7 +140,6 @@ TEST(NumericalMatching, EverySimplexRunOnTheLineEndsByItself)
     for (const Case& c : cases) {
         Model model = test::LoadExample("line");
         test::ComputeLineOptics(model);
-        SetMode(model.State, Mode::NumericalMatching);
         for (const int unit : c.units) Choose(model, {{unit, MatchParameter::Gradient}});
         if (c.linkedTo != 0) {
             model.Matching.MatchLinkedCells[1] = {c.linkedTo, MatchParameter::Gradient};

@@ -21,10 +21,10 @@ struct Results {
     double TuneX, TuneZ, ChromaticityX, ChromaticityZ, TransitionGamma;
 };
 
-Results ResultsOf(Model& model, ChromaticityFormula formula)
+Results ResultsOf(Model& model, Study study, ChromaticityFormula formula)
 {
     model.Options.ChromaticityFormula = formula;
-    ComputeChromaticity(model, StudyOf(model.State.ModeName));
+    ComputeChromaticity(model, study);
     const Twiss& t = model.Twiss;
     return {t.TuneX, t.TuneZ, t.ChromaticityX, t.ChromaticityZ, ComputeTransitionGamma(model)};
 }
@@ -33,7 +33,7 @@ Results AsRing(const Units& units, ChromaticityFormula formula = Kpw)
 {
     Model model = test::ModelOf(units);
     test::ComputeRingOptics(model);
-    return ResultsOf(model, formula);
+    return ResultsOf(model, Study::Ring, formula);
 }
 
 Results AsLine(const Units& units, const TwissPoint& start, ChromaticityFormula formula = Kpw)
@@ -41,7 +41,7 @@ Results AsLine(const Units& units, const TwissPoint& start, ChromaticityFormula 
     Model model = test::ModelOf(units);
     model.Start.TwissStartValues = start;
     test::ComputeLineOptics(model);
-    return ResultsOf(model, formula);
+    return ResultsOf(model, Study::Line, formula);
 }
 
 void ExpectSame(const Results& a, const Results& b)
@@ -153,7 +153,7 @@ TEST(RingChromaticity, AgreesWithTheReferenceOpticsAsDoesTransitionGamma)
         if (!reference.IsRing()) continue;
         SCOPED_TRACE(reference.Name);
         Model model = test::SolvedModel(reference);
-        const Results results = ResultsOf(model, Kpw);
+        const Results results = ResultsOf(model, Study::Ring, Kpw);
         EXPECT_NEAR(results.ChromaticityX, reference.Summary.at("chrom_x"), 1e-5);
         EXPECT_NEAR(results.ChromaticityZ, reference.Summary.at("chrom_z"), 1e-5);
         EXPECT_NEAR(results.TransitionGamma / reference.Summary.at("gamma_tr"), 1, 1e-7);
@@ -370,7 +370,7 @@ TEST(RingChromaticity, OfSkewSextupolesAtVerticalDispersionIsTheTrackedTuneShift
         const std::array<double, 2> tracked = TrackedSextupoleChromaticities(model);
         ASSERT_GT(std::abs(tracked[0]), 1);
         for (const auto formula : {ThinLens, Kpw}) {
-            const Results on = ResultsOf(model, formula);
+            const Results on = ResultsOf(model, Study::Ring, formula);
             const Results without = AsRing(VerticallyBendingRing(0), formula);
             // The central differences over 1e-7 of the turn, which the products of the two sextupoles' kicks make
             // cubic, and rounding leave a few 1e-9.

@@ -89,7 +89,7 @@ TEST(TengEdwards, AgreesWithTheReferenceOptics)
         if (!expected.contains("eigen_tune_1")) continue;
         SCOPED_TRACE(reference.Name);
         Model model = test::SolvedModel(reference);
-        ASSERT_EQ(PropagateTengEdwardsParameters(model, StudyOf(model.State.ModeName)), Status::Ok);
+        ASSERT_EQ(PropagateTengEdwardsParameters(model, Study::Ring), Status::Ok);
         EXPECT_NEAR(model.Twiss.NormalModeTune1, expected.at("eigen_tune_1"), 1e-7);
         EXPECT_NEAR(model.Twiss.NormalModeTune2, expected.at("eigen_tune_2"), 1e-7);
         EXPECT_NEAR(model.Twiss.BetaX[1] / expected.at("eigen_beta_1"), 1, 1e-7);
@@ -243,7 +243,7 @@ TEST(TengEdwards, ModesOfRandomRingsAreTheEigenmodes)
         const Matrix4 turn = OneTurn(model);
         const Eigen::Vector4cd eigenvalues = Eigen::Matrix4d{turn.Elements.data()}.eigenvalues();
         const bool stable = eigenvalues.cwiseAbs().maxCoeff() < 1 + 1e-9;
-        ASSERT_EQ(PropagateTengEdwardsParameters(model, StudyOf(model.State.ModeName)) == Status::Ok, stable);
+        ASSERT_EQ(PropagateTengEdwardsParameters(model, Study::Line) == Status::Ok, stable);
         if (!stable) {
             ++unstable;
             continue;
@@ -277,7 +277,7 @@ TEST(TengEdwards, TheTunesCountTheTurnsOfTheEigenvectors)
     for (int ring = 0; ring < 300; ++ring) {
         SCOPED_TRACE(ring);
         Rebuild(model, RandomCoupledRing(random, ring % 2 ? 0.05 : 0.2));
-        if (PropagateTengEdwardsParameters(model, StudyOf(model.State.ModeName)) != Status::Ok) continue;
+        if (PropagateTengEdwardsParameters(model, Study::Line) != Status::Ok) continue;
         const Twiss& twiss = model.Twiss;
         const int end = model.Lattice.EndSlot();
         for (int k = 1; k < end; ++k) EXPECT_LT(ModeMixing(model, k), 1e-9) << k;
@@ -334,7 +334,7 @@ TEST(TengEdwards, WeakCouplingKeepsTheWholeTuneAcrossThinLenses)
         Rebuild(model, RandomCoupledRing(random, ring == 0 ? 0 : 1e-5));
         if (!ComputeTengEdwardsParameters(OneTurn(model))) continue;
         test::ComputeRingOptics(model);
-        ASSERT_EQ(PropagateTengEdwardsParameters(model, StudyOf(model.State.ModeName)), Status::Ok);
+        ASSERT_EQ(PropagateTengEdwardsParameters(model, Study::Ring), Status::Ok);
         EXPECT_NEAR(model.Twiss.NormalModeTune1, model.Twiss.TuneX, 1e-6) << ring;
         EXPECT_NEAR(model.Twiss.NormalModeTune2, model.Twiss.TuneZ, 1e-6) << ring;
     }
@@ -349,7 +349,7 @@ TEST(TengEdwards, PhasesDoNotJumpWhereAStrongSolenoidTurnsThemBack)
         std::vector<Unit> units = RandomCoupledRing(random, 0.15);
         units.insert(units.end(), 20, Solenoid(0.02, 2));
         Rebuild(model, units);
-        if (PropagateTengEdwardsParameters(model, StudyOf(model.State.ModeName)) != Status::Ok) continue;
+        if (PropagateTengEdwardsParameters(model, Study::Line) != Status::Ok) continue;
         for (int k = 31; k <= 50; ++k) {
             const Twiss& twiss = model.Twiss;
             const double step = twiss.MuX[k + 1] + twiss.MuZ[k + 1] - twiss.MuX[k] - twiss.MuZ[k];
@@ -370,7 +370,7 @@ TEST(TengEdwards, AClosedCouplingBumpLeavesTheTunesAlone)
     units.insert(units.end(), {ThinSkew(-0.1), ThinLens("F", -0.6), Drift("L", 2), ThinLens("D", 0.5), Drift("L", 2)});
     Model model = test::ModelOf(units);
     test::ComputeRingOptics(model);
-    ASSERT_EQ(PropagateTengEdwardsParameters(model, StudyOf(model.State.ModeName)), Status::Ok);
+    ASSERT_EQ(PropagateTengEdwardsParameters(model, Study::Ring), Status::Ok);
     EXPECT_EQ(model.Coupling.CouplingMatrix[1], Matrix2{});
     EXPECT_NEAR(model.Twiss.NormalModeTune1, model.Twiss.TuneX, 1e-12);
     EXPECT_NEAR(model.Twiss.NormalModeTune2, model.Twiss.TuneZ, 1e-12);
@@ -389,10 +389,10 @@ TEST(TengEdwards, ASlicedSolenoidGivesTheOpticsOfTheWholeOne)
         model.Lattice.SolenoidEntryEnd[solenoid] = entryEnd;
         Model reference = model;
         test::ComputeRingOptics(reference);
-        ASSERT_EQ(PropagateTengEdwardsParameters(reference, StudyOf(reference.State.ModeName)), Status::Ok);
+        ASSERT_EQ(PropagateTengEdwardsParameters(reference, Study::Ring), Status::Ok);
         ASSERT_EQ(SubdivideFamily(model, solenoid, Slices), SubdivisionResult::Ok);
         test::ComputeRingOptics(model);
-        ASSERT_EQ(PropagateTengEdwardsParameters(model, StudyOf(model.State.ModeName)), Status::Ok);
+        ASSERT_EQ(PropagateTengEdwardsParameters(model, Study::Ring), Status::Ok);
         ASSERT_EQ(ComputeEquilibriumSigmaMatrix(model), Status::Ok);
         const Twiss& sliced = model.Twiss;
         const Twiss& expected = reference.Twiss;

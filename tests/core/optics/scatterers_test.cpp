@@ -123,7 +123,7 @@ TEST(ScatteredBeam, TwissValuesAndSigmaMatrixDescribeTheSameBeam)
 {
     Model model = LineWithWater(0.05);
     const double unscatteredBeta = model.Twiss.BetaX[3];
-    ASSERT_EQ(PropagateTwiss(model, StudyOf(model.State.ModeName)), Status::Ok);
+    ASSERT_EQ(PropagateTwiss(model, Study::Line), Status::Ok);
     PropagateSigmaMatrixFromTwiss(model);
 
     const double mrad = 1000 * MultipleScatteringAngle(Water, 0.05, Proton(0.2));
@@ -148,7 +148,7 @@ TEST(ScatteredBeam, StragglingSpreadsTheMomentumAsItDoesTheEnergy)
 {
     Model model = LineWithWater(0.01);
     model.Beam.MomentumSpread = 1e-3;
-    ASSERT_EQ(PropagateTwiss(model, StudyOf(model.State.ModeName)), Status::Ok);
+    ASSERT_EQ(PropagateTwiss(model, Study::Line), Status::Ok);
 
     const BeamParticle leaving = Proton(model.Scattered.UnitKineticEnergy[5]);
     const double energySpread = std::sqrt(EnergyStragglingVariance(Water, 0.01, leaving));
@@ -160,7 +160,7 @@ TEST(ScatteredBeam, StragglingSpreadsTheMomentumAsItDoesTheEnergy)
 TEST(ScatteredBeam, AStoppedBeamLeavesAnEmptyLineAndItsLastValuesAtTheEnd)
 {
     Model model = LineWithWater(0.3);
-    EXPECT_EQ(PropagateTwiss(model, StudyOf(model.State.ModeName)), Status::Unstable);
+    EXPECT_EQ(PropagateTwiss(model, Study::Line), Status::Unstable);
     PropagateSigmaMatrixFromTwiss(model);
 
     EXPECT_FALSE(HasBeamStopped(model, 2));

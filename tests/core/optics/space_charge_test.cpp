@@ -35,7 +35,7 @@ TEST(SpaceCharge, AWeakBeamHasLaslettsTuneShift)
     model.SpaceCharge.IncoherentSpaceChargeOn = true;
     ASSERT_EQ(ComputeSpaceChargeMatrices(model), Status::Ok);
     ASSERT_TRUE(ComputePeriodicTwiss(model).Stable);
-    ASSERT_EQ(PropagateTwiss(model, StudyOf(model.State.ModeName)), Status::Ok);
+    ASSERT_EQ(PropagateTwiss(model, Study::Ring), Status::Ok);
 
     const double dispersion = Radius / 0.64;
     const double a = std::hypot(2 * std::sqrt(10e-6 * Radius / 0.8), dispersion * 1e-3);

@@ -152,10 +152,10 @@ TEST(OrbitPoint, ThePoleFacesOfARectangularMagnetAreParallelWhicheverWayItBends)
         Model model = Surveyed({Drift("", 1), Drift("marker", 0), bend, Drift("", 1)}, {{1, 2}, {3, 0.5}, {4, -0.2}});
         model.Orbit.OrbitX.Fill({0.01, 0});
         model.Orbit.OrbitZ.Fill({-0.02, 0});
-        const Vector3 entry = ComputeOrbitPointInSpace(model, StudyOf(model.State.ModeName), 3).Position;
-        ExpectSame(ComputeOrbitPointInSpace(model, StudyOf(model.State.ModeName), 4).Position - entry,
+        const Vector3 entry = ComputeOrbitPointInSpace(model, Study::Line, 3).Position;
+        ExpectSame(ComputeOrbitPointInSpace(model, Study::Line, 4).Position - entry,
                    PlaceOf(model, 4) - PlaceOf(model, 3));
-        ExpectSame(ComputeOrbitPointInSpace(model, StudyOf(model.State.ModeName), 2).Position, entry);
+        ExpectSame(ComputeOrbitPointInSpace(model, Study::Line, 2).Position, entry);
     }
 }
 
@@ -167,14 +167,12 @@ TEST(OrbitPoint, LaterTurnsAndTheStartOfARingUseTheFaceThatStandsThere)
     model.Orbit.OrbitX[5] = {0.01, 0.75};
     model.Orbit.OrbitZ[5] = {0.02, 1.25};
 
-    SetMode(model.State, Mode::Ring);
-    const OrbitPoint point = ComputeOrbitPointInSpace(model, StudyOf(model.State.ModeName), 5, 4);
+    const OrbitPoint point = ComputeOrbitPointInSpace(model, Study::Ring, 5, 4);
     ExpectSame(point.Position, {-0.01, -0.01, 0.02});
     ExpectSame(point.Direction, std::sqrt(0.5) * Vector3{0.8, -0.6, 1});
     EXPECT_DOUBLE_EQ(point.HorizontalAngle, TwoPi - std::atan(0.75));
     EXPECT_DOUBLE_EQ(point.Elevation, Pi / 4);
-    SetMode(model.State, Mode::Line);
-    ExpectSame(ComputeOrbitPointInSpace(model, StudyOf(model.State.ModeName), 5, 4).Position, {0, -0.01, 0.02});
+    ExpectSame(ComputeOrbitPointInSpace(model, Study::Line, 5, 4).Position, {0, -0.01, 0.02});
 }
 
 }  // namespace

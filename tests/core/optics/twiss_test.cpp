@@ -67,8 +67,7 @@ TEST(Twiss, OnlyAClosedRingCountsInTurns)
     test::ComputeRingOptics(section);
     EXPECT_NEAR(section.Twiss.TuneX, Pi / 3, 1e-13);
     test::ComputeRingOptics(ring);
-    SetMode(ring.State, Mode::Line);
-    ASSERT_EQ(PropagateTwiss(ring, StudyOf(ring.State.ModeName)), Status::Ok);
+    ASSERT_EQ(PropagateTwiss(ring, Study::Line), Status::Ok);
     EXPECT_NEAR(ring.Twiss.TuneZ, 4 * Pi / 3, 1e-13);
 }
 
@@ -109,7 +108,7 @@ TEST(Twiss, ALineIsRecoveredFromItsValuesAtAnyUnit)
             SCOPED_TRACE(testing::Message{} << name << " from " << start);
             model.Twiss = {};
             PutTwissPoint(model.Twiss, start, GetTwissPoint(expected, start));
-            ASSERT_EQ(PropagateTwiss(model, StudyOf(model.State.ModeName), start, 1), Status::Ok);
+            ASSERT_EQ(PropagateTwiss(model, Study::Line, start, 1), Status::Ok);
             for (const auto array : {&Twiss::BetaX, &Twiss::AlphaZ, &Twiss::Dx, &Twiss::DDx, &Twiss::Dz}) {
                 EXPECT_NEAR((model.Twiss.*array)[1], (expected.*array)[1], 1e-9);
             }
@@ -125,7 +124,7 @@ TEST(Twiss, AStretchCountsPhaseFromItsStartAndLeavesTheRest)
     Twiss& twiss = model.Twiss;
     twiss.MuX[2] = 7;
     for (const Plane plane : BothPlanes) SetPlaneTwiss(twiss, 2, plane, {.Beta = 4});
-    ASSERT_EQ(PropagateTwiss(model, StudyOf(model.State.ModeName), 2, 3), Status::Ok);
+    ASSERT_EQ(PropagateTwiss(model, Study::Line, 2, 3), Status::Ok);
     EXPECT_DOUBLE_EQ(twiss.BetaX[4], 5);
     EXPECT_DOUBLE_EQ(twiss.MuX[4], std::atan(0.5));
     EXPECT_EQ(twiss.BetaX[1], 0);
@@ -137,7 +136,7 @@ TEST(Twiss, ALineThatOverflowsIsUnstable)
     Model model = test::ModelOf({test::Quadrupole("Q", 1, 1e7), Drift("D", 1)});
     BuildAllUnitMatrices(model);
     for (const Plane plane : BothPlanes) SetPlaneTwiss(model.Twiss, 1, plane, {});
-    EXPECT_EQ(PropagateTwiss(model, StudyOf(model.State.ModeName)), Status::Unstable);
+    EXPECT_EQ(PropagateTwiss(model, Study::Line), Status::Unstable);
 }
 
 }  // namespace

@@ -97,7 +97,7 @@ TEST(UnitInterior, CarriesTheNormalModesAsTheRingCutIntoQuarters)
         test::ComputeRingOptics(model);
         model.Options.CoupledOpticsOn = true;
         ASSERT_EQ(ComputeEquilibriumSigmaMatrix(model), Status::Ok);
-        ASSERT_EQ(PropagateTengEdwardsParameters(model, StudyOf(model.State.ModeName)), Status::Ok);
+        ASSERT_EQ(PropagateTengEdwardsParameters(model, Study::Ring), Status::Ok);
     };
     Model whole = test::LoadExample("coupled");
     solve(whole);

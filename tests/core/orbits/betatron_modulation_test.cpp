@@ -18,7 +18,7 @@ TEST(BetatronModulation, OfOneGradientErrorHasItsClosedForm)
     constexpr double H = 2e-4;  // x' += H·x, z' −= H·z: a thin lens that defocuses horizontally
     model.Orbit.KickArray[J] = {H, -H};
     SetResultValid(model, Result::QuadrupoleKicks);
-    ASSERT_EQ(ComputeBetatronModulation(model, StudyOf(model.State.ModeName)), Status::Ok);
+    ASSERT_EQ(ComputeBetatronModulation(model, Study::Ring), Status::Ok);
     EXPECT_EQ(model.Twiss, twiss);  // the optics without the error is back
 
     const int n = model.Lattice.UnitCount;
@@ -42,7 +42,7 @@ TEST(BetatronModulation, OfAnUnstableRingIsMarkedAndTheOpticsRestored)
     test::ComputeRingOptics(model);
     const Twiss twiss = model.Twiss;
     model.Orbit.KickArray[40] = {5, -5};
-    ASSERT_EQ(ComputeBetatronModulation(model, StudyOf(model.State.ModeName)), Status::Unstable);
+    ASSERT_EQ(ComputeBetatronModulation(model, Study::Ring), Status::Unstable);
     EXPECT_TRUE(model.Modulation.Unstable);
     EXPECT_EQ(model.Modulation.DeltaBetaX[7], -999);
     EXPECT_EQ(model.Twiss, twiss);

@@ -74,8 +74,8 @@ TEST(Bumps, ReachTheirTargetAndVanishOutside)
             ASSERT_EQ(CheckBumpUnits(c.units, c.references, model.Lattice.UnitCount, ring), BumpUnitsFault::None);
             const BumpKicks bump = Compute(model, plane, c);
             ASSERT_EQ(bump.Status, BumpStatus::Ok);
-            const BumpApplied applied = ApplyBumpKicks(
-                model, plane, bump.Kicks, false, ring && IsClosedRing(StudyOf(model.State.ModeName), model.Survey));
+            const BumpApplied applied =
+                ApplyBumpKicks(model, plane, bump.Kicks, false, ring && IsClosedRing(Study::Ring, model.Survey));
             EXPECT_EQ(applied.ClosedOrbit, ring);
 
             const Orbit& orbit = model.Orbit;

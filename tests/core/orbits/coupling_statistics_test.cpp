@@ -56,8 +56,8 @@ TEST(RandomCouplingMachines, EachRecordIsTheCouplingOfItsErrorsAtTheObserver)
     RandomGenerator again{23};
     for (const StatisticsSample& sample : run.Samples) {
         for (int k = 1; k <= copy.Lattice.UnitCount; ++k) copy.Orbit.KickArray[k] = {};
-        AddErrors(copy, StudyOf(copy.State.ModeName), ErrorKind::Skew, true, again);
-        AddErrors(copy, StudyOf(copy.State.ModeName), ErrorKind::Skew, false, again);
+        AddErrors(copy, Study::Ring, ErrorKind::Skew, true, again);
+        AddErrors(copy, Study::Ring, ErrorKind::Skew, false, again);
         ASSERT_EQ(ComputeRingCoupling(copy), Status::Ok);
         const CouplingPoint& point = copy.Coupling.Coefficients[5];
         EXPECT_NEAR(sample.Quantity1, point.C.real(), 1e-14);

@@ -30,7 +30,7 @@ TEST(DistortedOrbitLattice, InsertsFeedDownAndKickUnits)
     Model model = test::ModelOf({Drift("D", 1), ThinLens("F", 0.1), Drift("D", 1), Multipole(3, 5), Drift("D", 1),
                                  Drift("D", 1), ThinLens("G", -0.1), Drift("D", 1)});
     model.Orbit.KickArray[3] = {1e-3, 0};
-    EXPECT_EQ(InsertOrbitPseudoUnits(model, StudyOf(model.State.ModeName), false), InsertionStatus::Done);
+    EXPECT_EQ(InsertOrbitPseudoUnits(model, Study::Line, false), InsertionStatus::Done);
     EXPECT_EQ(model.Lattice.UnitCount, 8 + 2 * 2 + 3);
     EXPECT_EQ(Names(model.Lattice),
               (std::vector<std::string>{"D", "F", "%%%%2VB", "%%%%2HB", "D", "M", "%%%%6VB", "%%%%6HB", "%%%%6QU", "D",
@@ -39,7 +39,7 @@ TEST(DistortedOrbitLattice, InsertsFeedDownAndKickUnits)
 
     Model kicked = test::ModelOf({Drift("D", 1), Drift("E", 1)});
     kicked.Orbit.KickArray[2] = {1e-3, 0};
-    EXPECT_EQ(InsertOrbitPseudoUnits(kicked, StudyOf(kicked.State.ModeName), true), InsertionStatus::Done);
+    EXPECT_EQ(InsertOrbitPseudoUnits(kicked, Study::Line, true), InsertionStatus::Done);
     EXPECT_EQ(Names(kicked.Lattice), (std::vector<std::string>{"D", "%%%%4HK", "%%%%4VK", "E"}));
     // The kick units hold the kicks, each of its plane, and bend nothing until the orbit is known.
     EXPECT_EQ(kicked.Lattice.MultipoleStrength[2], 0);
@@ -51,20 +51,19 @@ TEST(DistortedOrbitLattice, InsertsFeedDownAndKickUnits)
 
 TEST(DistortedOrbitLattice, PutsFringeUnitsAroundEachMagnet)
 {
-    for (const Mode mode : {Mode::Ring, Mode::Line}) {
+    for (const Study study : {Study::Ring, Study::Line}) {
         // A quadrupole sliced in three, and one at unit 1 of the same type as the last unit.
         Model model =
             test::ModelOf({Quadrupole("Q", 0.2, 1), Drift("D", 1), Quadrupole("R", 0.1, 2), Quadrupole("R", 0.1, 2),
                            Quadrupole("R", 0.1, 2), Drift("D", 1), Quadrupole("Q", 0.2, 1)});
-        model.State.ModeName = mode;
         model.Options.FringeFieldModel = FringeFieldModel::Quadrupole;
-        EXPECT_EQ(InsertOrbitPseudoUnits(model, StudyOf(model.State.ModeName), false), InsertionStatus::Done);
+        EXPECT_EQ(InsertOrbitPseudoUnits(model, study, false), InsertionStatus::Done);
         // An "EN" unit bears the magnet's index after the insertion, an "EX" unit that of the magnet's last unit.
         const std::vector<std::string> ring{"Q", "%%%%1EX", "D", "%%%%5EN", "R", "R",
                                             "R", "%%%%7EX", "D", "%%%11EN", "Q"};
         const std::vector<std::string> line{"%%%%2EN", "Q",       "%%%%2EX", "D",       "%%%%6EN", "R",      "R",
                                             "R",       "%%%%8EX", "D",       "%%%12EN", "Q",       "%%%12EX"};
-        EXPECT_EQ(Names(model.Lattice), mode == Mode::Ring ? ring : line);
+        EXPECT_EQ(Names(model.Lattice), study == Study::Ring ? ring : line);
     }
 }
 
@@ -73,7 +72,7 @@ TEST(DistortedOrbitLattice, StopsWhenTheArraysAreFull)
     Model model = test::ModelOf(std::vector<Unit>(4997, Drift("D", 1)));
     model.Lattice.UnitType[5] = UnitKind::Multipole;
     model.Lattice.MultipoleOrder[5] = 1;  // would insert nothing
-    EXPECT_EQ(InsertOrbitPseudoUnits(model, StudyOf(model.State.ModeName), false), InsertionStatus::NoRoomForMultipole);
+    EXPECT_EQ(InsertOrbitPseudoUnits(model, Study::Line, false), InsertionStatus::NoRoomForMultipole);
     EXPECT_EQ(model.Lattice.UnitCount, 4997);
 }
 
@@ -81,7 +80,6 @@ TEST(DistortedOrbitLattice, FollowsTheOrbit)
 {
     Model model = test::ModelOf({Drift("D", 2), Quadrupole("Q", 0.5, 1.2)});
     model.Lattice.SextupoleStrength[2] = 10;
-    SetMode(model.State, Mode::Line);
     BuildAllUnitMatrices(model);
     ComputeSurveyGeometry(model);
     model.Beam.MomentumDeviation = 0.01;
@@ -89,7 +87,7 @@ TEST(DistortedOrbitLattice, FollowsTheOrbit)
     model.Orbit.OrbitX[1] = {0, 1e-3};
     model.Orbit.OrbitX[2] = {2e-3, 0};
     model.Orbit.OrbitX[3] = {2e-3, 0};
-    BuildDistortedOrbitLattice(model, StudyOf(model.State.ModeName));
+    BuildDistortedOrbitLattice(model, Study::Line);
     const Lattice& lattice = model.Lattice;
     EXPECT_NEAR(lattice.UnitLength[1], std::sqrt(4 + 4e-6), 1e-12);
     EXPECT_EQ(lattice.Kind(2), UnitKind::SectorBend);

@@ -15,10 +15,10 @@ namespace kesta {
 namespace {
 
 /// The one way back to the central orbit, answered as a user who accepts everything.
-Status Reset(Model& model)
+Status Reset(Model& model, Study study)
 {
     test::ScriptedDialogs dialogs{model};
-    const StudyOutcome outcome = ReturnToCentralOrbit(model, StudyOf(model.State.ModeName), dialogs);
+    const StudyOutcome outcome = ReturnToCentralOrbit(model, study, dialogs);
     return outcome == StudyOutcome::ShowTwissTable ? Status::Ok : Status::Incomplete;
 }
 
@@ -26,9 +26,7 @@ Status Reset(Model& model)
 Model EnteredRing()
 {
     Model model = test::LoadExample("fodo");
-    SetMode(model.State, Mode::Ring);
-    if (RecomputeOptics(model, StudyOf(model.State.ModeName)) != Status::Ok)
-        throw std::runtime_error{"the ring is unstable"};
+    if (RecomputeOptics(model, Study::Ring) != Status::Ok) throw std::runtime_error{"the ring is unstable"};
     AdoptAsCentralLattice(model);
     return model;
 }
@@ -40,7 +38,7 @@ TEST(OffAxisOptics, ARunShiftsTheTunesByTheChromaticityAndTheResetPutsTheCentral
     const Twiss twiss = model.Twiss;
     constexpr double Dpp = 1e-3;
 
-    ASSERT_EQ(BeginOffAxisRun(model, StudyOf(model.State.ModeName), Dpp, false), OffAxisStatus::Ok);
+    ASSERT_EQ(BeginOffAxisRun(model, Study::Ring, Dpp, false), OffAxisStatus::Ok);
     const TurnClosure closure = SearchOffAxisOrbit(model, false);
     ASSERT_TRUE(IsHorizontalOrbitClosed(closure) && IsVerticalOrbitClosed(closure));
     ASSERT_EQ(CompleteOffAxisRun(model, false).Status, OffAxisStatus::Ok);
@@ -54,19 +52,19 @@ TEST(OffAxisOptics, ARunShiftsTheTunesByTheChromaticityAndTheResetPutsTheCentral
     EXPECT_NEAR(model.Twiss.TuneZ - twiss.TuneZ, twiss.ChromaticityZ * Dpp, 0.05 * std::abs(twiss.ChromaticityZ * Dpp));
     const double offAxisTuneX = model.Twiss.TuneX;
 
-    ASSERT_EQ(Reset(model), Status::Ok);
+    ASSERT_EQ(Reset(model, Study::Ring), Status::Ok);
     EXPECT_EQ(GetUnits(model.Lattice), central);
     EXPECT_FALSE(model.Options.OffAxisOpticsOn);
     EXPECT_NEAR(model.Twiss.TuneX, twiss.TuneX, 1e-12);
     EXPECT_EQ(model.OffAxis.EquilibriumOrbitCurrent, 1);
 
     // The stored run comes back, still a closed ring.
-    ASSERT_EQ(ResetStoredRun(model, StudyOf(model.State.ModeName), 2), Status::Ok);
+    ASSERT_EQ(ResetStoredRun(model, Study::Ring, 2), Status::Ok);
     EXPECT_TRUE(model.Survey.IsCircularMachine);
     EXPECT_NEAR(model.Twiss.TuneX, offAxisTuneX, 1e-12);
     EXPECT_EQ(NearestStoredRun(model, 1.2e-3), 2);
     EXPECT_EQ(NearestStoredRun(model, 0.4e-3), 1);
-    ASSERT_EQ(Reset(model), Status::Ok);
+    ASSERT_EQ(Reset(model, Study::Ring), Status::Ok);
     EXPECT_EQ(GetUnits(model.Lattice), central);
 }
 
@@ -93,8 +91,7 @@ TEST(OffAxisOptics, ThinSextupolesFeedDownIntoTheOffAxisTunes)
         units.insert(units.end(), {half, lens, half});
     }
     SetUnits(model.Lattice, units, BlankUnit(model.Settings));
-    SetMode(model.State, Mode::Ring);
-    ASSERT_EQ(RecomputeOptics(model, StudyOf(model.State.ModeName)), Status::Ok);
+    ASSERT_EQ(RecomputeOptics(model, Study::Ring), Status::Ok);
     AdoptAsCentralLattice(model);
     const Twiss twiss = model.Twiss;
     const int count = model.Lattice.UnitCount;
@@ -102,7 +99,7 @@ TEST(OffAxisOptics, ThinSextupolesFeedDownIntoTheOffAxisTunes)
 
     for (const double dpp : {1e-3, -1e-3}) {
         SCOPED_TRACE(dpp);
-        ASSERT_EQ(BeginOffAxisRun(model, StudyOf(model.State.ModeName), dpp, false), OffAxisStatus::Ok);
+        ASSERT_EQ(BeginOffAxisRun(model, Study::Ring, dpp, false), OffAxisStatus::Ok);
         EXPECT_EQ(model.Lattice.UnitCount, count + 3 * 32);  // "VB", "HB" and "QU" behind each of the 32 lenses
         const TurnClosure closure = SearchOffAxisOrbit(model, false);
         ASSERT_TRUE(IsHorizontalOrbitClosed(closure) && IsVerticalOrbitClosed(closure));
@@ -111,7 +108,7 @@ TEST(OffAxisOptics, ThinSextupolesFeedDownIntoTheOffAxisTunes)
                     0.05 * std::abs(twiss.ChromaticityX * dpp));
         EXPECT_NEAR(model.Twiss.TuneZ - twiss.TuneZ, twiss.ChromaticityZ * dpp,
                     0.05 * std::abs(twiss.ChromaticityZ * dpp));
-        ASSERT_EQ(Reset(model), Status::Ok);
+        ASSERT_EQ(Reset(model, Study::Ring), Status::Ok);
     }
 }
 
@@ -124,13 +121,13 @@ TEST(OffAxisOptics, AnAbandonedRunLeavesTheCentralLatticeAfterTheReset)
             model.Orbit.KickArray[17] = {1e-4, 0};
             const std::vector<Unit> central = GetUnits(model.Lattice);
             const double tune = model.Twiss.TuneX;
-            ASSERT_EQ(BeginOffAxisRun(model, StudyOf(model.State.ModeName), 2e-3, distorted), OffAxisStatus::Ok);
+            ASSERT_EQ(BeginOffAxisRun(model, Study::Ring, 2e-3, distorted), OffAxisStatus::Ok);
             EXPECT_GE(model.Lattice.UnitCount, static_cast<int>(central.size()) + (distorted ? 2 : 0));
             if (stage == 1) {
                 model.Orbit.OrbitX[1] = {0.05, 0.01};  // a start far off, which one search cannot close
                 SearchOffAxisOrbit(model, distorted);
             }
-            ASSERT_EQ(Reset(model), Status::Ok);
+            ASSERT_EQ(Reset(model, Study::Ring), Status::Ok);
             EXPECT_EQ(GetUnits(model.Lattice), central);
             EXPECT_FALSE(model.Options.OffAxisOpticsOn || model.Options.DistortedOrbitOn);
             EXPECT_NEAR(model.Twiss.TuneX, tune, 1e-12);
@@ -146,7 +143,7 @@ TEST(OffAxisOptics, ADistortedOrbitRunFollowsTheKicks)
     Model model = EnteredRing();
     model.Orbit.KickArray[17] = {2e-4, -1e-4};
     const int units = model.Lattice.UnitCount;
-    ASSERT_EQ(BeginOffAxisRun(model, StudyOf(model.State.ModeName), 0, true), OffAxisStatus::Ok);
+    ASSERT_EQ(BeginOffAxisRun(model, Study::Ring, 0, true), OffAxisStatus::Ok);
     EXPECT_GE(model.Lattice.UnitCount, units + 2);
     EXPECT_EQ(model.Lattice.UnitName[17].View().substr(5), "HK");
     // As the user asks for a better closure until it is good.
@@ -175,11 +172,11 @@ TEST(OffAxisOptics, ALineRunFollowsItsTrajectoryAndTheResetStartsAtTheCentralSta
     const std::vector<Unit> central = GetUnits(model.Lattice);
     const Twiss twiss = model.Twiss;
 
-    ASSERT_EQ(BeginOffAxisRun(model, StudyOf(model.State.ModeName), 1e-3, false), OffAxisStatus::Ok);
+    ASSERT_EQ(BeginOffAxisRun(model, Study::Line, 1e-3, false), OffAxisStatus::Ok);
     const TurnClosure change = TrackOffAxisTrajectory(model, false);
     EXPECT_NEAR(model.OffAxis.EquilibriumOrbitStore[2].X.Position, twiss.Dx[1] * 1e-3, 1e-15);
     EXPECT_EQ(model.OffAxis.EquilibriumOrbitStore[2].ClosureX, change.X);
-    RebuildAlongOrbit(model, StudyOf(model.State.ModeName), false);
+    RebuildAlongOrbit(model, Study::Line, false);
     // The Twiss input of the rebuilt line, at another unit than that of the central start values.
     model.Orbit.TrajectoryStartUnit = 5;
     PutTwissPoint(model.Twiss, 5, {.BetaX = 7, .AlphaX = -0.1, .BetaZ = 9, .AlphaZ = 0.4});
@@ -188,7 +185,7 @@ TEST(OffAxisOptics, ALineRunFollowsItsTrajectoryAndTheResetStartsAtTheCentralSta
     EXPECT_NEAR(model.Twiss.BetaX[5], 7, 1e-12);
     EXPECT_NE(model.Twiss.BetaX[21], twiss.BetaX[21]);
 
-    ASSERT_EQ(Reset(model), Status::Ok);
+    ASSERT_EQ(Reset(model, Study::Line), Status::Ok);
     EXPECT_EQ(GetUnits(model.Lattice), central);
     for (int k = 1; k <= model.Lattice.EndSlot(); ++k) {
         ASSERT_NEAR(model.Twiss.BetaX[k], twiss.BetaX[k], 1e-9 * twiss.BetaX[k]) << k;
@@ -213,15 +210,15 @@ TEST(OffAxisOptics, ALineDistortedFromItsStartUnitComesBackWhole)
     EXPECT_EQ(model.Orbit.TrajectoryStartUnit, 1);
 
     model.Orbit.OrbitX[1] = {1e-3, 0};
-    ASSERT_EQ(BeginOffAxisRun(model, StudyOf(model.State.ModeName), 0, true), OffAxisStatus::Ok);
+    ASSERT_EQ(BeginOffAxisRun(model, Study::Line, 0, true), OffAxisStatus::Ok);
     EXPECT_EQ(model.Orbit.OrbitX[1], (Coordinate{1e-3, 0}));
     ASSERT_FALSE(RunTracking(model).Outcome.Lost);
-    RebuildAlongOrbit(model, StudyOf(model.State.ModeName), true);
+    RebuildAlongOrbit(model, Study::Line, true);
     PutTwissPoint(model.Twiss, 1, atFive);
     ASSERT_EQ(FinishLineOffAxisRun(model, true), Status::Ok);
     EXPECT_TRUE(model.Options.DistortedOrbitOn);
 
-    ASSERT_EQ(Reset(model), Status::Ok);
+    ASSERT_EQ(Reset(model, Study::Line), Status::Ok);
     EXPECT_EQ(GetUnits(model.Lattice), central);
 }
 
@@ -231,9 +228,8 @@ TEST(OffAxisOptics, RefusesAMomentumDeviationOfMinusOneOrBelow)
     for (const bool distorted : {false, true}) {
         Model model = EnteredRing();
         const std::vector<Unit> central = GetUnits(model.Lattice);
-        EXPECT_EQ(BeginOffAxisRun(model, StudyOf(model.State.ModeName), -1, distorted), OffAxisStatus::InvalidMomentum);
-        EXPECT_EQ(BeginOffAxisRun(model, StudyOf(model.State.ModeName), -2.5, distorted),
-                  OffAxisStatus::InvalidMomentum);
+        EXPECT_EQ(BeginOffAxisRun(model, Study::Ring, -1, distorted), OffAxisStatus::InvalidMomentum);
+        EXPECT_EQ(BeginOffAxisRun(model, Study::Ring, -2.5, distorted), OffAxisStatus::InvalidMomentum);
         EXPECT_EQ(GetUnits(model.Lattice), central);
         EXPECT_FALSE(model.Options.OffAxisOpticsOn || model.Options.DistortedOrbitOn);
     }
@@ -246,7 +242,7 @@ TEST(OffAxisOptics, ADistortedOrbitRunPurgesGradientErrors)
     const int units = model.Lattice.UnitCount;
     model.Orbit.KickArray[17] = {1e-2, -1e-2};
     SetResultValid(model, Result::QuadrupoleKicks);
-    ASSERT_EQ(BeginOffAxisRun(model, StudyOf(model.State.ModeName), 0, true), OffAxisStatus::Ok);
+    ASSERT_EQ(BeginOffAxisRun(model, Study::Ring, 0, true), OffAxisStatus::Ok);
     EXPECT_EQ(model.Lattice.UnitCount, units);
     EXPECT_TRUE(model.State.ResultValid[Result::DipoleKicks]);
 }
@@ -255,14 +251,14 @@ TEST(OffAxisOptics, WithIncoherentSpaceChargeOnlyTheCentralRunAndTheNewOneStay)
 {
     Model model = EnteredRing();
     for (const double dpp : {1e-3, 2e-3}) {
-        ASSERT_EQ(BeginOffAxisRun(model, StudyOf(model.State.ModeName), dpp, false), OffAxisStatus::Ok);
+        ASSERT_EQ(BeginOffAxisRun(model, Study::Ring, dpp, false), OffAxisStatus::Ok);
         SearchOffAxisOrbit(model, false);
         ASSERT_EQ(CompleteOffAxisRun(model, false).Status, OffAxisStatus::Ok);
-        ASSERT_EQ(Reset(model), Status::Ok);
+        ASSERT_EQ(Reset(model, Study::Ring), Status::Ok);
     }
     ASSERT_EQ(model.Snapshots.RunRecordCount, 3);
     model.SpaceCharge.IncoherentSpaceChargeOn = true;
-    ASSERT_EQ(BeginOffAxisRun(model, StudyOf(model.State.ModeName), 3e-3, false), OffAxisStatus::Ok);
+    ASSERT_EQ(BeginOffAxisRun(model, Study::Ring, 3e-3, false), OffAxisStatus::Ok);
     EXPECT_EQ(model.Snapshots.RunRecordCount, 1);
     EXPECT_EQ(model.OffAxis.EquilibriumOrbitCount, 1);
     EXPECT_FALSE(model.Snapshots.Snapshots.contains(RunSnapshot(2)));

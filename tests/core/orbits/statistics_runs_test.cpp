@@ -39,8 +39,8 @@ TEST(RandomClosedOrbits, EachMachineIsTheClosedOrbitOfItsErrorsAndTheLastStaysIn
         RandomGenerator again{17};
         for (const StatisticsSample& sample : run.Samples) {
             copy.Orbit.KickArray.Fill({});
-            AddErrors(copy, StudyOf(copy.State.ModeName), ErrorKind::Dipole, true, again);
-            AddErrors(copy, StudyOf(copy.State.ModeName), ErrorKind::Dipole, false, again);
+            AddErrors(copy, Study::Ring, ErrorKind::Dipole, true, again);
+            AddErrors(copy, Study::Ring, ErrorKind::Dipole, false, again);
             ASSERT_EQ(ComputeClosedOrbitFromKicks(copy), Status::Ok);
             if (observation == 0) {
                 double low = 0, high = 0, largest = 0;
@@ -147,7 +147,6 @@ TEST(RandomClosedOrbits, StopsWhenAskedAndNeedsRandomErrors)
 Model RingWithGradientErrors(double sigma)
 {
     Model model = test::LoadExample("fodo");
-    model.State.ModeName = Mode::Ring;
     test::ComputeRingOptics(model);
     model.Settings.KickErrorSettings.RandomQuadrupole.QuadrupoleSigma = sigma;
     return model;
@@ -176,7 +175,7 @@ TEST(RandomGradientMachines, SmallErrorsShiftTheTunesByTheFirstOrderFormula)
         EXPECT_GT(std::abs(expectedX), 1e-6);
         // As the modulation command finds it for the same errors.
         Model single = model;
-        ASSERT_EQ(ComputeBetatronModulation(single, StudyOf(single.State.ModeName)), Status::Ok);
+        ASSERT_EQ(ComputeBetatronModulation(single, Study::Ring), Status::Ok);
         EXPECT_NEAR(single.Modulation.PhaseShiftZ, sample.Quantity4, 1e-12);
         EXPECT_NEAR(single.Modulation.RelativeBetaX[7], model.Modulation.RelativeBetaX[7], 1e-12);
     }

@@ -34,7 +34,7 @@ TEST(Envelopes, OfACoupledRingDependOnlyOnTheProductOfTheEmittances)
         dialogs.Coupling = CouplingTreatment::Exact;
         EXPECT_EQ(EnterRingMode(model, dialogs), StudyOutcome::Entered);
         dialogs.OnEnvelopeBeam = [=](const EnvelopeBeam&) { return BeamOf(emittanceH, emittanceV); };
-        EXPECT_EQ(ComputeEnvelopes(model, StudyOf(model.State.ModeName), dialogs), StudyOutcome::ShowEnvelopes);
+        EXPECT_EQ(ComputeEnvelopes(model, Study::Ring, dialogs), StudyOutcome::ShowEnvelopes);
         EXPECT_TRUE(model.State.ResultValid[Result::Envelopes]);
         EXPECT_EQ(model.Beam.MomentumSpread, 0.002);
         EXPECT_NEAR(Determinant(model.Sigma[7]), Square(emittanceH * emittanceV), 1e-9);
@@ -62,7 +62,7 @@ TEST(Envelopes, TheDialogIsSkippedUnderSpaceChargeAndTheMeanDeviationOutdatesThe
         offered = current;
         return std::optional{BeamOf(1, 1)};
     };
-    (void)ComputeEnvelopes(model, StudyOf(model.State.ModeName), dialogs);
+    (void)ComputeEnvelopes(model, Study::Ring, dialogs);
     EXPECT_EQ(dialogs.Asked, std::vector{StudyQuestion::AddEnvelopeToTrack});
     EXPECT_TRUE(model.Orbit.EnvelopeOnTrack);
     ASSERT_TRUE(offered);
@@ -73,7 +73,7 @@ TEST(Envelopes, TheDialogIsSkippedUnderSpaceChargeAndTheMeanDeviationOutdatesThe
     EnvelopeBeam changed = BeamOf(1, 1);
     changed.MomentumDeviation = 0.001;
     dialogs.OnEnvelopeBeam = [&](const EnvelopeBeam&) { return std::optional{changed}; };
-    (void)ComputeEnvelopes(model, StudyOf(model.State.ModeName), dialogs);
+    (void)ComputeEnvelopes(model, Study::Ring, dialogs);
     EXPECT_EQ(model.Beam.MomentumDeviation, 0.001);
     EXPECT_EQ(model.Settings.DefaultBeam.MomentumDeviation, 0.001);
     EXPECT_FALSE(model.State.ResultValid[Result::Trajectory]);
@@ -81,13 +81,13 @@ TEST(Envelopes, TheDialogIsSkippedUnderSpaceChargeAndTheMeanDeviationOutdatesThe
     // Cancel, or the space-charge beam refused, leave the results alone.
     SetResultValid(model, Result::Envelopes, false);
     dialogs.OnEnvelopeBeam = [](const EnvelopeBeam&) { return std::optional<EnvelopeBeam>{}; };
-    EXPECT_EQ(ComputeEnvelopes(model, StudyOf(model.State.ModeName), dialogs), StudyOutcome::Unchanged);
+    EXPECT_EQ(ComputeEnvelopes(model, Study::Ring, dialogs), StudyOutcome::Unchanged);
     model.SpaceCharge.IncoherentSpaceChargeOn = true;
     dialogs.SpaceChargeBeamConfirmed = false;
-    EXPECT_EQ(ComputeEnvelopes(model, StudyOf(model.State.ModeName), dialogs), StudyOutcome::Unchanged);
+    EXPECT_EQ(ComputeEnvelopes(model, Study::Ring, dialogs), StudyOutcome::Unchanged);
     EXPECT_FALSE(model.State.ResultValid[Result::Envelopes]);
     dialogs.SpaceChargeBeamConfirmed = true;
-    EXPECT_EQ(ComputeEnvelopes(model, StudyOf(model.State.ModeName), dialogs), StudyOutcome::ShowEnvelopes);
+    EXPECT_EQ(ComputeEnvelopes(model, Study::Ring, dialogs), StudyOutcome::ShowEnvelopes);
     EXPECT_TRUE(model.State.ResultValid[Result::Envelopes]);
 }
 
@@ -96,22 +96,22 @@ TEST(ParticleCurrent, CountsTheChargeByItsMagnitude)
     Model model = test::LoadExample("fodo");
     ScriptedDialogs dialogs{model};
     ASSERT_EQ(EnterRingMode(model, dialogs), StudyOutcome::Entered);
-    ASSERT_TRUE(CountsParticlesInRing(model, StudyOf(model.State.ModeName)));
+    ASSERT_TRUE(CountsParticlesInRing(model, Study::Ring));
     for (const int charge : {1, -1, -2}) {
         model.Beam.Particle.ChargeState = charge;
         ComputeRelativisticData(model);
         const BeamParticle& particle = model.Beam.Particle;
         const double current = 1e12 * std::abs(charge) * 1.602189e-19 * particle.RelativisticBeta * SpeedOfLight /
                                model.Lattice.TotalLength();
-        EXPECT_NEAR(BeamCurrentOfParticles(model, StudyOf(model.State.ModeName), 1e12) / current, 1, 1e-12) << charge;
-        EXPECT_NEAR(ParticlesOfBeamCurrent(model, StudyOf(model.State.ModeName), current) / 1e12, 1, 1e-12) << charge;
+        EXPECT_NEAR(BeamCurrentOfParticles(model, Study::Ring, 1e12) / current, 1, 1e-12) << charge;
+        EXPECT_NEAR(ParticlesOfBeamCurrent(model, Study::Ring, current) / 1e12, 1, 1e-12) << charge;
     }
-    SetMode(model.State, Mode::Line);  // then a line density [1/m]
-    EXPECT_FALSE(CountsParticlesInRing(model, StudyOf(model.State.ModeName)));
-    EXPECT_NEAR(BeamCurrentOfParticles(model, StudyOf(model.State.ModeName), 1e10) /
+    // A line counts a line density [1/m].
+    EXPECT_FALSE(CountsParticlesInRing(model, Study::Line));
+    EXPECT_NEAR(BeamCurrentOfParticles(model, Study::Line, 1e10) /
                     (1e10 * 2 * 1.602189e-19 * model.Beam.Particle.RelativisticBeta * SpeedOfLight),
                 1, 1e-12);
-    EXPECT_EQ(BeamCurrentOfParticles(model, StudyOf(model.State.ModeName), 0), 0);
+    EXPECT_EQ(BeamCurrentOfParticles(model, Study::Line, 0), 0);
 }
 
 }  // namespace

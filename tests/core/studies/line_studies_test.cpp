@@ -109,15 +109,15 @@ TEST(LineStudies, ResettingTheCentralOrbitOfARingRecomputesItsOptics)
     ScriptedDialogs dialogs{model};
     ASSERT_EQ(EnterRingMode(model, dialogs), StudyOutcome::Entered);
     const Model entered = model;
-    EXPECT_EQ(ReturnToCentralOrbit(model, StudyOf(model.State.ModeName), dialogs), StudyOutcome::Unchanged);
+    EXPECT_EQ(ReturnToCentralOrbit(model, Study::Ring, dialogs), StudyOutcome::Unchanged);
     EXPECT_EQ(dialogs.Told, std::vector{StudyMessage::CentralOrbitAlreadySet});
 
     model.Lattice.QuadGradient[2] *= 1.05;
     model.Options.DistortedOrbitOn = true;
     BuildAllUnitMatrices(model);
     ComputePeriodicTwiss(model);
-    ASSERT_EQ(PropagateTwiss(model, StudyOf(model.State.ModeName)), Status::Ok);
-    EXPECT_EQ(ReturnToCentralOrbit(model, StudyOf(model.State.ModeName), dialogs), StudyOutcome::ShowTwissTable);
+    ASSERT_EQ(PropagateTwiss(model, Study::Ring), Status::Ok);
+    EXPECT_EQ(ReturnToCentralOrbit(model, Study::Ring, dialogs), StudyOutcome::ShowTwissTable);
     EXPECT_FALSE(model.Options.DistortedOrbitOn);
     EXPECT_TRUE(GetUnits(model.Lattice) == GetUnits(entered.Lattice));
     EXPECT_EQ(model.Twiss.TuneX, entered.Twiss.TuneX);
@@ -127,7 +127,7 @@ TEST(LineStudies, ResettingTheCentralOrbitOfARingRecomputesItsOptics)
     // A central lattice that has become unstable sends the window back to the main window.
     model.Options.OffAxisOpticsOn = true;
     for (Unit& unit : model.Snapshots.Snapshots[Snapshot::Study].Units) unit.QuadGradient *= 30;
-    EXPECT_EQ(ReturnToCentralOrbit(model, StudyOf(model.State.ModeName), dialogs), StudyOutcome::LeftForMain);
+    EXPECT_EQ(ReturnToCentralOrbit(model, Study::Ring, dialogs), StudyOutcome::LeftForMain);
     EXPECT_TRUE(dialogs.WasTold(StudyMessage::UnstableReturningToMain));
     EXPECT_EQ(model.State.ModeName, Mode::Main);
 }

@@ -39,7 +39,7 @@ void Script(ScriptedDialogs& dialogs, Model& model, const IncoherentSpaceChargeI
     };
     dialogs.OnConvergence = [&model](SpaceChargeConvergence& run) {
         while (!run.Unstable && run.Factor > 1e-14 && run.CycleCount < 60)
-            RunMoreSpaceChargeCycles(model, StudyOf(model.State.ModeName), run);
+            RunMoreSpaceChargeCycles(model, Study::Ring, run);
         return ConvergenceAnswer::Accept;
     };
 }
@@ -56,7 +56,7 @@ TEST(SpaceChargeStudy, AWeakRoundBeamShiftsTheTunesAsTheFirstOrderFormulaSays)
 
     ScriptedDialogs dialogs{model};
     Script(dialogs, model, {.BeamCurrent = Current, .EmittanceH = Emittance, .EmittanceV = Emittance});
-    ASSERT_EQ(SwitchSpaceChargeOn(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs),
+    ASSERT_EQ(SwitchSpaceChargeOn(model, Study::Ring, SpaceChargeKind::Incoherent, dialogs),
               StudyOutcome::ShowTwissTable);
     ASSERT_TRUE(model.SpaceCharge.IncoherentSpaceChargeOn);
 
@@ -126,12 +126,12 @@ TEST(SpaceChargeStudy, OnAndOffLeaveTheLatticeAsItWas)
         SaveTempLattice(model, Snapshot::Study);  // with what `prepare` did to the walls
         const Lattice prepared = model.Lattice;
 
-        (void)SwitchSpaceChargeOn(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs);
+        (void)SwitchSpaceChargeOn(model, Study::Ring, SpaceChargeKind::Incoherent, dialogs);
         EXPECT_EQ(model.SpaceCharge.IncoherentSpaceChargeOn, run.on);
         EXPECT_EQ(model.State.TwissSolutionValid, true);
         if (run.on) {
             EXPECT_NE(model.Twiss.TuneX, original.Twiss.TuneX);
-            EXPECT_EQ(SwitchSpaceChargeOff(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs),
+            EXPECT_EQ(SwitchSpaceChargeOff(model, Study::Ring, SpaceChargeKind::Incoherent, dialogs),
                       StudyOutcome::ShowTwissTable);
         }
         EXPECT_EQ(dialogs.Told, run.told);
@@ -145,7 +145,7 @@ TEST(SpaceChargeStudy, OnAndOffLeaveTheLatticeAsItWas)
         }
         EXPECT_NEAR(model.Twiss.TuneX, original.Twiss.TuneX, 1e-12);
 
-        EXPECT_EQ(ReturnToMainWindow(model, StudyOf(model.State.ModeName), dialogs), StudyOutcome::LeftForMain);
+        EXPECT_EQ(ReturnToMainWindow(model, Study::Ring, dialogs), StudyOutcome::LeftForMain);
         EXPECT_TRUE(GetUnits(model.Lattice) == GetUnits(prepared));
     }
 }
@@ -161,21 +161,21 @@ TEST(SpaceChargeStudy, OffMayUndoTheSubdivisionThatOnMade)
         dialogs.OnSubdivide = [&model](SpaceChargeKind) {
             SaveTempLattice(model, Snapshot::Undivided);
             EXPECT_EQ(SubdivideUnits(model, 0.15), SubdivisionResult::Ok);
-            EXPECT_EQ(RecomputeOptics(model, StudyOf(model.State.ModeName)), Status::Ok);
+            EXPECT_EQ(RecomputeOptics(model, Study::Ring), Status::Ok);
             AdoptAsCentralLattice(model);
             return true;
         };
         dialogs.Answers[StudyQuestion::UndoSubdivision] = undo;
-        ASSERT_EQ(SwitchSpaceChargeOn(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs),
+        ASSERT_EQ(SwitchSpaceChargeOn(model, Study::Ring, SpaceChargeKind::Incoherent, dialogs),
                   StudyOutcome::ShowTwissTable);
         const int sliced = model.Lattice.UnitCount;
         ASSERT_GT(sliced, std::ssize(units));
 
-        (void)SwitchSpaceChargeOff(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs);
+        (void)SwitchSpaceChargeOff(model, Study::Ring, SpaceChargeKind::Incoherent, dialogs);
         EXPECT_EQ(dialogs.Asked, std::vector{StudyQuestion::UndoSubdivision});
         EXPECT_EQ(model.Lattice.UnitCount, undo ? std::ssize(units) : sliced);
         EXPECT_EQ(GetUnits(model.Lattice) == units, undo);
-        (void)ReturnToMainWindow(model, StudyOf(model.State.ModeName),
+        (void)ReturnToMainWindow(model, Study::Ring,
                                  dialogs);  // the lattice of the window, as OFF left it
         EXPECT_EQ(model.Lattice.UnitCount, undo ? std::ssize(units) : sliced);
     }
@@ -187,14 +187,14 @@ TEST(SpaceChargeStudy, IncoherentOffLeavesAnOffAxisLatticeForTheCentralOne)
     const std::vector<Unit> central = GetUnits(model.Lattice);
     ScriptedDialogs dialogs{model};
     Script(dialogs, model, {.BeamCurrent = 0.01});
-    ASSERT_EQ(SwitchSpaceChargeOn(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs),
+    ASSERT_EQ(SwitchSpaceChargeOn(model, Study::Ring, SpaceChargeKind::Incoherent, dialogs),
               StudyOutcome::ShowTwissTable);
     model.Lattice.QuadGradient[2] *= 1.01;  // as the lattice rebuilt round an off-axis orbit would be
     model.Options.OffAxisOpticsOn = true;
     model.State.ResultValid[Result::OffAxisOrbit] = true;
     model.OffAxis.EquilibriumOrbitCurrent = 2;
 
-    (void)SwitchSpaceChargeOff(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs);
+    (void)SwitchSpaceChargeOff(model, Study::Ring, SpaceChargeKind::Incoherent, dialogs);
     EXPECT_TRUE(GetUnits(model.Lattice) == central);
     EXPECT_FALSE(model.Options.OffAxisOpticsOn || model.State.ResultValid[Result::OffAxisOrbit]);
     EXPECT_EQ(model.OffAxis.EquilibriumOrbitCurrent, 1);
@@ -238,16 +238,16 @@ TEST(SpaceChargeStudy, ALineConvergesAndNeverReportsInstability)
     dialogs.OnConvergence = [&](SpaceChargeConvergence& run) {
         for (int round = 0; round < 4; ++round) {
             factors.push_back(run.Factor);
-            RunMoreSpaceChargeCycles(model, StudyOf(model.State.ModeName), run);
+            RunMoreSpaceChargeCycles(model, Study::Line, run);
         }
         return ConvergenceAnswer::Accept;
     };
-    ASSERT_EQ(SwitchSpaceChargeOn(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs),
+    ASSERT_EQ(SwitchSpaceChargeOn(model, Study::Line, SpaceChargeKind::Incoherent, dialogs),
               StudyOutcome::ShowTwissTable);
     EXPECT_EQ(GetTwissPoint(model.Twiss, 1), start);
     ASSERT_EQ(factors.size(), 4);
     EXPECT_LT(factors.back(), factors.front());
-    (void)SwitchSpaceChargeOff(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs);
+    (void)SwitchSpaceChargeOff(model, Study::Line, SpaceChargeKind::Incoherent, dialogs);
     EXPECT_EQ(dialogs.Told, std::vector{StudyMessage::IncoherentOffCheckInput});
 }
 
@@ -270,11 +270,11 @@ TEST(SpaceChargeStudy, AcceptedOpticsFarFromConvergenceAreMarked)
             factor = run.Factor;
             return ConvergenceAnswer::Accept;
         };
-        ASSERT_EQ(SwitchSpaceChargeOn(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs),
+        ASSERT_EQ(SwitchSpaceChargeOn(model, Study::Ring, SpaceChargeKind::Incoherent, dialogs),
                   StudyOutcome::ShowTwissTable);
         EXPECT_EQ(factor >= ConvergedFactorLimit, c.Unconverged) << factor;
         EXPECT_EQ(model.SpaceCharge.Unconverged, c.Unconverged);
-        (void)SwitchSpaceChargeOff(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs);
+        (void)SwitchSpaceChargeOff(model, Study::Ring, SpaceChargeKind::Incoherent, dialogs);
         EXPECT_FALSE(model.SpaceCharge.Unconverged);
     }
 }
@@ -314,7 +314,7 @@ TEST(SpaceChargeStudy, FunctionsThatDoNotStayFiniteAreAnUnstablePass)
         EXPECT_TRUE(AllFinite(model.Twiss, end));  // the pass that failed was undone
         return ConvergenceAnswer::Accept;
     };
-    EXPECT_EQ(SwitchSpaceChargeOn(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs),
+    EXPECT_EQ(SwitchSpaceChargeOn(model, Study::Line, SpaceChargeKind::Incoherent, dialogs),
               StudyOutcome::ShowTwissTable);
     ASSERT_TRUE(offered && offered->Unstable);
     EXPECT_EQ(offered->Factor, UnstableFactor);
@@ -334,15 +334,15 @@ TEST(SpaceChargeStudy, ASmallerCurrentRecoversFromFunctionsThatDidNotStayFinite)
     Script(dialogs, model, {.BeamCurrent = 1e6});
     dialogs.OnConvergence = [&model](SpaceChargeConvergence& run) {
         EXPECT_TRUE(run.Unstable);
-        ChangeSpaceChargeCurrent(model, StudyOf(model.State.ModeName), run, 0.5);
+        ChangeSpaceChargeCurrent(model, Study::Line, run, 0.5);
         for (int round = 0; round < 10 && !run.Unstable && run.Factor > 1e-6; ++round) {
-            RunMoreSpaceChargeCycles(model, StudyOf(model.State.ModeName), run);
+            RunMoreSpaceChargeCycles(model, Study::Line, run);
         }
         EXPECT_FALSE(run.Unstable);
         EXPECT_LT(run.Factor, 1e-6);
         return ConvergenceAnswer::Accept;
     };
-    EXPECT_EQ(SwitchSpaceChargeOn(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs),
+    EXPECT_EQ(SwitchSpaceChargeOn(model, Study::Line, SpaceChargeKind::Incoherent, dialogs),
               StudyOutcome::ShowTwissTable);
     EXPECT_TRUE(model.SpaceCharge.IncoherentSpaceChargeOn);
     EXPECT_FALSE(model.SpaceCharge.Unconverged);
@@ -357,7 +357,7 @@ std::optional<double> PlainSpaceChargePass(Model& model)
     const TwissPoint before = GetTwissPoint(model.Twiss, end);
     EXPECT_EQ(ComputeSpaceChargeMatrices(model), Status::Ok);
     if (!ComputePeriodicTwiss(model).Stable) return std::nullopt;
-    EXPECT_EQ(PropagateTwiss(model, StudyOf(model.State.ModeName)), Status::Ok);
+    EXPECT_EQ(PropagateTwiss(model, Study::Ring), Status::Ok);
     return TwissPointMismatch(before, GetTwissPoint(model.Twiss, end));
 }
 
@@ -399,7 +399,7 @@ TEST(SpaceChargeStudy, FurtherCyclesNeverGiveUpSelfConsistentOptics)
             EXPECT_EQ(plain.size() < 40, c.Diverges);
             const PlainPass* best = nullptr;
             for (std::size_t round = 1; 3 * round <= 45; ++round) {
-                RunMoreSpaceChargeCycles(model, StudyOf(model.State.ModeName), run);
+                RunMoreSpaceChargeCycles(model, Study::Ring, run);
                 for (std::size_t k = 3 * (round - 1); k < 3 * round && k < plain.size(); ++k) {
                     if (plain[k].Factor < SelfConsistentFactorLimit && (!best || plain[k].Factor < best->Factor))
                         best = &plain[k];
@@ -426,8 +426,7 @@ TEST(SpaceChargeStudy, FurtherCyclesNeverGiveUpSelfConsistentOptics)
             EXPECT_LT(run.Factor, SelfConsistentFactorLimit);
             return ConvergenceAnswer::Accept;
         };
-        const StudyOutcome outcome =
-            SwitchSpaceChargeOn(model, StudyOf(model.State.ModeName), SpaceChargeKind::Incoherent, dialogs);
+        const StudyOutcome outcome = SwitchSpaceChargeOn(model, Study::Ring, SpaceChargeKind::Incoherent, dialogs);
         EXPECT_EQ(outcome, StudyOutcome::ShowTwissTable);
         EXPECT_EQ(model.SpaceCharge.IncoherentSpaceChargeOn, c.Found);
     }

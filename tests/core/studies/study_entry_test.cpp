@@ -323,13 +323,13 @@ TEST(StudyEntry, ARingEntryAfterALineRenewsTheSurveyAndAnOpenRingIsAMatchedSecti
     EXPECT_EQ(model.Survey.PeriodsPerRing, 2);
     EXPECT_EQ(model.Twiss.TransitionGamma, 0);  // only a closed ring has one
 
-    (void)ReturnToMainWindow(model, StudyOf(model.State.ModeName), dialogs);
+    (void)ReturnToMainWindow(model, Study::Ring, dialogs);
     ASSERT_EQ(EnterLineMode(model, dialogs), StudyOutcome::Entered);
-    (void)ReturnToMainWindow(model, StudyOf(model.State.ModeName), dialogs);
+    (void)ReturnToMainWindow(model, Study::Line, dialogs);
     model.Survey.SurveyClosure = {};  // a survey that the ring entry must not trust
     model.State.ResultValid[Result::Geometry] = true;
     dialogs.MachineKindChange = true;
-    ASSERT_EQ(EnterRingMode(model, dialogs), StudyOutcome::Entered);
+    ASSERT_EQ(EnterRingMode(model, dialogs, true), StudyOutcome::Entered);
     EXPECT_NE(model.Survey.SurveyClosure, ClosureErrors{});
 }
 
@@ -433,7 +433,7 @@ TEST(StudyEntry, AScatteringLineMarksItsScatterersUntilItGoesBack)
     EXPECT_LT(model.Scattered.ScatteredEmittanceX[model.Lattice.EndSlot()], 1e9);
     EXPECT_GT(model.Scattered.ScatteredEmittanceX[model.Lattice.EndSlot()], model.Beam.EmittanceH);
 
-    EXPECT_EQ(ReturnToMainWindow(model, StudyOf(model.State.ModeName), dialogs), StudyOutcome::LeftForMain);
+    EXPECT_EQ(ReturnToMainWindow(model, Study::Line, dialogs), StudyOutcome::LeftForMain);
     EXPECT_FALSE(model.Options.ScatterersInBeam);
     EXPECT_TRUE(GetUnits(model.Lattice) == units);
 }
@@ -499,7 +499,7 @@ TEST(StudyEntry, GoingBackPutsTheLatticeOfTheMainWindowBack)
     model.Lattice.QuadGradient[2] *= 1.1;  // as a rebuilt lattice would be
     model.Options.OffAxisOpticsOn = model.SpaceCharge.IncoherentSpaceChargeOn = true;
 
-    EXPECT_EQ(ReturnToMainWindow(model, StudyOf(model.State.ModeName), dialogs), StudyOutcome::LeftForMain);
+    EXPECT_EQ(ReturnToMainWindow(model, Study::Ring, dialogs), StudyOutcome::LeftForMain);
     EXPECT_TRUE(GetUnits(model.Lattice) == units);
     EXPECT_EQ(model.State.ModeName, Mode::Main);
     EXPECT_EQ(model.State.PreviousModeName, Mode::Ring);
@@ -518,7 +518,7 @@ TEST(StudyEntry, ALatticeThatCannotBeReadBackIsLeftUnchecked)
     ScriptedDialogs dialogs{model};
     ASSERT_EQ(EnterRingMode(model, dialogs), StudyOutcome::Entered);
     EraseTempLattice(model, Snapshot::Study);
-    EXPECT_EQ(ReturnToMainWindow(model, StudyOf(model.State.ModeName), dialogs), StudyOutcome::LeftForMain);
+    EXPECT_EQ(ReturnToMainWindow(model, Study::Ring, dialogs), StudyOutcome::LeftForMain);
     EXPECT_EQ(dialogs.Told, std::vector{StudyMessage::StudyLatticeUnreadable});
     EXPECT_FALSE(model.State.LatticeCheckedOk);
     EXPECT_EQ(model.State.ModeName, Mode::Main);

@@ -38,7 +38,7 @@ Model OneSextupoleFodo(double tune)
         const double c = b - fb * (b - a) / (fb - fa);
         a = b, fa = fb, b = c, fb = tuneAt(c) - tune;
     }
-    ComputeChromaticity(model, StudyOf(model.State.ModeName));
+    ComputeChromaticity(model, Study::Ring);
     return model;
 }
 

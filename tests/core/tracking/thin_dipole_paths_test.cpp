@@ -55,9 +55,7 @@ Model ThinDipoleRing()
         }
     }
     Model model = test::ModelOf(ring);
-    SetMode(model.State, Mode::Ring);
-    if (RecomputeOptics(model, StudyOf(model.State.ModeName)) != Status::Ok)
-        throw std::runtime_error{"the ring is unstable"};
+    if (RecomputeOptics(model, Study::Ring) != Status::Ok) throw std::runtime_error{"the ring is unstable"};
     if (!model.Survey.IsCircularMachine) throw std::runtime_error{"the ring does not close"};
     AdoptAsCentralLattice(model);
     return model;
@@ -259,7 +257,7 @@ TEST(ThinDipolePaths, TheClosedOrbitWithoutKicksIsTheReference)
     };
     const auto offAxis = [](bool distorted) {
         return [distorted](Model& model) {
-            ASSERT_EQ(BeginOffAxisRun(model, StudyOf(model.State.ModeName), 0, distorted), OffAxisStatus::Ok);
+            ASSERT_EQ(BeginOffAxisRun(model, Study::Ring, 0, distorted), OffAxisStatus::Ok);
             TurnClosure closure = SearchOffAxisOrbit(model, distorted);
             for (int again = 0; again < 5 && !(IsHorizontalOrbitClosed(closure) && IsVerticalOrbitClosed(closure));
                  ++again) {
@@ -303,7 +301,7 @@ TEST(ThinDipolePaths, TheLatticeAlongADistortedOrbitHasItAsItsReference)
         Model model = ThinDipoleRing();
         model.Orbit.KickArray[13] = {2e-4, 0};
         model.Orbit.KickArray[27] = {-1e-4, 0};
-        ASSERT_EQ(BeginOffAxisRun(model, StudyOf(model.State.ModeName), dpp, true), OffAxisStatus::Ok);
+        ASSERT_EQ(BeginOffAxisRun(model, Study::Ring, dpp, true), OffAxisStatus::Ok);
         TurnClosure closure = SearchOffAxisOrbit(model, true);
         for (int again = 0; again < 5 && !(IsHorizontalOrbitClosed(closure) && IsVerticalOrbitClosed(closure));
              ++again) {
@@ -314,7 +312,7 @@ TEST(ThinDipolePaths, TheLatticeAlongADistortedOrbitHasItAsItsReference)
         EXPECT_GT(distortion, 1e-4);
         std::vector<Vector3> orbit;
         for (int k = 1; k <= model.Lattice.EndSlot(); ++k)
-            orbit.push_back(ComputeOrbitPointInSpace(model, StudyOf(model.State.ModeName), k).Position);
+            orbit.push_back(ComputeOrbitPointInSpace(model, Study::Ring, k).Position);
         ASSERT_EQ(CompleteOffAxisRun(model, true).Status, OffAxisStatus::Ok);
         double largestGap = 0;
         for (int k = 1; k <= model.Lattice.EndSlot(); ++k) {
@@ -374,7 +372,7 @@ TEST(ThinDipolePaths, TheOffMomentumClosedOrbitFollowsTheDispersion)
     Model model = ThinDipoleRing();
     const Twiss twiss = model.Twiss;
     constexpr double Dpp = 1e-5;
-    ASSERT_EQ(BeginOffAxisRun(model, StudyOf(model.State.ModeName), Dpp, false), OffAxisStatus::Ok);
+    ASSERT_EQ(BeginOffAxisRun(model, Study::Ring, Dpp, false), OffAxisStatus::Ok);
     const TurnClosure closure = SearchOffAxisOrbit(model, false);
     ASSERT_TRUE(IsHorizontalOrbitClosed(closure) && IsVerticalOrbitClosed(closure));
     double largestDz = 0;

@@ -24,6 +24,7 @@ using testing::Typing;
 TEST(PipeYokeDialog, PlatesTooThickKeepTheDialogOpenWithWhatWasTyped)
 {
     Model model = test::FodoWithEddyData();
+    SetMode(model.State, Mode::Ring);
     const int unit = model.Tables.EddyCurrentTable[1].UnitIndex;  // MB, a dipole
     ASSERT_TRUE(IsBend(model.Lattice.Kind(unit)));
     // Two end plates of half the magnet's length fill it whatever the laminations.
@@ -66,6 +67,7 @@ TEST(PipeYokeDialog, PlatesTooThickKeepTheDialogOpenWithWhatWasTyped)
 TEST(RingEddyCurrents, RampPresetsAndTheEnergyThatOffLeaves)
 {
     Model model = test::FodoWithEddyData();
+    SetMode(model.State, Mode::Ring);
     SetBeamEnergy(model, EnergyFrom::Momentum, 2.0);
     Session session{.Model = model};
     TStudyWindow window{session, "RINGS AND MATCHED SECTIONS"};

@@ -24,11 +24,13 @@ using testing::Do;
 using testing::Pressing;
 using testing::Typing;
 
+/// The ring as the ring window holds it: its fits study a ring.
 Model FodoRing()
 {
     Model model = test::LoadExample("fodo");
     test::ComputeRingOptics(model);
-    ComputeChromaticity(model, StudyOf(model.State.ModeName));
+    ComputeChromaticity(model, Study::Ring);
+    SetMode(model.State, Mode::Ring);
     return model;
 }
 
@@ -185,7 +187,8 @@ TEST(FitDialogs, EnterComputesFromAField)
     // An unreadable index is refused by the Compute alone: OK would end the dialog without a word.
     Model coupled = test::LoadExample("coupled");
     test::ComputeRingOptics(coupled);
-    ComputeChromaticity(coupled, StudyOf(coupled.State.ModeName));
+    ComputeChromaticity(coupled, Study::Ring);
+    SetMode(coupled.State, Mode::Ring);
     const CouplingObservation where{.Observer = 1};
     const struct {
         const char* Name;

@@ -563,11 +563,12 @@ TEST(TwissEps, ALongUnitFromAWaistFollowsTheClosedForm)
         Model model = kesta::test::ModelOf({form.Element});
         model.Start.TwissStartValues = TwissPoint{.BetaX = Waist, .AlphaX = 0, .BetaZ = Waist, .AlphaZ = 0};
         kesta::test::ComputeLineOptics(model);
+        SetMode(model.State, Mode::Line);
         if (form.GradientError.H != 0) {
             model.Orbit.KickArray[1] = form.GradientError;
             model.State.ResultValid[Result::QuadrupoleKicks] = true;
             AddGradientErrorLenses(model);
-            ASSERT_EQ(PropagateTwiss(model, StudyOf(model.State.ModeName)), Status::Ok);
+            ASSERT_EQ(PropagateTwiss(model, Study::Line), Status::Ok);
         }
         StoreTwiss(model);
         EpsGraph graph = AllStored(model, "GT", GraphFamily::Twiss);
@@ -655,6 +656,7 @@ TEST(EnvelopeEps, ABeamThroughACouplingUnitFollowsTheClosedForm)
         Model model = kesta::test::ModelOf({form.Element});
         model.Start.TwissStartValues = TwissPoint{.BetaX = form.Beta0X, .AlphaX = 0, .BetaZ = form.Beta0Z, .AlphaZ = 0};
         kesta::test::ComputeLineOptics(model);
+        SetMode(model.State, Mode::Line);
         if (form.Rotation != 0) {
             model.Tables.RotationPlaneTable[1] = {.UnitIndex = 1, .TiltAngle = form.Rotation};
             model.Options.RotationPlanesOn = true;
@@ -1019,6 +1021,7 @@ TEST(PairedEps, APhaseSpaceCurveThroughAUnitFollowsTheClosedForm)
             model.Start.TwissStartValues.DDx = form.Start.Angle;
         }
         kesta::test::ComputeLineOptics(model);
+        SetMode(model.State, Mode::Line);
         const GraphFamily family = dispersion ? GraphFamily::Twiss : GraphFamily::Trajectories;
         if (dispersion) {
             StoreTwiss(model);

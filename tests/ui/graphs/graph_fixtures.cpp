@@ -15,6 +15,7 @@ Model SolvedRing(std::string_view example)
 {
     Model model = kesta::test::LoadExample(example);
     kesta::test::ComputeRingOptics(model);
+    SetMode(model.State, Mode::Ring);
     return model;
 }
 
@@ -26,6 +27,7 @@ std::optional<Model> SolvedMachine()
     if (!std::filesystem::exists(machine)) return std::nullopt;
     Model model = kesta::test::LoadLattice(machine);
     kesta::test::ComputeRingOptics(model);
+    SetMode(model.State, Mode::Ring);
     return model;
 }
 
@@ -34,6 +36,7 @@ Model DriftFromWaist(double length, int slices, double beta0)
     Model model = kesta::test::ModelOf(kesta::test::Repeat({kesta::test::Drift("D", length / slices)}, slices));
     model.Start.TwissStartValues = TwissPoint{.BetaX = beta0, .AlphaX = 0, .BetaZ = beta0, .AlphaZ = 0};
     kesta::test::ComputeLineOptics(model);
+    SetMode(model.State, Mode::Line);
     return model;
 }
 

@@ -35,6 +35,7 @@ TEST(LargestMagnitude, FindsTheLargestBetaInsideAUnitOrAtItsEnds)
         model.Start.TwissStartValues =
             TwissPoint{.BetaX = row.Beta, .AlphaX = row.Alpha, .BetaZ = row.Beta, .AlphaZ = row.Alpha};
         test::ComputeLineOptics(model);
+        SetMode(model.State, Mode::Line);
         StoredGraph graph = CaptureGraph(model, GraphFamily::Twiss, model.Lattice.EndSlot());
         KeepUnitInteriors(graph, model, GraphFamily::Twiss);
         for (const Plane plane : BothPlanes) {
@@ -77,6 +78,7 @@ TEST(CurveRuns, PassWithinHalfAPixelOfEveryPointOfTheCurve)
         model.Start.TwissStartValues =
             TwissPoint{.BetaX = 40, .AlphaX = -1, .BetaZ = 20, .AlphaZ = 1, .Dx = 1, .DDx = 0.1};
         test::ComputeLineOptics(model);
+        SetMode(model.State, Mode::Line);
         StoredGraph graph = CaptureGraph(model, GraphFamily::Twiss, model.Lattice.EndSlot());
         KeepUnitInteriors(graph, model, GraphFamily::Twiss);
         const int units = model.Lattice.UnitCount;

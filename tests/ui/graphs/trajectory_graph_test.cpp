@@ -97,6 +97,7 @@ TEST(TrajectorySeries, AnOffMomentumTrackFollowsTheClosedFormsInside)
         {kesta::test::SectorBend("B", BendLength, Angle), kesta::test::Quadrupole("Q", QuadLength, Gradient)});
     model.Start.TwissStartValues = TwissPoint{.BetaX = 5, .AlphaX = 0, .BetaZ = 5, .AlphaZ = 0};
     kesta::test::ComputeLineOptics(model);
+    SetMode(model.State, Mode::Line);
     model.Beam.MomentumDeviation = Dpp;
     model.Orbit.TrajectoryStartUnit = 1;
     model.Orbit.OrbitX[1] = {1e-3, 0};
@@ -127,6 +128,7 @@ TEST(TrajectorySeries, ATrackBehindARotationPlaneFollowsTheTurnedLine)
     Model model = kesta::test::ModelOf({kesta::test::Drift("D", Length)});
     model.Start.TwissStartValues = TwissPoint{.BetaX = 5, .AlphaX = 0, .BetaZ = 5, .AlphaZ = 0};
     kesta::test::ComputeLineOptics(model);
+    SetMode(model.State, Mode::Line);
     model.Tables.RotationPlaneTable[1] = {.UnitIndex = 1, .TiltAngle = Tilt};
     model.Options.RotationPlanesOn = true;
     model.Orbit.TrajectoryStartUnit = 1;

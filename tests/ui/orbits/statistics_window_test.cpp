@@ -206,6 +206,7 @@ TEST(StatisticsRunCommand, TheRmsOrbitAtAUnitIsThatOfTheTwissFormula)
     }
     Model model = kesta::test::ModelOf(units);
     kesta::test::ComputeRingOptics(model);
+    SetMode(model.State, Mode::Ring);
     RandomDipoleErrors& errors = model.Settings.KickErrorSettings.RandomDipole;
     errors.SigmaCount = 10;  // practically uncut, so that the kicks have the variance σ²
     errors.SeriesName = "M";

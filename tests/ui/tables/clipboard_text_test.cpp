@@ -31,6 +31,7 @@ struct TwissTable {
     TwissTable()
     {
         test::ComputeRingOptics(model);
+        SetMode(model.State, Mode::Ring);
         SetResultValid(model, Result::Twiss);
         table = DescribeTable(model, TableOf(Result::Twiss)).value();
     }

@@ -77,6 +77,7 @@ Model SolvedFodo()
 {
     Model model = test::LoadExample("fodo");
     test::ComputeRingOptics(model);
+    SetMode(model.State, Mode::Ring);
     SetResultValid(model, Result::Matrices);
     SetResultValid(model, Result::Geometry);
     SetResultValid(model, Result::Twiss);

@@ -95,7 +95,7 @@ TEST(TrajectoryTable, ShowsTheTrackInTheHallNotTheEnvelope)
     Model model = test::TableModel();
     const TableKind table = DescribeTrajectory(model);
     for (const int line : {1, 3}) {
-        const OrbitPoint point = ComputeOrbitPointInSpace(model, StudyOf(model.State.ModeName), line);
+        const OrbitPoint point = ComputeOrbitPointInSpace(model, Study::Ring, line);
         EXPECT_DOUBLE_EQ(Number(table, line, 19), point.Position.X);
         EXPECT_DOUBLE_EQ(Number(table, line, 22), point.HorizontalAngle);
     }

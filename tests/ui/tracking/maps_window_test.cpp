@@ -33,7 +33,8 @@ using testing::Typing;
 bool CondensedForMaps(Model& model)
 {
     kesta::test::ComputeRingOptics(model);
-    ComputeChromaticity(model, StudyOf(model.State.ModeName));
+    SetMode(model.State, Mode::Ring);
+    ComputeChromaticity(model, Study::Ring);
     model.State.ModeName = Mode::Ring;
     return BuildCondensedLattice(model, 1);
 }

@@ -21,6 +21,7 @@ Model SolvedFodo()
 {
     Model model = test::LoadExample("fodo");
     test::ComputeRingOptics(model);
+    SetMode(model.State, Mode::Ring);
     for (const Result result : {Result::Matrices, Result::Geometry, Result::Twiss}) SetResultValid(model, result);
     return model;
 }

@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/model/table_navigation.h"
 #include "support/lattices.h"
+#include "ui/tables/table_navigation.h"
 
 namespace kesta::ui {
 namespace {

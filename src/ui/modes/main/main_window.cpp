@@ -475,7 +475,8 @@ void TMainWindow::CMReferences()
 void TMainWindow::CMRingMode()
 {
     WindowStudyDialogs dialogs{*this, model(), [this] { RedrawPanes(false); }};
-    if (EnterRingMode(model(), dialogs) == StudyOutcome::Entered) Close();
+    const bool afterLine = model().State.PreviousModeName == Mode::Line;
+    if (EnterRingMode(model(), dialogs, afterLine) == StudyOutcome::Entered) Close();
 }
 
 void TMainWindow::CMLineMode()

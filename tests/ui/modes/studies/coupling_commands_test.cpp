@@ -66,6 +66,7 @@ Model EqualTuneRing()
                 if (model.Lattice.UnitName[k] == "QD") model.Lattice.QuadGradient[k] = gradient;
             }
             test::ComputeRingOptics(model);
+            SetMode(model.State, Mode::Ring);
             return TotalPhase(model, Plane::Horizontal) - TotalPhase(model, Plane::Vertical);
         },
         qd, qd * 1.01);
@@ -187,6 +188,7 @@ Model SextupoleRing(std::initializer_list<int> powered)
         [&](double f) {
             Model trial = build(f);
             test::ComputeRingOptics(trial);
+            SetMode(trial.State, Mode::Ring);
             return TotalPhase(trial, Plane::Horizontal) - 7 * pi / 3;
         },
         0.25, 0.26);

@@ -1,4 +1,4 @@
-#include "core/model/table_navigation.h"
+#include "ui/tables/table_navigation.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -7,7 +7,7 @@
 
 #include "core/model/unit_search.h"
 
-namespace kesta {
+namespace kesta::ui {
 namespace {
 
 /// Columns 1 to 40: the unit column's three, then the value columns. The argument 31 of `GoToLine` leaves the
@@ -138,4 +138,4 @@ std::vector<std::string> NameInventory(const Lattice& lattice, std::string_view 
     return lines;
 }
 
-}  // namespace kesta
+}  // namespace kesta::ui

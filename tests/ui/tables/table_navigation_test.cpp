@@ -1,10 +1,10 @@
-#include "core/model/table_navigation.h"
+#include "ui/tables/table_navigation.h"
 
 #include <gtest/gtest.h>
 
 #include "support/lattices.h"
 
-namespace kesta {
+namespace kesta::ui {
 namespace {
 
 TEST(GoToLine, BringsTheLineOnScreenWithinTheTable)
@@ -152,4 +152,4 @@ TEST(Inventory, SeparatesHorizontalAndVerticalDipoles)
 }
 
 }  // namespace
-}  // namespace kesta
+}  // namespace kesta::ui

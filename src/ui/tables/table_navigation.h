@@ -10,7 +10,7 @@
 #include "core/model/orbit_data.h"
 #include "core/model/view_state.h"
 
-namespace kesta {
+namespace kesta::ui {
 
 inline constexpr int ScreenRows = 24;
 /// The last line that a table can show: the end slot of a full lattice.
@@ -59,4 +59,4 @@ std::vector<std::string> FamilyInventory(const Lattice& lattice, int family);
 /// One line for each unit whose name matches: its index and the name.
 std::vector<std::string> NameInventory(const Lattice& lattice, std::string_view pattern);
 
-}  // namespace kesta
+}  // namespace kesta::ui
