@@ -98,6 +98,7 @@ void TextRecord::Covered(const Rect& area)
 namespace {
 
 using detail::CanvasState;
+using detail::LayBackground;
 using detail::ToQColor;
 
 QPointF ToDevice(const CanvasState& s, Point p)
@@ -234,14 +235,48 @@ void Cover(CanvasState& s, const Rect& area)
     if (s.Record != nullptr) s.Record->Covered(area.Moved(s.RecordDx, s.RecordDy));
 }
 
+/// Before a drawing of `area` in `brush`: the background that the canvas owes goes unlaid when the drawing covers
+/// all of it with solid paint, and is laid first otherwise.
+void BeforeCovering(CanvasState& s, const QRect& area, const Brush& brush)
+{
+    if (!s.BackgroundDue) return;
+    if (brush.Style == BrushStyle::Solid && area.contains(s.DeviceClip)) {
+        s.BackgroundDue = false;
+        if (s.Owing != nullptr && *s.Owing == &s) *s.Owing = nullptr;
+        return;
+    }
+    LayBackground(s);
+}
+
 }  // namespace
+
+namespace detail {
+
+void LayBackground(CanvasState& s)
+{
+    if (!s.BackgroundDue) return;
+    s.BackgroundDue = false;
+    if (s.Owing != nullptr && *s.Owing == &s) *s.Owing = nullptr;
+    Prepare(s, false).fillRect(s.DeviceClip, ToQBrush(s.Background));
+    Cover(s, s.Bounds);
+    Touch(s, s.DeviceClip);
+}
+
+}  // namespace detail
 
 Canvas::Canvas(std::unique_ptr<detail::CanvasState> state) : state_(std::move(state)) {}
 Canvas::Canvas(Canvas&&) noexcept = default;
-Canvas& Canvas::operator=(Canvas&&) noexcept = default;
+
+Canvas& Canvas::operator=(Canvas&& other) noexcept
+{
+    if (this != &other && state_) LayBackground(*state_);
+    state_ = std::move(other.state_);
+    return *this;
+}
 
 Canvas::~Canvas()
 {
+    if (state_) LayBackground(*state_);
     if (state_ && state_->Done) state_->Done(state_->Touched);
 }
 
@@ -303,6 +338,7 @@ void Canvas::SetTransparentText()
 
 void Canvas::Line(Point from, Point to)
 {
+    LayBackground(*state_);
     CanvasState& s = *state_;
     state_->Current = to;
     if (s.SelectedPen.Style == LineStyle::None) return;
@@ -325,6 +361,7 @@ void Canvas::LineTo(Point to)
 
 void Canvas::Polyline(std::span<const Point> points)
 {
+    LayBackground(*state_);
     CanvasState& s = *state_;
     if (points.empty()) return;
     s.Current = points.back();
@@ -367,6 +404,7 @@ void Canvas::Rectangle(const Rect& rect)
     CanvasState& s = *state_;
     const QRect area = ToDevice(s, rect);
     if (area.isEmpty()) return;
+    BeforeCovering(s, area, s.SelectedBrush);
     QPainter& painter = Prepare(s, false);
     if (s.SelectedBrush.Style != BrushStyle::Hollow) {
         painter.fillRect(area, ToQBrush(s.SelectedBrush));
@@ -392,6 +430,7 @@ void Canvas::Rectangle(const Rect& rect)
 
 void Canvas::Ellipse(const Rect& rect)
 {
+    LayBackground(*state_);
     CanvasState& s = *state_;
     const QRect area = ToDevice(s, rect);
     QPainter& painter = Prepare(s, true);
@@ -405,6 +444,7 @@ void Canvas::Ellipse(const Rect& rect)
 
 void Canvas::Polygon(std::span<const Point> points)
 {
+    LayBackground(*state_);
     CanvasState& s = *state_;
     if (points.size() < 2) return;
     QPolygonF polygon;
@@ -418,6 +458,7 @@ void Canvas::Polygon(std::span<const Point> points)
 
 void Canvas::Boxes(std::span<const Box> boxes)
 {
+    LayBackground(*state_);
     CanvasState& s = *state_;
     if (boxes.empty() || s.SelectedBrush.Style == BrushStyle::Hollow) return;
     std::vector<QRectF> rects;
@@ -439,6 +480,7 @@ void Canvas::Fill(const Rect& rect, const Brush& brush)
     CanvasState& s = *state_;
     if (brush.Style == BrushStyle::Hollow) return;
     const QRect area = ToDevice(s, rect);
+    BeforeCovering(s, area, brush);
     Prepare(s, false).fillRect(area, ToQBrush(brush));
     Cover(s, rect);
     Touch(s, area);
@@ -460,6 +502,7 @@ void Canvas::Text(Point at, std::string_view text, Align align)
 
 void Canvas::Text(Point at, std::string_view text)
 {
+    LayBackground(*state_);
     CanvasState& s = *state_;
     const QString shown = detail::FromWindows1252(text);
     const detail::MeasuredFont& device = detail::DeviceText(s.SelectedFont, s.SelectedFont.Height * s.Scale);
@@ -481,6 +524,7 @@ void Canvas::Text(Point at, std::string_view text)
 
 void Canvas::Text(const Rect& box, std::string_view text, Align align)
 {
+    LayBackground(*state_);
     CanvasState& s = *state_;
     const QString shown = detail::FromWindows1252(text);
     const QRect area = ToDevice(s, box);

@@ -240,6 +240,41 @@ TEST(Window, ForgetsTextsThatArePaintedOver)
     EXPECT_EQ(texts[0].Text.toStdString(), "second");
 }
 
+/// A pane that covers all of its area in its first drawing shows that alone; one that paints less shows the window's
+/// background in the rest, not what it painted before, and forgets the texts that it no longer paints.
+TEST(Window, APaneShowsTheBackgroundWhereItNoLongerPaints)
+{
+    struct Painted : Pane {
+        using Pane::Pane;
+        int Round = 0;
+        void Paint(Canvas& canvas) override
+        {
+            if (Round == 0) {
+                canvas.Fill(canvas.Bounds(), Brush{Rgb(0xff0000)});
+                canvas.Select(Font{});
+                canvas.Text(PlaceAt(10, 10, 100, 20), "before");
+            } else {
+                canvas.Fill(PlaceAt(0, 0, 20, 20), Brush{Rgb(0x0000ff)});
+            }
+        }
+    };
+    Window window("TEST", Height);
+    Painted pane(window, PlaceAt(100, 200, 300, 100));
+    ShowAt(window, 1024, Height);
+    const auto colour = [&](int x, int y) {
+        const detail::WidgetPoint at = detail::MapToWidget(window, Point{double(x), double(y)});
+        return at.Target->grab().toImage().pixel(at.X, at.Y) & 0xffffff;
+    };
+    EXPECT_EQ(colour(350, 280), 0xff0000U);
+    ASSERT_EQ(detail::PaintedTexts(window).size(), 1U);
+    pane.Round = 1;
+    pane.Invalidate();
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    EXPECT_EQ(colour(105, 205), 0x0000ffU);
+    EXPECT_EQ(colour(350, 280), 0xc0c0c0U);
+    EXPECT_TRUE(detail::PaintedTexts(window).empty());
+}
+
 TEST(Window, AGreyedItemsKeyDoesNothing)
 {
     TestWindow window;

@@ -40,6 +40,11 @@ struct CanvasState {
     TextRecord* Record = nullptr;    ///< none on a printed page
     int RecordDx = 0, RecordDy = 0;  ///< from the canvas's coordinates to those of the window
     QRect Touched;
+    /// A background that the whole area is owed, laid before the first drawing that does not cover it all (one that
+    /// does makes it needless), and at the latest as the canvas goes; `Owing` points at the surface's note of it.
+    bool BackgroundDue = false;
+    Brush Background;
+    CanvasState** Owing = nullptr;
 
     Pen SelectedPen{.Colour = {0, 0, 0}};
     Brush SelectedBrush{.Colour = {255, 255, 255}};
@@ -51,6 +56,9 @@ struct CanvasState {
 };
 
 QColor ToQColor(Color colour);
+
+/// Lays the background that a canvas owes its area, if it still does.
+void LayBackground(CanvasState& state);
 
 /// The property that marks a window's own scroll bar, which the window places and scales.
 inline constexpr char PlacedScrollBar[] = "kestaPlacedScrollBar";

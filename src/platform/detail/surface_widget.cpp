@@ -171,9 +171,11 @@ void SurfaceWidget::EndPainter(const QRect& touched)
     }
 }
 
-Canvas SurfaceWidget::MakeCanvas(const Rect& area, int dx, int dy)
+Canvas SurfaceWidget::MakeCanvas(const Rect& area, int dx, int dy, const Brush* background)
 {
     if (image_.isNull()) Relayout();
+    // What a new canvas draws goes over the background that another still owes.
+    if (owing_ != nullptr) LayBackground(*owing_);
     BeginPainter();
     auto state = std::make_unique<CanvasState>();
     state->Painter = &painter_;
@@ -185,6 +187,12 @@ Canvas SurfaceWidget::MakeCanvas(const Rect& area, int dx, int dy)
     state->RecordDx = dx;
     state->RecordDy = dy;
     state->Done = [this](const QRect& touched) { EndPainter(touched); };
+    if (background != nullptr) {
+        state->BackgroundDue = true;
+        state->Background = *background;
+        state->Owing = &owing_;
+        owing_ = state.get();
+    }
     return Canvas(std::move(state));
 }
 
@@ -257,8 +265,8 @@ void SurfaceWidget::PaintPane(Pane* pane)
 {
     const Rect inner = PaneAccess::Inner(*pane);
     {
-        Canvas canvas = MakeCanvas(inner, inner.Left, inner.Top);
-        canvas.Fill(canvas.Bounds(), background_);
+        // The pane's background, unless what it paints first covers it all, as a table does.
+        Canvas canvas = MakeCanvas(inner, inner.Left, inner.Top, &background_);
         PaneAccess::Paint(*pane, canvas);
     }
     if (PaneAccess::Border(*pane)) {

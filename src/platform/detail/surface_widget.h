@@ -51,7 +51,9 @@ public:
     /// Asks the window for its layout width again; true when it changed.
     bool Rescale();
 
-    Canvas MakeCanvas(const Rect& area, int dx, int dy);
+    /// A canvas on `area`, whose (0, 0) lies at (dx, dy); one given a background lays it over its area before
+    /// anything is drawn that does not cover it all.
+    Canvas MakeCanvas(const Rect& area, int dx, int dy, const Brush* background = nullptr);
     void InvalidateAll();
     void Invalidate(Pane* pane);
     /// Runs the paints that are due.
@@ -125,6 +127,7 @@ private:
     bool pressedOnWindow_ = false;
     std::map<std::pair<void*, int>, QTimer*> timers_;
     TextRecord texts_;
+    CanvasState* owing_ = nullptr;  ///< the canvas that still owes its area a background
     Brush background_{.Colour = {0xc0, 0xc0, 0xc0}};
 };
 
