@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "base/text.h"
 #include "core/model/unit_search.h"
 #include "ui/common/drawing_objects.h"
 #include "ui/common/input.h"
@@ -185,17 +186,25 @@ void DrawUnitCaptions(Canvas& canvas, const PrinterMetrics& m, int line)
     canvas.Text({cells[1].Left, cells[1].Top, cells[1].Right, cells[1].Top + m.Step100}, "no.", Align::Centre);
 }
 
+/// About a third of a millimetre between a text and the rules of its cell.
+int CellGap(const PrinterMetrics& m)
+{
+    return std::max(1, m.Step100 / 6);
+}
+
 /// The two heading lines of the column page's value columns.
 void DrawColumnHeadings(Canvas& canvas, const PrinterMetrics& m, const TableKind& table, int firstColumn, int line)
 {
     CellRects top{}, bottom{};
     GetTableCellRects(line, top, 3, m.Steps());
     GetTableCellRects(line + 1, bottom, 3, m.Steps());
+    // The values' gap from the rules, so that a long heading never meets its neighbour.
+    const int gap = CellGap(m);
     for (int i = 0; i < PrintedColumns; ++i) {
         const Column* column = table.ColumnAt(firstColumn + i);
         if (!column || column->Role == ColumnRole::Gap) continue;
-        canvas.Text(top[FirstValueColumn + i], column->Heading.Top, Align::Centre);
-        canvas.Text(bottom[FirstValueColumn + i], column->Heading.Bottom, Align::Centre);
+        canvas.Text(CellTextBox(top[FirstValueColumn + i], gap), column->Heading.Top, Align::Centre);
+        canvas.Text(CellTextBox(bottom[FirstValueColumn + i], gap), column->Heading.Bottom, Align::Centre);
     }
 }
 
@@ -205,8 +214,7 @@ void DrawTableLine(Canvas& canvas, const PrinterMetrics& m, const Model& model, 
     CellRects cells{};
     GetTableCellRects(printedLine, cells, 3, m.Steps());
     canvas.Text(cells[1], std::to_string(line), Align::Centre);
-    // A gap of about a third of a millimetre between a value and the rules of its cell.
-    const int gap = std::max(1, m.Step100 / 6);
+    const int gap = CellGap(m);
     canvas.Text(CellTextBox(cells[2], gap), table.NameOf(model, line), Align::Left);
     const bool endRow = std::ranges::find(table.EndRows, line, &EndRow::Line) != table.EndRows.end();
     if (line <= table.LastNamedLine && !endRow) {
@@ -217,8 +225,9 @@ void DrawTableLine(Canvas& canvas, const PrinterMetrics& m, const Model& model, 
         const Column* description = table.ColumnAt(column);
         if (!description) continue;
         const Rect box = CellTextBox(cells[FirstValueColumn + i], gap);
-        canvas.Text(box, PaintedCellText(table, line, column, false, NumberCharacters(canvas, box, CellWidth)),
-                    description->Centred ? Align::Centre : Align::Right);
+        // The blanks that pad a value to its field would only narrow it, as the screen knows.
+        const std::string text = PaintedCellText(table, line, column, false, NumberCharacters(canvas, box, CellWidth));
+        canvas.Text(box, Trim(text), description->Centred ? Align::Centre : Align::Right);
     }
 }
 

@@ -1,6 +1,7 @@
 // Printed tables, read back from the PDF file by Ghostscript.
 #include "ui/tables/table_printing.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -120,6 +121,64 @@ TEST(TablePrinting, EachChosenLineStandsOnceOnEachColumnPageInOrderWithAndWithou
         }
         EXPECT_EQ(seen, expected);
     }
+}
+
+/// Each run of text on the first page of the PDF, with its width in tenths of a point, as Ghostscript measures it.
+std::vector<std::pair<std::string, int>> FirstPageRuns(const std::filesystem::path& pdf)
+{
+    const std::filesystem::path xml = pdf.parent_path() / "runs.xml";
+    const std::string command = fmt::format(
+        "gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=txtwrite -r720 -dTextFormat=1 -dFirstPage=1 "
+        "-dLastPage=1 -sOutputFile='{}' '{}'",
+        xml.string(), pdf.string());
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream file{xml};
+    const std::string text{std::istreambuf_iterator<char>{file}, std::istreambuf_iterator<char>{}};
+    static const std::regex span{R"re(<span bbox="(\d+) \d+ (\d+) \d+"[^>]*>([\s\S]*?)</span>)re"};
+    static const std::regex character{R"re(c="([^"]*)")re"};
+    std::vector<std::pair<std::string, int>> runs;
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), span); it != std::sregex_iterator(); ++it) {
+        const std::string body = (*it)[3];
+        std::string run;
+        for (auto c = std::sregex_iterator(body.begin(), body.end(), character); c != std::sregex_iterator(); ++c) {
+            run += (*c)[1];
+        }
+        runs.emplace_back(run, std::stoi((*it)[2]) - std::stoi((*it)[1]));
+    }
+    return runs;
+}
+
+// Printed values kept the blanks that pad them to their field, and every number on paper was drawn narrowed to
+// 80 to 90 % of its width: each digit of a value is as wide as the digits of the line numbers beside it.
+TEST(TablePrinting, ValuesAreDrawnAtTheirFullWidth)
+{
+    const Model model = SolvedFodo();
+    const std::optional<TableKind> table = DescribeTable(model, TableOf(Result::Twiss));
+    ASSERT_TRUE(table);
+    test::ScratchFolder folder;
+    const PrintChoice choice{.FirstLine = 1, .LastLine = 40, .ColumnPages = {true, false, false, false}};
+    Print(model, *table, choice, folder);
+    const auto runs = FirstPageRuns(folder / "table.pdf");
+    // A digit of the line numbers 1 to 9; a point is half as wide and a minus 0.6 of it in this font.
+    double digit = 0;
+    int digits = 0;
+    for (const auto& [run, width] : runs) {
+        if (run.size() == 1 && std::isdigit(static_cast<unsigned char>(run[0]))) {
+            digit += width;
+            ++digits;
+        }
+    }
+    ASSERT_GT(digits, 5);
+    digit /= digits;
+    static const std::regex number{R"(^-?\d+\.\d+$)"};
+    int values = 0;
+    for (const auto& [run, width] : runs) {
+        if (!std::regex_match(run, number)) continue;
+        ++values;
+        const double natural = digit * (static_cast<double>(run.size()) - 0.5 - (run[0] == '-' ? 0.4 : 0.0));
+        EXPECT_GT(width, 0.97 * natural) << run;
+    }
+    EXPECT_GT(values, 100);
 }
 
 TEST(TablePrinting, ATableOfMoreLinesThanUnitsPrintsThemAllWithoutNames)
