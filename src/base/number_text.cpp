@@ -114,6 +114,13 @@ bool HiddenByDecimals(double value, int decimals)
     return magnitude >= 1e-99 && magnitude < (decimals > 0 ? std::pow(10.0, 1 - decimals) : 0.5);
 }
 
+/// Whether two values differ within the 11 significant digits that the files hold; beyond them no label could show
+/// the difference, and values a rounding apart would take 17 digits.
+bool WorthTellingApart(double a, double b)
+{
+    return a != b && !(std::abs(a - b) <= 1e-11 * std::max(std::abs(a), std::abs(b)));
+}
+
 }  // namespace
 
 std::optional<double> ParseReal(std::string_view text)
@@ -258,18 +265,20 @@ std::vector<std::string> ShorterForms(double value, int decimals)
     return forms;
 }
 
-std::vector<std::string> FittedNumbersApart(std::span<const double> values, int width, int decimals)
+std::vector<std::string> FittedNumbersApart(std::span<const double> values, int width, int decimals,
+                                            std::span<const int> axes)
 {
     std::vector<std::string> texts(values.size());
     const auto apart = [&] {
         for (std::size_t i = 0; i < values.size(); ++i) {
             for (std::size_t j = i + 1; j < values.size(); ++j) {
-                if (values[i] != values[j] && Trim(texts[i]) == Trim(texts[j])) return false;
+                if (!axes.empty() && axes[i] != axes[j]) continue;
+                if (WorthTellingApart(values[i], values[j]) && Trim(texts[i]) == Trim(texts[j])) return false;
             }
         }
         return true;
     };
-    // A double's 17 digits tell any two values apart well before the last round.
+    // Eleven significant digits tell apart any two values worth it well before the last round.
     for (int more = 0; more <= 24; ++more) {
         int common = decimals + more;
         for (const double v : values) {
@@ -286,7 +295,9 @@ int DecimalsTellingApart(std::span<const double> values, int decimals)
     const auto apart = [values](int d) {
         for (std::size_t i = 0; i < values.size(); ++i) {
             for (std::size_t j = i + 1; j < values.size(); ++j) {
-                if (values[i] != values[j] && Fixed(values[i], d) == Fixed(values[j], d)) return false;
+                if (WorthTellingApart(values[i], values[j]) && Fixed(values[i], d) == Fixed(values[j], d)) {
+                    return false;
+                }
             }
         }
         return true;

@@ -78,11 +78,14 @@ std::vector<std::string> ShorterForms(double value, int decimals);
 
 /// Values shown together, as the ends of an axis or the labels of a grid: each as `FittedNumber` writes it in `width`
 /// with the decimals that all of them fit with, and with one character and one decimal more at a time until values
-/// that differ read differently.
-std::vector<std::string> FittedNumbersApart(std::span<const double> values, int width, int decimals);
+/// that differ read differently. Only values of the same axis are told apart where `axes` gives each value's axis,
+/// and only values that differ within 11 significant digits, the most that the files hold.
+std::vector<std::string> FittedNumbersApart(std::span<const double> values, int width, int decimals,
+                                            std::span<const int> axes = {});
 
 /// The decimals, `decimals` or more, with which `Fixed` writes any two different values of `values` differently:
-/// 4 decimals write 4.22999 and 4.23001 alike as "4.2300", 5 tell them apart.
+/// 4 decimals write 4.22999 and 4.23001 alike as "4.2300", 5 tell them apart. Values that differ only beyond 11
+/// significant digits count as equal.
 int DecimalsTellingApart(std::span<const double> values, int decimals);
 
 }  // namespace kesta

@@ -186,10 +186,14 @@ TEST(NumberText, DecimalsTellDifferentValuesApart)
         std::vector<double> Values;
         int Decimals, Apart;
     } cases[] = {
-        {{4.22999, 4.23001}, 4, 5}, {{4.22999, 4.23, 4.23001}, 4, 5},       {{0.8, 0.8001, 0.8002, 0.8003}, 3, 4},
+        {{4.22999, 4.23001}, 4, 5},
+        {{4.22999, 4.23, 4.23001}, 4, 5},
+        {{0.8, 0.8001, 0.8002, 0.8003}, 3, 4},
         {{4.2, 4.5}, 4, 4},       // already apart: as many as asked for
         {{1.5, 1.5, 1.5}, 2, 2},  // equal values need nothing more
-        {{1e-20, 2e-20}, 4, 20},    {{1, std::nextafter(1.0, 2.0)}, 0, 16},
+        {{1e-20, 2e-20}, 4, 20},
+        {{1, 1 + 1e-10}, 0, 10},
+        {{1, std::nextafter(1.0, 2.0)}, 0, 0},  // a rounding apart: alike, as no label could show it
     };
     for (const auto& c : cases) {
         const int d = DecimalsTellingApart(c.Values, c.Decimals);

@@ -377,7 +377,8 @@ void WriteCouplingEps(const EpsGraph& graph, EpsDocument& eps)
             eps.LabelReal(x, y, text);
         };
         const auto numbers = [&](double high, double scale, double x0) {
-            const std::vector<std::string> texts = AxisNumbers(std::array{-high, high, scale, -scale}, 8, 6);
+            const std::vector<std::string> texts =
+                AxisNumbers(std::array{-high, high, scale, -scale}, 8, 6, AcrossThenUp);
             put(x0, 93, texts[0]);  // from the frame inwards, however long
             WriteAxisNumberEps(eps, x0 + 178, 93, texts[1]);
             WriteAxisNumberEps(eps, x0 + 73, 198, texts[2]);

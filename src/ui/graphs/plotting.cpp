@@ -714,9 +714,9 @@ std::string AxisNumber(double value, int width, int decimals)
     return FittedNumber(value, width, decimals);
 }
 
-std::vector<std::string> AxisNumbers(std::span<const double> values, int width, int decimals)
+std::vector<std::string> AxisNumbers(std::span<const double> values, int width, int decimals, std::span<const int> axes)
 {
-    std::vector<std::string> texts = FittedNumbersApart(values, width, decimals);
+    std::vector<std::string> texts = FittedNumbersApart(values, width, decimals, axes);
     for (std::size_t i = 0; i < values.size(); ++i) {
         if (!std::isfinite(values[i])) texts[i] = AxisNumber(values[i], width, decimals);
     }

@@ -238,8 +238,12 @@ void DrawClearedText(platform::Canvas& canvas, const platform::Rect& box, std::s
 /// and keeps its sign and a large one stays one short label.
 std::string AxisNumber(double value, int width = 8, int decimals = 4);
 
-/// The numbers of one axis, as `FittedNumbersApart` writes them: the ends of a range of 4.22999 to 4.23001 read
-/// "4.22999" and "4.23001", not "4.2300" twice.
-std::vector<std::string> AxisNumbers(std::span<const double> values, int width = 8, int decimals = 4);
+/// The numbers of one axis, or of the axes that `axes` gives, as `FittedNumbersApart` writes them: the ends of a range
+/// of 4.22999 to 4.23001 read "4.22999" and "4.23001", not "4.2300" twice.
+std::vector<std::string> AxisNumbers(std::span<const double> values, int width = 8, int decimals = 4,
+                                     std::span<const int> axes = {});
+
+/// The axis of each of four numbers of a square plot: the two ends across, then the two ends up.
+inline constexpr std::array<int, 4> AcrossThenUp{0, 0, 1, 1};
 
 }  // namespace kesta::ui

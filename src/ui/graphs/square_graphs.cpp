@@ -234,8 +234,8 @@ void DrawSquareAxisTexts(Canvas& canvas, const SquareLayout& l, int cx, int cy, 
 {
     const int r = l.Step, tw = l.TextWidth;
     // The four numbers of a plot with the same decimals, as many as all of them fit in 8 characters.
-    const std::vector<std::string> numbers =
-        AxisNumbers(std::array{record.RangeHigh, -record.RangeHigh, record.Scale, -record.Scale}, 8, decimals);
+    const std::vector<std::string> numbers = AxisNumbers(
+        std::array{record.RangeHigh, -record.RangeHigh, record.Scale, -record.Scale}, 8, decimals, AcrossThenUp);
     canvas.Select(l.LabelFont);
     canvas.SetTextColor(l.TextColour);
     canvas.SetTransparentText();

@@ -82,14 +82,26 @@ TEST(AxisNumber, ShowsSmallValuesAndTheirSigns)
 
 // The ends of a narrow range read alike, "4.2300" twice, and a scale of 123456789.123 as "123456789.12300", drawn
 // condensed: the numbers of an axis share their decimals, take more where values that differ would read alike, and
-// a large scale is one short label in the axes' width.
+// a large scale is one short label in the axes' width. Only the ends of one axis are told apart, and only where they
+// differ within eleven digits: a range and a scale a rounding apart took 17 digits, drawn at half their width.
 TEST(AxisNumbers, TellTheirValuesApartInShortLabels)
 {
     const struct {
         std::vector<double> Values;
         int Decimals;
         std::vector<std::string_view> Texts;
+        std::vector<int> Axes = {};
     } cases[] = {
+        {{0.03452172670765652, -0.03452172670765652, 0.03452172670765654, -0.03452172670765654},
+         6,
+         {"0.03452", "-0.03452", "0.03452", "-0.03452"},
+         {AcrossThenUp.begin(), AcrossThenUp.end()}},
+        {{0.05, -0.05, 0.0500001, -0.0500001},
+         6,
+         {"0.05000", "-0.05000", "0.05000", "-0.05000"},
+         {AcrossThenUp.begin(), AcrossThenUp.end()}},
+        {{0.05, 0.0500001}, 6, {"0.0500000", "0.0500001"}},  // the same two on one axis
+        {{1.0, 1.0 + 1e-13}, 4, {"1.0000", "1.0000"}},
         {{4.22999, 4.23001}, 4, {"4.22999", "4.23001"}},
         {{4.22999, 4.23, 4.23001}, 4, {"4.22999", "4.23000", "4.23001"}},
         {{4.2, 4.5}, 4, {"4.2000", "4.5000"}},
@@ -100,7 +112,7 @@ TEST(AxisNumbers, TellTheirValuesApartInShortLabels)
         {{-5e-6, 5e-6}, 4, {"-5.0E-06", "5.0E-06"}},
     };
     for (const auto& c : cases) {
-        const std::vector<std::string> texts = AxisNumbers(c.Values, 8, c.Decimals);
+        const std::vector<std::string> texts = AxisNumbers(c.Values, 8, c.Decimals, c.Axes);
         ASSERT_EQ(texts.size(), c.Texts.size());
         for (std::size_t i = 0; i < texts.size(); ++i) {
             EXPECT_EQ(Trim(texts[i]), c.Texts[i]) << c.Values[i];

@@ -601,7 +601,8 @@ void WriteSquareAxisLabelsEps(EpsDocument& eps, const SquareAxisLabels& labels)
     const double x0 = labels.Left, high = labels.RangeHigh;
     // The same decimals for the four, as many of 6 as all of them fit in 8 characters, or more where the ends of an
     // axis would read alike; a scale too large for them in scientific notation.
-    const std::vector<std::string> texts = AxisNumbers(std::array{-high, high, labels.Top, labels.Bottom}, 8, 6);
+    const std::vector<std::string> texts =
+        AxisNumbers(std::array{-high, high, labels.Top, labels.Bottom}, 8, 6, AcrossThenUp);
     put(x0, 93, texts[0]);  // from the frame inwards, however long
     WriteAxisNumberEps(eps, x0 + 178, 93, texts[1]);
     put(labels.AcrossX, 110, labels.Across);
