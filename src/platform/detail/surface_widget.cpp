@@ -357,11 +357,14 @@ void SurfaceWidget::paintEvent(QPaintEvent* event)
         painter.fillRect(event->rect(), ToQColor(background_.Colour));
         return;
     }
-    // The surface has the widget's size in device pixels, so it is shown pixel for pixel, never stretched.
+    // The surface has the widget's size in device pixels, so it is shown pixel for pixel, never stretched. Only the
+    // parts asked for are copied: those under the scroll bars, as they are shown, lie far apart on a large screen.
     const double ratio = PixelRatio();
-    const QRectF target = QRectF(event->rect());
-    const QRectF source(target.x() * ratio, target.y() * ratio, target.width() * ratio, target.height() * ratio);
-    painter.drawImage(target, image_, source);
+    for (const QRect& part : event->region()) {
+        const QRectF target(part);
+        const QRectF source(target.x() * ratio, target.y() * ratio, target.width() * ratio, target.height() * ratio);
+        painter.drawImage(target, image_, source);
+    }
 }
 
 void SurfaceWidget::resizeEvent(QResizeEvent* event)
