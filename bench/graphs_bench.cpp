@@ -55,9 +55,10 @@ void TwissGraph(benchmark::State& state, const std::string& example)
 {
     kesta::bench::Application();
     Model& model = Ring(example);
+    ui::Session session{.Model = model};
     Owner owner;
     SetActionCode(model.State, "GT");
-    TwissWindow window{owner, model, "TWISS PLOTS", "GT", GraphFamily::Twiss};
+    TwissWindow window{owner, session, "TWISS PLOTS", "GT", GraphFamily::Twiss};
     window.Setup();
     QWidget* widget = platform::detail::NativeWidget(&window);
     widget->setGeometry(0, 0, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
@@ -71,6 +72,7 @@ void TwissGraphOpenAndResize(benchmark::State& state, const std::string& example
 {
     kesta::bench::Application();
     Model& model = Ring(example);
+    ui::Session session{.Model = model};
     Owner owner;
     const auto settle = [] {
         for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
@@ -80,7 +82,7 @@ void TwissGraphOpenAndResize(benchmark::State& state, const std::string& example
     for (auto _ : state) {
         model.Graphs[GraphFamily::Twiss].clear();
         SetActionCode(model.State, "GT");
-        TwissWindow window{owner, model, "TWISS PLOTS", "GT", GraphFamily::Twiss};
+        TwissWindow window{owner, session, "TWISS PLOTS", "GT", GraphFamily::Twiss};
         window.Setup();
         QWidget* widget = platform::detail::NativeWidget(&window);
         widget->setGeometry(QRect(QPoint(0, 0), first));
@@ -111,28 +113,29 @@ public:
 
 /// A graph window opened over its owner until Qt has shown it, and closed again, as the menu and Back do.
 template <class W>
-void GraphOpening(benchmark::State& state, W& (*open)(platform::Window&, Model&))
+void GraphOpening(benchmark::State& state, W& (*open)(platform::Window&, ui::Session&))
 {
     kesta::bench::Application();
     Model& model = Ring("big5000");
+    ui::Session session{.Model = model};
     ShownOwner owner{state};
     for (auto _ : state) {
         model.Graphs[GraphFamily::Twiss].clear();
-        W& window = open(owner, model);
+        W& window = open(owner, session);
         ShownOwner::Settle();
         window.Close();
         ShownOwner::Settle();
     }
 }
 
-ui::TTwissGraphWindow& OpenTwiss(platform::Window& owner, Model& model)
+ui::TTwissGraphWindow& OpenTwiss(platform::Window& owner, ui::Session& session)
 {
-    return ui::OpenGraphWindow<ui::TTwissGraphWindow>(owner, model, "TWISS PLOTS", "GT", GraphFamily::Twiss);
+    return ui::OpenGraphWindow<ui::TTwissGraphWindow>(owner, session, "TWISS PLOTS", "GT", GraphFamily::Twiss);
 }
 
-ui::TNormDispersionGraphWindow& OpenDispersion(platform::Window& owner, Model& model)
+ui::TNormDispersionGraphWindow& OpenDispersion(platform::Window& owner, ui::Session& session)
 {
-    return ui::OpenGraphWindow<ui::TNormDispersionGraphWindow>(owner, model, "NORMALISED DISPERSION PLOTS", "DP",
+    return ui::OpenGraphWindow<ui::TNormDispersionGraphWindow>(owner, session, "NORMALISED DISPERSION PLOTS", "DP",
                                                                GraphFamily::Twiss);
 }
 
@@ -141,9 +144,10 @@ void TwissGraphButtons(benchmark::State& state)
 {
     kesta::bench::Application();
     Model& model = Ring("big5000");
+    ui::Session session{.Model = model};
     ShownOwner owner{state};
     model.Graphs[GraphFamily::Twiss].clear();
-    ui::TTwissGraphWindow& window = OpenTwiss(owner, model);
+    ui::TTwissGraphWindow& window = OpenTwiss(owner, session);
     ShownOwner::Settle();
     for (auto _ : state) {
         window.Respond(ui::GraphButton::B3);

@@ -24,7 +24,6 @@ struct Model {
     ProgramSettings Settings;
     ProgramState State;
     TableView View;
-    DisplayChoices Display;
 
     // The document.
     LatticeHeader Header;

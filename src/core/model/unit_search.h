@@ -4,7 +4,6 @@
 #include <string_view>
 
 #include "core/model/optics_data.h"
-#include "core/model/view_state.h"
 
 namespace kesta {
 
@@ -33,6 +32,21 @@ bool UnitNameMatches(const NameText& name, std::string_view pattern);
 
 /// The distance [m] from the entry of point `from` to that of point `to`, which may lie in later turns.
 double PathLengthBetweenUnits(const Lattice& lattice, int from, int to);
+
+/// The kinds of unit that printed tables list.
+struct UnitKindFilter {
+    bool AllUnitsShown = true;  ///< overrides the rest
+    bool HMonitors = false, VMonitors = false;
+    bool HCorrectors = false, VCorrectors = false;
+    bool Cavities = false;
+    bool Solenoids = false;
+    bool Sextupoles = false;
+    bool Multipoles = false;
+    bool Quadrupoles = false;
+    bool Dipoles = false;
+    bool SkewQuadrupoles = false;
+    bool Markers = false;
+};
 
 /// Whether printed and exported tables leave out a unit of this type.
 bool UnitFilteredOut(const TypeKeyword& type, const UnitKindFilter& filter);

@@ -22,36 +22,6 @@ struct TableView {
     bool operator==(const TableView&) const = default;
 };
 
-/// The kinds of unit that graphs mark in their sketch of the lattice.
-struct ShownUnitKinds {
-    bool HMonitors = false, VMonitors = false;
-    bool HCorrectors = false, VCorrectors = false;
-    bool Sextupoles = true;
-    bool Multipoles = false;
-    bool Cavities = true;
-    bool Solenoids = true;
-};
-
-/// The kinds of unit that printed tables list.
-struct UnitKindFilter {
-    bool AllUnitsShown = true;  ///< overrides the rest
-    bool HMonitors = false, VMonitors = false;
-    bool HCorrectors = false, VCorrectors = false;
-    bool Cavities = false;
-    bool Solenoids = false;
-    bool Sextupoles = false;
-    bool Multipoles = false;
-    bool Quadrupoles = false;
-    bool Dipoles = false;
-    bool SkewQuadrupoles = false;
-    bool Markers = false;
-};
-
-struct DisplayChoices {
-    ShownUnitKinds ShowCurveFlags;
-    UnitKindFilter PrintUnitKindFlags;
-};
-
 /// A block of slots behind the lattice, such as the condensed lattice of tracking.
 struct AuxiliaryRows {
     int CondensedFirstSlot = 0;

@@ -28,9 +28,9 @@ constexpr int PanelX = 840, PanelY = AxisY - HalfHeight;
 
 }  // namespace
 
-TEddyFieldGraphWindow::TEddyFieldGraphWindow(platform::Window& owner, Model& model, std::string_view title,
+TEddyFieldGraphWindow::TEddyFieldGraphWindow(platform::Window& owner, Session& session, std::string_view title,
                                              ActionText code, std::optional<GraphFamily> family, const EddyStudy& study)
-    : TGraphWindow(owner, model, title, code, family), study_{study}
+    : TGraphWindow(owner, session, title, code, family), study_{study}
 {
 }
 
@@ -414,9 +414,9 @@ void TEddyFieldGraphWindow::DrawPicture(platform::Canvas& canvas, Point origin, 
     }
 }
 
-void OpenEddyFieldGraph(platform::Window& owner, Model& model, const EddyStudy& study)
+void OpenEddyFieldGraph(platform::Window& owner, Session& session, const EddyStudy& study)
 {
-    OpenGraphWindow<TEddyFieldGraphWindow>(owner, model, "EDDY CURRENT FIELD DISTORTION", "GE", std::nullopt, study);
+    OpenGraphWindow<TEddyFieldGraphWindow>(owner, session, "EDDY CURRENT FIELD DISTORTION", "GE", std::nullopt, study);
 }
 
 }  // namespace kesta::ui

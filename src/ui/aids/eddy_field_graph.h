@@ -20,7 +20,7 @@ class TEddyFieldGraphWindow : public TGraphWindow {
 public:
     static constexpr int CurveCount = 25;
 
-    TEddyFieldGraphWindow(platform::Window& owner, Model& model, std::string_view title, ActionText code,
+    TEddyFieldGraphWindow(platform::Window& owner, Session& session, std::string_view title, ActionText code,
                           std::optional<GraphFamily> family, const EddyStudy& study);
     void Setup() override;
     void Respond(GraphButton button) override;
@@ -71,6 +71,6 @@ private:
 bool RunFieldRampDialog(platform::Owner owner, EddyStudy& study, std::string_view equalCaption = "NO ACTION!");
 
 /// Opens the window for the magnet and ramp of `study`.
-void OpenEddyFieldGraph(platform::Window& owner, Model& model, const EddyStudy& study);
+void OpenEddyFieldGraph(platform::Window& owner, Session& session, const EddyStudy& study);
 
 }  // namespace kesta::ui

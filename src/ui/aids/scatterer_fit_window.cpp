@@ -71,9 +71,9 @@ void DrawTopStrip(platform::Canvas& canvas, std::string_view status)
 
 }  // namespace
 
-TScattererFitWindow::TScattererFitWindow(platform::Window& owner, Model& model, std::string_view title, ActionText code,
-                                         std::optional<GraphFamily> family)
-    : TGraphWindow(owner, model, title, code, family),
+TScattererFitWindow::TScattererFitWindow(platform::Window& owner, Session& session, std::string_view title,
+                                         ActionText code, std::optional<GraphFamily> family)
+    : TGraphWindow(owner, session, title, code, family),
       trace_({.Left = TraceLeft,
               .FirstRow = S.S200 + S.S20,
               .WrapX = ScreenWidth - S.S40,
@@ -441,8 +441,9 @@ void ShowShapeFitRefusal(platform::Owner owner, ShapeFitRefusal refusal)
                           platform::Icon::Stop);
 }
 
-void OpenScattererFitWindow(platform::Window& owner, Model& model)
+void OpenScattererFitWindow(platform::Window& owner, Session& session)
 {
+    Model& model = session.Model;
     if (BeamStopsInNozzle(model)) {
         ShowShapeFitRefusal(owner, ShapeFitRefusal::BeamStops);
         return;
@@ -453,7 +454,7 @@ void OpenScattererFitWindow(platform::Window& owner, Model& model)
         ComputeFieldMaps(model);
     }
     model.State.DisplayKind = DisplayKind::ScattererLayout;
-    OpenGraphWindow<TScattererFitWindow>(owner, model, "UNIFORM SCATTERER DESIGN", "XS", std::nullopt);
+    OpenGraphWindow<TScattererFitWindow>(owner, session, "UNIFORM SCATTERER DESIGN", "XS", std::nullopt);
 }
 
 }  // namespace kesta::ui

@@ -12,7 +12,7 @@ namespace kesta::ui {
 
 class TScattererFitWindow : public TGraphWindow {
 public:
-    TScattererFitWindow(platform::Window& owner, Model& model, std::string_view title, ActionText code,
+    TScattererFitWindow(platform::Window& owner, Session& session, std::string_view title, ActionText code,
                         std::optional<GraphFamily> family);
     void Setup() override;
     void Respond(GraphButton button) override;
@@ -56,6 +56,6 @@ void ShowShapeFitRefusal(platform::Owner owner, ShapeFitRefusal refusal);
 
 /// Opens the window over the design window, with the field computed first if there is none; a beam that stops in the
 /// scatterers is told, and no window opens.
-void OpenScattererFitWindow(platform::Window& owner, Model& model);
+void OpenScattererFitWindow(platform::Window& owner, Session& session);
 
 }  // namespace kesta::ui

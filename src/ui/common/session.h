@@ -8,6 +8,7 @@
 
 #include "core/model/model.h"
 #include "platform/temporary_folder.h"
+#include "ui/common/shown_units.h"
 
 namespace kesta::ui {
 
@@ -15,7 +16,8 @@ struct Session {
     kesta::Model& Model;
     std::vector<std::string> Arguments;                   ///< the command line after the program's name
     platform::TemporaryFolder* TemporaryFiles = nullptr;  ///< the folder is made only when a file is first put there
-    bool FirstStart = true;  ///< until the first main window has read the lattice named on the command line
+    bool FirstStart = true;        ///< until the first main window has read the lattice named on the command line
+    ShownUnitKinds SketchedUnits;  ///< what the graphs mark in their sketch of the lattice; cleared with the memory
 };
 
 }  // namespace kesta::ui

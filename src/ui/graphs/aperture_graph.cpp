@@ -109,9 +109,9 @@ std::vector<Point> BeamCrossSection(Point centre, Point half, bool elliptical)
     return points;
 }
 
-TApertureGraphWindow::TApertureGraphWindow(platform::Window& owner, Model& model, std::string_view title,
+TApertureGraphWindow::TApertureGraphWindow(platform::Window& owner, Session& session, std::string_view title,
                                            ActionText code, std::optional<GraphFamily> family)
-    : TGraphWindow(owner, model, title, code, family)
+    : TGraphWindow(owner, session, title, code, family)
 {
 }
 
@@ -433,9 +433,9 @@ void TApertureGraphWindow::DrawGraph(Canvas& page, const PrinterMetrics& m)
     page.Text(Rect{left + p, bottom + p, left + p + 6 * p10, bottom + 3 * p}, Note());
 }
 
-void OpenApertureGraph(platform::Window& owner, Model& model)
+void OpenApertureGraph(platform::Window& owner, Session& session)
 {
-    OpenGraphWindow<TApertureGraphWindow>(owner, model, "BEAM APERTURES IN x-y SPACE", "GA", std::nullopt);
+    OpenGraphWindow<TApertureGraphWindow>(owner, session, "BEAM APERTURES IN x-y SPACE", "GA", std::nullopt);
 }
 
 }  // namespace kesta::ui

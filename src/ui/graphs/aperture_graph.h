@@ -35,7 +35,7 @@ std::vector<platform::Point> BeamCrossSection(platform::Point centre, platform::
 
 class TApertureGraphWindow : public TGraphWindow {
 public:
-    TApertureGraphWindow(platform::Window& owner, Model& model, std::string_view title, ActionText code,
+    TApertureGraphWindow(platform::Window& owner, Session& session, std::string_view title, ActionText code,
                          std::optional<GraphFamily> family);
 
     void Setup() override;
@@ -81,6 +81,6 @@ private:
 };
 
 /// "Apertures and envelopes" of the ring and line windows' Graphs menus.
-void OpenApertureGraph(platform::Window& owner, Model& model);
+void OpenApertureGraph(platform::Window& owner, Session& session);
 
 }  // namespace kesta::ui

@@ -7,9 +7,9 @@
 
 namespace kesta::ui {
 
-TChromaticGraphWindow::TChromaticGraphWindow(platform::Window& owner, Model& model, std::string_view title,
+TChromaticGraphWindow::TChromaticGraphWindow(platform::Window& owner, Session& session, std::string_view title,
                                              ActionText code, std::optional<GraphFamily> family)
-    : TGraphWindow(owner, model, title, code, family)
+    : TGraphWindow(owner, session, title, code, family)
 {
     OneTurn = true;  // the W-vectors hold one turn
 }
@@ -74,9 +74,9 @@ void TChromaticGraphWindow::DrawGraph(platform::Canvas& page, const PrinterMetri
     PrintSquareFigure(page, metrics, *this, Describe(), [&](const ShownGraph& g) { DrawCurves(page, layout, g); });
 }
 
-void OpenChromaticGraph(platform::Window& owner, Model& model)
+void OpenChromaticGraph(platform::Window& owner, Session& session)
 {
-    OpenGraphWindow<TChromaticGraphWindow>(owner, model, "CHROMATIC VARIABLES W-VECTOR", "GC", GraphFamily::WVectors);
+    OpenGraphWindow<TChromaticGraphWindow>(owner, session, "CHROMATIC VARIABLES W-VECTOR", "GC", GraphFamily::WVectors);
 }
 
 }  // namespace kesta::ui

@@ -8,7 +8,7 @@ namespace kesta::ui {
 
 class TChromaticGraphWindow : public TGraphWindow {
 public:
-    TChromaticGraphWindow(platform::Window& owner, Model& model, std::string_view title, ActionText code,
+    TChromaticGraphWindow(platform::Window& owner, Session& session, std::string_view title, ActionText code,
                           std::optional<GraphFamily> family);
 
     void Setup() override;
@@ -24,6 +24,6 @@ private:
 };
 
 /// "Chromatic variables" of the ring and line windows' Graphs menus, once the W-vectors are in the orbit arrays.
-void OpenChromaticGraph(platform::Window& owner, Model& model);
+void OpenChromaticGraph(platform::Window& owner, Session& session);
 
 }  // namespace kesta::ui

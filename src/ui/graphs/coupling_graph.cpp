@@ -341,8 +341,9 @@ void TCouplingGraphWindow::DrawGraph(Canvas& page, const PrinterMetrics& metrics
         [&] { DrawVectors(page, PrintedSquareLayout(metrics, model_.Settings.GraphMonochrome)); });
 }
 
-void OpenCouplingGraph(platform::Window& owner, Model& model)
+void OpenCouplingGraph(platform::Window& owner, Session& session)
 {
+    Model& model = session.Model;
     const DisplayKind kind = model.State.DisplayKind;
     if (kind != TableOf(Result::DifferenceCoupling) && kind != TableOf(Result::SumCoupling)) return;
     // The code of the coupling command that made the table, or the one that the coupling state stands for when a
@@ -351,7 +352,7 @@ void OpenCouplingGraph(platform::Window& owner, Model& model)
     const ActionText code = IsCouplingGraphCode(model.State.ActionCode.View())
                                 ? model.State.ActionCode
                                 : ActionText{coupling.SummedCoupling && coupling.SummedSumCoupling ? "JA" : "JR"};
-    auto window = std::make_unique<TCouplingGraphWindow>(owner, model, "LINEAR COUPLING", code, std::nullopt);
+    auto window = std::make_unique<TCouplingGraphWindow>(owner, session, "LINEAR COUPLING", code, std::nullopt);
     window->Setup();
     platform::Open(std::move(window));
 }

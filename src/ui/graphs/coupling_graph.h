@@ -42,7 +42,7 @@ private:
 
 /// "Linear coupling, difference + sum resonances, single/summed": opens the window while a coupling table is on
 /// show, and does nothing otherwise.
-void OpenCouplingGraph(platform::Window& owner, Model& model);
+void OpenCouplingGraph(platform::Window& owner, Session& session);
 
 /// The graph codes that the coupling commands leave, whose EPS form is that of this window.
 bool IsCouplingGraphCode(std::string_view code);

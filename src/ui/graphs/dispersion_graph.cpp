@@ -7,9 +7,10 @@
 
 namespace kesta::ui {
 
-TNormDispersionGraphWindow::TNormDispersionGraphWindow(platform::Window& owner, Model& model, std::string_view title,
-                                                       ActionText code, std::optional<GraphFamily> family)
-    : TTwoViewGraphWindow(owner, model, title, code, family)
+TNormDispersionGraphWindow::TNormDispersionGraphWindow(platform::Window& owner, Session& session,
+                                                       std::string_view title, ActionText code,
+                                                       std::optional<GraphFamily> family)
+    : TTwoViewGraphWindow(owner, session, title, code, family)
 {
     OneTurn = true;  // the Twiss arrays hold one turn
 }
@@ -93,7 +94,7 @@ DistanceFigure TNormDispersionGraphWindow::DescribeDistance() const
     if (f.LowerShown) {
         f.Legends.push_back({{"Vertical", "normalised", "dispersion"}, g.LowerCentreY - g.PlotHalfHeight});
     }
-    f.SketchOwnPlane(model_.Display.ShowCurveFlags);
+    f.SketchOwnPlane(session_.SketchedUnits);
     return f;
 }
 
@@ -121,9 +122,10 @@ PlaneSeries TNormDispersionGraphWindow::PhaseSeries() const
     return NormalisedDispersionPhase;
 }
 
-void OpenNormalisedDispersionGraph(platform::Window& owner, Model& model)
+void OpenNormalisedDispersionGraph(platform::Window& owner, Session& session)
 {
-    OpenGraphWindow<TNormDispersionGraphWindow>(owner, model, "NORMALISED DISPERSION PLOTS", "DP", GraphFamily::Twiss);
+    OpenGraphWindow<TNormDispersionGraphWindow>(owner, session, "NORMALISED DISPERSION PLOTS", "DP",
+                                                GraphFamily::Twiss);
 }
 
 }  // namespace kesta::ui

@@ -8,7 +8,7 @@ namespace kesta::ui {
 
 class TNormDispersionGraphWindow : public TTwoViewGraphWindow {
 public:
-    TNormDispersionGraphWindow(platform::Window& owner, Model& model, std::string_view title, ActionText code,
+    TNormDispersionGraphWindow(platform::Window& owner, Session& session, std::string_view title, ActionText code,
                                std::optional<GraphFamily> family);
 
     void Setup() override;
@@ -25,6 +25,6 @@ private:
 };
 
 /// "Normalised dispersion" of the mode windows' Graphs menus.
-void OpenNormalisedDispersionGraph(platform::Window& owner, Model& model);
+void OpenNormalisedDispersionGraph(platform::Window& owner, Session& session);
 
 }  // namespace kesta::ui

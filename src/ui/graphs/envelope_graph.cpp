@@ -56,7 +56,7 @@ DistanceFigure TEnvelopeGraphWindow::Describe() const
     const GraphLayout& g = Layout;
     if (f.UpperShown) f.Legends.push_back({{"Horizontal", "beam", "envelope"}, g.UpperCentreY - g.PlotHalfHeight});
     if (f.LowerShown) f.Legends.push_back({{"Vertical", "beam", "envelope"}, g.LowerCentreY - g.PlotHalfHeight});
-    f.SketchOwnPlane(model_.Display.ShowCurveFlags);
+    f.SketchOwnPlane(session_.SketchedUnits);
     f.ShadeTurns = true;
     f.Walls = WallsShown;
     f.RotationBands = model_.Options.RotationPlanesOn;
@@ -81,11 +81,12 @@ void TEnvelopeGraphWindow::DrawCurves(platform::Canvas& canvas, const DistanceLa
     }
 }
 
-void OpenEnvelopeGraph(platform::Window& owner, Model& model)
+void OpenEnvelopeGraph(platform::Window& owner, Session& session)
 {
+    Model& model = session.Model;
     const char* title =
         model.Beam.MomentumSpread == 0 ? "EMITTANCE ENVELOPE PLOTS" : "EMITTANCE AND MOMENTUM ENVELOPE PLOTS";
-    OpenGraphWindow<TEnvelopeGraphWindow>(owner, model, title, "GE", GraphFamily::Envelopes);
+    OpenGraphWindow<TEnvelopeGraphWindow>(owner, session, title, "GE", GraphFamily::Envelopes);
 }
 
 }  // namespace kesta::ui

@@ -24,6 +24,6 @@ protected:
 std::string EnvelopeNote(const Model& model);
 
 /// "Beam envelopes" of the ring and line windows' Graphs menus.
-void OpenEnvelopeGraph(platform::Window& owner, Model& model);
+void OpenEnvelopeGraph(platform::Window& owner, Session& session);
 
 }  // namespace kesta::ui

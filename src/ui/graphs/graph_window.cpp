@@ -42,9 +42,9 @@ bool HandsBackOrbit(std::optional<GraphFamily> family)
 
 }  // namespace
 
-TGraphWindow::TGraphWindow(platform::Window& owner, Model& model, std::string_view title, ActionText code,
+TGraphWindow::TGraphWindow(platform::Window& owner, Session& session, std::string_view title, ActionText code,
                            std::optional<GraphFamily> family)
-    : Window(title, GraphWindowHeight, &owner), model_(model), code_(code), family_(family)
+    : Window(title, GraphWindowHeight, &owner), session_(session), model_(session.Model), code_(code), family_(family)
 {
     SetBackground(NavyBrush);
 }
@@ -245,7 +245,7 @@ void TGraphWindow::Range()
 
 void TGraphWindow::Show()
 {
-    ShownUnitKinds& shown = model_.Display.ShowCurveFlags;
+    ShownUnitKinds& shown = session_.SketchedUnits;
     bool* flags[] = {&shown.HMonitors,  &shown.VMonitors,  &shown.HCorrectors, &shown.VCorrectors,
                      &shown.Sextupoles, &shown.Multipoles, &shown.Cavities,    &shown.Solenoids};
     static constexpr std::string_view labels[] = {"Horizontal beam position monitors (HPU, HVPU)",
@@ -395,7 +395,7 @@ void TGraphWindow::Back()
 
 EpsGraph TGraphWindow::MakeEpsGraph()
 {
-    EpsGraph eps{.Code = code_, .Model = &model_};
+    EpsGraph eps{.Code = code_, .Model = &model_, .SketchedUnits = session_.SketchedUnits};
     eps.UpperScale = Upper.Scale;
     eps.LowerScale = Lower.Scale;
     eps.UpperRangeLow = Upper.RangeLow;

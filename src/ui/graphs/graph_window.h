@@ -11,7 +11,7 @@
 //         TGraphWindow::Respond(button);
 //     }
 //
-// It is opened with `OpenGraphWindow<TTwissGraphWindow>(owner, model, "TWISS PLOTS", "GT", GraphFamily::Twiss)`.
+// It is opened with `OpenGraphWindow<TTwissGraphWindow>(owner, session, "TWISS PLOTS", "GT", GraphFamily::Twiss)`.
 #pragma once
 
 #include <array>
@@ -26,6 +26,7 @@
 #include "platform/window.h"
 #include "ui/common/layout_steps.h"
 #include "ui/common/printer_pages.h"
+#include "ui/common/session.h"
 #include "ui/graphs/eps/eps_writer.h"
 #include "ui/graphs/graph_buttons.h"
 
@@ -66,7 +67,7 @@ struct ShownGraph {
 class TGraphWindow : public platform::Window {
 public:
     /// `family` is none for a window that keeps no graphs. The graph code is the window's own from then on.
-    TGraphWindow(platform::Window& owner, Model& model, std::string_view title, ActionText code,
+    TGraphWindow(platform::Window& owner, Session& session, std::string_view title, ActionText code,
                  std::optional<GraphFamily> family);
     ~TGraphWindow() override;
 
@@ -106,6 +107,7 @@ public:
     bool PlotFlag(int n) const { return PlotFlags[n - 1]; }
 
 protected:
+    Session& session_;
     Model& model_;
 
     void SetCaption(GraphButton button, std::string_view caption);
@@ -161,11 +163,11 @@ private:
 
 /// Opens a graph window over `owner`: the window's set-up runs before it shows.
 template <class W, class... Extra>
-W& OpenGraphWindow(platform::Window& owner, Model& model, std::string_view title, ActionText code,
+W& OpenGraphWindow(platform::Window& owner, Session& session, std::string_view title, ActionText code,
                    std::optional<GraphFamily> family, Extra&&... extra)
 {
-    SetActionCode(model.State, code);
-    auto window = std::make_unique<W>(owner, model, title, code, family, std::forward<Extra>(extra)...);
+    SetActionCode(session.Model.State, code);
+    auto window = std::make_unique<W>(owner, session, title, code, family, std::forward<Extra>(extra)...);
     window->Setup();
     return platform::Open(std::move(window));
 }

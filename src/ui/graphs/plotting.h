@@ -15,6 +15,7 @@
 #include "base/parallel.h"
 #include "core/model/model.h"
 #include "platform/canvas.h"
+#include "ui/common/shown_units.h"
 
 namespace kesta::ui {
 

@@ -194,9 +194,9 @@ std::vector<OutlinePart> SurveyOutlines(const StoredGraph& graph, SurveyView vie
     return parts;
 }
 
-TSurveyGraphWindow::TSurveyGraphWindow(platform::Window& owner, Model& model, std::string_view title, ActionText code,
-                                       std::optional<GraphFamily> family)
-    : TGraphWindow(owner, model, title, code, family)
+TSurveyGraphWindow::TSurveyGraphWindow(platform::Window& owner, Session& session, std::string_view title,
+                                       ActionText code, std::optional<GraphFamily> family)
+    : TGraphWindow(owner, session, title, code, family)
 {
     OneTurn = !Tracks();  // a lattice's geometry is one turn; a track may run over several
 }
@@ -508,7 +508,7 @@ void TSurveyGraphWindow::Paint(Canvas& canvas)
     for (const ShownGraph& g : ShownGraphs()) {
         // Over the tracks the magnets are lilac, so that the tracks stand out in their colours.
         const platform::Pen magnets = Tracks() ? platform::Pen{Rgb(0xccbbee), 1} : SingleCurvePen(g.Number);
-        DrawOutlines(canvas, SurveyOutlines(*g.Graph, view, Frame, model_.Display.ShowCurveFlags), frame, Frame.OffsetY,
+        DrawOutlines(canvas, SurveyOutlines(*g.Graph, view, Frame, session_.SketchedUnits), frame, Frame.OffsetY,
                      magnets, WhiteBrush, NavyBrush, g.Graph->GraphFill, magnets, PatternBrush);
         if (Tracks()) DrawTrack(canvas, *g.Graph, frame, SingleCurvePen(g.Number));
     }
@@ -550,14 +550,14 @@ void TSurveyGraphWindow::DrawGraph(Canvas& page, const PrinterMetrics& m)
         const platform::Pen pen = monochrome ? m.GraphPens[0] : m.GraphPens[pens[std::clamp(g.Number, 1, 7) - 1]];
         if (Tracks()) {
             // The magnets in black, filled in grey; the tracks in the pens of the graphs.
-            DrawOutlines(page, SurveyOutlines(*g.Graph, view, Frame, model_.Display.ShowCurveFlags), frame,
-                         Frame.OffsetY, m.GraphPens[0], monochrome ? BlackBrush : GreyBrush, WhiteBrush,
-                         g.Graph->GraphFill, m.GraphPens[0], PaleGreyBrush);
+            DrawOutlines(page, SurveyOutlines(*g.Graph, view, Frame, session_.SketchedUnits), frame, Frame.OffsetY,
+                         m.GraphPens[0], monochrome ? BlackBrush : GreyBrush, WhiteBrush, g.Graph->GraphFill,
+                         m.GraphPens[0], PaleGreyBrush);
             DrawTrack(page, *g.Graph, frame, pen);
             continue;
         }
-        DrawOutlines(page, SurveyOutlines(*g.Graph, view, Frame, model_.Display.ShowCurveFlags), frame, Frame.OffsetY,
-                     pen, platform::Brush{pen.Colour}, WhiteBrush, g.Graph->GraphFill, m.GraphPens[0], PaleGreyBrush);
+        DrawOutlines(page, SurveyOutlines(*g.Graph, view, Frame, session_.SketchedUnits), frame, Frame.OffsetY, pen,
+                     platform::Brush{pen.Colour}, WhiteBrush, g.Graph->GraphFill, m.GraphPens[0], PaleGreyBrush);
     }
 }
 
@@ -616,7 +616,7 @@ void WriteSurveyEps(const EpsGraph& graph, EpsDocument& eps)
     for (std::size_t k = 0; k < graph.Graphs.size(); ++k) {
         const StoredGraph& stored = *graph.Graphs[k];
         if (!monochrome) eps.Line(EpsColourLine(graph.Numbers[k]));
-        for (const OutlinePart& part : SurveyOutlines(stored, view, frame, graph.Model->Display.ShowCurveFlags)) {
+        for (const OutlinePart& part : SurveyOutlines(stored, view, frame, graph.SketchedUnits)) {
             std::vector<std::pair<int, int>> at;
             for (const Point& p : part.Points) {
                 if (const auto q = point(p)) at.push_back(*q);
@@ -661,24 +661,25 @@ void WriteSurveyEps(const EpsGraph& graph, EpsDocument& eps)
     eps.EndClip();
 }
 
-void OpenSurveyTrajectories(platform::Window& owner, Model& model)
+void OpenSurveyTrajectories(platform::Window& owner, Session& session)
 {
-    OpenGraphWindow<TSurveyGraphWindow>(owner, model, "SURVEY-SPACE TRAJECTORIES", "GR", GraphFamily::Trajectories);
+    OpenGraphWindow<TSurveyGraphWindow>(owner, session, "SURVEY-SPACE TRAJECTORIES", "GR", GraphFamily::Trajectories);
 }
 
-void OpenPlanView(platform::Window& owner, Model& model)
+void OpenPlanView(platform::Window& owner, Session& session)
 {
-    OpenGraphWindow<TSurveyGraphWindow>(owner, model, "PLAN VIEW OF LATTICE X-Y", "G1", GraphFamily::Surveys);
+    OpenGraphWindow<TSurveyGraphWindow>(owner, session, "PLAN VIEW OF LATTICE X-Y", "G1", GraphFamily::Surveys);
 }
 
-void OpenElevationView(platform::Window& owner, Model& model)
+void OpenElevationView(platform::Window& owner, Session& session)
 {
-    OpenGraphWindow<TSurveyGraphWindow>(owner, model, "ELEVATION VIEW OF LATTICE X-Z", "G2", GraphFamily::Surveys);
+    OpenGraphWindow<TSurveyGraphWindow>(owner, session, "ELEVATION VIEW OF LATTICE X-Z", "G2", GraphFamily::Surveys);
 }
 
-void OpenSideElevationView(platform::Window& owner, Model& model)
+void OpenSideElevationView(platform::Window& owner, Session& session)
 {
-    OpenGraphWindow<TSurveyGraphWindow>(owner, model, "SIDE ELEVATION VIEW OF LATTICE Y-Z", "G3", GraphFamily::Surveys);
+    OpenGraphWindow<TSurveyGraphWindow>(owner, session, "SIDE ELEVATION VIEW OF LATTICE Y-Z", "G3",
+                                        GraphFamily::Surveys);
 }
 
 }  // namespace kesta::ui

@@ -58,7 +58,7 @@ SurveyFrame ZoomedFrame(const SurveyFrame& defaults, const SurveyZoom& zoom);
 
 class TSurveyGraphWindow : public TGraphWindow {
 public:
-    TSurveyGraphWindow(platform::Window& owner, Model& model, std::string_view title, ActionText code,
+    TSurveyGraphWindow(platform::Window& owner, Session& session, std::string_view title, ActionText code,
                        std::optional<GraphFamily> family);
 
     void Setup() override;
@@ -95,11 +95,11 @@ private:
     bool dragging_ = false;
 };
 
-void OpenPlanView(platform::Window& owner, Model& model);
+void OpenPlanView(platform::Window& owner, Session& session);
 /// The plan view with the stored trajectories, "GR".
-void OpenSurveyTrajectories(platform::Window& owner, Model& model);
-void OpenElevationView(platform::Window& owner, Model& model);
-void OpenSideElevationView(platform::Window& owner, Model& model);
+void OpenSurveyTrajectories(platform::Window& owner, Session& session);
+void OpenElevationView(platform::Window& owner, Session& session);
+void OpenSideElevationView(platform::Window& owner, Session& session);
 
 /// "G1", "G2", "G3".
 void WriteSurveyEps(const EpsGraph& graph, EpsDocument& eps);

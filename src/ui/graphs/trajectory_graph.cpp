@@ -38,9 +38,9 @@ StoredGraph CaptureTrajectory(const Model& model, int pointCount)
     return graph;
 }
 
-TTrajectoryGraphWindow::TTrajectoryGraphWindow(platform::Window& owner, Model& model, std::string_view title,
+TTrajectoryGraphWindow::TTrajectoryGraphWindow(platform::Window& owner, Session& session, std::string_view title,
                                                ActionText code, std::optional<GraphFamily> family)
-    : TTwoViewGraphWindow(owner, model, title, code, family)
+    : TTwoViewGraphWindow(owner, session, title, code, family)
 {
 }
 
@@ -193,7 +193,7 @@ DistanceFigure TTrajectoryGraphWindow::DescribeDistance() const
     const GraphLayout& g = Layout;
     if (f.UpperShown) f.Legends.push_back({{"Horizontal", "beam track", "x"}, g.UpperCentreY - g.PlotHalfHeight});
     if (f.LowerShown) f.Legends.push_back({{"Vertical", "beam track", "z"}, g.LowerCentreY - g.PlotHalfHeight});
-    f.SketchOwnPlane(model_.Display.ShowCurveFlags);
+    f.SketchOwnPlane(session_.SketchedUnits);
     f.ShadeTurns = true;
     f.Walls = WallsShown;
     f.RotationBands = model_.Options.RotationPlanesOn;
@@ -240,9 +240,9 @@ PlaneSeries TTrajectoryGraphWindow::PhaseSeries() const
     return Normalised ? NormalisedOrbitPhase : OrbitPhase;
 }
 
-void OpenTrajectoryGraph(platform::Window& owner, Model& model)
+void OpenTrajectoryGraph(platform::Window& owner, Session& session)
 {
-    OpenGraphWindow<TTrajectoryGraphWindow>(owner, model, "TRAJECTORY PLOTS", "GH", GraphFamily::Trajectories);
+    OpenGraphWindow<TTrajectoryGraphWindow>(owner, session, "TRAJECTORY PLOTS", "GH", GraphFamily::Trajectories);
 }
 
 }  // namespace kesta::ui

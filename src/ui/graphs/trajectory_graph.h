@@ -13,7 +13,7 @@ StoredGraph CaptureTrajectory(const Model& model, int pointCount);
 
 class TTrajectoryGraphWindow : public TTwoViewGraphWindow {
 public:
-    TTrajectoryGraphWindow(platform::Window& owner, Model& model, std::string_view title, ActionText code,
+    TTrajectoryGraphWindow(platform::Window& owner, Session& session, std::string_view title, ActionText code,
                            std::optional<GraphFamily> family);
 
     void Setup() override;
@@ -38,6 +38,6 @@ private:
 };
 
 /// "Trajectories" of the ring and line windows' Graphs menus.
-void OpenTrajectoryGraph(platform::Window& owner, Model& model);
+void OpenTrajectoryGraph(platform::Window& owner, Session& session);
 
 }  // namespace kesta::ui

@@ -522,10 +522,11 @@ EpsGraph TTuneDiagramWindow::MakeEpsGraph()
     return eps;
 }
 
-void OpenTuneDiagram(platform::Window& owner, Model& model)
+void OpenTuneDiagram(platform::Window& owner, Session& session)
 {
+    Model& model = session.Model;
     const char* title = ShowsTunes(model) ? "TUNE DIAGRAM" : "BETATRON PHASE DIAGRAM";
-    OpenGraphWindow<TTuneDiagramWindow>(owner, model, title, "GQ", std::nullopt);
+    OpenGraphWindow<TTuneDiagramWindow>(owner, session, title, "GQ", std::nullopt);
 }
 
 void WriteTuneDiagramEps(const EpsGraph& graph, EpsDocument& eps)

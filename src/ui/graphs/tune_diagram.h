@@ -37,7 +37,7 @@ private:
 };
 
 /// "Tune diagram" of the ring and line windows and "Blank tune diagrams  and resonance pattern" of the main one.
-void OpenTuneDiagram(platform::Window& owner, Model& model);
+void OpenTuneDiagram(platform::Window& owner, Session& session);
 
 /// "GQ": the tune window, its resonance lines and working points.
 void WriteTuneDiagramEps(const EpsGraph& graph, EpsDocument& eps);

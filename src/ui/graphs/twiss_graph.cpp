@@ -8,9 +8,9 @@
 
 namespace kesta::ui {
 
-TTwissGraphWindow::TTwissGraphWindow(platform::Window& owner, Model& model, std::string_view title, ActionText code,
+TTwissGraphWindow::TTwissGraphWindow(platform::Window& owner, Session& session, std::string_view title, ActionText code,
                                      std::optional<GraphFamily> family)
-    : TDistanceGraphWindow(owner, model, title, code, family)
+    : TDistanceGraphWindow(owner, session, title, code, family)
 {
     // The Twiss arrays hold one turn, whatever the orbits show.
     OneTurn = true;
@@ -74,7 +74,7 @@ DistanceFigure TTwissGraphWindow::Describe() const
         f.Legends.push_back({{second, "betatron", "function"}, g.UpperCentreY - LayoutStep10});
         if (dispersion) f.Legends.push_back({{second, "dispersion", "function"}, g.LowerCentreY - LayoutStep10});
     }
-    f.UpperKinds = f.LowerKinds = model_.Display.ShowCurveFlags;
+    f.UpperKinds = f.LowerKinds = session_.SketchedUnits;
     f.PrintedPlaneLegend = true;
     return f;
 }
@@ -135,14 +135,14 @@ void TTwissGraphWindow::Paint(platform::Canvas& canvas)
     });
 }
 
-void OpenTwissGraph(platform::Window& owner, Model& model)
+void OpenTwissGraph(platform::Window& owner, Session& session)
 {
-    OpenGraphWindow<TTwissGraphWindow>(owner, model, "TWISS PLOTS", "GT", GraphFamily::Twiss);
+    OpenGraphWindow<TTwissGraphWindow>(owner, session, "TWISS PLOTS", "GT", GraphFamily::Twiss);
 }
 
-void OpenTengEdwardsGraph(platform::Window& owner, Model& model)
+void OpenTengEdwardsGraph(platform::Window& owner, Session& session)
 {
-    OpenGraphWindow<TTwissGraphWindow>(owner, model, "TENG-EDWARDS (TWISS) PLOTS", "TE", GraphFamily::Twiss);
+    OpenGraphWindow<TTwissGraphWindow>(owner, session, "TENG-EDWARDS (TWISS) PLOTS", "TE", GraphFamily::Twiss);
 }
 
 }  // namespace kesta::ui

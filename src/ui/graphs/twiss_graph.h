@@ -9,7 +9,7 @@ namespace kesta::ui {
 
 class TTwissGraphWindow : public TDistanceGraphWindow {
 public:
-    TTwissGraphWindow(platform::Window& owner, Model& model, std::string_view title, ActionText code,
+    TTwissGraphWindow(platform::Window& owner, Session& session, std::string_view title, ActionText code,
                       std::optional<GraphFamily> family);
 
     void Setup() override;
@@ -26,7 +26,7 @@ private:
 };
 
 /// "Twiss parameters" and "Teng-Edwards (TWISS) parameters" of the mode windows' Graphs menus.
-void OpenTwissGraph(platform::Window& owner, Model& model);
-void OpenTengEdwardsGraph(platform::Window& owner, Model& model);
+void OpenTwissGraph(platform::Window& owner, Session& session);
+void OpenTengEdwardsGraph(platform::Window& owner, Session& session);
 
 }  // namespace kesta::ui

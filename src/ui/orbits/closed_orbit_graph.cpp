@@ -37,9 +37,9 @@ platform::Pen ReadingPen(int number)
 
 }  // namespace
 
-TClosedOrbitGraphWindow::TClosedOrbitGraphWindow(platform::Window& owner, Model& model, std::string_view title,
+TClosedOrbitGraphWindow::TClosedOrbitGraphWindow(platform::Window& owner, Session& session, std::string_view title,
                                                  ActionText code, std::optional<GraphFamily> family)
-    : TDistanceGraphWindow(owner, model, title, code, family)
+    : TDistanceGraphWindow(owner, session, title, code, family)
 {
     OneTurn = true;  // a closed orbit is the same every turn
 }
@@ -160,7 +160,7 @@ DistanceFigure TClosedOrbitGraphWindow::Describe() const
     const GraphLayout& g = Layout;
     if (f.UpperShown) f.Legends.push_back({{"Horizontal", "closed orbit", "x"}, g.UpperCentreY - g.PlotHalfHeight});
     if (f.LowerShown) f.Legends.push_back({{"Vertical", "closed orbit", "z"}, g.LowerCentreY - g.PlotHalfHeight});
-    f.SketchOwnPlane(model_.Display.ShowCurveFlags);
+    f.SketchOwnPlane(session_.SketchedUnits);
     f.Walls = WallsShown;
     if (model_.Orbit.LinearOpticsOrbit) f.Note = "Note: Linear optics";
     return f;
@@ -259,9 +259,9 @@ void TClosedOrbitGraphWindow::DrawMarks(platform::Canvas& canvas, const Distance
     }
 }
 
-void OpenClosedOrbitGraph(platform::Window& owner, Model& model)
+void OpenClosedOrbitGraph(platform::Window& owner, Session& session)
 {
-    OpenGraphWindow<TClosedOrbitGraphWindow>(owner, model, "CLOSED-ORBIT PLOTS", "GO", GraphFamily::ClosedOrbits);
+    OpenGraphWindow<TClosedOrbitGraphWindow>(owner, session, "CLOSED-ORBIT PLOTS", "GO", GraphFamily::ClosedOrbits);
 }
 
 }  // namespace kesta::ui

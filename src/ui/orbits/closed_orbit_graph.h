@@ -10,7 +10,7 @@ namespace kesta::ui {
 
 class TClosedOrbitGraphWindow : public TDistanceGraphWindow {
 public:
-    TClosedOrbitGraphWindow(platform::Window& owner, Model& model, std::string_view title, ActionText code,
+    TClosedOrbitGraphWindow(platform::Window& owner, Session& session, std::string_view title, ActionText code,
                             std::optional<GraphFamily> family);
 
     void Setup() override;
@@ -32,6 +32,6 @@ private:
 };
 
 /// "Closed Orbits" of the ring window's Graphs menu.
-void OpenClosedOrbitGraph(platform::Window& owner, Model& model);
+void OpenClosedOrbitGraph(platform::Window& owner, Session& session);
 
 }  // namespace kesta::ui

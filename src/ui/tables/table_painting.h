@@ -6,6 +6,7 @@
 
 #include <functional>
 
+#include "core/model/unit_search.h"
 #include "core/model/view_state.h"
 #include "platform/canvas.h"
 #include "ui/common/cell_layout.h"

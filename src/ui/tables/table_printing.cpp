@@ -241,7 +241,7 @@ int PrintableColumnPages(const TableKind& table)
     return std::clamp(std::min(pages ? pages->Pages : ColumnPageCount, filled), 1, ColumnPageCount);
 }
 
-std::optional<PrintChoice> AskPrintRange(platform::Owner owner, Model& model, const TableKind& table)
+std::optional<PrintChoice> AskPrintRange(platform::Owner owner, const Model& model, const TableKind& table)
 {
     const int last = std::max(1, table.LastLine);
     const TableView& view = model.View;
@@ -267,7 +267,6 @@ std::optional<PrintChoice> AskPrintRange(platform::Owner owner, Model& model, co
         }
         return c;
     });
-    if (choice) model.Display.PrintUnitKindFlags = choice->Filter;
     return choice;
 }
 

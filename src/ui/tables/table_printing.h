@@ -5,6 +5,7 @@
 #include <array>
 #include <optional>
 
+#include "core/model/unit_search.h"
 #include "platform/owner.h"
 #include "ui/common/printer_pages.h"
 #include "ui/tables/table_kind.h"
@@ -24,9 +25,8 @@ struct PrintChoice {
 /// The column pages that the kind prints, however many are ticked.
 int PrintableColumnPages(const TableKind& table);
 
-/// Asks for the lines, the column pages and, for most kinds, the kinds of unit to print. The choice of kinds goes to
-/// `Display.PrintUnitKindFlags`. None when the user cancels.
-std::optional<PrintChoice> AskPrintRange(platform::Owner owner, Model& model, const TableKind& table);
+/// Asks for the lines, the column pages and, for most kinds, the kinds of unit to print. None when the user cancels.
+std::optional<PrintChoice> AskPrintRange(platform::Owner owner, const Model& model, const TableKind& table);
 
 /// Table lines that a page holds below its header; the first page holds one less.
 int PrintedLinesPerPage(const PrinterMetrics& metrics);

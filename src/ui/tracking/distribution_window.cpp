@@ -29,9 +29,9 @@
 
 namespace kesta::ui {
 
-TDistributionWindow::TDistributionWindow(platform::Window& owner, Model& model, std::string_view title, ActionText code,
-                                         std::optional<GraphFamily> family)
-    : TParticleWindow(owner, model, title, code, family)
+TDistributionWindow::TDistributionWindow(platform::Window& owner, Session& session, std::string_view title,
+                                         ActionText code, std::optional<GraphFamily> family)
+    : TParticleWindow(owner, session, title, code, family)
 {
 }
 
@@ -726,7 +726,7 @@ void TDistributionWindow::PaintLosses(platform::Canvas& canvas, const LossesLayo
                            1);
         }
         // The units along the distance, on the axis line, under the bars of their losses.
-        DrawLatticeBar(canvas, lattice, axis, frame, row.CentreY, r / 2.0, model_.Display.ShowCurveFlags, l.Units);
+        DrawLatticeBar(canvas, lattice, axis, frame, row.CentreY, r / 2.0, session_.SketchedUnits, l.Units);
         for (int k = 1; k <= lattice.UnitCount; ++k) {
             const UnitLosses& u = losses[k];
             for (const double value : {u.*row.Low, u.*row.High}) {
@@ -923,9 +923,10 @@ void TDistributionWindow::DrawInjectionModes(platform::Canvas& canvas, int x, in
                 "(With ramping main field and/or linac momentum)", platform::Align::Centre);
 }
 
-void OpenDistributionWindow(platform::Window& owner, Model& model, std::function<void(platform::Owner)> currentAid)
+void OpenDistributionWindow(platform::Window& owner, Session& session, std::function<void(platform::Owner)> currentAid)
 {
-    auto& window = OpenGraphWindow<TDistributionWindow>(owner, model, "Distribution Tracking", "D1", std::nullopt);
+    Model& model = session.Model;
+    auto& window = OpenGraphWindow<TDistributionWindow>(owner, session, "Distribution Tracking", "D1", std::nullopt);
     window.SetCurrentAid(std::move(currentAid));
     // The losses are kept apart from the survey, which stays valid.
     model.State.ResultValid[Result::DistributionTracking] = true;

@@ -15,7 +15,7 @@ namespace kesta::ui {
 
 class TDistributionWindow : public TParticleWindow {
 public:
-    TDistributionWindow(platform::Window& owner, Model& model, std::string_view title, ActionText code,
+    TDistributionWindow(platform::Window& owner, Session& session, std::string_view title, ActionText code,
                         std::optional<GraphFamily> family);
     ~TDistributionWindow() override;
 
@@ -119,6 +119,6 @@ public:
 
 /// The command of the ring and line windows: the window over `owner`, with the particles and losses cleared.
 /// `currentAid` converts a number of particles into a beam current, for the space-charge dialog.
-void OpenDistributionWindow(platform::Window& owner, Model& model, std::function<void(platform::Owner)> currentAid);
+void OpenDistributionWindow(platform::Window& owner, Session& session, std::function<void(platform::Owner)> currentAid);
 
 }  // namespace kesta::ui

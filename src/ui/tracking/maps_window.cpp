@@ -28,9 +28,9 @@
 
 namespace kesta::ui {
 
-TMapsGraphWindow::TMapsGraphWindow(platform::Window& owner, Model& model, std::string_view title, ActionText code,
+TMapsGraphWindow::TMapsGraphWindow(platform::Window& owner, Session& session, std::string_view title, ActionText code,
                                    std::optional<GraphFamily> family, int mapPositionUnit, bool distortedOrbitMap)
-    : TParticleWindow(owner, model, title, code, family),
+    : TParticleWindow(owner, session, title, code, family),
       mapPositionUnit_{mapPositionUnit},
       distortedOrbitMap_{distortedOrbitMap}
 {
@@ -601,8 +601,9 @@ std::optional<PoincareMapChoice> RunPoincareMapDialog(platform::Owner owner, con
     });
 }
 
-bool OpenMapsWindow(platform::Window& owner, Model& model, const PoincareMapChoice& choice)
+bool OpenMapsWindow(platform::Window& owner, Session& session, const PoincareMapChoice& choice)
 {
+    Model& model = session.Model;
     ClearUnitsFrom(model, model.Lattice.UnitCount + 3);
     if (!BuildCondensedLattice(model, choice.Unit)) {
         ShowMessageCode(owner, MessageCode::MemoryLimitation);
@@ -610,7 +611,7 @@ bool OpenMapsWindow(platform::Window& owner, Model& model, const PoincareMapChoi
     }
     ResultFlags& valid = model.State.ResultValid;
     valid[Result::CondensedMatrices] = valid[Result::CondensedTwiss] = valid[Result::Maps] = true;
-    OpenGraphWindow<TMapsGraphWindow>(owner, model, "Phase-space & Real-space Maps", "PM", std::nullopt, choice.Unit,
+    OpenGraphWindow<TMapsGraphWindow>(owner, session, "Phase-space & Real-space Maps", "PM", std::nullopt, choice.Unit,
                                       choice.HighPrecision);
     return true;
 }

@@ -14,7 +14,7 @@ namespace kesta::ui {
 
 class TMapsGraphWindow : public TParticleWindow {
 public:
-    TMapsGraphWindow(platform::Window& owner, Model& model, std::string_view title, ActionText code,
+    TMapsGraphWindow(platform::Window& owner, Session& session, std::string_view title, ActionText code,
                      std::optional<GraphFamily> family, int mapPositionUnit, bool distortedOrbitMap);
     ~TMapsGraphWindow() override;
 
@@ -85,6 +85,6 @@ std::optional<PoincareMapChoice> RunPoincareMapDialog(platform::Owner owner, con
 
 /// The ring window's maps command after its dialog: the condensed lattice, then the window. False, with message 618
 /// shown, when the condensed lattice does not fit.
-bool OpenMapsWindow(platform::Window& owner, Model& model, const PoincareMapChoice& choice);
+bool OpenMapsWindow(platform::Window& owner, Session& session, const PoincareMapChoice& choice);
 
 }  // namespace kesta::ui

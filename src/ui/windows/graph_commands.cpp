@@ -8,27 +8,27 @@ namespace kesta::ui {
 
 void TModeWindow::CMGraphTwiss()
 {
-    OpenTwissGraph(*this, model());
+    OpenTwissGraph(*this, session());
 }
 
 void TModeWindow::CMTuneDiagram()
 {
-    OpenTuneDiagram(*this, model());
+    OpenTuneDiagram(*this, session());
 }
 
 void TModeWindow::CMPlanView()
 {
-    OpenPlanView(*this, model());
+    OpenPlanView(*this, session());
 }
 
 void TModeWindow::CMElevationView()
 {
-    OpenElevationView(*this, model());
+    OpenElevationView(*this, session());
 }
 
 void TModeWindow::CMSideElevationView()
 {
-    OpenSideElevationView(*this, model());
+    OpenSideElevationView(*this, session());
 }
 
 }  // namespace kesta::ui

@@ -217,6 +217,7 @@ void TModeWindow::Discard()
     Model& m = model();
     if (m.State.ActionCode != "X") {
         ResetMemory(m);
+        session().SketchedUnits = {};
         m.State.DisplayKind = DisplayKind::Cleared;
         RedrawPanes(false);
         SetActionCode(m.State, "X");

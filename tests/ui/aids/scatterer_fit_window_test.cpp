@@ -66,7 +66,8 @@ TEST(ScattererFitWindow, DirectSearchTracesItsPassesInPlaceOfTheHelp)
 {
     Model model = DefaultDesign();
     test::OwnerWindow owner;
-    TScattererFitWindow window(owner, model, "UNIFORM SCATTERER DESIGN", "XS", std::nullopt);
+    Session session{.Model = model};
+    TScattererFitWindow window(owner, session, "UNIFORM SCATTERER DESIGN", "XS", std::nullopt);
     window.Setup();
     const auto looks = RunAndWatch(window, GraphButton::B3, 400);
     ASSERT_EQ(looks.size(), 400U);
@@ -92,7 +93,8 @@ TEST(ScattererFitWindow, SimplexSearchShowsTheSpreadOfItsVertices)
 {
     Model model = DefaultDesign();
     test::OwnerWindow owner;
-    TScattererFitWindow window(owner, model, "UNIFORM SCATTERER DESIGN", "XS", std::nullopt);
+    Session session{.Model = model};
+    TScattererFitWindow window(owner, session, "UNIFORM SCATTERER DESIGN", "XS", std::nullopt);
     window.Setup();
     std::vector<platform::detail::PaintedText> painted;
     const auto looks = RunAndWatch(window, GraphButton::B3L, 100, &painted);
@@ -117,7 +119,8 @@ TEST(ScattererFitWindow, CoefficientsInTheShapeViewRedrawTheProfilesWithoutAskin
     using namespace kesta::testing;
     Model model = DefaultDesign();
     test::OwnerWindow owner;
-    TScattererFitWindow window(owner, model, "UNIFORM SCATTERER DESIGN", "XS", std::nullopt);
+    Session session{.Model = model};
+    TScattererFitWindow window(owner, session, "UNIFORM SCATTERER DESIGN", "XS", std::nullopt);
     window.Setup();
     {
         Answers answers{{Do({Typing(102, "2"), Pressing("OK")}), Pressing("Finished")}};
@@ -142,7 +145,8 @@ TEST(ScattererFitWindow, WeightsMustNotBeNegative)
     using namespace kesta::testing;
     Model model = DefaultDesign();
     test::OwnerWindow owner;
-    TScattererFitWindow window(owner, model, "UNIFORM SCATTERER DESIGN", "XS", std::nullopt);
+    Session session{.Model = model};
+    TScattererFitWindow window(owner, session, "UNIFORM SCATTERER DESIGN", "XS", std::nullopt);
     window.Setup();
     Answers answers{
         {Do({Typing(102, "-1"), Pressing("OK")}), Pressing("Retry"), Do({Typing(102, "0"), Pressing("OK")})}};

@@ -19,11 +19,11 @@ using platform::Point;
 
 using test::OwnerWindow;
 
-std::unique_ptr<TApertureGraphWindow> ApertureWindow(platform::Window& owner, Model& model)
+std::unique_ptr<TApertureGraphWindow> ApertureWindow(platform::Window& owner, Session& session)
 {
-    SetActionCode(model.State, "GA");
+    SetActionCode(session.Model.State, "GA");
     auto window =
-        std::make_unique<TApertureGraphWindow>(owner, model, "BEAM APERTURES IN x-y SPACE", "GA", std::nullopt);
+        std::make_unique<TApertureGraphWindow>(owner, session, "BEAM APERTURES IN x-y SPACE", "GA", std::nullopt);
     window->Setup();
     return window;
 }
@@ -139,7 +139,8 @@ TEST(ApertureWindow, StepsGoRoundAndGoToKeepsWithinTheLattice)
 {
     Model model = test::SolvedRing("fodo");
     OwnerWindow owner;
-    auto window = ApertureWindow(owner, model);
+    Session session{.Model = model};
+    auto window = ApertureWindow(owner, session);
     const int n = window->PointCount;
     ASSERT_EQ(n, model.Lattice.UnitCount);
     EXPECT_EQ(window->CurrentUnit, 1);
@@ -194,7 +195,8 @@ TEST(ApertureWindow, TheWalkGoesRoundARingAndOnceAlongALine)
         Model model = test::SolvedRing("fodo");
         model.State.ModeName = mode;
         OwnerWindow owner;
-        auto window = ApertureWindow(owner, model);
+        Session session{.Model = model};
+        auto window = ApertureWindow(owner, session);
         const int n = window->PointCount;
         window->Respond(B::B2);
         std::vector<int> walked;
@@ -224,7 +226,8 @@ TEST(ApertureWindow, StartsAtTheTracksStartWhereThatIsInRange)
     for (const auto& [start, shown] : {std::pair{7, 7}, std::pair{0, 1}, std::pair{100000, 1}}) {
         model.Orbit.TrajectoryStartUnit = start;
         OwnerWindow owner;
-        auto window = ApertureWindow(owner, model);
+        Session session{.Model = model};
+        auto window = ApertureWindow(owner, session);
         EXPECT_EQ(window->CurrentUnit, shown) << start;
         window->Respond(B::B3);
         window->Respond(B::B13);
@@ -241,7 +244,8 @@ TEST(ApertureWindow, LeavesEverythingAsItWas)
     const Model before = model;
     const kesta::test::ScratchFolder folder;
     OwnerWindow owner;
-    auto window = ApertureWindow(owner, model);
+    Session session{.Model = model};
+    auto window = ApertureWindow(owner, session);
     platform::detail::RedirectPrinting((folder / "aperture.pdf").string());
     {
         const testing::Answers answers{{testing::Pressing("OK"), testing::Pressing("OK"), testing::Pressing("OK")}};

@@ -51,9 +51,9 @@ void LeaveSixUnitFit(Model& model)
     model.Coupling.CouplingCorrectorShown[2] = true;
 }
 
-std::unique_ptr<TCouplingGraphWindow> CouplingWindow(platform::Window& owner, Model& model)
+std::unique_ptr<TCouplingGraphWindow> CouplingWindow(platform::Window& owner, Session& session)
 {
-    auto window = std::make_unique<TCouplingGraphWindow>(owner, model, "LINEAR COUPLING", "JR", std::nullopt);
+    auto window = std::make_unique<TCouplingGraphWindow>(owner, session, "LINEAR COUPLING", "JR", std::nullopt);
     window->Setup();
     return window;
 }
@@ -68,8 +68,9 @@ TEST(CouplingGraph, ScalesStepsAndHandsBackTheObserver)
     const Twiss twiss = model.Twiss;
     const int n = model.Lattice.UnitCount;
     OwnerWindow owner;
+    Session session{.Model = model};
     {
-        auto window = CouplingWindow(owner, model);
+        auto window = CouplingWindow(owner, session);
         const double largest = std::max(std::abs(model.Coupling.FitSettings.C), std::abs(model.Coupling.FitSettings.K));
         ASSERT_GT(largest, 0);
         EXPECT_DOUBLE_EQ(window->Upper.Scale, NiceScaleLimit(largest));
@@ -138,7 +139,8 @@ TEST(CouplingGraph, AFitKeepsItsObserverAndTagsItsChains)
     Model model = CoupledRing();
     LeaveSixUnitFit(model);
     OwnerWindow owner;
-    auto window = CouplingWindow(owner, model);
+    Session session{.Model = model};
+    auto window = CouplingWindow(owner, session);
     const double largest = std::max(std::abs(model.Coupling.FitSettings.C), std::abs(model.Coupling.FitSettings.K));
     EXPECT_DOUBLE_EQ(window->Upper.Scale, NiceScaleLimit(2 * largest));
     EXPECT_EQ(window->Caption(B::B2), "");
@@ -171,7 +173,8 @@ TEST(CouplingGraph, AFitsChainsStayInView)
     fit.CorrectorContributionK = {Complex{-1e-15, 6e-15}, Complex{1e-15, -6e-15}, Complex{0, 0},
                                   Complex{0, 0},          Complex{0, 0},          Complex{0, 0}};
     OwnerWindow owner;
-    auto window = CouplingWindow(owner, model);
+    Session session{.Model = model};
+    auto window = CouplingWindow(owner, session);
     // The farthest point: K + the first contribution to K, of modulus about 6.3e-15.
     const double farthest = std::abs(fit.K + fit.CorrectorContributionK[0]);
     EXPECT_DOUBLE_EQ(window->Upper.Scale, NiceScaleLimit(farthest));
@@ -331,7 +334,8 @@ TEST(CouplingGraph, ALargeScaleIsOneShortLabel)
     constexpr double Large = 123456789.123;
     Model model = CoupledRing();
     OwnerWindow owner;
-    auto window = CouplingWindow(owner, model);
+    Session session{.Model = model};
+    auto window = CouplingWindow(owner, session);
     window->Upper = window->Lower = PlotRecord{0, Large, Large};
     QWidget* widget = platform::detail::NativeWidget(window.get());
     widget->setGeometry(0, 0, 1366, 768);

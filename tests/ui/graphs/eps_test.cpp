@@ -1094,7 +1094,7 @@ TEST(SurveyEps, TheOutlineOfARingCloses)
                    CaptureGraph(model, GraphFamily::Surveys, model.Lattice.EndSlot()));
         const StoredGraph& graph = model.Graphs[GraphFamily::Surveys][0];
         const SurveyFrame frame = FittingSurveyFrame(graph, SurveyView::Plan);
-        const auto parts = SurveyOutlines(graph, SurveyView::Plan, frame, model.Display.ShowCurveFlags);
+        const auto parts = SurveyOutlines(graph, SurveyView::Plan, frame, ShownUnitKinds{});
         ASSERT_FALSE(parts.empty());
         // The first unit's entry and the last unit's exit, as the outline has them.
         const auto ends = [](const OutlinePart& part) {

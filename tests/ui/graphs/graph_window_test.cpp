@@ -24,10 +24,10 @@ using B = GraphButton;
 using test::OwnerWindow;
 
 /// A Twiss window as its opener makes it, kept by the test rather than shown.
-std::unique_ptr<TTwissGraphWindow> TwissWindow(platform::Window& owner, Model& model, ActionText code = "GT")
+std::unique_ptr<TTwissGraphWindow> TwissWindow(platform::Window& owner, Session& session, ActionText code = "GT")
 {
-    SetActionCode(model.State, code);
-    auto window = std::make_unique<TTwissGraphWindow>(owner, model, "TWISS PLOTS", code, GraphFamily::Twiss);
+    SetActionCode(session.Model.State, code);
+    auto window = std::make_unique<TTwissGraphWindow>(owner, session, "TWISS PLOTS", code, GraphFamily::Twiss);
     window->Setup();
     return window;
 }
@@ -66,6 +66,7 @@ TEST(GraphWindow, AWideScreenLengthensTheDistanceAxisAndKeepsSquarePlotsSquareIn
 {
     Model model = test::SolvedRing("fodo");
     OwnerWindow owner;
+    Session session{.Model = model};
     // The label at the end of the distance axis keeps its place from the right edge, wherever that is.
     const auto axisEnd = [](const platform::Window& window) {
         int right = 0;
@@ -74,7 +75,7 @@ TEST(GraphWindow, AWideScreenLengthensTheDistanceAxisAndKeepsSquarePlotsSquareIn
         }
         return right;
     };
-    auto twiss = TwissWindow(owner, model);
+    auto twiss = TwissWindow(owner, session);
     ShowAt(*twiss, 1024, 768);
     ASSERT_EQ(twiss->Width(), ScreenWidth);
     const int narrowEnd = axisEnd(*twiss);
@@ -84,8 +85,8 @@ TEST(GraphWindow, AWideScreenLengthensTheDistanceAxisAndKeepsSquarePlotsSquareIn
 
     // The phase-space view of the normalised dispersion is two square plots: the window keeps 1024 and stands in
     // the middle of the wide shape, at the scale of its height.
-    SetActionCode(model.State, "DP");
-    TNormDispersionGraphWindow square(owner, model, "NORMALISED DISPERSION PLOTS", "DP", GraphFamily::Twiss);
+    SetActionCode(session.Model.State, "DP");
+    TNormDispersionGraphWindow square(owner, session, "NORMALISED DISPERSION PLOTS", "DP", GraphFamily::Twiss);
     square.Setup();
     ShowAt(square, 1920, 1080);
     EXPECT_EQ(square.Width(), ScreenWidth);
@@ -123,15 +124,16 @@ TEST(GraphMemory, OpeningAddsTheNewGraphAndBackWithoutSaveTakesItOut)
 {
     Model model = test::SolvedRing("fodo");
     OwnerWindow owner;
+    Session session{.Model = model};
     {
-        auto window = TwissWindow(owner, model);
+        auto window = TwissWindow(owner, session);
         EXPECT_EQ(Stored(model), 1);
         EXPECT_EQ(window->CurrentGraph(), 1);
         window->Respond(B::B16);
     }
     EXPECT_EQ(Stored(model), 0);
     for (int k = 1; k <= 2; ++k) {
-        auto window = TwissWindow(owner, model);
+        auto window = TwissWindow(owner, session);
         window->Respond(B::B14);
         window->Respond(B::B16);
     }
@@ -143,11 +145,12 @@ TEST(GraphMemory, TheTwentySixthGraphLeavesTheNewestTwentyFive)
 {
     Model model = test::SolvedRing("fodo");
     OwnerWindow owner;
+    Session session{.Model = model};
     for (int k = 1; k <= 26; ++k) {
         model.Twiss.BetaX[1] = k;  // tells the graphs apart
         testing::Answers answers{k == 26 ? std::vector<testing::Step>{testing::Pressing("OK")}
                                          : std::vector<testing::Step>{}};
-        auto window = TwissWindow(owner, model);
+        auto window = TwissWindow(owner, session);
         window->Respond(B::B14);
         window->Respond(B::B16);
         EXPECT_EQ(answers.Unexpected(), 0);
@@ -172,7 +175,8 @@ TEST(GraphMemory, StepsEraseAndAllMoveWithinTheStore)
     }
     model.Twiss.BetaX[1] = 4;
     OwnerWindow owner;
-    auto window = TwissWindow(owner, model);
+    Session session{.Model = model};
+    auto window = TwissWindow(owner, session);
     EXPECT_EQ(window->CurrentGraph(), 4);
     window->Respond(B::B8);  // Grph+ stops at the newest
     EXPECT_EQ(window->CurrentGraph(), 4);
@@ -196,7 +200,8 @@ TEST(GraphWindow, TheButtonsOfTheTwissWindowChangeTheirCaptions)
 {
     Model model = test::SolvedRing("fodo");
     OwnerWindow owner;
-    auto window = TwissWindow(owner, model);
+    Session session{.Model = model};
+    auto window = TwissWindow(owner, session);
     EXPECT_EQ(window->Caption(B::B3), "Off(V)");
     window->Respond(B::B3);
     EXPECT_EQ(window->Caption(B::B3), "On V");
@@ -231,7 +236,8 @@ TEST(GraphWindow, LeavesTheLatticeAndItsOpticsAsTheyWere)
     const kesta::test::ScratchFolder folder;
     model.Settings.FilePaths[FileKind::Eps] = folder / "*.eps";
     OwnerWindow owner;
-    auto window = TwissWindow(owner, model);
+    Session session{.Model = model};
+    auto window = TwissWindow(owner, session);
     platform::detail::RedirectPrinting((folder / "twiss.pdf").string());
     window->Respond(B::B7);
     window->Respond(B::B15);
@@ -256,8 +262,9 @@ TEST(GraphWindow, TheNormalisedDispersionSwitchesBetweenItsViews)
 {
     Model model = test::SolvedRing("fodo");
     OwnerWindow owner;
-    SetActionCode(model.State, "DP");
-    TNormDispersionGraphWindow window(owner, model, "NORMALISED DISPERSION PLOTS", "DP", GraphFamily::Twiss);
+    Session session{.Model = model};
+    SetActionCode(session.Model.State, "DP");
+    TNormDispersionGraphWindow window(owner, session, "NORMALISED DISPERSION PLOTS", "DP", GraphFamily::Twiss);
     window.Setup();
     EXPECT_FALSE(window.DistanceView);
     EXPECT_EQ(window.Caption(B::B2), "");
@@ -291,7 +298,8 @@ TEST(GraphWindow, TheChromaticGraphScalesBothPlanesAlike)
         model.Orbit.OrbitZ[i] = {3.2 * std::cos(0.3 * i), 0};  // the larger plane sets the scale
     }
     OwnerWindow owner;
-    TChromaticGraphWindow window(owner, model, "CHROMATIC VARIABLES W-VECTOR", "GC", GraphFamily::WVectors);
+    Session session{.Model = model};
+    TChromaticGraphWindow window(owner, session, "CHROMATIC VARIABLES W-VECTOR", "GC", GraphFamily::WVectors);
     window.Setup();
     EXPECT_EQ(window.Upper.Scale, 3.5);
     EXPECT_EQ(window.Lower.Scale, 3.5);
@@ -315,7 +323,8 @@ TEST(GraphWindow, TheEnvelopesOfBothPlanesShareOneScale)
     Model model = test::SolvedRing("fodo");
     model.Beam.EmittanceV = 16 * model.Beam.EmittanceH;  // the vertical envelope is four times as wide
     OwnerWindow owner;
-    TEnvelopeGraphWindow window(owner, model, "EMITTANCE ENVELOPE PLOTS", "GE", GraphFamily::Envelopes);
+    Session session{.Model = model};
+    TEnvelopeGraphWindow window(owner, session, "EMITTANCE ENVELOPE PLOTS", "GE", GraphFamily::Envelopes);
     window.Setup();
     const StoredGraph& graph = model.Graphs[GraphFamily::Envelopes].back();
     double vertical = 0;

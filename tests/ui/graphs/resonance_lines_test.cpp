@@ -165,7 +165,8 @@ TEST(TuneDiagram, TheEndsOfANarrowWindowReadApart)
     model.State.ModeName = Mode::Ring;
     model.Survey.IsCircularMachine = true;
     test::OwnerWindow owner;
-    TTuneDiagramWindow window(owner, model, "TUNE DIAGRAM", "GQ", std::nullopt);
+    Session session{.Model = model};
+    TTuneDiagramWindow window(owner, session, "TUNE DIAGRAM", "GQ", std::nullopt);
     window.Setup();
     window.Window = {4.22999, 4.23001, 3.22999, 3.23001};
     ShowPainted(window);

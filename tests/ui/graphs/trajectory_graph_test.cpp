@@ -40,10 +40,10 @@ Model TrackedRing(int turns, bool sextupoles, const char* ring = "fodo")
 }
 
 template <class W>
-std::unique_ptr<W> Open(platform::Window& owner, Model& model, ActionText code)
+std::unique_ptr<W> Open(platform::Window& owner, Session& session, ActionText code)
 {
-    SetActionCode(model.State, code);
-    auto window = std::make_unique<W>(owner, model, "TRAJECTORY PLOTS", code, GraphFamily::Trajectories);
+    SetActionCode(session.Model.State, code);
+    auto window = std::make_unique<W>(owner, session, "TRAJECTORY PLOTS", code, GraphFamily::Trajectories);
     window->Setup();
     return window;
 }
@@ -159,7 +159,8 @@ TEST(TrajectoryGraph, ItsButtonsLeaveTheLatticeAndItsOpticsAsTheyWere)
     const kesta::test::ScratchFolder folder;
     model.Settings.FilePaths[FileKind::Eps] = folder / "*.eps";
     OwnerWindow owner;
-    auto window = Open<TTrajectoryGraphWindow>(owner, model, "GH");
+    Session session{.Model = model};
+    auto window = Open<TTrajectoryGraphWindow>(owner, session, "GH");
     const int n = model.Lattice.UnitCount;
     EXPECT_EQ(window->PointCount, 4 * n);
     EXPECT_NEAR(window->Upper.RangeHigh, 4 * model.Lattice.TotalLength(), 1e-9);  // summed unit by unit
@@ -247,8 +248,9 @@ TEST(TrajectoryGraph, BackHandsBackTheNewestTrack)
 {
     Model model = TrackedRing(1, true);
     OwnerWindow owner;
+    Session session{.Model = model};
     {
-        auto window = Open<TTrajectoryGraphWindow>(owner, model, "GH");
+        auto window = Open<TTrajectoryGraphWindow>(owner, session, "GH");
         window->Respond(B::B14);
         window->Respond(B::B16);
     }
@@ -256,7 +258,7 @@ TEST(TrajectoryGraph, BackHandsBackTheNewestTrack)
     ASSERT_EQ(RunTracking(model).Refusal, TrackingRefusal::None);
     const Orbit newest = model.Orbit;
     {
-        auto window = Open<TTrajectoryGraphWindow>(owner, model, "GH");
+        auto window = Open<TTrajectoryGraphWindow>(owner, session, "GH");
         window->Respond(B::B16);
     }
     EXPECT_EQ(model.Graphs[GraphFamily::Trajectories].size(), 1U);
@@ -270,7 +272,8 @@ TEST(SurveyTrajectories, DrawTheTrackThroughUnitsWithoutFieldAndWriteNoFile)
     Model model = TrackedRing(2, true);
     const Lattice lattice = model.Lattice;
     OwnerWindow owner;
-    auto window = Open<TSurveyGraphWindow>(owner, model, "GR");
+    Session session{.Model = model};
+    auto window = Open<TSurveyGraphWindow>(owner, session, "GR");
     const StoredGraph& graph = model.Graphs[GraphFamily::Trajectories].back();
     const int n = model.Lattice.UnitCount;
     ASSERT_EQ(graph.TrackSurvey.size(), std::size_t(2 * n + 1));

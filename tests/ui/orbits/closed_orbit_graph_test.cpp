@@ -26,11 +26,11 @@ Model KickedRing()
     return model;
 }
 
-std::unique_ptr<TClosedOrbitGraphWindow> OrbitWindow(platform::Window& owner, Model& model)
+std::unique_ptr<TClosedOrbitGraphWindow> OrbitWindow(platform::Window& owner, Session& session)
 {
-    SetActionCode(model.State, "GO");
-    auto window =
-        std::make_unique<TClosedOrbitGraphWindow>(owner, model, "CLOSED-ORBIT PLOTS", "GO", GraphFamily::ClosedOrbits);
+    SetActionCode(session.Model.State, "GO");
+    auto window = std::make_unique<TClosedOrbitGraphWindow>(owner, session, "CLOSED-ORBIT PLOTS", "GO",
+                                                            GraphFamily::ClosedOrbits);
     window->Setup();
     return window;
 }
@@ -46,7 +46,8 @@ TEST(ClosedOrbitGraph, BackHandsBackTheNewestOrbit)
                CaptureGraph(older, GraphFamily::ClosedOrbits, model.Lattice.EndSlot()));
     const Orbit orbit = model.Orbit;
     OwnerWindow owner;
-    auto window = OrbitWindow(owner, model);
+    Session session{.Model = model};
+    auto window = OrbitWindow(owner, session);
     window->Respond(B::B16);
     EXPECT_EQ(model.Orbit, orbit);
     EXPECT_EQ(model.Graphs[GraphFamily::ClosedOrbits].size(), 1u);
@@ -58,7 +59,8 @@ TEST(ClosedOrbitGraph, OpeningTakesEveryMonitorAndCorrector)
     Model model = KickedRing();
     model.Correction.H.Pickups.clear();
     OwnerWindow owner;
-    auto window = OrbitWindow(owner, model);
+    Session session{.Model = model};
+    auto window = OrbitWindow(owner, session);
     EXPECT_EQ(model.Correction.H.Pickups.size(), 16u);
     EXPECT_EQ(model.Correction.V.Correctors.size(), 16u);
 }
@@ -67,7 +69,8 @@ TEST(ClosedOrbitGraph, AnAcceptedCorrectionBecomesTheNewestGraphAndACancelledOne
 {
     Model model = KickedRing();
     OwnerWindow owner;
-    auto window = OrbitWindow(owner, model);
+    Session session{.Model = model};
+    auto window = OrbitWindow(owner, session);
     const Orbit orbit = model.Orbit;
     {
         testing::Answers answers{{testing::Do({testing::Clicking(107), testing::Pressing("CANCEL")})}};

@@ -31,13 +31,14 @@ constexpr std::string_view InjectionTitle = "Multi-turn injection with bump in p
 struct DistributionWindowTest : ::testing::Test {
     Model model = test::SolvedRing("fodo");
     test::OwnerWindow owner;
+    Session session{.Model = model};
     std::unique_ptr<TDistributionWindow> window;
 
     void SetUp() override
     {
         model.State.ModeName = Mode::Ring;
         ASSERT_TRUE(model.Survey.IsCircularMachine);
-        window = std::make_unique<TDistributionWindow>(owner, model, "Distribution Tracking", "D1", std::nullopt);
+        window = std::make_unique<TDistributionWindow>(owner, session, "Distribution Tracking", "D1", std::nullopt);
         window->Setup();
     }
 
@@ -105,7 +106,7 @@ TEST_F(DistributionWindowTest, EllipsesStartFromTheScatteredEmittances)
     model.Options.ScatterersInBeam = true;
     model.Scattered.ScatteredEmittanceX.Fill(7.25);
     model.Scattered.ScatteredEmittanceZ.Fill(3.125);
-    window = std::make_unique<TDistributionWindow>(owner, model, "Distribution Tracking", "D1", std::nullopt);
+    window = std::make_unique<TDistributionWindow>(owner, session, "Distribution Tracking", "D1", std::nullopt);
     window->Setup();
     std::map<int, std::string> shown;
     testing::Answers answers{{Do({Clicking(137), Pressing("Continue")}), Pressing("OK"), [&](QWidget& box) {
@@ -225,11 +226,11 @@ TEST_F(DistributionWindowTest, ShowInTheLossesViewChoosesTheUnitsDrawn)
 {
     window->Respond(GraphButton::B11L);
     ASSERT_EQ(window->Caption(GraphButton::B3L), "Show");
-    ASSERT_TRUE(model.Display.ShowCurveFlags.Sextupoles);
+    ASSERT_TRUE(session.SketchedUnits.Sextupoles);
     const testing::Answers answers{{Do({Clicking(105), Pressing("OK")})}};
     window->Respond(GraphButton::B3L);
     EXPECT_EQ(answers.Captions(), std::vector<std::string>{"SHOW/HIDE  LATTICE  ELEMENTS"});
-    EXPECT_FALSE(model.Display.ShowCurveFlags.Sextupoles);
+    EXPECT_FALSE(session.SketchedUnits.Sextupoles);
 }
 
 // The window's code, which the EPS file follows, names the view on show also when a command has changed the view:
@@ -343,7 +344,7 @@ TEST_F(DistributionWindowTest, RampWorksInRingModeWhetherTheLatticeClosesOrNot)
         model.State.ModeName = mode;
         model.Survey.IsCircularMachine = circular;
         model.Orbit.KickArray[5] = {};
-        window = std::make_unique<TDistributionWindow>(owner, model, "Distribution Tracking", "D1", std::nullopt);
+        window = std::make_unique<TDistributionWindow>(owner, session, "Distribution Tracking", "D1", std::nullopt);
         window->Setup();
         {
             testing::Answers answers{
@@ -363,7 +364,7 @@ TEST_F(DistributionWindowTest, RampWorksInRingModeWhetherTheLatticeClosesOrNot)
         EXPECT_DOUBLE_EQ(model.Orbit.KickArray[5].H, 0.002) << circular;
     }
     model.State.ModeName = Mode::Line;
-    window = std::make_unique<TDistributionWindow>(owner, model, "Distribution Tracking", "D1", std::nullopt);
+    window = std::make_unique<TDistributionWindow>(owner, session, "Distribution Tracking", "D1", std::nullopt);
     window->Setup();
     const testing::Answers answers{{}};
     window->Respond(GraphButton::B6);

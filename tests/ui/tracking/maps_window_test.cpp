@@ -55,7 +55,8 @@ TEST(MapsWindow, TheSeparatrixSearchShowsItsTrackLive)
     Model model = kesta::test::LoadLattice(kesta::test::SourcePath("tests/scenarios/fixtures/fodo_sptrx.lat"));
     ASSERT_TRUE(CondensedForMaps(model));
     test::OwnerWindow owner;
-    TMapsGraphWindow window{owner, model, "Phase-space & Real-space Maps", "PM", std::nullopt, 1, false};
+    Session session{.Model = model};
+    TMapsGraphWindow window{owner, session, "Phase-space & Real-space Maps", "PM", std::nullopt, 1, false};
     window.Setup();
     QWidget* widget = platform::detail::NativeWidget(&window);
     // Drawn at its full size but not shown, so that no answer takes the window itself for a box.
@@ -102,7 +103,8 @@ TEST(MapsWindow, CommandsWithoutABeamSayNoBeam)
     model.State.ModeName = Mode::Ring;
     ASSERT_TRUE(BuildCondensedLattice(model, 1));
     test::OwnerWindow owner;
-    TMapsGraphWindow window{owner, model, "Phase-space & Real-space Maps", "PM", std::nullopt, 1, false};
+    Session session{.Model = model};
+    TMapsGraphWindow window{owner, session, "Phase-space & Real-space Maps", "PM", std::nullopt, 1, false};
     window.Setup();
     using B = GraphButton;
     const std::pair<B, std::string_view> cases[] = {
@@ -122,7 +124,8 @@ TEST(MapsWindow, TheRampPanelSumsWhatEachTurnGave)
     Model model = kesta::test::LoadExample("fodo");
     ASSERT_TRUE(CondensedForMaps(model));
     test::OwnerWindow owner;
-    TMapsGraphWindow window{owner, model, "Phase-space & Real-space Maps", "PM", std::nullopt, 1, false};
+    Session session{.Model = model};
+    TMapsGraphWindow window{owner, session, "Phase-space & Real-space Maps", "PM", std::nullopt, 1, false};
     window.Setup();
     model.Particles.Append({1e-3, 0}, {1e-3, 0}, {});
     const auto step = [&window](int turns) {
@@ -156,7 +159,8 @@ TEST(MapsWindow, PrintsTheTextsOfTheAxesOverTheSeparatrices)
     model.Settings.GraphMonochrome = false;
     ASSERT_TRUE(CondensedForMaps(model));
     test::OwnerWindow owner;
-    TMapsGraphWindow window{owner, model, "Phase-space & Real-space Maps", "PM", std::nullopt, 1, false};
+    Session session{.Model = model};
+    TMapsGraphWindow window{owner, session, "Phase-space & Real-space Maps", "PM", std::nullopt, 1, false};
     window.Setup();
     {
         testing::Answers answers{{testing::Do({Typing(104, "0.09"), Pressing("OK")}), Pressing("OK")}};

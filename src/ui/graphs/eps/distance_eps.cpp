@@ -176,7 +176,7 @@ void WriteTwissEps(const EpsGraph& graph, EpsDocument& eps)
     const bool coupled = graph.Code == "TE";
     const bool horizontal = graph.PlotFlag(1), vertical = graph.PlotFlag(2), dispersion = graph.PlotFlag(3);
     const Lattice& lattice = graph.Model->Lattice;
-    const ShownUnitKinds& shown = graph.Model->Display.ShowCurveFlags;
+    const ShownUnitKinds& shown = graph.SketchedUnits;
 
     WriteGridEps(eps, 6, 3, 1, 1, horizontal, vertical, dispersion, true);
     eps.Line("1 setlinewidth");
@@ -295,7 +295,7 @@ void WriteTwoPlaneLabelsEps(const EpsGraph& graph, EpsDocument& eps, const TwoPl
 /// The sketch of each shown plane, each without the monitors and correctors of the other plane.
 void WriteTwoPlaneBarsEps(const EpsGraph& graph, EpsDocument& eps, const TwoPlanes& planes, bool shadeTurns)
 {
-    const ShownUnitKinds& shown = graph.Model->Display.ShowCurveFlags;
+    const ShownUnitKinds& shown = graph.SketchedUnits;
     const ShownUnitKinds upper = PlaneSketchKinds(shown, Plane::Horizontal);
     const ShownUnitKinds lower = PlaneSketchKinds(shown, Plane::Vertical);
     if (planes.Horizontal) WriteLatticeBarsEps(eps, graph, planes.Axis, planes.Upper, 308, shadeTurns, upper);

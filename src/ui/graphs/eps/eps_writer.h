@@ -12,15 +12,17 @@
 
 #include "base/text_file.h"
 #include "core/model/model.h"
+#include "ui/common/shown_units.h"
 #include "ui/graphs/eps/eps_document.h"
 
 namespace kesta::ui {
 
 /// What a graph window hands to the writer: its ranges, scales and choices, and the stored graphs to draw, by
-/// their numbers. The writer reads nothing else of the window, and of the model only the lattice and choices.
+/// their numbers. The writer reads nothing else of the window, and of the model only the lattice.
 struct EpsGraph {
     ActionText Code;
     const kesta::Model* Model = nullptr;
+    ShownUnitKinds SketchedUnits;  ///< what the sketch of the lattice marks
 
     double UpperScale = 1, LowerScale = 1;
     double UpperScaleLow = 0, LowerScaleLow = 0;

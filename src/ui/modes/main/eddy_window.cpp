@@ -232,7 +232,7 @@ void TMainWindow::RunEddyCurrentWindow()
     if (answer == FieldErrorsButton && study) {
         // The window comes back when the graph has closed.
         eddyWindowAfterGraph_ = true;
-        OpenEddyFieldGraph(*this, m, *study);
+        OpenEddyFieldGraph(*this, session(), *study);
         return;
     }
     m.View.TopRow = 0;

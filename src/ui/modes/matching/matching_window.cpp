@@ -296,7 +296,7 @@ void W::CMStartMinimisation()
         ShowMessage(*this, "NO ACTION", "No matching variables have been chosen.", Icon::Information);
         return;
     }
-    OpenMinimisationWindow(*this, m);
+    OpenMinimisationWindow(*this, session());
 }
 
 void W::CMShowLinks()
@@ -307,7 +307,7 @@ void W::CMShowLinks()
 
 void W::CMGraphNormalisedDispersion()
 {
-    OpenNormalisedDispersionGraph(*this, model());
+    OpenNormalisedDispersionGraph(*this, session());
 }
 
 void W::CMBackToLine()

@@ -124,9 +124,9 @@ Series SeriesOf(int count, const std::function<double(int)>& value)
 
 }  // namespace
 
-TMinimisationWindow::TMinimisationWindow(platform::Window& owner, Model& model, std::string_view title, ActionText code,
-                                         std::optional<GraphFamily> family, TModeWindow& modeWindow)
-    : TGraphWindow(owner, model, title, code, family),
+TMinimisationWindow::TMinimisationWindow(platform::Window& owner, Session& session, std::string_view title,
+                                         ActionText code, std::optional<GraphFamily> family, TModeWindow& modeWindow)
+    : TGraphWindow(owner, session, title, code, family),
       modeWindow_(modeWindow),
       trace_({.Left = TraceLeft,
               .FirstRow = TraceTop + S20,
@@ -582,9 +582,9 @@ void TMinimisationWindow::DrawGraphs(Canvas& canvas) const
     }
 }
 
-void OpenMinimisationWindow(TModeWindow& owner, Model& model)
+void OpenMinimisationWindow(TModeWindow& owner, Session& session)
 {
-    OpenGraphWindow<TMinimisationWindow>(owner, model, "MATCHING BY MINIMISATION", "MI", std::nullopt, owner);
+    OpenGraphWindow<TMinimisationWindow>(owner, session, "MATCHING BY MINIMISATION", "MI", std::nullopt, owner);
 }
 
 }  // namespace kesta::ui

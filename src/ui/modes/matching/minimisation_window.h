@@ -15,7 +15,7 @@ class TModeWindow;
 
 class TMinimisationWindow : public TGraphWindow {
 public:
-    TMinimisationWindow(platform::Window& owner, Model& model, std::string_view title, ActionText code,
+    TMinimisationWindow(platform::Window& owner, Session& session, std::string_view title, ActionText code,
                         std::optional<GraphFamily> family, TModeWindow& modeWindow);
 
     void Setup() override;
@@ -55,6 +55,6 @@ private:
 };
 
 /// Opens the window over the matching window.
-void OpenMinimisationWindow(TModeWindow& owner, Model& model);
+void OpenMinimisationWindow(TModeWindow& owner, Session& session);
 
 }  // namespace kesta::ui

@@ -501,7 +501,7 @@ void TScattererDesignWindow::CMMonteCarlo()
 void TScattererDesignWindow::CMAdaptShape()
 {
     if (RefusedAsBeamStops(*this, model(), "there is no field to fit")) return;
-    OpenScattererFitWindow(*this, model());
+    OpenScattererFitWindow(*this, session());
 }
 
 void TScattererDesignWindow::CMLayout()

@@ -15,37 +15,37 @@ namespace kesta::ui {
 
 void TStudyWindow::CMGraphTwiss()
 {
-    OpenTwissGraph(*this, model());
+    OpenTwissGraph(*this, session());
 }
 
 void TStudyWindow::CMGraphTengEdwards()
 {
-    OpenTengEdwardsGraph(*this, model());
+    OpenTengEdwardsGraph(*this, session());
 }
 
 void TStudyWindow::CMGraphBeamEnvelopes()
 {
-    OpenEnvelopeGraph(*this, model());
+    OpenEnvelopeGraph(*this, session());
 }
 
 void TStudyWindow::CMGraphNormalisedDispersion()
 {
-    OpenNormalisedDispersionGraph(*this, model());
+    OpenNormalisedDispersionGraph(*this, session());
 }
 
 void TStudyWindow::CMGraphApertures()
 {
-    OpenApertureGraph(*this, model());
+    OpenApertureGraph(*this, session());
 }
 
 void TStudyWindow::CMGraphClosedOrbits()
 {
-    OpenClosedOrbitGraph(*this, model());
+    OpenClosedOrbitGraph(*this, session());
 }
 
 void TStudyWindow::CMGraphLinearCoupling()
 {
-    OpenCouplingGraph(*this, model());
+    OpenCouplingGraph(*this, session());
 }
 
 /// The W-vectors of the optics in memory, computed once; false, after telling why, when they cannot be.
@@ -64,7 +64,7 @@ void TStudyWindow::ShowChromaticTable()
 
 void TStudyWindow::ShowChromaticGraph()
 {
-    if (HaveWVectors()) OpenChromaticGraph(*this, model());
+    if (HaveWVectors()) OpenChromaticGraph(*this, session());
 }
 
 void TStudyWindow::CMWritePeltraDataFile()

@@ -202,7 +202,7 @@ void TStudyWindow::CMTrackingDistributions()
     SetLatticeDate(m.Header);
     SetLatticeTime(m.Header);
     m.Orbit.TrajectoryStartUnit = 1;
-    OpenDistributionWindow(*this, m, [&m](platform::Owner owner) { RunParticleCurrentDialog(owner, m); });
+    OpenDistributionWindow(*this, session(), [&m](platform::Owner owner) { RunParticleCurrentDialog(owner, m); });
     UpdateMenu();
 }
 
@@ -218,7 +218,7 @@ void TStudyWindow::CMMaps()
     mapUnit_ = choice->Unit;
     SetLatticeDate(m.Header);
     SetLatticeTime(m.Header);
-    OpenMapsWindow(*this, m, *choice);
+    OpenMapsWindow(*this, session(), *choice);
     UpdateMenu();
 }
 
@@ -258,12 +258,12 @@ void TStudyWindow::CMTrajectoriesPlanView()
 
 void TStudyWindow::ShowSurveyTrajectoryGraph()
 {
-    OpenSurveyTrajectories(*this, model());
+    OpenSurveyTrajectories(*this, session());
 }
 
 void TStudyWindow::CMGraphTrajectories()
 {
-    OpenTrajectoryGraph(*this, model());
+    OpenTrajectoryGraph(*this, session());
 }
 
 }  // namespace kesta::ui

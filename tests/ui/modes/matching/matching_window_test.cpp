@@ -192,7 +192,7 @@ TEST_F(MatchingWindow, SearchesThatCannotStartGiveTheLatticeBack)
     model.Lattice.QuadGradient[11] = 0.6;
     model.Matching.Steps.Gradient = 0.2;
     ASSERT_EQ(RecomputeMatchedOptics(model), Status::Ok);
-    TMinimisationWindow minimisation{window, model, "MATCHING BY MINIMISATION", "MI", std::nullopt, window};
+    TMinimisationWindow minimisation{window, session, "MATCHING BY MINIMISATION", "MI", std::nullopt, window};
     minimisation.Setup();
     struct Case {
         const char* Name;
@@ -271,7 +271,7 @@ TEST(MinimisationWindow, ItsScaleHoldsTheBetaPeakInsideAQuadrupole)
 
     Session session{.Model = model};
     Window window{session, "NUMERICAL MATCHING"};
-    TMinimisationWindow minimisation{window, model, "MATCHING BY MINIMISATION", "MI", std::nullopt, window};
+    TMinimisationWindow minimisation{window, session, "MATCHING BY MINIMISATION", "MI", std::nullopt, window};
     minimisation.Setup();
     EXPECT_GE(minimisation.Upper.Scale, peak);
     EXPECT_LT(minimisation.Upper.Scale, 2 * peak);
@@ -287,7 +287,7 @@ TEST(MinimisationWindow, NeighbouringColumnsKeepABlankBetweenTheirValues)
                   {.BetaX = 123456789.123, .AlphaX = -5.14e-4, .BetaZ = -4.001, .AlphaZ = -2.64e-4});
     Session session{.Model = model};
     Window window{session, "NUMERICAL MATCHING"};
-    TMinimisationWindow minimisation{window, model, "MATCHING BY MINIMISATION", "MI", std::nullopt, window};
+    TMinimisationWindow minimisation{window, session, "MATCHING BY MINIMISATION", "MI", std::nullopt, window};
     minimisation.Setup();
     QWidget* widget = platform::detail::NativeWidget(&minimisation);
     widget->setGeometry(0, 0, 1366, 768);
