@@ -9,8 +9,6 @@
 namespace kesta {
 namespace {
 
-constexpr int LengthColumn = static_cast<int>(UnitField::Length);
-
 void SetCheckState(ProgramState& state, CheckState check)
 {
     state.LatticeCheckedOk = check == CheckState::Checked;
@@ -35,7 +33,6 @@ void BeginEditing(Model& model)
     ClearUnitsFrom(model, model.Lattice.EndSlot());
     model.Lattice.UnitCount = MaxUnits;
     model.Header.MachineKind = std::string(decltype(model.Header.MachineKind)::MaxLength, ' ');
-    model.View = {.CursorColumn = LengthColumn, .AnchorColumn = LengthColumn};
     model.State.DisplayKind = TableOf(Result::Lattice);
     SetMode(model.State, Mode::Edit);
     SetActionCode(model.State, "E");
@@ -48,7 +45,6 @@ void EndEditing(Model& model, CheckState state)
     AdoptLines(model, state);
     SetLatticeDate(model.Header);
     SetLatticeTime(model.Header);
-    model.View = {};
     model.State.DisplayKind = TableOf(Result::Lattice);
     SetMode(model.State, Mode::Main);
 }

@@ -614,6 +614,7 @@ void TLatticeEditWindow::CMBackToMain()
                              : m.State.LatticeCompressed ? CheckState::Compressed
                                                          : CheckState::Unchecked;
     EndEditing(m, state);
+    m.View = {};  // the main window shows the new lattice from its first line
     Close();
 }
 

@@ -366,6 +366,9 @@ void TMainWindow::CMEditMode()
         m.Header.LatticeTitle = dialog.Text(401);
     }
     BeginEditing(m);
+    // The editor opens at the first line with the cursor on the lengths.
+    constexpr int length = static_cast<int>(UnitField::Length);
+    m.View = {.CursorColumn = length, .AnchorColumn = length};
     Close();
 }
 
