@@ -38,9 +38,11 @@ inline QApplication& Application()
         }
     }
     [[maybe_unused]] static const bool quiet = (qInstallMessageHandler(&Message), true);
-    static QApplication application(argc, argv);
+    // Made once and never destroyed: a static application would be torn down at exit after Qt's own globals
+    // (its input devices among them) are gone, and crash there.
+    static QApplication* const application = new QApplication(argc, argv);
     QFile::remove(screen);
-    return application;
+    return *application;
 }
 
 }  // namespace kesta::bench
