@@ -9,6 +9,12 @@
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "platform/detail/dispatch.h"
 #include "platform/detail/native.h"
@@ -48,6 +54,25 @@ Key ToKey(int key)
 }
 
 }  // namespace
+
+void FreeSurfaceMemory::operator()(uchar* bytes) const
+{
+    std::free(bytes);
+}
+
+SurfaceMemory SurfaceMemory::Of(std::size_t size)
+{
+    // Whole large pages of 2 MiB, on their boundaries, so that the system can give every one of them as one page.
+    constexpr std::size_t Page = std::size_t{2} << 20;
+    const std::size_t whole = (size + Page - 1) / Page * Page;
+    auto* bytes = static_cast<uchar*>(std::aligned_alloc(Page, whole));
+    if (bytes == nullptr) throw std::bad_alloc();
+#if defined(__linux__)
+    // Only advice: where the system gives no large pages the memory is as good in small ones.
+    (void)madvise(bytes, whole, MADV_HUGEPAGE);
+#endif
+    return SurfaceMemory{std::unique_ptr<uchar[], FreeSurfaceMemory>(bytes), whole};
+}
 
 SurfaceWidget::SurfaceWidget(Window& window, int height, QWidget* parent)
     : QWidget(parent), window_(window), height_(height)
@@ -91,7 +116,7 @@ void SurfaceWidget::Relayout()
             const QScreen* shown = screen();
             const std::size_t size =
                 std::max(needed, shown != nullptr ? bytes(shown->geometry().size() * shown->devicePixelRatio()) : 0);
-            memory_ = SurfaceMemory{std::make_unique_for_overwrite<uchar[]>(size), size};
+            memory_ = SurfaceMemory::Of(size);
         }
     }
     image_ = QImage(memory_.Bytes.get(), deviceWidth, deviceHeight, deviceWidth * 4, QImage::Format_RGB32);

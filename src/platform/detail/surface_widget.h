@@ -26,8 +26,16 @@ namespace kesta::platform::detail {
 class WindowWidget;
 
 /// The pixels behind a surface's image, which may be larger than the image.
+struct FreeSurfaceMemory {
+    void operator()(uchar* bytes) const;
+};
+
+/// Memory for a picture, in large pages where the system has them: a picture of a large screen touches tens of
+/// megabytes, whose first touch in small pages costs more than drawing into it.
 struct SurfaceMemory {
-    std::unique_ptr<uchar[]> Bytes;
+    static SurfaceMemory Of(std::size_t size);
+
+    std::unique_ptr<uchar[], FreeSurfaceMemory> Bytes;
     std::size_t Size = 0;
 };
 
