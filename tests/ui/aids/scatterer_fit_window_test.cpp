@@ -30,6 +30,16 @@ Model DefaultDesign()
     return model;
 }
 
+/// The design window of the default scatterer system, set up as its command opens it.
+struct OpenFitWindow {
+    kesta::Model Model = DefaultDesign();
+    test::OwnerWindow Owner;
+    ui::Session Session{.Model = Model};
+    TScattererFitWindow Window{Owner, Session, "UNIFORM SCATTERER DESIGN", "XS", std::nullopt};
+
+    OpenFitWindow() { Window.Setup(); }
+};
+
 std::set<std::string> TextsOf(const platform::Window& window)
 {
     std::set<std::string> texts;
@@ -64,11 +74,9 @@ constexpr const char* HelpLine = "Run-1   =   Direct minimisation.";
 // merit after each pass; once it ends the help is back.
 TEST(ScattererFitWindow, DirectSearchTracesItsPassesInPlaceOfTheHelp)
 {
-    Model model = DefaultDesign();
-    test::OwnerWindow owner;
-    Session session{.Model = model};
-    TScattererFitWindow window(owner, session, "UNIFORM SCATTERER DESIGN", "XS", std::nullopt);
-    window.Setup();
+    OpenFitWindow open;
+    Model& model = open.Model;
+    TScattererFitWindow& window = open.Window;
     const auto looks = RunAndWatch(window, GraphButton::B3, 400);
     ASSERT_EQ(looks.size(), 400U);
     std::set<std::string> seen;
@@ -91,11 +99,8 @@ TEST(ScattererFitWindow, DirectSearchTracesItsPassesInPlaceOfTheHelp)
 // 400, and the lowest merit above them.
 TEST(ScattererFitWindow, SimplexSearchShowsTheSpreadOfItsVertices)
 {
-    Model model = DefaultDesign();
-    test::OwnerWindow owner;
-    Session session{.Model = model};
-    TScattererFitWindow window(owner, session, "UNIFORM SCATTERER DESIGN", "XS", std::nullopt);
-    window.Setup();
+    OpenFitWindow open;
+    TScattererFitWindow& window = open.Window;
     std::vector<platform::detail::PaintedText> painted;
     const auto looks = RunAndWatch(window, GraphButton::B3L, 100, &painted);
     ASSERT_EQ(looks.size(), 100U);
@@ -117,11 +122,9 @@ TEST(ScattererFitWindow, SimplexSearchShowsTheSpreadOfItsVertices)
 TEST(ScattererFitWindow, CoefficientsInTheShapeViewRedrawTheProfilesWithoutAskingThePartition)
 {
     using namespace kesta::testing;
-    Model model = DefaultDesign();
-    test::OwnerWindow owner;
-    Session session{.Model = model};
-    TScattererFitWindow window(owner, session, "UNIFORM SCATTERER DESIGN", "XS", std::nullopt);
-    window.Setup();
+    OpenFitWindow open;
+    Model& model = open.Model;
+    TScattererFitWindow& window = open.Window;
     {
         Answers answers{{Do({Typing(102, "2"), Pressing("OK")}), Pressing("Finished")}};
         window.Respond(GraphButton::B10);
@@ -143,11 +146,8 @@ TEST(ScattererFitWindow, CoefficientsInTheShapeViewRedrawTheProfilesWithoutAskin
 TEST(ScattererFitWindow, WeightsMustNotBeNegative)
 {
     using namespace kesta::testing;
-    Model model = DefaultDesign();
-    test::OwnerWindow owner;
-    Session session{.Model = model};
-    TScattererFitWindow window(owner, session, "UNIFORM SCATTERER DESIGN", "XS", std::nullopt);
-    window.Setup();
+    OpenFitWindow open;
+    TScattererFitWindow& window = open.Window;
     Answers answers{
         {Do({Typing(102, "-1"), Pressing("OK")}), Pressing("Retry"), Do({Typing(102, "0"), Pressing("OK")})}};
     window.Respond(GraphButton::B9);
