@@ -47,7 +47,7 @@ void Window::SetTitle(std::string_view before, const std::filesystem::path& file
 {
     const QString title = detail::FromWindows1252(before) + detail::FromPath(fileName) + detail::FromWindows1252(after);
     widget_->setWindowTitle(title);
-    if (auto* frame = detail::FrameWidget::Existing(); frame != nullptr && frame->Current() == widget_) {
+    if (auto* frame = detail::FrameWidget::Existing(); frame != nullptr && frame->Top() == widget_) {
         frame->setWindowTitle(title);
     }
 }
@@ -131,7 +131,11 @@ void Window::Close()
     for (Pane* pane : widget_->Surface().Panes()) widget_->Surface().StopTimers(pane);
     // A mode window stays on show in the frame until the next one takes its place.
     auto* frame = detail::FrameWidget::Existing();
-    if (frame == nullptr || frame->Current() != widget_) widget_->hide();
+    if (frame != nullptr && frame->Covers(widget_)) {
+        frame->Uncover(widget_);
+    } else if (frame == nullptr || frame->Current() != widget_) {
+        widget_->hide();
+    }
     if (owner_ != nullptr && !owner_->closing_) owner_->OwnedWindowClosed();
     if (detail::DispatchDepth() == 0) detail::ScheduleFlush();
 }
@@ -144,6 +148,9 @@ void Show(Window& window)
 {
     auto* widget = static_cast<detail::WindowWidget*>(detail::NativeWidget(&window));
     if (window.Owner() != nullptr) {
+        // Over the owner, in the program's one window that shows it.
+        auto* frame = detail::FrameWidget::Existing();
+        if (frame != nullptr && frame->Top() == detail::NativeWidget(window.Owner())) return frame->Cover(widget);
         // Over the top-level window that holds the owner, at its size and in its state.
         const QWidget* over = detail::NativeWidget(window.Owner())->window();
         widget->setGeometry(over->geometry());

@@ -449,6 +449,65 @@ TEST(Window, ModeWindowsFollowOneAnotherInOneTopLevelWindowThatKeepsItsPlaceSize
     EXPECT_EQ(second.ContentsSize, second.Geometry.size()) << "the mode window fills the top-level window";
 }
 
+TEST(Window, AWindowThatAModeWindowOwnsCoversItInTheProgramsOneWindowAndGivesItBackAsItWas)
+{
+    // While it is open the owned window is what the top-level window shows, with its title and close box; the
+    // mode window then comes back with its picture, which nothing draws again.
+    struct Graph : Window {
+        explicit Graph(Window& owner) : Window("GRAPH", 740, &owner) {}
+        int paints = 0, closeBoxes = 0;
+        void Paint(Canvas& canvas) override
+        {
+            ++paints;
+            canvas.Fill(canvas.Bounds(), Brush{.Colour = {200, 30, 30}});
+        }
+        void CloseBox() override { ++closeBoxes; }
+    };
+    struct Mode : TestWindow {
+        int paints = 0;
+        void Paint(Canvas& canvas) override
+        {
+            ++paints;
+            canvas.Fill(PlaceAt(40, 40, 300, 200), Brush{.Colour = {20, 120, 40}});
+        }
+    };
+    const auto settle = [] {
+        for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+    };
+    auto opened = std::make_unique<Mode>();
+    Mode& mode = *opened;
+    QTimer::singleShot(0, [&] {
+        settle();
+        QWidget* top = Widget(mode)->window();
+        const int modePaints = mode.paints;
+        PaintCounter shown;
+        Graph& graph = Open(std::make_unique<Graph>(mode));
+        Surface(graph)->installEventFilter(&shown);
+        settle();
+        EXPECT_EQ(Widget(graph)->window(), top);
+        EXPECT_EQ(top->windowTitle(), "GRAPH");
+        EXPECT_EQ(Widget(graph)->size(), top->size());
+        EXPECT_FALSE(Widget(mode)->isVisible());
+        EXPECT_EQ(graph.paints, 1);
+        EXPECT_EQ(shown.Paints, 1) << "shown once, drawn";
+        EXPECT_EQ(top->grab().toImage().pixelColor(top->width() / 2, top->height() / 2), QColor(200, 30, 30));
+        top->close();
+        EXPECT_EQ(graph.closeBoxes, 1) << "the close box is the owned window's";
+        EXPECT_EQ(mode.closeBoxes, 0);
+        graph.Close();
+        settle();
+        EXPECT_TRUE(Widget(mode)->isVisible());
+        EXPECT_EQ(top->windowTitle(), "TEST");
+        EXPECT_EQ(mode.paints, modePaints) << "the mode window is not drawn again";
+        const detail::WidgetPoint inside = detail::MapToWidget(mode, Point{190, 140});
+        EXPECT_EQ(top->grab().toImage().pixelColor(inside.Target->mapTo(top, QPoint(inside.X, inside.Y))),
+                  QColor(20, 120, 40))
+            << "its picture is back";
+        mode.Close();
+    });
+    EXPECT_TRUE(RunModeWindow(std::move(opened)));
+}
+
 /// A window that takes whatever width its shape offers, as a table or a plot along the distance does.
 class WideWindow : public TestWindow {
 public:

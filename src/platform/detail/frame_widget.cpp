@@ -74,15 +74,66 @@ void FrameWidget::Adopt(WindowWidget* widget)
     widget->Surface().setFocus();
 }
 
+void FrameWidget::Cover(WindowWidget* widget)
+{
+    // A window of its own would block the one under it; here that one is hidden, and takes no input at all.
+    widget->setWindowModality(Qt::NonModal);
+    widget->setParent(this, Qt::Widget);
+    static_cast<QStackedLayout*>(layout())->addWidget(widget);
+    covering_.emplace_back(widget);
+    ShowOnTop(widget);
+}
+
+void FrameWidget::Uncover(WindowWidget* widget)
+{
+    if (!std::erase(covering_, widget)) return;
+    std::erase(covering_, nullptr);
+    auto* stack = static_cast<QStackedLayout*>(layout());
+    // The one under it first, so that the stack does not choose another.
+    if (WindowWidget* top = Top(); top != nullptr && stack->currentWidget() == widget) ShowOnTop(top);
+    stack->removeWidget(widget);
+    widget->hide();
+    // Out of the frame, where destroying it would show the whole of the window under it once more.
+    widget->setParent(nullptr, widget->windowFlags() | Qt::Window);
+}
+
+bool FrameWidget::Covers(const WindowWidget* widget) const
+{
+    return std::find(covering_.begin(), covering_.end(), widget) != covering_.end();
+}
+
+WindowWidget* FrameWidget::Top() const
+{
+    for (auto i = covering_.rbegin(); i != covering_.rend(); ++i) {
+        if (*i != nullptr) return *i;
+    }
+    return current_;
+}
+
+void FrameWidget::ShowOnTop(WindowWidget* widget)
+{
+    setWindowTitle(widget->windowTitle());
+    widget->setGeometry(rect());
+    static_cast<QStackedLayout*>(layout())->setCurrentWidget(widget);
+    // Each widget shown asks to be painted later, which would show a large surface twice: once with what the hidden
+    // one uncovered, and again on its own.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateLater);
+    // A window that comes back shows what it last drew; a new one, or one of another size, is drawn now.
+    widget->Surface().Relayout();
+    widget->Surface().PaintDue();
+    widget->Surface().setFocus();
+}
+
 void FrameWidget::closeEvent(QCloseEvent* event)
 {
-    if (current_ == nullptr || current_->Owner().IsClosing()) {
+    WindowWidget* top = Top();
+    if (top == nullptr || top->Owner().IsClosing()) {
         if (Windows().EndRequested) return event->accept();
         return event->ignore();
     }
     event->ignore();
     Dispatch dispatch;
-    WindowAccess::CloseBox(current_->Owner());
+    WindowAccess::CloseBox(top->Owner());
 }
 
 }  // namespace kesta::platform::detail

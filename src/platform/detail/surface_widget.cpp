@@ -3,13 +3,16 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QRegion>
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 
 #if defined(__linux__)
@@ -52,6 +55,12 @@ Key ToKey(int key)
     if (key >= Qt::Key_F1 && key <= Qt::Key_F12) return static_cast<Key>(static_cast<int>(Key::F1) + key - Qt::Key_F1);
     return Key::Other;
 }
+
+/// A page of memory as the processor's copy sees it, and how far past its source within one a target may lie before
+/// the copy slows down (32 bytes, and twice that for the next processor).
+constexpr std::size_t Page = 4096, NearTarget = 64;
+/// The room that a picture keeps in its memory to move within a page.
+constexpr std::size_t MaxShift = Page;
 
 }  // namespace
 
@@ -106,7 +115,7 @@ void SurfaceWidget::Relayout()
     // The memory holds the largest picture of the window so far, and at least its screen's, so that neither a
     // resize nor the next window needs new memory, whose first touch costs more than drawing into it.
     const auto bytes = [](QSize size) { return std::size_t(size.width()) * std::size_t(size.height()) * 4; };
-    const std::size_t needed = bytes(QSize(deviceWidth, deviceHeight));
+    const std::size_t needed = bytes(QSize(deviceWidth, deviceHeight)) + MaxShift;
     if (memory_.Size < needed) {
         image_ = QImage();
         SurfaceMemory& spare = Windows().SpareSurface;
@@ -119,12 +128,44 @@ void SurfaceWidget::Relayout()
             memory_ = SurfaceMemory::Of(size);
         }
     }
-    image_ = QImage(memory_.Bytes.get(), deviceWidth, deviceHeight, deviceWidth * 4, QImage::Format_RGB32);
+    PlaceImage(deviceWidth, deviceHeight);
     // Shown as the background until it is drawn on: the window's paint, which is due, fills it anyway.
     blank_ = true;
     Rescale();
     PlaceScrollBars();
     InvalidateAll();
+}
+
+void SurfaceWidget::PlaceImage(int deviceWidth, int deviceHeight)
+{
+    image_ = QImage(memory_.Bytes.get() + shift_, deviceWidth, deviceHeight, deviceWidth * 4, QImage::Format_RGB32);
+}
+
+void SurfaceWidget::ClearOfTarget(const QPainter& painter)
+{
+    // Some processors copy a row several times slower where its target lies a few bytes past its source, counted
+    // within a page of 4 KiB: the backing store of a window of Qt's begins 16 bytes into its pages, and a picture
+    // at the start of its own, shown at the window's top, lay exactly so. Once moved, it stays clear of that target.
+    if (painters_ > 0) return;
+    const QPaintEngine* engine = painter.paintEngine();
+    if (engine == nullptr || engine->paintDevice() == nullptr || engine->paintDevice()->devType() != QInternal::Image)
+        return;
+    const auto* target = static_cast<const QImage*>(engine->paintDevice());
+    // Rows of other lengths than the target's come and go past one another: no place keeps clear of all of them.
+    if ((target->bytesPerLine() - image_.bytesPerLine()) % Page != 0) return;
+    const QPointF corner = painter.deviceTransform().map(QPointF(0, 0));
+    const auto x = static_cast<qsizetype>(std::lround(corner.x())), y = static_cast<qsizetype>(std::lround(corner.y()));
+    if (x < 0 || y < 0 || y >= target->height() || x >= target->width()) return;
+    const auto to = reinterpret_cast<std::uintptr_t>(target->constBits() + y * target->bytesPerLine() + x * 4);
+    const auto from = reinterpret_cast<std::uintptr_t>(image_.constBits());
+    const std::size_t past = (to - from) % Page;
+    if (past == 0 || past >= NearTarget) return;
+    // Half a page away from it.
+    const std::size_t shift = (shift_ + past + Page / 2) % Page / NearTarget * NearTarget;
+    uchar* base = memory_.Bytes.get();
+    std::memmove(base + shift, base + shift_, std::size_t(image_.sizeInBytes()));
+    shift_ = shift;
+    PlaceImage(image_.width(), image_.height());
 }
 
 bool SurfaceWidget::Rescale()
@@ -384,6 +425,7 @@ void SurfaceWidget::paintEvent(QPaintEvent* event)
     }
     // The surface has the widget's size in device pixels, so it is shown pixel for pixel, never stretched. Only the
     // parts asked for are copied: those under the scroll bars, as they are shown, lie far apart on a large screen.
+    ClearOfTarget(painter);
     const double ratio = PixelRatio();
     for (const QRect& part : event->region()) {
         const QRectF target(part);

@@ -114,12 +114,17 @@ private:
     void SchedulePaint();
     void BeginPainter();
     void EndPainter(const QRect& touched);
+    /// The picture in `memory_`, `shift_` bytes from its start.
+    void PlaceImage(int deviceWidth, int deviceHeight);
+    /// Moves the picture within its memory if its rows lie just behind those that `painter` shows it in.
+    void ClearOfTarget(const QPainter& painter);
 
     Window& window_;
     int height_;
     int width_ = ScreenWidth;
     SurfaceMemory memory_;
-    QImage image_;        ///< in `memory_`
+    QImage image_;  ///< in `memory_`, from `shift_` on
+    std::size_t shift_ = 0;
     bool blank_ = false;  ///< not yet drawn on since it was laid out
     QPainter painter_;
     int painters_ = 0;

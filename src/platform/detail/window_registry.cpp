@@ -50,13 +50,13 @@ std::vector<Window*> OpenWindows()
 
 Window* WindowOf(const QWidget* widget)
 {
-    // A dialog's parent may be a window's widget; the dialog is not part of that window. A mode window lies
-    // inside the frame, which stands for the mode window that it shows.
+    // A dialog's parent may be a window's widget; the dialog is not part of that window. A mode window, and a
+    // window that covers it, lie inside the frame, which stands for the window that it shows.
     for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
         if (const auto* found = qobject_cast<const WindowWidget*>(w)) return &found->Owner();
         if (w->isWindow()) {
             const auto* frame = qobject_cast<const FrameWidget*>(w);
-            return frame != nullptr && frame->Current() != nullptr ? &frame->Current()->Owner() : nullptr;
+            return frame != nullptr && frame->Top() != nullptr ? &frame->Top()->Owner() : nullptr;
         }
     }
     return nullptr;
