@@ -99,5 +99,52 @@ TEST(StrokeWide, KeepsToTheClipAndTheImagesItKnows)
     EXPECT_EQ(other, before);
 }
 
+/// Each pixel takes the ink in proportion to its coverage, channel by channel, over whatever lay under it: on a paper
+/// whose every pixel differs, crossed by a wide zigzag whose rows are long and short, covered whole and in part.
+TEST(StrokeWide, LaysTheInkOnEachPixelByItsOwnCoverage)
+{
+    QImage image(203, 90, QImage::Format_RGB32);
+    // No blue in the paper and all of it in the ink: the blue of a pixel is then its coverage, as it was rounded.
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb((x * 7 + y) & 255, (y * 13 + x * 3) & 255, 0));
+    }
+    const QImage paper = image.copy();  // the stroke writes the pixels that it finds, shared or not
+    const QColor ink(250, 5, 255);
+    std::vector<QLineF> zigzag;
+    for (int i = 0; i < 14; ++i)
+        zigzag.emplace_back(3 + i * 14.3, i % 2 ? 80.6 : 6.2, 3 + (i + 1) * 14.3, i % 2 ? 6.2 : 80.6);
+    zigzag.emplace_back(5.5, 44.3, 199.2, 47.9);
+    ASSERT_TRUE(StrokeWide(image, image.rect(), ink, 7, zigzag));
+    // The same stroke laid in strips a few pixels wide, on black, which its blue takes alone.
+    QImage strips(image.size(), QImage::Format_RGB32);
+    strips.fill(Qt::black);
+    for (int left = 0; left < strips.width(); left += 5) {
+        ASSERT_TRUE(StrokeWide(strips, QRect(left, 0, 5, strips.height()), ink, 7, zigzag));
+    }
+    int whole = 0, part = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb under = paper.pixel(x, y), shown = image.pixel(x, y);
+            const int a = qBlue(shown);
+            // Where a strip's edge falls changes the last bit of a distance, and now and then the level.
+            ASSERT_NEAR(a, qBlue(strips.pixel(x, y)), 1) << x << ", " << y;
+            whole += a == 255, part += a > 0 && a < 255;
+            // The share of each, rounded to a whole level, give or take the last one.
+            const auto mixed = [a](int inked, int below) { return (inked * a + below * (255 - a)) / 255.0; };
+            ASSERT_NEAR(qRed(shown), mixed(ink.red(), qRed(under)), 1) << x << ", " << y;
+            ASSERT_NEAR(qGreen(shown), mixed(ink.green(), qGreen(under)), 1) << x << ", " << y;
+            ASSERT_EQ(qAlpha(shown), 255);
+            if (a == 0) {
+                ASSERT_EQ(shown, under) << x << ", " << y;
+            } else if (a == 255) {
+                ASSERT_EQ(shown, ink.rgb()) << x << ", " << y;
+            }
+        }
+    }
+    EXPECT_GT(whole, 1000);
+    EXPECT_GT(part, 1000);
+}
+
 }  // namespace
 }  // namespace kesta::platform::detail

@@ -29,12 +29,26 @@ public:
         last_.assign(std::size_t(area.height()), area.left() - 1);
     }
 
-    /// The coverage of pixel `x` of row `y` onwards, which the stroke reaches up to `last`.
-    uchar* Run(int x, int last, int y)
+    /// Its rows as plain pointers, which a loop keeps at hand: the bytes that it writes might be any of the
+    /// members, which it would read again after each otherwise.
+    struct Rows {
+        uchar* Pixels;
+        int* First;
+        int* Last;
+        std::size_t Width;
+        int Left, Top;
+
+        /// The coverage of pixel `x` of row `y` onwards, which the stroke reaches up to `last`.
+        uchar* Run(int x, int last, int y) const
+        {
+            const std::size_t row = std::size_t(y - Top);
+            First[row] = std::min(First[row], x), Last[row] = std::max(Last[row], last);
+            return Pixels + row * Width + std::size_t(x - Left);
+        }
+    };
+    Rows View()
     {
-        const std::size_t row = std::size_t(y - area_.top());
-        first_[row] = std::min(first_[row], x), last_[row] = std::max(last_[row], last);
-        return pixels_.data() + row * std::size_t(area_.width()) + std::size_t(x - area_.left());
+        return {pixels_.data(), first_.data(), last_.data(), std::size_t(area_.width()), area_.left(), area_.top()};
     }
 
     /// Calls `row(x, y, coverage, count)` for the span of each row that the stroke reached, from the top, and
@@ -105,35 +119,52 @@ inline void Raise(uchar& coverage, int value)
     coverage = static_cast<uchar>(std::max<int>(coverage, value));
 }
 
-/// Inks `count` pixels of a row across a band, the first `distance` (signed) from its middle line and each next
-/// `step` less.
-void InkAcross(uchar* run, int count, float distance, float step, float reach)
-{
+/// Inks pixels of a row across a band, the first `distance` (signed) from its middle line and each next `step` less,
+/// for a band that reaches to `reach`.
+class Across {
+public:
+    Across(float step, float reach) : step_(step), reach_(reach)
+    {
 #ifdef __SSE2__
-    // Eight pixels at a time, those past the count masked off, so that they keep what they hold (the rows have room
-    // for eight more): a steep segment's row is a few pixels wide.
-    const __m128 lane = _mm_set_ps(3, 2, 1, 0), sign = _mm_set1_ps(-0.0F), far = _mm_set1_ps(reach);
-    const __m128 scale = _mm_set1_ps(255.0F), half = _mm_set1_ps(0.5F), zero = _mm_setzero_ps();
-    const __m128 steps = _mm_mul_ps(lane, _mm_set1_ps(step)), end = _mm_set1_ps(static_cast<float>(count));
-    const auto inked = [&](__m128 d, __m128 index) {
-        __m128 v = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(far, _mm_andnot_ps(sign, d)), scale), half);
-        v = _mm_and_ps(_mm_min_ps(_mm_max_ps(v, zero), scale), _mm_cmplt_ps(index, end));
-        return _mm_cvttps_epi32(v);
-    };
-    __m128 index = lane;
-    for (int i = 0; i < count; i += 8, distance -= 8 * step) {
-        const __m128 d0 = _mm_sub_ps(_mm_set1_ps(distance), steps);
-        const __m128 d1 = _mm_sub_ps(d0, _mm_set1_ps(4 * step));
-        const __m128 next = _mm_add_ps(index, _mm_set1_ps(4));
-        const __m128i words = _mm_packs_epi32(inked(d0, index), inked(d1, next));
-        index = _mm_add_ps(next, _mm_set1_ps(4));
-        auto* at = reinterpret_cast<__m128i*>(run + i);
-        _mm_storel_epi64(at, _mm_max_epu8(_mm_loadl_epi64(at), _mm_packus_epi16(words, words)));
-    }
-#else
-    for (int i = 0; i < count; ++i, distance -= step) Raise(run[i], Inked(reach, std::abs(distance)));
+        lane_ = _mm_set_ps(3, 2, 1, 0), sign_ = _mm_set1_ps(-0.0F), far_ = _mm_set1_ps(reach);
+        scale_ = _mm_set1_ps(255.0F), half_ = _mm_set1_ps(0.5F), zero_ = _mm_setzero_ps();
+        steps_ = _mm_mul_ps(lane_, _mm_set1_ps(step)), four_ = _mm_set1_ps(4 * step), lanes_ = _mm_set1_ps(4);
 #endif
-}
+    }
+
+    /// `count` pixels from `run` on.
+    void operator()(uchar* run, int count, float distance) const
+    {
+#ifdef __SSE2__
+        // Eight pixels at a time, those past the count masked off, so that they keep what they hold (the rows have
+        // room for eight more): a steep segment's row is a few pixels wide.
+        const __m128 end = _mm_set1_ps(static_cast<float>(count));
+        const auto inked = [&](__m128 d, __m128 index) {
+            __m128 v = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(far_, _mm_andnot_ps(sign_, d)), scale_), half_);
+            v = _mm_and_ps(_mm_min_ps(_mm_max_ps(v, zero_), scale_), _mm_cmplt_ps(index, end));
+            return _mm_cvttps_epi32(v);
+        };
+        __m128 index = lane_;
+        for (int i = 0; i < count; i += 8, distance -= 8 * step_) {
+            const __m128 d0 = _mm_sub_ps(_mm_set1_ps(distance), steps_);
+            const __m128 d1 = _mm_sub_ps(d0, four_);
+            const __m128 next = _mm_add_ps(index, lanes_);
+            const __m128i words = _mm_packs_epi32(inked(d0, index), inked(d1, next));
+            index = _mm_add_ps(next, lanes_);
+            auto* at = reinterpret_cast<__m128i*>(run + i);
+            _mm_storel_epi64(at, _mm_max_epu8(_mm_loadl_epi64(at), _mm_packus_epi16(words, words)));
+        }
+#else
+        for (int i = 0; i < count; ++i, distance -= step_) Raise(run[i], Inked(reach_, std::abs(distance)));
+#endif
+    }
+
+private:
+    float step_, reach_;
+#ifdef __SSE2__
+    __m128 lane_, sign_, far_, scale_, half_, zero_, steps_, four_, lanes_;
+#endif
+};
 
 /// The whole numbers next below and next above `value`, which lies within a screen's width of the area: shifted to
 /// be positive, truncation finds them without a branch.
@@ -150,7 +181,7 @@ inline int Ceil(double value)
 }
 
 /// Inks the pixels of `area` that one segment reaches.
-void Cover(Coverage& coverage, const QRect& area, const QLineF& segment, double radius)
+void Cover(const Coverage::Rows& coverage, const QRect& area, const QLineF& segment, double radius)
 {
     const double x0 = segment.x1(), y0 = segment.y1();
     const double endX = segment.x2() - x0, endY = segment.y2() - y0;
@@ -204,7 +235,7 @@ void Cover(Coverage& coverage, const QRect& area, const QLineF& segment, double 
         }
     };
     for (int py = top; py < std::min(bandTop, bottom + 1); ++py) general(py);
-    const auto step = static_cast<float>(uy), far = static_cast<float>(reach);
+    const Across ink(static_cast<float>(uy), static_cast<float>(reach));
     // Along the band's rows its edges move by `slope` and the distance of a row's first pixel by ux.
     double edge = x0 + slope * (bandTop + 0.5 - y0) - across - 0.5, middle = ux * (bandTop + 0.5 - y0) + uy * x0;
     const double width = 2 * across;
@@ -212,8 +243,7 @@ void Cover(Coverage& coverage, const QRect& area, const QLineF& segment, double 
         const int first = Ceil(std::max(edge, left)), last = Floor(std::min(edge + width, right));
         if (first > last) continue;
         // The signed distance falls by uy from one pixel to the next.
-        InkAcross(coverage.Run(first, last, py), last - first + 1, static_cast<float>(middle - uy * (first + 0.5)),
-                  step, far);
+        ink(coverage.Run(first, last, py), last - first + 1, static_cast<float>(middle - uy * (first + 0.5)));
     }
     for (int py = std::max(top, bandBottom + 1); py <= bottom; ++py) general(py);
 }
@@ -227,6 +257,52 @@ inline QRgb Blend(QRgb ink, QRgb under, uint a)
     redBlue = (redBlue + 0x800080 + (redBlue >> 8 & 0xff00ff)) >> 8 & 0xff00ff;
     alphaGreen = (alphaGreen + 0x800080 + (alphaGreen >> 8 & 0xff00ff)) & 0xff00ff00;
     return redBlue | alphaGreen;
+}
+
+/// Lays `ink` on a row of pixels with the coverage of each, as `Blend` does.
+void LayInk(QRgb* pixel, const uchar* cover, int count, QRgb ink)
+{
+    int i = 0;
+#ifdef __SSE2__
+    // Sixteen pixels at a time, most of them between the curve's crossings or inside it, and the rest four at a
+    // time: in lanes of 16 bits, each channel is `Blend`'s sum and rounding to the bit.
+    const __m128i zero = _mm_setzero_si128(), full = _mm_set1_epi8(static_cast<char>(0xff));
+    const __m128i inks = _mm_set1_epi32(static_cast<int>(ink)), wide = _mm_unpacklo_epi8(inks, zero);
+    const __m128i most = _mm_set1_epi16(255), half = _mm_set1_epi16(0x80);
+    const auto blend = [&](__m128i under, __m128i a) {
+        // a: the coverage of each of two pixels in its four lanes.
+        const __m128i sum = _mm_add_epi16(_mm_mullo_epi16(wide, a), _mm_mullo_epi16(under, _mm_sub_epi16(most, a)));
+        return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(sum, half), _mm_srli_epi16(sum, 8)), 8);
+    };
+    for (; i + 16 <= count; i += 16) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(cover + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(c, zero)) == 0xffff) continue;
+        auto* at = reinterpret_cast<__m128i*>(pixel + i);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(c, full)) == 0xffff) {
+            for (int k = 0; k < 4; ++k) _mm_storeu_si128(at + k, inks);
+            continue;
+        }
+        // The coverage of each pixel in the four bytes of its channels.
+        const __m128i low = _mm_unpacklo_epi8(c, c), high = _mm_unpackhi_epi8(c, c);
+        const __m128i quads[4] = {_mm_unpacklo_epi16(low, low), _mm_unpackhi_epi16(low, low),
+                                  _mm_unpacklo_epi16(high, high), _mm_unpackhi_epi16(high, high)};
+        for (int k = 0; k < 4; ++k) {
+            if (_mm_movemask_epi8(_mm_cmpeq_epi8(quads[k], zero)) == 0xffff) continue;
+            const __m128i under = _mm_loadu_si128(at + k);
+            const __m128i first = blend(_mm_unpacklo_epi8(under, zero), _mm_unpacklo_epi8(quads[k], zero));
+            const __m128i second = blend(_mm_unpackhi_epi8(under, zero), _mm_unpackhi_epi8(quads[k], zero));
+            _mm_storeu_si128(at + k, _mm_packus_epi16(first, second));
+        }
+    }
+#endif
+    for (; i < count; ++i) {
+        const uint a = cover[i];
+        if (a == 255) {
+            pixel[i] = ink;
+        } else if (a != 0) {
+            pixel[i] = Blend(ink, pixel[i], a);
+        }
+    }
 }
 
 }  // namespace
@@ -247,31 +323,15 @@ bool StrokeWide(QImage& image, const QRect& clip, QColor colour, double width, s
 
     static Coverage coverage;  // windows paint on one thread
     coverage.Reset(area);
-    for (const QLineF& segment : segments) Cover(coverage, area, segment, radius);
+    const Coverage::Rows rows = coverage.View();
+    for (const QLineF& segment : segments) Cover(rows, area, segment, radius);
 
     // The painter draws into the same pixels, so they are written where it would write them, never copied.
     uchar* bits = const_cast<uchar*>(image.constBits());
     const qsizetype stride = image.bytesPerLine();
     const QRgb ink = colour.rgb() | 0xff000000;
     coverage.Take([&](int left, int y, const uchar* cover, int count) {
-        auto* pixel = reinterpret_cast<QRgb*>(bits + y * stride) + left;
-        for (int i = 0; i < count; ++i) {
-            if (i + 8 <= count) {
-                // Most of a span lies between the curve's crossings.
-                std::uint64_t eight = 0;
-                std::memcpy(&eight, cover + i, sizeof eight);
-                if (eight == 0) {
-                    i += 7;
-                    continue;
-                }
-            }
-            const uint a = cover[i];
-            if (a == 255) {
-                pixel[i] = ink;
-            } else if (a != 0) {
-                pixel[i] = Blend(ink, pixel[i], a);
-            }
-        }
+        LayInk(reinterpret_cast<QRgb*>(bits + y * stride) + left, cover, count, ink);
     });
     return true;
 }
