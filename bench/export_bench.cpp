@@ -50,7 +50,7 @@ void TwissTableToClipboard(benchmark::State& state)
     Model model = BigRing();
     SetResultValid(model, Result::Twiss);
     const ui::TableKind table = ui::DescribeTable(model, TableOf(Result::Twiss)).value();
-    const TableView view{.SelectedFirstLine = 1, .SelectedLastLine = table.LastLine};
+    const ui::TableView view{.SelectedFirstLine = 1, .SelectedLastLine = table.LastLine};
     for (auto _ : state) benchmark::DoNotOptimize(ui::ComposeClipboardText(model, table, view).size());
 }
 BENCHMARK(TwissTableToClipboard)->Unit(benchmark::kMillisecond);

@@ -17,7 +17,7 @@ void RingEntryAfterClosureReport(benchmark::State& state)
     Model model = test::LoadLattice(test::ExamplePath("big5000"));
     test::ScriptedDialogs dialogs{model};
     for (auto _ : state) {
-        if (EnterRingMode(model, dialogs) != StudyOutcome::Entered) state.SkipWithError("not entered");
+        if (EnterRingMode(model, dialogs).Outcome != StudyOutcome::Entered) state.SkipWithError("not entered");
     }
 }
 BENCHMARK(RingEntryAfterClosureReport)->Unit(benchmark::kMillisecond);

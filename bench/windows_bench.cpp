@@ -25,6 +25,7 @@
 #include "ui/modes/edit/edit_window.h"
 #include "ui/modes/main/main_window.h"
 #include "ui/modes/studies/study_window.h"
+#include "ui/tables/table_view.h"
 
 namespace {
 
@@ -35,17 +36,23 @@ void Settle()
     for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
 }
 
-/// The 5000-unit ring as the ring window finds it once the user has entered it.
-Model& EnteredRing()
+/// The 5000-unit ring as the ring window finds it once the user has entered it, and where its table stands then.
+struct EnteredCase {
+    kesta::Model Model;
+    ui::TableView View;
+};
+
+EnteredCase& EnteredRing()
 {
-    static Model model = [] {
-        Model entered = test::LoadExample("big5000");
-        test::ScriptedDialogs dialogs{entered};
-        if (EnterRingMode(entered, dialogs) != StudyOutcome::Entered)
-            throw std::runtime_error{"the ring is not entered"};
+    static EnteredCase ring = [] {
+        EnteredCase entered{.Model = test::LoadExample("big5000")};
+        test::ScriptedDialogs dialogs{entered.Model};
+        const StudyFollowUp entry = EnterRingMode(entered.Model, dialogs);
+        if (entry.Outcome != StudyOutcome::Entered) throw std::runtime_error{"the ring is not entered"};
+        ui::ApplyTableReset(entered.View, entry.Table);
         return entered;
     }();
-    return model;
+    return ring;
 }
 
 /// A mode window that the user leaves as soon as it is on show.
@@ -75,8 +82,8 @@ template <class W>
 void ModeChange(benchmark::State& state, W* /*kind*/, std::string_view title)
 {
     bench::Application();
-    Model& model = EnteredRing();
-    ui::Session session{.Model = model, .FirstStart = false};
+    EnteredCase& ring = EnteredRing();
+    ui::Session session{.Model = ring.Model, .FirstStart = false, .View = ring.View};
     SizeFrame(state);
     for (auto _ : state) {
         if (!platform::RunModeWindow(std::make_unique<Passing<W>>(session, title))) state.SkipWithError("ended");
@@ -87,7 +94,8 @@ void ModeChange(benchmark::State& state, W* /*kind*/, std::string_view title)
 /// The ring window of the case, open in the program's window.
 class OpenRingWindow {
 public:
-    explicit OpenRingWindow(const benchmark::State& state) : session_{.Model = EnteredRing(), .FirstStart = false}
+    explicit OpenRingWindow(const benchmark::State& state)
+        : session_{.Model = EnteredRing().Model, .FirstStart = false, .View = EnteredRing().View}
     {
         bench::Application();
         SizeFrame(state);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/model/auxiliary_rows.h"
 #include "core/model/beam.h"
 #include "core/model/lattice.h"
 #include "core/model/matching_data.h"
@@ -12,7 +13,6 @@
 #include "core/model/statistics_data.h"
 #include "core/model/stores.h"
 #include "core/model/unit_tables.h"
-#include "core/model/view_state.h"
 
 namespace kesta {
 
@@ -23,7 +23,6 @@ struct Model {
 
     ProgramSettings Settings;
     ProgramState State;
-    TableView View;
 
     // The document.
     LatticeHeader Header;

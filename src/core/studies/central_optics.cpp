@@ -54,15 +54,14 @@ void SetSigmaMatrixFromTwiss(Model& model)
     PropagateSigmaMatrixFromTwiss(model);
 }
 
-StudyOutcome RenewGeometry(Model& model)
+StudyFollowUp RenewGeometry(Model& model)
 {
     ComputeSurveyGeometry(model);
     SetLatticeDate(model.Header);
     SetLatticeTime(model.Header);
     SetResultValid(model, Result::Geometry);
     SetActionCode(model.State, "G");
-    model.View.TopRow = 0;
-    return StudyOutcome::ShowGeometryTable;
+    return {StudyOutcome::ShowGeometryTable, TableFromTop};
 }
 
 void ClearResultsDirectly(Model& model, int first, int last)
@@ -79,12 +78,12 @@ void ForgetOrbitGraphs(Model& model)
     }
 }
 
-StudyOutcome ReturnToCentralOrbit(Model& model, Study study, StudyDialogs& dialogs)
+StudyFollowUp ReturnToCentralOrbit(Model& model, Study study, StudyDialogs& dialogs)
 {
     OpticsOptions& options = model.Options;
     if (!options.OffAxisOpticsOn && !options.DistortedOrbitOn) {
         dialogs.Tell(StudyMessage::CentralOrbitAlreadySet);
-        return StudyOutcome::Unchanged;
+        return {StudyOutcome::Unchanged};
     }
     const bool isRing = study == Study::Ring;
     // A distorted-orbit run given up before its lattice followed the orbit leaves its kicks in its kick units, which
@@ -133,7 +132,7 @@ StudyOutcome ReturnToCentralOrbit(Model& model, Study study, StudyDialogs& dialo
     SetLatticeTime(model.Header);
     model.Header.MachineKind = MachineKindOf(model, study);
     ForgetOrbitGraphs(model);
-    return StudyOutcome::ShowTwissTable;
+    return {StudyOutcome::ShowTwissTable};
 }
 
 }  // namespace kesta

@@ -25,8 +25,8 @@ void RecordCentralPhaseAdvances(Model& model);
 /// The uncoupled sigma matrix at unit 1 from the emittances and the Twiss values there, carried through the lattice.
 void SetSigmaMatrixFromTwiss(Model& model);
 
-/// The survey anew, as "Geometry (renew)" does. Returns the table that shows it.
-StudyOutcome RenewGeometry(Model& model);
+/// The survey anew, as "Geometry (renew)" does. Returns the table that shows it, from its first line.
+StudyFollowUp RenewGeometry(Model& model);
 
 /// Clears flags as they are, without the results that depend on them: the entries `first` to `last`.
 void ClearResultsDirectly(Model& model, int first, int last);
@@ -38,6 +38,6 @@ void ForgetOrbitGraphs(Model& model);
 /// Puts the central lattice back in place of an off-axis or distorted-orbit one and works out its optics, through
 /// the space-charge iteration if incoherent space charge is on; a reset there switches space charge off. An unstable
 /// ring goes back to the main window.
-StudyOutcome ReturnToCentralOrbit(Model& model, Study study, StudyDialogs& dialogs);
+StudyFollowUp ReturnToCentralOrbit(Model& model, Study study, StudyDialogs& dialogs);
 
 }  // namespace kesta

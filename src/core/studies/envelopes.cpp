@@ -48,15 +48,15 @@ void ApplyEnvelopeBeam(Model& model, const EnvelopeBeam& input)
     model.Beam.MomentumSpread = model.Settings.DefaultBeam.MomentumSpread = std::abs(input.MomentumSpread);
 }
 
-StudyOutcome ComputeEnvelopes(Model& model, Study study, StudyDialogs& dialogs)
+StudyFollowUp ComputeEnvelopes(Model& model, Study study, StudyDialogs& dialogs)
 {
     const bool isRing = study == Study::Ring;
     const OpticsOptions& options = model.Options;
     if (model.SpaceCharge.IncoherentSpaceChargeOn) {
-        if (!dialogs.ConfirmSpaceChargeBeam()) return StudyOutcome::Unchanged;
+        if (!dialogs.ConfirmSpaceChargeBeam()) return {StudyOutcome::Unchanged};
     } else {
         const std::optional<EnvelopeBeam> beam = AskEnvelopeBeam(model, dialogs);
-        if (!beam) return StudyOutcome::Unchanged;
+        if (!beam) return {StudyOutcome::Unchanged};
         ApplyEnvelopeBeam(model, *beam);
 
         if (isRing && options.CoupledOpticsOn) {
@@ -81,8 +81,7 @@ StudyOutcome ComputeEnvelopes(Model& model, Study study, StudyDialogs& dialogs)
     SetResultValid(model, Result::Envelopes);
     SetLatticeDate(model.Header);
     SetLatticeTime(model.Header);
-    model.View.TopRow = 0;
-    return StudyOutcome::ShowEnvelopes;
+    return {StudyOutcome::ShowEnvelopes, TableFromTop};
 }
 
 }  // namespace kesta

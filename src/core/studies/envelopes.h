@@ -13,6 +13,6 @@ namespace kesta {
 void ApplyEnvelopeBeam(Model& model, const EnvelopeBeam& beam);
 
 /// "Envelopes...": asks for the beam, unless incoherent space charge fixes it, and makes the beam sizes current.
-StudyOutcome ComputeEnvelopes(Model& model, Study study, StudyDialogs& dialogs);
+StudyFollowUp ComputeEnvelopes(Model& model, Study study, StudyDialogs& dialogs);
 
 }  // namespace kesta

@@ -23,11 +23,6 @@ void ClearResultsOfOldOptics(Model& model, bool trajectoryToo)
     ClearResultsDirectly(model, 22, 22);
 }
 
-void ResetLineTableView(TableView& view)
-{
-    view = {};
-}
-
 /// Sigma matrix, whole-line product and survey, with or without the rotations that are in force.
 void CarryBeamAndSurvey(Model& model)
 {
@@ -75,21 +70,24 @@ LineStartKind LineStartKindOf(const OpticsOptions& options)
     return options.ScatterersInBeam ? LineStartKind::Scattering : LineStartKind::Uncoupled;
 }
 
-StudyOutcome ChangeLineTwissInput(Model& model, StudyDialogs& dialogs)
+StudyFollowUp ChangeLineTwissInput(Model& model, StudyDialogs& dialogs)
 {
     ResultFlags& valid = model.State.ResultValid;
     const bool matchTables[] = {valid[Result::LineTwissInput], valid[Result::MatchTargets],
                                 valid[Result::TwissInputChanged]};
     // The table that it would show gives way to the one of the new start values.
-    if (model.Options.RotationPlanesOn) (void)SwitchRotationPlanesOff(model);
+    // What the steps before the new start values do to the table's view holds, whether or not they come.
+    TableReset table = TableKept;
+    if (model.Options.RotationPlanesOn) table = SwitchRotationPlanesOff(model).Table;
     // Else the new optics would be that of the orbit's lattice, and record 1 would take its phase advances.
     if (model.Options.OffAxisOpticsOn || model.Options.DistortedOrbitOn) {
-        if (ReturnToCentralOrbit(model, Study::Line, dialogs) == StudyOutcome::LeftForMain)
-            return StudyOutcome::LeftForMain;
+        const StudyFollowUp central = ReturnToCentralOrbit(model, Study::Line, dialogs);
+        table = Then(table, central.Table);
+        if (central.Outcome == StudyOutcome::LeftForMain) return {StudyOutcome::LeftForMain, table};
     }
     EnsureMatricesAndSurvey(model);
 
-    if (!dialogs.EditLineStart(LineStartKindOf(model.Options))) return StudyOutcome::Unchanged;
+    if (!dialogs.EditLineStart(LineStartKindOf(model.Options))) return {StudyOutcome::Unchanged, table};
     Beam& defaults = model.Settings.DefaultBeam;
     defaults.EmittanceH = model.Beam.EmittanceH;
     defaults.EmittanceV = model.Beam.EmittanceV;
@@ -120,15 +118,15 @@ StudyOutcome ChangeLineTwissInput(Model& model, StudyDialogs& dialogs)
 
     RecordLineChange(model);
     model.OffAxis.EquilibriumOrbitCount = model.OffAxis.EquilibriumOrbitCurrent = 1;
-    model.View.TopRow = 0;
-    return model.Options.CoupledOpticsOn ? StudyOutcome::ShowSigmaTable : StudyOutcome::ShowTwissTable;
+    return {model.Options.CoupledOpticsOn ? StudyOutcome::ShowSigmaTable : StudyOutcome::ShowTwissTable,
+            Then(table, TableFromTop)};
 }
 
-StudyOutcome SwitchRotationPlanesOn(Model& model, StudyDialogs& dialogs)
+StudyFollowUp SwitchRotationPlanesOn(Model& model, StudyDialogs& dialogs)
 {
     if (CountEntries(model.Tables.RotationPlaneTable) == 0) {
         dialogs.Tell(StudyMessage::NoRotationPlanes);
-        return StudyOutcome::Unchanged;
+        return {StudyOutcome::Unchanged};
     }
     dialogs.Tell(StudyMessage::RotationPlanesCouple);
     model.Options.RotationPlanesOn = true;
@@ -138,13 +136,12 @@ StudyOutcome SwitchRotationPlanesOn(Model& model, StudyDialogs& dialogs)
     ClearResultsOfOldOptics(model, true);
     RecordLineChange(model);
     model.State.DisplayKind = DisplayKind::SigmaMatrices;
-    ResetLineTableView(model.View);
-    return StudyOutcome::Done;
+    return {StudyOutcome::Done, FreshTable};
 }
 
-StudyOutcome SwitchRotationPlanesOff(Model& model)
+StudyFollowUp SwitchRotationPlanesOff(Model& model)
 {
-    if (!model.Options.RotationPlanesOn) return StudyOutcome::Unchanged;
+    if (!model.Options.RotationPlanesOn) return {StudyOutcome::Unchanged};
     model.Options.RotationPlanesOn = false;
     // The dispersion of the rotated line goes too: the line is carried again from its start values.
     PutTwissPoint(model.Twiss, model.Start.TwissStartUnit, model.Start.TwissStartValues);
@@ -155,8 +152,7 @@ StudyOutcome SwitchRotationPlanesOff(Model& model)
     ClearResultsOfOldOptics(model, false);
     RecordLineChange(model);
     model.State.DisplayKind = model.Options.CoupledOpticsOn ? DisplayKind::SigmaMatrices : TableOf(Result::Twiss);
-    ResetLineTableView(model.View);
-    return StudyOutcome::Done;
+    return {StudyOutcome::Done, FreshTable};
 }
 
 }  // namespace kesta

@@ -200,7 +200,7 @@ ConvergenceAnswer RunSpaceChargeConvergence(Model& model, Study study, StudyDial
     return answer;
 }
 
-StudyOutcome SwitchSpaceChargeOn(Model& model, Study study, SpaceChargeKind kind, StudyDialogs& dialogs)
+StudyFollowUp SwitchSpaceChargeOn(Model& model, Study study, SpaceChargeKind kind, StudyDialogs& dialogs)
 {
     constexpr int Electron = 2;
     SpaceCharge& spaceCharge = model.SpaceCharge;
@@ -208,13 +208,13 @@ StudyOutcome SwitchSpaceChargeOn(Model& model, Study study, SpaceChargeKind kind
         dialogs.Tell(StudyMessage::ElectronSpaceCharge);
     }
     spaceCharge.UnitCountAtSpaceCharge = model.Lattice.UnitCount;
-    if (!dialogs.Subdivide(kind)) return StudyOutcome::Unchanged;
+    if (!dialogs.Subdivide(kind)) return {StudyOutcome::Unchanged};
 
     IsOn(spaceCharge, kind) = true;
     if (!dialogs.EditSpaceChargeData(kind)) {
         IsOn(spaceCharge, kind) = false;
         SwitchImagesOff(spaceCharge);
-        return StudyOutcome::Done;  // a sub-division, once accepted, stays
+        return {StudyOutcome::Done};  // a sub-division, once accepted, stays
     }
     if (RunSpaceChargeConvergence(model, study, dialogs) == ConvergenceAnswer::Reset) {
         return SwitchSpaceChargeOff(model, study, kind, dialogs);
@@ -225,14 +225,13 @@ StudyOutcome SwitchSpaceChargeOn(Model& model, Study study, SpaceChargeKind kind
     SetResultValid(model, Result::Twiss);
     SetLatticeDate(model.Header);
     SetLatticeTime(model.Header);
-    model.View.TopRow = 0;
-    return StudyOutcome::ShowTwissTable;
+    return {StudyOutcome::ShowTwissTable, TableFromTop};
 }
 
-StudyOutcome SwitchSpaceChargeOff(Model& model, Study study, SpaceChargeKind kind, StudyDialogs& dialogs)
+StudyFollowUp SwitchSpaceChargeOff(Model& model, Study study, SpaceChargeKind kind, StudyDialogs& dialogs)
 {
     SpaceCharge& spaceCharge = model.SpaceCharge;
-    if (!IsOn(spaceCharge, kind)) return StudyOutcome::Unchanged;
+    if (!IsOn(spaceCharge, kind)) return {StudyOutcome::Unchanged};
     const bool isRing = study == Study::Ring;
     if (kind == SpaceChargeKind::Incoherent && model.Options.OffAxisOpticsOn)
         RestoreCentralLattice(model, study, dialogs);
@@ -256,7 +255,8 @@ StudyOutcome SwitchSpaceChargeOff(Model& model, Study study, SpaceChargeKind kin
     // The optics without space charge, which the window had before it was switched on.
     (void)PropagateTwiss(model, study);
     ComputeChromaticityAndTransition(model, study);
-    (void)RenewGeometry(model);  // the table of the optics is the one shown
+    // The table of the optics is the one shown, from its first line.
+    const TableReset table = RenewGeometry(model).Table;
     StoreReferenceTwiss(model);
 
     IsOn(spaceCharge, kind) = false;
@@ -269,7 +269,7 @@ StudyOutcome SwitchSpaceChargeOff(Model& model, Study study, SpaceChargeKind kin
         dialogs.Tell(kind == SpaceChargeKind::Incoherent ? StudyMessage::IncoherentOffCheckInput
                                                          : StudyMessage::CoherentOffCheckInput);
     }
-    return StudyOutcome::ShowTwissTable;
+    return {StudyOutcome::ShowTwissTable, table};
 }
 
 }  // namespace kesta

@@ -82,10 +82,10 @@ ConvergenceAnswer RunSpaceChargeConvergence(Model& model, Study study, StudyDial
 /// "Incoherent space charge ON..." and "Coherent space charge ON...": sub-division, data, iteration, and the optics of
 /// the space-charge lattice. Cancel in the data dialog changes nothing more; a reset in the iteration switches space
 /// charge off again.
-StudyOutcome SwitchSpaceChargeOn(Model& model, Study study, SpaceChargeKind kind, StudyDialogs& dialogs);
+StudyFollowUp SwitchSpaceChargeOn(Model& model, Study study, SpaceChargeKind kind, StudyDialogs& dialogs);
 
 /// The OFF twins: the optics without space charge, on the central lattice, with the sub-division undone if the user
 /// wishes. An unstable ring goes back to the main window.
-StudyOutcome SwitchSpaceChargeOff(Model& model, Study study, SpaceChargeKind kind, StudyDialogs& dialogs);
+StudyFollowUp SwitchSpaceChargeOff(Model& model, Study study, SpaceChargeKind kind, StudyDialogs& dialogs);
 
 }  // namespace kesta

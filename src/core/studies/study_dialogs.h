@@ -108,13 +108,44 @@ enum class [[nodiscard]] ConvergenceAnswer{
 enum class [[nodiscard]] StudyOutcome{
     Unchanged,          ///< refused or cancelled before anything changed
     Done,               ///< redraw what `DisplayKind` names
-    ShowTwissTable,     ///< perform "TWISS parameters" with `TopRow` 0
-    ShowSigmaTable,     ///< perform "SIGMA matrices" with `TopRow` 0
-    ShowGeometryTable,  ///< perform "Geometry" with `TopRow` 0
-    ShowEnvelopes,      ///< perform "Beam envelopes" with `TopRow` 0, then record the action "CE"
+    ShowTwissTable,     ///< perform "TWISS parameters"
+    ShowSigmaTable,     ///< perform "SIGMA matrices"
+    ShowGeometryTable,  ///< perform "Geometry"
+    ShowEnvelopes,      ///< perform "Beam envelopes", then record the action "CE"
     Entered,            ///< the mode has changed: the main window closes and the mode loop opens the next
     LeftForMain,        ///< the model is ready for the main window: the study window closes
     Abandoned,          ///< an entry stopped after it had computed; the main window stays
+};
+
+/// What becomes of the view of the table, which the windows keep, once a command has returned: first, if it says so,
+/// a fresh view (line 1 on top, value column 1 at the left, nothing selected, the cursor on line 1 in the name column
+/// or the first value column); then, if it says so, top row 0, which makes the next table shown start with its
+/// first line.
+struct TableReset {
+    enum class Fresh { No, CursorOnName, CursorOnFirstValue };
+    Fresh View = Fresh::No;
+    bool FromTop = false;
+
+    bool operator==(const TableReset&) const = default;
+};
+
+inline constexpr TableReset TableKept{}, TableFromTop{.FromTop = true},
+    FreshTable{.View = TableReset::Fresh::CursorOnName},
+    FreshTableOnValues{.View = TableReset::Fresh::CursorOnFirstValue};
+
+/// The reset of a command that does `first` and then `later`.
+constexpr TableReset Then(const TableReset& first, const TableReset& later)
+{
+    if (later.View != TableReset::Fresh::No) return later;
+    return {.View = first.View, .FromTop = first.FromTop || later.FromTop};
+}
+
+/// What the window does once a command has returned, and what becomes of the view of its table.
+struct [[nodiscard]] StudyFollowUp {
+    StudyOutcome Outcome = StudyOutcome::Unchanged;
+    TableReset Table;
+
+    bool operator==(const StudyFollowUp&) const = default;
 };
 
 class StudyDialogs {

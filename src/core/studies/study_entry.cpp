@@ -65,11 +65,6 @@ void PrepareMatricesAndSurvey(Model& model, bool renewSurvey)
     }
 }
 
-void ResetTableView(TableView& view, int cursorColumn)
-{
-    view = {.CursorColumn = cursorColumn, .AnchorColumn = cursorColumn};
-}
-
 /// What both entries leave for the window that follows.
 void StoreCentralLattice(Model& model)
 {
@@ -77,17 +72,17 @@ void StoreCentralLattice(Model& model)
     AdoptAsCentralLattice(model);
 }
 
-StudyOutcome AbandonRingEntry(Model& model, DisplayKind shown, StudyDialogs& dialogs)
+StudyFollowUp AbandonRingEntry(Model& model, DisplayKind shown, StudyDialogs& dialogs)
 {
     SetMode(model.State, Mode::Main);
     SetActionCode(model.State, "M");
     model.Options.CoupledOpticsOn = false;
     model.State.DisplayKind = shown;
     dialogs.Redraw();
-    return StudyOutcome::Abandoned;
+    return {StudyOutcome::Abandoned};
 }
 
-StudyOutcome AbandonLineEntry(Model& model, DisplayKind shown, StudyDialogs& dialogs)
+StudyFollowUp AbandonLineEntry(Model& model, DisplayKind shown, StudyDialogs& dialogs)
 {
     model.State.DisplayKind = shown;
     dialogs.Redraw();
@@ -95,7 +90,7 @@ StudyOutcome AbandonLineEntry(Model& model, DisplayKind shown, StudyDialogs& dia
     model.Options.CoupledOpticsOn = false;
     // Otherwise the next ring would be scattered, and the main window would save "SCATR" units.
     ReleaseScatterers(model);
-    return StudyOutcome::Abandoned;
+    return {StudyOutcome::Abandoned};
 }
 
 enum class [[nodiscard]] CoupledRing{Established, Cancelled, NoPeriodicSolution};
@@ -146,20 +141,19 @@ bool IsStableOnlyThroughCoupling(const Model& model)
 }
 
 /// What every ring entry leaves for the ring window once its optics stand.
-StudyOutcome FinishRingEntry(Model& model)
+StudyFollowUp FinishRingEntry(Model& model)
 {
     SetLatticeDate(model.Header);
     SetLatticeTime(model.Header);
     model.Header.MachineKind = MachineKindOf(model, Study::Ring);
-    ResetTableView(model.View, 4);
     StoreCentralLattice(model);
-    return StudyOutcome::Entered;
+    return {StudyOutcome::Entered, FreshTableOnValues};
 }
 
 /// A ring without uncoupled optics has nothing for its coupling to perturb: it is studied with the exact coupled
 /// optics or not at all. It has no uncoupled tunes or chromaticities either; its momentum compaction is that of the
 /// coupled dispersion.
-StudyOutcome EnterRingStableOnlyThroughCoupling(Model& model, DisplayKind shown, StudyDialogs& dialogs)
+StudyFollowUp EnterRingStableOnlyThroughCoupling(Model& model, DisplayKind shown, StudyDialogs& dialogs)
 {
     dialogs.Tell(StudyMessage::StableOnlyThroughCoupling);
     model.Options.ScatterersInBeam = false;
@@ -228,11 +222,11 @@ std::string_view MachineKindOf(const Model& model, Study study)
     return model.Survey.IsCircularMachine ? CircularMachine : MatchedSection;
 }
 
-StudyOutcome EnterRingMode(Model& model, StudyDialogs& dialogs, bool afterLine)
+StudyFollowUp EnterRingMode(Model& model, StudyDialogs& dialogs, bool afterLine)
 {
     ProgramState& state = model.State;
     if (!PassesEntryGuard(state, dialogs) || !AcceptMachineKind(model, Mode::Ring, dialogs)) {
-        return StudyOutcome::Unchanged;
+        return {StudyOutcome::Unchanged};
     }
     const DisplayKind shown = state.DisplayKind;
     state.DisplayKind = DisplayKind::RingPage;
@@ -252,7 +246,7 @@ StudyOutcome EnterRingMode(Model& model, StudyDialogs& dialogs, bool afterLine)
         dialogs.ShowUnstableRing(solution);
         state.DisplayKind = shown;
         dialogs.Redraw();
-        return StudyOutcome::Abandoned;
+        return {StudyOutcome::Abandoned};
     }
 
     model.Options.ScatterersInBeam = false;  // a ring's beam passes no scatterer
@@ -288,12 +282,12 @@ StudyOutcome EnterRingMode(Model& model, StudyDialogs& dialogs, bool afterLine)
     return FinishRingEntry(model);
 }
 
-StudyOutcome EnterLineMode(Model& model, StudyDialogs& dialogs)
+StudyFollowUp EnterLineMode(Model& model, StudyDialogs& dialogs)
 {
     ProgramState& state = model.State;
     OpticsOptions& options = model.Options;
     if (!PassesEntryGuard(state, dialogs) || !AcceptMachineKind(model, Mode::Line, dialogs)) {
-        return StudyOutcome::Unchanged;
+        return {StudyOutcome::Unchanged};
     }
     const DisplayKind shown = state.DisplayKind;
     state.DisplayKind = DisplayKind::LinePage;
@@ -344,12 +338,11 @@ StudyOutcome EnterLineMode(Model& model, StudyDialogs& dialogs)
     model.Header.MachineKind = TransferLine;
     model.Orbit.MultiTurnDisplay = false;
     state.DisplayKind = coupled ? DisplayKind::SigmaMatrices : TableOf(Result::Twiss);
-    ResetTableView(model.View, 2);
     StoreCentralLattice(model);
-    return StudyOutcome::Entered;
+    return {StudyOutcome::Entered, FreshTable};
 }
 
-StudyOutcome ReturnToMainWindow(Model& model, Study study, StudyDialogs& dialogs)
+StudyFollowUp ReturnToMainWindow(Model& model, Study study, StudyDialogs& dialogs)
 {
     const bool isRing = study == Study::Ring;
     const bool restored = LoadTempLattice(model, Snapshot::Study);
@@ -382,8 +375,7 @@ StudyOutcome ReturnToMainWindow(Model& model, Study study, StudyDialogs& dialogs
 
     SetMode(model.State, Mode::Main);
     model.State.DisplayKind = TableOf(Result::Lattice);
-    ResetTableView(model.View, 2);
-    return StudyOutcome::LeftForMain;
+    return {StudyOutcome::LeftForMain, FreshTable};
 }
 
 void ReleaseScatterers(Model& model)

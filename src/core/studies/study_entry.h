@@ -20,16 +20,16 @@ std::string_view MachineKindOf(const Model& model, Study study);
 /// Computes the periodic optics of the lattice in memory and, if it is stable, the coupled optics that the user
 /// chooses, stores the central lattice and switches to ring mode. An unstable ring, a refusal or a cancelled dialog
 /// leave the main window in place, showing what it showed. `afterLine`: the main window came back from a line's study,
-/// whose survey gives way to the ring's.
-StudyOutcome EnterRingMode(Model& model, StudyDialogs& dialogs, bool afterLine = false);
+/// whose survey gives way to the ring's. The ring window's table starts afresh, with the cursor on the first values.
+StudyFollowUp EnterRingMode(Model& model, StudyDialogs& dialogs, bool afterLine = false);
 
 /// Asks for a line's start values, propagates them through the line, backwards first if they belong to a later unit,
-/// stores the central lattice and switches to line mode.
-StudyOutcome EnterLineMode(Model& model, StudyDialogs& dialogs);
+/// stores the central lattice and switches to line mode. The line window's table starts afresh.
+StudyFollowUp EnterLineMode(Model& model, StudyDialogs& dialogs);
 
 /// Puts back the lattice of the main window, drops the stored runs and switches every study option off.
-/// If that lattice cannot be read back, the lattice in memory is left unchecked.
-StudyOutcome ReturnToMainWindow(Model& model, Study study, StudyDialogs& dialogs);
+/// If that lattice cannot be read back, the lattice in memory is left unchecked. The main window's table starts afresh.
+StudyFollowUp ReturnToMainWindow(Model& model, Study study, StudyDialogs& dialogs);
 
 /// Drift spaces that carry a scatterer are "DRIFT" again, and the beam is no longer scattered.
 void ReleaseScatterers(Model& model);

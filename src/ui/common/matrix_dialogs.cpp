@@ -80,9 +80,8 @@ void RunPointToPointMatrixDialog(platform::Owner owner, const Model& model, int 
     dialog.Run(owner);
 }
 
-bool RunPointToPointIndicesDialog(platform::Owner owner, Model& model)
+bool RunPointToPointIndicesDialog(platform::Owner owner, Model& model, const TableView& view)
 {
-    const TableView& view = model.View;
     const int count = model.Lattice.UnitCount;
     int entry = 1, exit = 2;
     if (view.SelectedFirstLine != 0) {

@@ -4,6 +4,7 @@
 #include "base/matrix.h"
 #include "core/model/model.h"
 #include "platform/owner.h"
+#include "ui/common/view_state.h"
 
 namespace kesta::ui {
 
@@ -21,6 +22,6 @@ void RunPointToPointMatrixDialog(platform::Owner owner, const Model& model, int 
 
 /// Asks for the two ends, proposed from the selected lines or the cursor, and shows the matrix between them. A ring
 /// outside the line mode may wrap round. True when it was shown.
-bool RunPointToPointIndicesDialog(platform::Owner owner, Model& model);
+bool RunPointToPointIndicesDialog(platform::Owner owner, Model& model, const TableView& view);
 
 }  // namespace kesta::ui

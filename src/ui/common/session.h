@@ -1,5 +1,5 @@
-// What lives for the whole run beside the model: the command line, the run's folder for temporary files and
-// the flags that the mode windows hand on to each other.
+// What lives for the whole run beside the model: the command line, the run's folder for temporary files, the
+// flags that the mode windows hand on to each other and what they show.
 #pragma once
 
 #include <filesystem>
@@ -9,6 +9,7 @@
 #include "core/model/model.h"
 #include "platform/temporary_folder.h"
 #include "ui/common/shown_units.h"
+#include "ui/common/view_state.h"
 
 namespace kesta::ui {
 
@@ -18,6 +19,7 @@ struct Session {
     platform::TemporaryFolder* TemporaryFiles = nullptr;  ///< the folder is made only when a file is first put there
     bool FirstStart = true;        ///< until the first main window has read the lattice named on the command line
     ShownUnitKinds SketchedUnits;  ///< what the graphs mark in their sketch of the lattice; cleared with the memory
+    TableView View;                ///< where the table stands in the mode windows; fresh with the memory
 };
 
 }  // namespace kesta::ui

@@ -68,11 +68,10 @@ std::optional<NameText> EditedUnitName(std::string_view typed)
     return trimmed.empty() ? BlankUnitName : NameText{trimmed};
 }
 
-std::optional<CellEdit> BeginCellEdit(const Model& model)
+std::optional<CellEdit> BeginCellEdit(const Model& model, const TableView& view)
 {
     const auto table = DescribeTable(model);
     if (!table) return std::nullopt;
-    const TableView& view = model.View;
     const int line = LineOfRow(view, view.CursorRow);
     const int column = ColumnOfScreen(view, view.CursorColumn);
     if (!table->HasLine(line) || !table->StoreAt(column) || !table->Editable(table->PlaceOf(line), column)) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "ui/common/view_state.h"
 #include "ui/tables/table_kind.h"
 
 namespace kesta::ui {
@@ -19,7 +20,7 @@ struct CellEdit {
 
 /// The cursor cell, if the mode in force lets the user edit it; none for lines past the table's last and for cells
 /// without a store.
-std::optional<CellEdit> BeginCellEdit(const Model& model);
+std::optional<CellEdit> BeginCellEdit(const Model& model, const TableView& view);
 
 enum class [[nodiscard]] EditResult{
     Stored,

@@ -67,15 +67,11 @@ std::string CellText(const Model& model, const TableKind& table, int line, int c
     return CellValueText(value->Value(place));
 }
 
-std::string FormatCellText(const Model& model, int row, int column, CellAddress address)
+std::string FormatCellText(const Model& model, int line, int column)
 {
     const auto table = DescribeTable(model);
     if (!table) return std::string{NoDataText};
-    if (address == CellAddress::Screen) {
-        row = LineOfRow(model.View, row);
-        column = ColumnOfScreen(model.View, column);
-    }
-    return CellText(model, *table, row, column);
+    return CellText(model, *table, line, column);
 }
 
 std::string PaintedCellText(const TableKind& table, int line, int column, bool singleCell, int width)

@@ -16,16 +16,11 @@ inline constexpr std::string_view EndMarkText = "-------End-------";
 inline constexpr std::string_view EmptyText = "Empty";  ///< name and type past the last line
 inline constexpr std::string_view DittoMark = "        \"        ";
 
-enum class CellAddress {
-    Screen,    ///< the cursor's rows and columns
-    Absolute,  ///< lines and columns of the table
-};
-
 /// The cell text of a line and absolute column of the table.
 std::string CellText(const Model& model, const TableKind& table, int line, int column);
 
 /// The same for the table on show.
-std::string FormatCellText(const Model& model, int row, int column, CellAddress address = CellAddress::Screen);
+std::string FormatCellText(const Model& model, int line, int column);
 
 /// A value as cells show it (`FittedNumber`): with the column's decimals as painted, as far as they fit into the
 /// cell, or with as many of up to 10 as fit, for the cell text. A number that those decimals would show as zero or

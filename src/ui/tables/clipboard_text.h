@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "ui/common/view_state.h"
 #include "ui/tables/table_kind.h"
 
 namespace kesta::ui {

@@ -82,7 +82,7 @@ std::optional<MultipletKind> SolutionPageKind(DisplayKind kind)
     return std::nullopt;
 }
 
-void PaintSolutionPage(Canvas& canvas, const Model& model, MultipletKind kind)
+void PaintSolutionPage(Canvas& canvas, const Model& model, const TableView& view, MultipletKind kind)
 {
     DrawSolutionTableGrid(canvas, model);
     const AnalyticSolutionTable table = SolutionTableOf(kind);
@@ -106,7 +106,7 @@ void PaintSolutionPage(Canvas& canvas, const Model& model, MultipletKind kind)
         }
     }
 
-    PaintSolutionCell(canvas, model, kind, model.View.CursorRow, model.View.CursorColumn, true);
+    PaintSolutionCell(canvas, model, kind, view.CursorRow, view.CursorColumn, true);
 
     canvas.Select(ScreenFont1);
     canvas.SetTextColor(Red);

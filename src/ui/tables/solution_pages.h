@@ -9,6 +9,7 @@
 #include "core/matching/analytic_table.h"
 #include "core/model/model.h"
 #include "platform/canvas.h"
+#include "ui/common/view_state.h"
 
 namespace kesta::ui {
 
@@ -22,7 +23,7 @@ constexpr DisplayKind SolutionPageOf(MultipletKind kind)
 std::optional<MultipletKind> SolutionPageKind(DisplayKind kind);
 
 /// The grid, its axes, the solutions and the cursor's cell, in the table body.
-void PaintSolutionPage(platform::Canvas& canvas, const Model& model, MultipletKind kind);
+void PaintSolutionPage(platform::Canvas& canvas, const Model& model, const TableView& view, MultipletKind kind);
 
 /// The legend of the marks, in the unit column beside the grid.
 void PaintSolutionLegend(platform::Canvas& canvas);

@@ -8,7 +8,7 @@
 
 #include "core/model/lattice.h"
 #include "core/model/orbit_data.h"
-#include "core/model/view_state.h"
+#include "ui/common/view_state.h"
 
 namespace kesta::ui {
 

@@ -98,9 +98,9 @@ bool IsScatterer(const Model& model, int line, int slot)
 }
 
 /// The unit-column cells of one line, with the background of each.
-void PaintUnitLine(Canvas& canvas, const Model& model, const TableKind& table, int line, bool highlight, bool band)
+void PaintUnitLine(Canvas& canvas, const Model& model, const TableView& view, const TableKind& table, int line,
+                   bool highlight, bool band)
 {
-    const TableView& view = model.View;
     const CellRects cells = RectsOf(line - view.TopRow + 1, 1);
     const CellLook& look = LookOf(highlight);
     const int slot = table.PlaceOf(line).Slot;
@@ -139,10 +139,12 @@ private:
     bool atFirst_ = false;
 };
 
-void PaintUnitLines(Canvas& canvas, const Model& model, const TableKind& table, int first, int last, bool highlight)
+void PaintUnitLines(Canvas& canvas, const Model& model, const TableView& view, const TableKind& table, int first,
+                    int last, bool highlight)
 {
     const RotationBands bands{model, first};
-    for (int line = first; line <= last; ++line) PaintUnitLine(canvas, model, table, line, highlight, bands.At(line));
+    for (int line = first; line <= last; ++line)
+        PaintUnitLine(canvas, model, view, table, line, highlight, bands.At(line));
 }
 
 /// Fills the value cells 4 to 40 of visible lines, as a highlighted line shows them.
@@ -154,16 +156,16 @@ void FillLines(Canvas& canvas, const TableView& view, int first, int last, const
     }
 }
 
-void PaintBodyLines(Canvas& canvas, const Model& model, const TableKind& table, int first, int last, bool highlight)
+void PaintBodyLines(Canvas& canvas, const Model& model, const TableView& view, const TableKind& table, int first,
+                    int last, bool highlight)
 {
     Use(canvas, LookOf(highlight));
-    PaintTableRows(canvas, model, table, first, last, ScreenTarget(model.View));
+    PaintTableRows(canvas, model, table, first, last, ScreenTarget(view));
 }
 
-void PaintCell(Canvas& canvas, const Model& model, const TableKind& table, int row, int column, bool highlight,
+void PaintCell(Canvas& canvas, const TableView& view, const TableKind& table, int row, int column, bool highlight,
                bool markLine)
 {
-    const TableView& view = model.View;
     const CellLook& look = LookOf(highlight);
     const auto mark = [&] {
         if (!markLine) return;
@@ -187,10 +189,9 @@ void PaintCell(Canvas& canvas, const Model& model, const TableKind& table, int r
     mark();
 }
 
-void PaintUnitCell(Canvas& canvas, const Model& model, const TableKind& table, int row, int column, bool highlight,
-                   bool markLine)
+void PaintUnitCell(Canvas& canvas, const Model& model, const TableView& view, const TableKind& table, int row,
+                   int column, bool highlight, bool markLine)
 {
-    const TableView& view = model.View;
     const CellLook& look = LookOf(highlight);
     const auto mark = [&] {
         if (!markLine) return;
@@ -215,25 +216,24 @@ void PaintUnitCell(Canvas& canvas, const Model& model, const TableKind& table, i
 }
 
 /// The cells that the cursor, a block or a column selection highlights, over what the lines painted.
-void PaintSelection(Canvas& canvas, const Model& model, const TableKind& table)
+void PaintSelection(Canvas& canvas, const TableView& view, const TableKind& table)
 {
-    const TableView& view = model.View;
     if (view.SelectedFirstLine != 0 || IsPicture(table.DisplayKind)) return;
     if (view.SelectedFirstColumn != 0) {
         const ScreenColumns columns = SelectedScreenColumns(view);
         for (int row = 1; row <= ScreenRows; ++row) {
-            for (int c = columns.First; c <= columns.Last; ++c) PaintCell(canvas, model, table, row, c, true, false);
+            for (int c = columns.First; c <= columns.Last; ++c) PaintCell(canvas, view, table, row, c, true, false);
         }
         return;
     }
     if (view.AnchorRow == view.CursorRow && view.AnchorColumn == view.CursorColumn) {
-        return PaintCell(canvas, model, table, view.CursorRow, view.CursorColumn, true, true);
+        return PaintCell(canvas, view, table, view.CursorRow, view.CursorColumn, true, true);
     }
     if (view.CursorColumn < FirstBodyColumn) return;
     const auto [top, bottom] = std::minmax(view.AnchorRow, view.CursorRow);
     for (int row = top; row <= bottom; ++row) {
         for (int c = std::max(view.AnchorColumn, FirstBodyColumn); c <= view.CursorColumn; ++c) {
-            PaintCell(canvas, model, table, row, c, true, false);
+            PaintCell(canvas, view, table, row, c, true, false);
         }
     }
 }
@@ -377,11 +377,10 @@ void PaintCornerCaptions(Canvas& canvas, const Model& model)
     canvas.Text(second[1], "no.", Align::Centre);
 }
 
-void PaintColumnHeadings(Canvas& canvas, const Model& model)
+void PaintColumnHeadings(Canvas& canvas, const Model& model, const TableView& view)
 {
     const DisplayKind kind = model.State.DisplayKind;
     if (kind == DisplayKind::Nothing) return;
-    const TableView& view = model.View;
     const int width = view.ValueColumns * S.S100;
     canvas.Fill({0, 0, std::max(width, canvas.Bounds().Width()), S.S40}, WhiteBrush);
     canvas.SetTransparentText();
@@ -409,7 +408,7 @@ void PaintColumnHeadings(Canvas& canvas, const Model& model)
     }
 }
 
-void PaintUnitColumn(Canvas& canvas, const Model& model)
+void PaintUnitColumn(Canvas& canvas, const Model& model, const TableView& view)
 {
     if (model.State.DisplayKind == DisplayKind::Nothing) return;
     canvas.Fill({0, 0, S.S200 + S.S50, ScreenLines * S.S20}, WhiteBrush);
@@ -417,87 +416,85 @@ void PaintUnitColumn(Canvas& canvas, const Model& model)
     DrawUnitColumnGrid(canvas, model);
     const auto table = DescribeTable(model);
     if (!table) return;
-    const TableView& view = model.View;
     const int top = view.TopRow, bottom = LastVisibleLine(view);
     const RotationBands bands{model, top};
     const auto selected = SelectedLines(view);
     for (int line = top; line <= bottom; ++line) {
         const bool highlight = selected && line >= selected->first && line <= selected->second;
-        PaintUnitLine(canvas, model, *table, line, highlight, bands.At(line));
+        PaintUnitLine(canvas, model, view, *table, line, highlight, bands.At(line));
     }
     if (selected || view.SelectedFirstColumn != 0 || IsPicture(table->DisplayKind)) return;
     if (view.AnchorRow == view.CursorRow && view.AnchorColumn == view.CursorColumn) {
-        return PaintUnitCell(canvas, model, *table, view.CursorRow, view.CursorColumn, true, true);
+        return PaintUnitCell(canvas, model, view, *table, view.CursorRow, view.CursorColumn, true, true);
     }
     if (view.AnchorColumn > TypeColumn) return;
     const auto [first, last] = std::minmax(view.AnchorRow, view.CursorRow);
     for (int row = first; row <= last; ++row) {
         for (int c = view.AnchorColumn; c <= std::min(view.CursorColumn, TypeColumn); ++c) {
-            PaintUnitCell(canvas, model, *table, row, c, true, false);
+            PaintUnitCell(canvas, model, view, *table, row, c, true, false);
         }
     }
 }
 
-void PaintTableBody(Canvas& canvas, const Model& model, const SummaryPainter& summary)
+void PaintTableBody(Canvas& canvas, const Model& model, const TableView& view, const SummaryPainter& summary)
 {
     if (model.State.DisplayKind == DisplayKind::Nothing) return;
-    canvas.Fill({0, 0, std::max(model.View.ValueColumns * S.S100, canvas.Bounds().Width()), ScreenLines * S.S20},
-                WhiteBrush);
+    canvas.Fill({0, 0, std::max(view.ValueColumns * S.S100, canvas.Bounds().Width()), ScreenLines * S.S20}, WhiteBrush);
     if (IsPage(model)) return;
-    DrawTableGrid(canvas, model);
+    DrawTableGrid(canvas, model, view);
     const auto table = DescribeTable(model);
     if (!table) return;
-    const TableView& view = model.View;
     const int top = view.TopRow, bottom = LastVisibleLine(view);
     const auto selected = SelectedLines(view);
     if (!selected || selected->second < top || selected->first > bottom) {
-        PaintBodyLines(canvas, model, *table, top, bottom, false);
+        PaintBodyLines(canvas, model, view, *table, top, bottom, false);
     } else {
         const int first = std::max(top, selected->first), last = std::min(bottom, selected->second);
         FillLines(canvas, view, first, last, NavyBrush);
-        PaintBodyLines(canvas, model, *table, top, first - 1, false);
-        PaintBodyLines(canvas, model, *table, first, last, true);
-        PaintBodyLines(canvas, model, *table, last + 1, bottom, false);
+        PaintBodyLines(canvas, model, view, *table, top, first - 1, false);
+        PaintBodyLines(canvas, model, view, *table, first, last, true);
+        PaintBodyLines(canvas, model, view, *table, last + 1, bottom, false);
     }
     if (summary) summary(canvas);
-    PaintSelection(canvas, model, *table);
+    PaintSelection(canvas, view, *table);
 }
 
-void PaintTableLines(Canvas& canvas, const Model& model, int first, int last, bool highlight,
+void PaintTableLines(Canvas& canvas, const Model& model, const TableView& view, int first, int last, bool highlight,
                      const SummaryPainter& summary)
 {
     const auto table = DescribeTable(model);
     if (!table) return;
-    const TableView& view = model.View;
     std::tie(first, last) = std::minmax(first, last);
     first = std::max(first, view.TopRow);
     last = std::min(last, LastVisibleLine(view));
     if (first > last) return;
     FillLines(canvas, view, first, last, highlight ? NavyBrush : WhiteBrush);
-    PaintBodyLines(canvas, model, *table, first, last, highlight);
+    PaintBodyLines(canvas, model, view, *table, first, last, highlight);
     if (summary) summary(canvas);
 }
 
-void PaintUnitColumnLines(Canvas& canvas, const Model& model, int first, int last, bool highlight)
+void PaintUnitColumnLines(Canvas& canvas, const Model& model, const TableView& view, int first, int last,
+                          bool highlight)
 {
     const auto table = DescribeTable(model);
     if (!table) return;
-    const TableView& view = model.View;
     std::tie(first, last) = std::minmax(first, last);
     first = std::max(first, view.TopRow);
     last = std::min(last, LastVisibleLine(view));
-    PaintUnitLines(canvas, model, *table, first, last, highlight);
+    PaintUnitLines(canvas, model, view, *table, first, last, highlight);
 }
 
-void PaintTableCell(Canvas& canvas, const Model& model, int row, int column, bool highlight, bool markLine)
+void PaintTableCell(Canvas& canvas, const Model& model, const TableView& view, int row, int column, bool highlight,
+                    bool markLine)
 {
-    if (const auto table = DescribeTable(model)) PaintCell(canvas, model, *table, row, column, highlight, markLine);
+    if (const auto table = DescribeTable(model)) PaintCell(canvas, view, *table, row, column, highlight, markLine);
 }
 
-void PaintUnitColumnCell(Canvas& canvas, const Model& model, int row, int column, bool highlight, bool markLine)
+void PaintUnitColumnCell(Canvas& canvas, const Model& model, const TableView& view, int row, int column, bool highlight,
+                         bool markLine)
 {
     if (const auto table = DescribeTable(model)) {
-        PaintUnitCell(canvas, model, *table, row, column, highlight, markLine);
+        PaintUnitCell(canvas, model, view, *table, row, column, highlight, markLine);
     }
 }
 
@@ -512,26 +509,26 @@ void DrawUnitColumnGrid(Canvas& canvas, const Model& model)
     for (const int x : {S.S50, S.S200 - S.S10, S.S200 + S.S50 - 1}) canvas.Line({x + 0.0, 0}, {x + 0.0, bottom});
 }
 
-void DrawTableGrid(Canvas& canvas, const Model& model)
+void DrawTableGrid(Canvas& canvas, const Model& model, const TableView& view)
 {
     const double bottom = ScreenRows * S.S20;
     if (model.Settings.GridOn) {
         canvas.Select(ThinPens.NavyDotted);
-        const double right = model.View.ValueColumns * S.S100;
+        const double right = view.ValueColumns * S.S100;
         for (int i = 1; i <= ScreenRows; ++i) canvas.Line({0, i * S.S20 + 0.0}, {right, i * S.S20 + 0.0});
     }
     canvas.Select(ThinPens.Navy);
-    for (int i = 1; i <= model.View.ValueColumns; ++i) {
+    for (int i = 1; i <= view.ValueColumns; ++i) {
         canvas.Line({(i - 1) * S.S100 + 0.0, 0}, {(i - 1) * S.S100 + 0.0, bottom});
     }
     const auto table = DescribeTable(model);
     if (!table || table->SummaryFirstLine == 0) return;
     const int first = table->SummaryFirstLine;
-    if (first > model.View.TopRow + ScreenLines - 1) return;
-    const int r = first - model.View.TopRow + 1;
+    if (first > view.TopRow + ScreenLines - 1) return;
+    const int r = first - view.TopRow + 1;
     canvas.Select(ThinPens.Red);
     canvas.Select(WhiteBrush);
-    const int shift = (SummaryFirstColumn(model.View) - FirstBodyColumn - 1) * S.S100;
+    const int shift = (SummaryFirstColumn(view) - FirstBodyColumn - 1) * S.S100;
     canvas.Rectangle({S.S100 + shift, r * S.S20 - S.S10, S.S500 + S.S100 + shift, r * S.S20 + S.S200 + S.S100});
 }
 

@@ -1,15 +1,16 @@
 // The table panes of a mode window: the title block, the corner captions, the column headings, the unit column and
-// the body. Each painter draws the model's table, as its kind's description gives it, into the canvas of its pane
-// in that pane's coordinates; none of them changes the model or keeps anything between calls.
+// the body. Each painter draws the model's table, as its kind's description gives it and where the view stands,
+// into the canvas of its pane in that pane's coordinates; none of them changes the model or the view or keeps
+// anything between calls.
 // Pages (kinds below 1) are the window's own: the painters here only clear the pane for them.
 #pragma once
 
 #include <functional>
 
 #include "core/model/unit_search.h"
-#include "core/model/view_state.h"
 #include "platform/canvas.h"
 #include "ui/common/cell_layout.h"
+#include "ui/common/view_state.h"
 #include "ui/tables/table_kind.h"
 
 namespace kesta::ui {
@@ -38,25 +39,28 @@ using SummaryPainter = std::function<void(platform::Canvas&)>;
 
 void PaintTableTitleBlock(platform::Canvas& canvas, const Model& model);
 void PaintCornerCaptions(platform::Canvas& canvas, const Model& model);
-void PaintColumnHeadings(platform::Canvas& canvas, const Model& model);
-void PaintUnitColumn(platform::Canvas& canvas, const Model& model);
-void PaintTableBody(platform::Canvas& canvas, const Model& model, const SummaryPainter& summary = {});
+void PaintColumnHeadings(platform::Canvas& canvas, const Model& model, const TableView& view);
+void PaintUnitColumn(platform::Canvas& canvas, const Model& model, const TableView& view);
+void PaintTableBody(platform::Canvas& canvas, const Model& model, const TableView& view,
+                    const SummaryPainter& summary = {});
 
 /// Absolute lines, in either order, highlighted or normal, in the body and in the unit column.
-void PaintTableLines(platform::Canvas& canvas, const Model& model, int first, int last, bool highlight,
-                     const SummaryPainter& summary = {});
-void PaintUnitColumnLines(platform::Canvas& canvas, const Model& model, int first, int last, bool highlight);
+void PaintTableLines(platform::Canvas& canvas, const Model& model, const TableView& view, int first, int last,
+                     bool highlight, const SummaryPainter& summary = {});
+void PaintUnitColumnLines(platform::Canvas& canvas, const Model& model, const TableView& view, int first, int last,
+                          bool highlight);
 
 /// One cell at a screen row and column, highlighted or normal; with `markLine` also the cursor's line mark under
 /// the screen row, drawn red, or white to erase it.
-void PaintTableCell(platform::Canvas& canvas, const Model& model, int row, int column, bool highlight, bool markLine);
-void PaintUnitColumnCell(platform::Canvas& canvas, const Model& model, int row, int column, bool highlight,
-                         bool markLine);
+void PaintTableCell(platform::Canvas& canvas, const Model& model, const TableView& view, int row, int column,
+                    bool highlight, bool markLine);
+void PaintUnitColumnCell(platform::Canvas& canvas, const Model& model, const TableView& view, int row, int column,
+                         bool highlight, bool markLine);
 
 /// The separators of the unit column and, with the grid on, its row lines.
 void DrawUnitColumnGrid(platform::Canvas& canvas, const Model& model);
 /// The column separators of the body, its row lines with the grid on, and the frame of a results summary.
-void DrawTableGrid(platform::Canvas& canvas, const Model& model);
+void DrawTableGrid(platform::Canvas& canvas, const Model& model, const TableView& view);
 
 /// The 10 × 10 grid of the solution pages of analytic matching, framed in red.
 void DrawSolutionTableGrid(platform::Canvas& canvas, const Model& model);

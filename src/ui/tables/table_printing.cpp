@@ -241,10 +241,10 @@ int PrintableColumnPages(const TableKind& table)
     return std::clamp(std::min(pages ? pages->Pages : ColumnPageCount, filled), 1, ColumnPageCount);
 }
 
-std::optional<PrintChoice> AskPrintRange(platform::Owner owner, const Model& model, const TableKind& table)
+std::optional<PrintChoice> AskPrintRange(platform::Owner owner, const Model& model, const TableView& view,
+                                         const TableKind& table)
 {
     const int last = std::max(1, table.LastLine);
-    const TableView& view = model.View;
     int first = table.DisplayKind == TableOf(Result::Trajectory) ? model.Orbit.TrajectoryStartUnit : 1, end = last;
     if (view.SelectedFirstLine != 0) {
         first = std::min(view.SelectedFirstLine, view.SelectedLastLine);

@@ -8,6 +8,7 @@
 #include "core/model/unit_search.h"
 #include "platform/owner.h"
 #include "ui/common/printer_pages.h"
+#include "ui/common/view_state.h"
 #include "ui/tables/table_kind.h"
 
 namespace kesta::ui {
@@ -26,7 +27,8 @@ struct PrintChoice {
 int PrintableColumnPages(const TableKind& table);
 
 /// Asks for the lines, the column pages and, for most kinds, the kinds of unit to print. None when the user cancels.
-std::optional<PrintChoice> AskPrintRange(platform::Owner owner, const Model& model, const TableKind& table);
+std::optional<PrintChoice> AskPrintRange(platform::Owner owner, const Model& model, const TableView& view,
+                                         const TableKind& table);
 
 /// Table lines that a page holds below its header; the first page holds one less.
 int PrintedLinesPerPage(const PrinterMetrics& metrics);

@@ -12,15 +12,28 @@ bool IsCellInSummaryArea(const TableKind& table, const TableView& view, int topR
            column <= SummaryLastColumn(view);
 }
 
-bool IsCellInSummaryArea(const Model& model, int topRow, int column, int screenRow)
+bool IsCellInSummaryArea(const Model& model, const TableView& view, int topRow, int column, int screenRow)
 {
     const auto table = DescribeTable(model);
-    return table && IsCellInSummaryArea(*table, model.View, topRow, column, screenRow);
+    return table && IsCellInSummaryArea(*table, view, topRow, column, screenRow);
 }
 
 void ResetView(TableView& view, int cursorColumn)
 {
     view = TableView{.CursorColumn = cursorColumn, .AnchorColumn = cursorColumn, .ValueColumns = view.ValueColumns};
+}
+
+void ApplyTableReset(TableView& view, const TableReset& reset)
+{
+    switch (reset.View) {
+        case TableReset::Fresh::No: break;
+        // A fresh view is as wide as the program's 1024-wide screen until its window is laid out again.
+        case TableReset::Fresh::CursorOnName: view = TableView{}; break;
+        case TableReset::Fresh::CursorOnFirstValue:
+            view = TableView{.CursorColumn = FirstValueColumn, .AnchorColumn = FirstValueColumn};
+            break;
+    }
+    if (reset.FromTop) view.TopRow = 0;
 }
 
 void FitView(TableView& view, int valueColumns)

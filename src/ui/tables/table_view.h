@@ -3,7 +3,8 @@
 // columns are absolute.
 #pragma once
 
-#include "core/model/view_state.h"
+#include "core/studies/study_dialogs.h"
+#include "ui/common/view_state.h"
 #include "ui/tables/table_kind.h"
 #include "ui/tables/table_navigation.h"
 
@@ -64,11 +65,14 @@ constexpr int ColumnOfScreen(const TableView& view, int column)
 
 /// Whether the screen cell lies in the results summary, which the cursor and selections never enter.
 bool IsCellInSummaryArea(const TableKind& table, const TableView& view, int topRow, int column, int screenRow);
-bool IsCellInSummaryArea(const Model& model, int topRow, int column, int screenRow);
+bool IsCellInSummaryArea(const Model& model, const TableView& view, int topRow, int column, int screenRow);
 
 /// Line 1 on top, value column 1 at the left, the cursor on line 1 in `cursorColumn`, nothing selected. The width
 /// of the view stays.
 void ResetView(TableView& view, int cursorColumn = NameColumn);
+
+/// What a command of the studies asks of the view once it has returned.
+void ApplyTableReset(TableView& view, const TableReset& reset);
 
 /// Gives the view `valueColumns` cells: the columns on the left stay, unless the last columns would leave cells
 /// empty; the cursor and its block stay on screen.

@@ -17,9 +17,9 @@ constexpr const char* FamilyHeading = "1st index    Name       No. in series";
 constexpr const char* SearchHeading = "Index         Name";
 
 /// The name to search for, prefilled with that of the unit on the cursor's line; none when cancelled.
-std::optional<std::string> AskPattern(platform::Owner owner, const Model& model)
+std::optional<std::string> AskPattern(platform::Owner owner, const Model& model, const TableView& view)
 {
-    const int line = model.View.TopRow + model.View.CursorRow - 1;
+    const int line = view.TopRow + view.CursorRow - 1;
     const std::string name = line >= 1 && line <= model.Lattice.UnitCount ? model.Lattice.UnitName[line].String() : "";
     Dialog dialog{
         "FIND  NAMED  ELEMENTS",
@@ -32,7 +32,7 @@ std::optional<std::string> AskPattern(platform::Owner owner, const Model& model)
 
 }  // namespace
 
-void OpenInventoryWindow(platform::Owner owner, const Model& model)
+void OpenInventoryWindow(platform::Owner owner, const Model& model, const TableView& view)
 {
     std::vector<std::string> families{InventoryFamilies.begin(), InventoryFamilies.end()};
     Dialog dialog{"INVENTORY OF NAMED UNITS",
@@ -40,13 +40,13 @@ void OpenInventoryWindow(platform::Owner owner, const Model& model)
                    platform::Static{.Id = Heading, .Text = FamilyHeading, .Columnar = true},
                    platform::List{UnitList, "", {}, -1, 14, 30, true}},
                   {platform::Button{Close, "Close", true}}};
-    dialog.OnChange(FamilyList, [&model](Dialog& d) {
+    dialog.OnChange(FamilyList, [&model, &view](Dialog& d) {
         const int family = d.Row(FamilyList);
         if (family < 0) return;
         std::vector<std::string> lines;
         if (family == 0) {
             d.SetText(Heading, SearchHeading);
-            const auto pattern = AskPattern(d, model);
+            const auto pattern = AskPattern(d, model, view);
             if (!pattern) {
                 d.SetItems(UnitList, {});
                 return;

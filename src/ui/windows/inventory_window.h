@@ -3,10 +3,11 @@
 
 #include "core/model/model.h"
 #include "platform/owner.h"
+#include "ui/common/view_state.h"
 
 namespace kesta::ui {
 
 /// Lists built from the lattice at the moment of each choice; the user closes it.
-void OpenInventoryWindow(platform::Owner owner, const Model& model);
+void OpenInventoryWindow(platform::Owner owner, const Model& model, const TableView& view);
 
 }  // namespace kesta::ui

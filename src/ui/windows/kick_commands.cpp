@@ -23,7 +23,7 @@ void EnterKickEditing(TModeWindow& window, Result kind)
     }
     SetMode(m.State, Mode::Kick);
     m.State.DisplayKind = TableOf(kind);
-    ResetView(m.View, KickColumn);
+    ResetView(window.tableView(), KickColumn);
     PrepareKicksForEditing(m, kind);
     window.Close();
 }

@@ -98,8 +98,8 @@ ModePanes::ModePanes(TModeWindow& window)
         Buttons.push_back(std::make_unique<FaceButton>(window, std::move(face)));
         if (counter) UnitCount = Buttons.back().get();
     }
-    Columns.SetRange(0, LastColumnPosition(window.model().View));
-    Columns.SetSteps(1, ColumnPageStep(window.model().View));
+    Columns.SetRange(0, LastColumnPosition(window.tableView()));
+    Columns.SetSteps(1, ColumnPageStep(window.tableView()));
     Columns.SetPosition(0);
     Rows.SetRange(0, LastRowPosition);
     Rows.SetSteps(1, RowPageStep);

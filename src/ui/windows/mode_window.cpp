@@ -65,12 +65,12 @@ std::optional<TableKey> TableKeyOf(platform::Key key)
 }  // namespace
 
 TModeWindow::TModeWindow(Session& session, std::string_view title)
-    : Window(title, ClientHeight), session_(session), caption_(title), controller_(session.Model, *this)
+    : Window(title, ClientHeight), session_(session), caption_(title), controller_(session.Model, session.View, *this)
 {
     RefreshTitle();
     SetBackground(SilverBrush);
     // The window is 1024 wide until it is laid out on the screen.
-    FitView(session.Model.View, 7);
+    FitView(session.View, 7);
     panes_ = std::make_unique<ModePanes>(*this);
 }
 
@@ -88,7 +88,7 @@ int TModeWindow::LayoutWidth(int available) const
 void TModeWindow::Resized()
 {
     const int extra = Width() - ScreenWidth;
-    TableView& view = model().View;
+    TableView& view = tableView();
     FitView(view, 7 + extra / LayoutStep100);
     panes_->Place(extra);
     panes_->Columns.SetRange(0, LastColumnPosition(view));
@@ -104,7 +104,7 @@ ModePane::Behaviour TModeWindow::StatusBehaviour()
                 canvas.Fill(canvas.Bounds(), SilverBrush);
                 PaintSelectionCaptions(canvas, model());
                 PaintStatusPanel(canvas, model());
-                PaintSelectionBox(canvas, SelectionText(model(), CursorCellText()));
+                PaintSelectionBox(canvas, SelectionText(model(), tableView(), CursorCellText()));
             },
             nullptr, nullptr};
 }
@@ -137,20 +137,21 @@ ModePane::Behaviour TModeWindow::TableBehaviour(TablePane pane)
 void TModeWindow::PaintTablePane(platform::Canvas& canvas, TablePane pane)
 {
     const Model& m = model();
+    const TableView& view = tableView();
     switch (pane) {
-        case TablePane::ColumnHeadings: PaintColumnHeadings(canvas, m); break;
+        case TablePane::ColumnHeadings: PaintColumnHeadings(canvas, m, view); break;
         case TablePane::UnitColumn:
-            PaintUnitColumn(canvas, m);
+            PaintUnitColumn(canvas, m, view);
             if (m.State.DisplayKind == DisplayKind::AnalyticInputPage) PaintModuleList(canvas);
             if (SolutionPageKind(m.State.DisplayKind)) PaintSolutionLegend(canvas);
             if (m.State.DisplayKind == DisplayKind::MagnetCostPage) PaintPriceChartText(canvas);
             break;
         case TablePane::Body:
-            PaintTableBody(canvas, m, [&m](platform::Canvas& c) { PaintResultsSummary(c, m); });
+            PaintTableBody(canvas, m, view, [&m, &view](platform::Canvas& c) { PaintResultsSummary(c, m, view); });
             if (m.State.DisplayKind == DisplayKind::WelcomePage) PaintWelcomePage(canvas);
             if (m.State.DisplayKind == DisplayKind::MatchingPage) PaintMatchingHelpPage(canvas);
             if (m.State.DisplayKind == DisplayKind::AnalyticInputPage) PaintModuleSketches(canvas);
-            if (const auto kind = SolutionPageKind(m.State.DisplayKind)) PaintSolutionPage(canvas, m, *kind);
+            if (const auto kind = SolutionPageKind(m.State.DisplayKind)) PaintSolutionPage(canvas, m, view, *kind);
             if (m.State.DisplayKind == DisplayKind::MagnetCostPage) PaintPriceChart(canvas);
             if (m.State.DisplayKind == DisplayKind::ScattererLayout) PaintNozzleLayout(canvas);
             if (m.State.DisplayKind == DisplayKind::FieldDistribution) PaintFieldDistributionPage(canvas, m.Scatterer);
@@ -234,11 +235,12 @@ void TModeWindow::RowBarMoved()
 std::string TModeWindow::CursorCellText() const
 {
     const Model& m = model();
+    const TableView& view = tableView();
     if (const auto kind = SolutionPageKind(m.State.DisplayKind)) {
-        return FormatCellSolution(m, *kind, m.View.CursorRow, m.View.CursorColumn);
+        return FormatCellSolution(m, *kind, view.CursorRow, view.CursorColumn);
     }
     if (!IsTable(m.State.DisplayKind)) return "";
-    return FormatCellText(m, m.View.CursorRow, m.View.CursorColumn);
+    return FormatCellText(m, LineOfRow(view, view.CursorRow), ColumnOfScreen(view, view.CursorColumn));
 }
 
 TModeWindow::TitleParts TModeWindow::WindowTitle() const
@@ -271,9 +273,10 @@ void TModeWindow::RedrawPanes(bool partial)
 {
     RefreshTitle();
     const Model& m = model();
-    const bool columnsStayed = panes_->Columns.Position() == m.View.LeftColumn - 1;
-    panes_->Rows.SetPosition(m.View.TopRow - 1);
-    panes_->Columns.SetPosition(m.View.LeftColumn - 1);
+    const TableView& view = tableView();
+    const bool columnsStayed = panes_->Columns.Position() == view.LeftColumn - 1;
+    panes_->Rows.SetPosition(view.TopRow - 1);
+    panes_->Columns.SetPosition(view.LeftColumn - 1);
     if (!partial) {
         {
             platform::Canvas canvas = panes_->Status.Draw();
@@ -296,7 +299,7 @@ void TModeWindow::RedrawPanes(bool partial)
 
 void TModeWindow::ShowCurrentCell()
 {
-    cellText_ = SelectionText(model(), CursorCellText());
+    cellText_ = SelectionText(model(), tableView(), CursorCellText());
     platform::Canvas canvas = panes_->Status.Draw();
     PaintSelectionBox(canvas, cellText_);
 }
@@ -332,30 +335,33 @@ void TModeWindow::PaintCell(int row, int column, bool highlight, bool framed)
     if (row < 1 || row > ScreenRows) return;
     if (column < FirstValueColumn || framed) {
         platform::Canvas canvas = panes_->UnitColumn.Draw();
-        PaintUnitColumnCell(canvas, m, row, column, highlight, framed);
+        PaintUnitColumnCell(canvas, m, tableView(), row, column, highlight, framed);
     }
     if (column < FirstValueColumn && !framed) return;
-    if (ShowsNoCells(m.State.DisplayKind) || IsCellInSummaryArea(m, m.View.TopRow, column, row)) return;
+    if (ShowsNoCells(m.State.DisplayKind) || IsCellInSummaryArea(m, tableView(), tableView().TopRow, column, row))
+        return;
     platform::Canvas canvas = panes_->Body.Draw();
-    PaintTableCell(canvas, m, row, column, highlight, framed);
+    PaintTableCell(canvas, m, tableView(), row, column, highlight, framed);
 }
 
 void TModeWindow::PaintLines(int first, int last, bool highlight)
 {
     const Model& m = model();
+    const TableView& view = tableView();
     {
         platform::Canvas canvas = panes_->UnitColumn.Draw();
-        PaintUnitColumnLines(canvas, m, first, last, highlight);
+        PaintUnitColumnLines(canvas, m, view, first, last, highlight);
     }
     platform::Canvas canvas = panes_->Body.Draw();
-    PaintTableLines(canvas, m, first, last, highlight, [&m](platform::Canvas& c) { PaintResultsSummary(c, m); });
+    PaintTableLines(canvas, m, view, first, last, highlight,
+                    [&m, &view](platform::Canvas& c) { PaintResultsSummary(c, m, view); });
 }
 
 void TModeWindow::Scrolled(bool columnsMoved)
 {
-    const Model& m = model();
-    panes_->Rows.SetPosition(m.View.TopRow - 1);
-    panes_->Columns.SetPosition(m.View.LeftColumn - 1);
+    const TableView& view = tableView();
+    panes_->Rows.SetPosition(view.TopRow - 1);
+    panes_->Columns.SetPosition(view.LeftColumn - 1);
     for (const TablePane pane : {TablePane::ColumnHeadings, TablePane::UnitColumn, TablePane::Body}) {
         if (pane == TablePane::ColumnHeadings && !columnsMoved) continue;
         platform::Canvas canvas = panes_->Of(pane).Draw();
@@ -391,7 +397,7 @@ void TModeWindow::DoubleClick(TablePane pane, bool right)
     if (pane == TablePane::ColumnHeadings || right) return;
     const std::optional<TableKind> table = DescribeTable(m);
     if (!table) return;
-    const int line = m.View.TopRow + m.View.CursorRow - 1;
+    const int line = tableView().TopRow + tableView().CursorRow - 1;
     if (table->Detail != LineDetail::None) {
         if (line < 1 || line > table->LastDetailLine) return;
         const int slot = table->PlaceOf(line).Slot;
@@ -401,14 +407,14 @@ void TModeWindow::DoubleClick(TablePane pane, bool right)
             RunSigmaMatrixDialog(*this, m, slot);
         return;
     }
-    if (pane == TablePane::UnitColumn && m.View.CursorColumn == 1) return;
+    if (pane == TablePane::UnitColumn && tableView().CursorColumn == 1) return;
     EditCell();
 }
 
 void TModeWindow::EditCell()
 {
     Model& m = model();
-    const std::optional<CellEdit> edit = BeginCellEdit(m);
+    const std::optional<CellEdit> edit = BeginCellEdit(m, tableView());
     if (!edit) return;
     Dialog dialog{"EDIT  CELL", {platform::Edit{101, "", edit->Text, 30, 30, platform::Holds::Text}}};
     dialog.Focus(101);
@@ -505,7 +511,7 @@ void TModeWindow::SelectAllLines()
 {
     Model& m = model();
     if (!IsTable(m.State.DisplayKind)) return;
-    TableView& view = m.View;
+    TableView& view = tableView();
     const int last = m.State.ModeName == Mode::Edit ? FindLastUsedUnit(m.Lattice)
                      : m.Orbit.MultiTurnDisplay     ? m.Orbit.DisplayTurnCount * m.Lattice.UnitCount + 1
                                                     : m.Lattice.UnitCount + 1;
@@ -572,7 +578,7 @@ void TModeWindow::ShowTableGraph()
 
 void TModeWindow::GoToLine(int line, int column)
 {
-    ui::GoToLine(model().View, line, column);
+    ui::GoToLine(tableView(), line, column);
     ShowCurrentCell();
 }
 

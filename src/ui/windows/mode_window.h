@@ -55,6 +55,8 @@ public:
 
     Model& model() const { return session_.Model; }
     Session& session() const { return session_; }
+    /// Where the table stands, which passes from one mode window to the next.
+    TableView& tableView() const { return session_.View; }
 
     // The operations that the modes may extend.
     /// Repaints the panes from the model: all of them, or only the table when `partial` (and the column headings

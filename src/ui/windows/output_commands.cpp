@@ -180,7 +180,7 @@ std::optional<PageMargins> AskPageSetup(platform::Owner owner, ProgramSettings& 
 
 }  // namespace
 
-void PrintDisplay(platform::Owner owner, Model& model)
+void PrintDisplay(platform::Owner owner, Model& model, const TableView& view)
 {
     const DisplayKind kind = model.State.DisplayKind;
     const bool matching = kind == TableOf(Result::LineTwissInput) || kind == TableOf(Result::MatchTargets) ||
@@ -190,7 +190,7 @@ void PrintDisplay(platform::Owner owner, Model& model)
         platform::ShowMessage(owner, "STOP", "There is no data for printing.", Icon::Information);
         return;
     }
-    const std::optional<PrintChoice> choice = AskPrintRange(owner, model, *table);
+    const std::optional<PrintChoice> choice = AskPrintRange(owner, model, view, *table);
     if (!choice) return;
     const PrinterMetrics metrics = PreparePrinterPage(platform::PrinterPageBounds(), model.Settings.PageMargins, "PD");
     if (!LeavesRoomForTable(metrics)) {
@@ -207,12 +207,12 @@ void PrintDisplay(platform::Owner owner, Model& model)
     pages->End();
 }
 
-void CopySelectionToClipboard(platform::Owner, const Model& model)
+void CopySelectionToClipboard(platform::Owner, const Model& model, const TableView& view)
 {
     const std::optional<TableKind> table = DescribeTable(model);
     if (!table) return;
     platform::BusyCursor busy;
-    platform::SetClipboardText(ComposeClipboardText(model, *table, model.View));
+    platform::SetClipboardText(ComposeClipboardText(model, *table, view));
 }
 
 void PrinterSetup(platform::Window& window)
@@ -319,7 +319,7 @@ void WritePeltraDataFile(platform::Owner owner, Model& model)
 
 void TModeWindow::CMPrintDisplay()
 {
-    PrintDisplay(*this, model());
+    PrintDisplay(*this, model(), tableView());
 }
 
 void TModeWindow::CMPrinterSetup()
@@ -344,7 +344,7 @@ void TModeWindow::CMWriteMadFile()
 
 void TModeWindow::CMCopyToClipboard()
 {
-    CopySelectionToClipboard(*this, model());
+    CopySelectionToClipboard(*this, model(), tableView());
 }
 
 }  // namespace kesta::ui

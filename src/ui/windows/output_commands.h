@@ -5,14 +5,15 @@
 #include "core/model/model.h"
 #include "platform/owner.h"
 #include "platform/window.h"
+#include "ui/common/view_state.h"
 
 namespace kesta::ui {
 
 /// "&Print display": the table on show, on the printer.
-void PrintDisplay(platform::Owner owner, Model& model);
+void PrintDisplay(platform::Owner owner, Model& model, const TableView& view);
 
 /// "Copy selection to Clipboard": the selected lines, columns or cells as text.
-void CopySelectionToClipboard(platform::Owner owner, const Model& model);
+void CopySelectionToClipboard(platform::Owner owner, const Model& model, const TableView& view);
 
 /// "Printer setup...": the printer's own dialog, which also offers a PDF file.
 void PrinterSetup(platform::Window& window);

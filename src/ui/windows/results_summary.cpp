@@ -395,15 +395,15 @@ void SpaceChargeSummary(Composer& put, const Model& model)
 
 }  // namespace
 
-bool LayoutSummaryRects(const Model& model, SummaryBoxes& boxes)
+bool LayoutSummaryRects(const Model& model, const TableView& view, SummaryBoxes& boxes)
 {
     const std::optional<TableKind> table = DescribeTable(model);
     const int first = table ? table->SummaryFirstLine : 0;
-    const int top = model.View.TopRow;
+    const int top = view.TopRow;
     if (first == 0 || top + ScreenRows < first) return false;
     const int row = first - top + 1;
     // In a body wider than seven cells the summary stands in its middle.
-    const int shift = (SummaryFirstColumn(model.View) - FirstBodyColumn - 1) * LayoutStep100;
+    const int shift = (SummaryFirstColumn(view) - FirstBodyColumn - 1) * LayoutStep100;
     for (int box = 1; box <= SummaryBoxCount; ++box) {
         const BoxPlace place = PlaceOf(box);
         const int y = (row + place.Row) * LayoutStep20;
@@ -478,10 +478,10 @@ void DrawSummaryTexts(platform::Canvas& canvas, const SummaryBoxes& boxes, const
     }
 }
 
-void PaintResultsSummary(platform::Canvas& canvas, const Model& model)
+void PaintResultsSummary(platform::Canvas& canvas, const Model& model, const TableView& view)
 {
     SummaryBoxes boxes{};
-    if (!LayoutSummaryRects(model, boxes)) return;
+    if (!LayoutSummaryRects(model, view, boxes)) return;
     canvas.SetTextColor(Rgb(0x000000));
     canvas.SetTransparentText();
     canvas.Select(ScreenFont1);

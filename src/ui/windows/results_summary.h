@@ -9,6 +9,7 @@
 #include "core/model/model.h"
 #include "platform/canvas.h"
 #include "ui/common/cell_layout.h"
+#include "ui/common/view_state.h"
 
 namespace kesta::ui {
 
@@ -18,7 +19,7 @@ inline constexpr int SummaryBoxCount = 38;
 using SummaryBoxes = std::array<platform::Rect, SummaryBoxCount + 1>;
 
 /// Lays the boxes out in the table body's pane. False when the block lies below the rows on show.
-bool LayoutSummaryRects(const Model& model, SummaryBoxes& boxes);
+bool LayoutSummaryRects(const Model& model, const TableView& view, SummaryBoxes& boxes);
 
 /// Lays them out on a printed page.
 void LayoutSummaryRects(const PrinterSteps& printer, SummaryBoxes& boxes);
@@ -51,6 +52,6 @@ SummaryContent ComposeResultsSummary(const Model& model, bool printed = false);
 void DrawSummaryTexts(platform::Canvas& canvas, const SummaryBoxes& boxes, const SummaryContent& content, bool screen);
 
 /// The summary in the table body, when it is in view: black, in the screen's normal font.
-void PaintResultsSummary(platform::Canvas& canvas, const Model& model);
+void PaintResultsSummary(platform::Canvas& canvas, const Model& model, const TableView& view);
 
 }  // namespace kesta::ui

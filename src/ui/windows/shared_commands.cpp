@@ -218,6 +218,7 @@ void TModeWindow::Discard()
     if (m.State.ActionCode != "X") {
         ResetMemory(m);
         session().SketchedUnits = {};
+        tableView() = {};
         m.State.DisplayKind = DisplayKind::Cleared;
         RedrawPanes(false);
         SetActionCode(m.State, "X");
@@ -297,9 +298,9 @@ void TModeWindow::ShowTable(DisplayKind kind, std::string_view actionCode, bool 
 {
     Model& m = model();
     if (fromTop)
-        ResetView(m.View);
+        ResetView(tableView());
     else
-        ResetViewUnlessShown(m.View, m.Lattice.UnitCount);
+        ResetViewUnlessShown(tableView(), m.Lattice.UnitCount);
     m.State.DisplayKind = kind;
     RedrawPanes(false);
     if (!actionCode.empty()) SetActionCode(m.State, actionCode);
@@ -456,7 +457,7 @@ void TModeWindow::CMGoToLine()
         return *typed;
     });
     if (!line) return;
-    GoToSelectedLine(model().View, *line);
+    GoToSelectedLine(tableView(), *line);
     RedrawPanes(true);
     ShowCurrentCell();
 }
@@ -464,7 +465,7 @@ void TModeWindow::CMGoToLine()
 void TModeWindow::CMFindAndCount()
 {
     Model& m = model();
-    const int unit = UnitAtCursor(m.View, m.Lattice, m.Orbit);
+    const int unit = UnitAtCursor(tableView(), m.Lattice, m.Orbit);
     const std::string name = unit > 0 ? m.Lattice.UnitName[unit].String() : "";
     Dialog dialog{
         "FIND  NAMED  ELEMENTS",
@@ -490,7 +491,7 @@ void TModeWindow::CMFindAndCount()
 
 void TModeWindow::CMInventories()
 {
-    OpenInventoryWindow(*this, model());
+    OpenInventoryWindow(*this, model(), tableView());
 }
 
 }  // namespace kesta::ui

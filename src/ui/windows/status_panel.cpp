@@ -116,9 +116,8 @@ void PaintStatusPanel(platform::Canvas& canvas, const Model& model)
     }
 }
 
-std::string SelectionText(const Model& model, const std::string& cellText)
+std::string SelectionText(const Model& model, const TableView& view, const std::string& cellText)
 {
-    const TableView& view = model.View;
     // A solution page of analytic matching shows the cell under its cursor.
     if (SolutionPageKind(model.State.DisplayKind)) return cellText;
     if (!IsTable(model.State.DisplayKind)) return "-----No Data-----";

@@ -7,6 +7,7 @@
 
 #include "core/model/model.h"
 #include "platform/canvas.h"
+#include "ui/common/view_state.h"
 
 namespace kesta::ui {
 
@@ -20,7 +21,7 @@ std::array<std::string, 12> StatusTexts(const Model& model);
 void PaintStatusPanel(platform::Canvas& canvas, const Model& model);
 
 /// What the selection box shows, given the text of the cursor cell.
-std::string SelectionText(const Model& model, const std::string& cellText);
+std::string SelectionText(const Model& model, const TableView& view, const std::string& cellText);
 
 /// Draws the selection box with that text.
 void PaintSelectionBox(platform::Canvas& canvas, const std::string& text);

@@ -90,7 +90,7 @@ void PaintDifference(int a1, int b1, int a2, int b2, Paint paint)
 
 bool TableController::InSummary(int row, int column, int topRow) const
 {
-    return IsCellInSummaryArea(model_, topRow, column, row);
+    return IsCellInSummaryArea(model_, view_, topRow, column, row);
 }
 
 bool TableController::IsPictureTable() const
@@ -102,7 +102,7 @@ bool TableController::IsPictureTable() const
 
 int TableController::LimitRow(int row) const
 {
-    return std::max(1, std::min(row, LastTableLine + 1 - model_.View.TopRow));
+    return std::max(1, std::min(row, LastTableLine + 1 - view_.TopRow));
 }
 
 void TableController::MoveCursor(int deltaColumn, int deltaRow)
@@ -122,7 +122,7 @@ void TableController::MoveCursor(int deltaColumn, int deltaRow)
 
 void TableController::PaintBlock(int cornerRow, int cornerColumn, bool highlight)
 {
-    const TableView& view = model_.View;
+    const TableView& view = view_;
     const CellRange block = CellRange::Spanning({view.AnchorRow, view.AnchorColumn}, {cornerRow, cornerColumn});
     for (int row = block.FirstRow; row <= block.LastRow; ++row) {
         for (int column = block.FirstColumn; column <= block.LastColumn; ++column) {
@@ -161,12 +161,12 @@ void TableController::OrderBlock()
 
 void TableController::StepRows(int delta)
 {
-    RowScrolled(std::clamp(model_.View.TopRow - 1 + delta, 0, LastRowPosition));
+    RowScrolled(std::clamp(view_.TopRow - 1 + delta, 0, LastRowPosition));
 }
 
 void TableController::StepColumns(int delta)
 {
-    ColumnScrolled(std::clamp(model_.View.LeftColumn - 1 + delta, 0, LastColumnPosition(model_.View)));
+    ColumnScrolled(std::clamp(view_.LeftColumn - 1 + delta, 0, LastColumnPosition(view_)));
 }
 
 void TableController::RowScrolled(int position)

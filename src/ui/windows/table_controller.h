@@ -53,7 +53,10 @@ public:
 
 class TableController {
 public:
-    TableController(Model& model, TableWindow& window) : model_{model}, window_{window} {}
+    TableController(const Model& model, TableView& view, TableWindow& window)
+        : model_{model}, view_{view}, window_{window}
+    {
+    }
 
     /// A key. Returns false when the key means nothing to the table.
     bool Key(TableKey key, bool control);
@@ -80,7 +83,7 @@ public:
     void ExtendBlock(int row, int column);
 
 private:
-    TableView& View() { return model_.View; }
+    TableView& View() { return view_; }
     DisplayKind Kind() const { return model_.State.DisplayKind; }
     bool InSummary(int row, int column, int topRow) const;
     bool IsPictureTable() const;
@@ -98,7 +101,8 @@ private:
     void PressUnitColumn(PanePoint point);
     void PressBody(PanePoint point);
 
-    Model& model_;
+    const Model& model_;
+    TableView& view_;
     TableWindow& window_;
     bool dragging_ = false;
     TablePane dragPane_ = TablePane::Body;

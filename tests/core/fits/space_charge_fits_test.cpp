@@ -31,7 +31,7 @@ Model FodoUnderSpaceCharge(double current)
 {
     Model model = test::LoadExample("fodo");
     ScriptedDialogs entry{model};
-    EXPECT_EQ(EnterRingMode(model, entry), StudyOutcome::Entered);
+    EXPECT_EQ(EnterRingMode(model, entry).Outcome, StudyOutcome::Entered);
     const Beam beam = model.Beam;
     ScriptedDialogs dialogs{model};
     dialogs.OnSpaceChargeData = [&](SpaceChargeKind) {
@@ -45,7 +45,7 @@ Model FodoUnderSpaceCharge(double current)
         Converge(model, run);
         return ConvergenceAnswer::Accept;
     };
-    EXPECT_EQ(SwitchSpaceChargeOn(model, Study::Ring, SpaceChargeKind::Incoherent, dialogs),
+    EXPECT_EQ(SwitchSpaceChargeOn(model, Study::Ring, SpaceChargeKind::Incoherent, dialogs).Outcome,
               StudyOutcome::ShowTwissTable);
     return model;
 }

@@ -18,7 +18,7 @@ namespace {
 Status Reset(Model& model, Study study)
 {
     test::ScriptedDialogs dialogs{model};
-    const StudyOutcome outcome = ReturnToCentralOrbit(model, study, dialogs);
+    const StudyOutcome outcome = ReturnToCentralOrbit(model, study, dialogs).Outcome;
     return outcome == StudyOutcome::ShowTwissTable ? Status::Ok : Status::Incomplete;
 }
 

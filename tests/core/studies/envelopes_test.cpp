@@ -32,9 +32,10 @@ TEST(Envelopes, OfACoupledRingDependOnlyOnTheProductOfTheEmittances)
         Model model = test::LoadLattice(coupled->LatticePath);
         ScriptedDialogs dialogs{model};
         dialogs.Coupling = CouplingTreatment::Exact;
-        EXPECT_EQ(EnterRingMode(model, dialogs), StudyOutcome::Entered);
+        EXPECT_EQ(EnterRingMode(model, dialogs).Outcome, StudyOutcome::Entered);
         dialogs.OnEnvelopeBeam = [=](const EnvelopeBeam&) { return BeamOf(emittanceH, emittanceV); };
-        EXPECT_EQ(ComputeEnvelopes(model, Study::Ring, dialogs), StudyOutcome::ShowEnvelopes);
+        EXPECT_EQ(ComputeEnvelopes(model, Study::Ring, dialogs),
+                  (StudyFollowUp{StudyOutcome::ShowEnvelopes, TableFromTop}));
         EXPECT_TRUE(model.State.ResultValid[Result::Envelopes]);
         EXPECT_EQ(model.Beam.MomentumSpread, 0.002);
         EXPECT_NEAR(Determinant(model.Sigma[7]), Square(emittanceH * emittanceV), 1e-9);
@@ -52,7 +53,7 @@ TEST(Envelopes, TheDialogIsSkippedUnderSpaceChargeAndTheMeanDeviationOutdatesThe
 {
     Model model = test::LoadExample("fodo");
     ScriptedDialogs dialogs{model};
-    ASSERT_EQ(EnterRingMode(model, dialogs), StudyOutcome::Entered);
+    ASSERT_EQ(EnterRingMode(model, dialogs).Outcome, StudyOutcome::Entered);
     SetResultValid(model, Result::Trajectory);
 
     // With a track in memory the user is asked; a tracked orbit keeps its own momentum deviation.
@@ -81,13 +82,13 @@ TEST(Envelopes, TheDialogIsSkippedUnderSpaceChargeAndTheMeanDeviationOutdatesThe
     // Cancel, or the space-charge beam refused, leave the results alone.
     SetResultValid(model, Result::Envelopes, false);
     dialogs.OnEnvelopeBeam = [](const EnvelopeBeam&) { return std::optional<EnvelopeBeam>{}; };
-    EXPECT_EQ(ComputeEnvelopes(model, Study::Ring, dialogs), StudyOutcome::Unchanged);
+    EXPECT_EQ(ComputeEnvelopes(model, Study::Ring, dialogs).Outcome, StudyOutcome::Unchanged);
     model.SpaceCharge.IncoherentSpaceChargeOn = true;
     dialogs.SpaceChargeBeamConfirmed = false;
-    EXPECT_EQ(ComputeEnvelopes(model, Study::Ring, dialogs), StudyOutcome::Unchanged);
+    EXPECT_EQ(ComputeEnvelopes(model, Study::Ring, dialogs).Outcome, StudyOutcome::Unchanged);
     EXPECT_FALSE(model.State.ResultValid[Result::Envelopes]);
     dialogs.SpaceChargeBeamConfirmed = true;
-    EXPECT_EQ(ComputeEnvelopes(model, Study::Ring, dialogs), StudyOutcome::ShowEnvelopes);
+    EXPECT_EQ(ComputeEnvelopes(model, Study::Ring, dialogs).Outcome, StudyOutcome::ShowEnvelopes);
     EXPECT_TRUE(model.State.ResultValid[Result::Envelopes]);
 }
 
@@ -95,7 +96,7 @@ TEST(ParticleCurrent, CountsTheChargeByItsMagnitude)
 {
     Model model = test::LoadExample("fodo");
     ScriptedDialogs dialogs{model};
-    ASSERT_EQ(EnterRingMode(model, dialogs), StudyOutcome::Entered);
+    ASSERT_EQ(EnterRingMode(model, dialogs).Outcome, StudyOutcome::Entered);
     ASSERT_TRUE(CountsParticlesInRing(model, Study::Ring));
     for (const int charge : {1, -1, -2}) {
         model.Beam.Particle.ChargeState = charge;

@@ -20,7 +20,7 @@ Model EnteredLine()
 {
     Model model = test::LoadExample("line");
     ScriptedDialogs dialogs{model};
-    EXPECT_EQ(EnterLineMode(model, dialogs), StudyOutcome::Entered);
+    EXPECT_EQ(EnterLineMode(model, dialogs).Outcome, StudyOutcome::Entered);
     return model;
 }
 
@@ -36,7 +36,7 @@ TEST(LineStudies, RotationPlanesTurnTheDispersionAndOffGivesItBack)
     Model model = EnteredLine();
     const Model entered = model;
     ScriptedDialogs dialogs{model};
-    EXPECT_EQ(SwitchRotationPlanesOn(model, dialogs), StudyOutcome::Unchanged);
+    EXPECT_EQ(SwitchRotationPlanesOn(model, dialogs).Outcome, StudyOutcome::Unchanged);
     EXPECT_EQ(dialogs.Told, std::vector{StudyMessage::NoRotationPlanes});
     EXPECT_FALSE(model.Options.RotationPlanesOn);
 
@@ -49,7 +49,8 @@ TEST(LineStudies, RotationPlanesTurnTheDispersionAndOffGivesItBack)
                                           .TiltAngle = Pi / 2};
     model.Options.GeometryOverrideMode = true;
     model.State.ResultValid[Result::ClosedOrbit] = true;
-    EXPECT_EQ(SwitchRotationPlanesOn(model, dialogs), StudyOutcome::Done);
+    // The table of the rotated line starts afresh.
+    EXPECT_EQ(SwitchRotationPlanesOn(model, dialogs), (StudyFollowUp{StudyOutcome::Done, FreshTable}));
     EXPECT_TRUE(model.Options.RotationPlanesOn);
     EXPECT_FALSE(model.Options.GeometryOverrideMode);
     EXPECT_FALSE(model.State.ResultValid[Result::ClosedOrbit]);
@@ -58,7 +59,7 @@ TEST(LineStudies, RotationPlanesTurnTheDispersionAndOffGivesItBack)
     EXPECT_NEAR(model.Twiss.Dx[turned], entered.Twiss.Dz[turned], 1e-12);
     EXPECT_NE(model.UnitMatrix[FullProductSlot(model.Lattice)], entered.UnitMatrix[FullProductSlot(model.Lattice)]);
 
-    EXPECT_EQ(SwitchRotationPlanesOff(model), StudyOutcome::Done);
+    EXPECT_EQ(SwitchRotationPlanesOff(model), (StudyFollowUp{StudyOutcome::Done, FreshTable}));
     EXPECT_FALSE(model.Options.RotationPlanesOn);
     EXPECT_EQ(model.State.DisplayKind, TableOf(Result::Twiss));
     for (int k = 1; k <= model.Lattice.EndSlot(); ++k) {
@@ -66,7 +67,34 @@ TEST(LineStudies, RotationPlanesTurnTheDispersionAndOffGivesItBack)
         ASSERT_EQ(model.Sigma[k], entered.Sigma[k]) << k;
     }
     EXPECT_EQ(model.UnitMatrix[FullProductSlot(model.Lattice)], entered.UnitMatrix[FullProductSlot(model.Lattice)]);
-    EXPECT_EQ(SwitchRotationPlanesOff(model), StudyOutcome::Unchanged);
+    EXPECT_EQ(SwitchRotationPlanesOff(model), StudyFollowUp{StudyOutcome::Unchanged});
+}
+
+// New start values switch the rotation planes off, and the table's view starts afresh for that even when the new
+// values are cancelled; the table of the new optics then starts with its first line.
+TEST(LineStudies, NewStartValuesTakeTheFreshViewOfTheRotationPlanesGoingOff)
+{
+    struct Case {
+        bool Cancelled;
+        StudyFollowUp Expected;
+    };
+    const Case cases[] = {
+        {false, {StudyOutcome::ShowTwissTable, {.View = TableReset::Fresh::CursorOnName, .FromTop = true}}},
+        {true, {StudyOutcome::Unchanged, FreshTable}},
+    };
+    for (const auto& [cancelled, expected] : cases) {
+        Model model = EnteredLine();
+        ScriptedDialogs dialogs{model};
+        model.Tables.RotationPlaneTable[1] = {.UnitIndex = 2,
+                                              .UnitName = model.Lattice.UnitName[2],
+                                              .UnitType = model.Lattice.UnitType[2],
+                                              .TiltAngle = 0.1};
+        ASSERT_EQ(SwitchRotationPlanesOn(model, dialogs).Outcome, StudyOutcome::Done);
+        dialogs.LineStart = std::pair{1, model.Start.TwissStartValues};
+        dialogs.CancelLineStart = cancelled;
+        EXPECT_EQ(ChangeLineTwissInput(model, dialogs), expected) << cancelled;
+        EXPECT_FALSE(model.Options.RotationPlanesOn);
+    }
 }
 
 TEST(LineStudies, NewStartValuesKeepTheMatchingTablesAndTheCentralRecord)
@@ -86,7 +114,7 @@ TEST(LineStudies, NewStartValuesKeepTheMatchingTablesAndTheCentralRecord)
     TwissPoint start = model.Start.TwissStartValues;
     dialogs.LineStart = std::pair{1, start};
 
-    EXPECT_EQ(ChangeLineTwissInput(model, dialogs), StudyOutcome::ShowTwissTable);
+    EXPECT_EQ(ChangeLineTwissInput(model, dialogs), (StudyFollowUp{StudyOutcome::ShowTwissTable, TableFromTop}));
     EXPECT_FALSE(model.Options.OffAxisOpticsOn);
     EXPECT_EQ(model.OffAxis.EquilibriumOrbitCurrent, 1);
     EXPECT_NEAR(model.OffAxis.EquilibriumOrbitStore[1].PhaseAdvanceX, centralPhase, 1e-12);
@@ -99,7 +127,7 @@ TEST(LineStudies, NewStartValuesKeepTheMatchingTablesAndTheCentralRecord)
     const ResultFlags flags = model.State.ResultValid;
     dialogs.CancelLineStart = true;
     model.Twiss.BetaX[1] *= 2;
-    EXPECT_EQ(ChangeLineTwissInput(model, dialogs), StudyOutcome::Unchanged);
+    EXPECT_EQ(ChangeLineTwissInput(model, dialogs), StudyFollowUp{StudyOutcome::Unchanged});
     EXPECT_EQ(model.State.ResultValid, flags);
 }
 
@@ -107,9 +135,9 @@ TEST(LineStudies, ResettingTheCentralOrbitOfARingRecomputesItsOptics)
 {
     Model model = test::LoadExample("fodo");
     ScriptedDialogs dialogs{model};
-    ASSERT_EQ(EnterRingMode(model, dialogs), StudyOutcome::Entered);
+    ASSERT_EQ(EnterRingMode(model, dialogs).Outcome, StudyOutcome::Entered);
     const Model entered = model;
-    EXPECT_EQ(ReturnToCentralOrbit(model, Study::Ring, dialogs), StudyOutcome::Unchanged);
+    EXPECT_EQ(ReturnToCentralOrbit(model, Study::Ring, dialogs).Outcome, StudyOutcome::Unchanged);
     EXPECT_EQ(dialogs.Told, std::vector{StudyMessage::CentralOrbitAlreadySet});
 
     model.Lattice.QuadGradient[2] *= 1.05;
@@ -117,7 +145,8 @@ TEST(LineStudies, ResettingTheCentralOrbitOfARingRecomputesItsOptics)
     BuildAllUnitMatrices(model);
     ComputePeriodicTwiss(model);
     ASSERT_EQ(PropagateTwiss(model, Study::Ring), Status::Ok);
-    EXPECT_EQ(ReturnToCentralOrbit(model, Study::Ring, dialogs), StudyOutcome::ShowTwissTable);
+    // The table of the central optics keeps its place.
+    EXPECT_EQ(ReturnToCentralOrbit(model, Study::Ring, dialogs), StudyFollowUp{StudyOutcome::ShowTwissTable});
     EXPECT_FALSE(model.Options.DistortedOrbitOn);
     EXPECT_TRUE(GetUnits(model.Lattice) == GetUnits(entered.Lattice));
     EXPECT_EQ(model.Twiss.TuneX, entered.Twiss.TuneX);
@@ -127,7 +156,8 @@ TEST(LineStudies, ResettingTheCentralOrbitOfARingRecomputesItsOptics)
     // A central lattice that has become unstable sends the window back to the main window.
     model.Options.OffAxisOpticsOn = true;
     for (Unit& unit : model.Snapshots.Snapshots[Snapshot::Study].Units) unit.QuadGradient *= 30;
-    EXPECT_EQ(ReturnToCentralOrbit(model, Study::Ring, dialogs), StudyOutcome::LeftForMain);
+    EXPECT_EQ(ReturnToCentralOrbit(model, Study::Ring, dialogs),
+              (StudyFollowUp{StudyOutcome::LeftForMain, FreshTable}));
     EXPECT_TRUE(dialogs.WasTold(StudyMessage::UnstableReturningToMain));
     EXPECT_EQ(model.State.ModeName, Mode::Main);
 }

@@ -26,7 +26,7 @@ constexpr double ProtonRadius = 1.534698e-18;  // e²/(4πε₀·m·c²) [m]
 Model EnteredRing(Model model)
 {
     ScriptedDialogs dialogs{model};
-    EXPECT_EQ(EnterRingMode(model, dialogs), StudyOutcome::Entered);
+    EXPECT_EQ(EnterRingMode(model, dialogs).Outcome, StudyOutcome::Entered);
     return model;
 }
 
@@ -56,7 +56,7 @@ TEST(SpaceChargeStudy, AWeakRoundBeamShiftsTheTunesAsTheFirstOrderFormulaSays)
 
     ScriptedDialogs dialogs{model};
     Script(dialogs, model, {.BeamCurrent = Current, .EmittanceH = Emittance, .EmittanceV = Emittance});
-    ASSERT_EQ(SwitchSpaceChargeOn(model, Study::Ring, SpaceChargeKind::Incoherent, dialogs),
+    ASSERT_EQ(SwitchSpaceChargeOn(model, Study::Ring, SpaceChargeKind::Incoherent, dialogs).Outcome,
               StudyOutcome::ShowTwissTable);
     ASSERT_TRUE(model.SpaceCharge.IncoherentSpaceChargeOn);
 
@@ -131,8 +131,9 @@ TEST(SpaceChargeStudy, OnAndOffLeaveTheLatticeAsItWas)
         EXPECT_EQ(model.State.TwissSolutionValid, true);
         if (run.on) {
             EXPECT_NE(model.Twiss.TuneX, original.Twiss.TuneX);
+            // The table of the optics without space charge starts with its first line.
             EXPECT_EQ(SwitchSpaceChargeOff(model, Study::Ring, SpaceChargeKind::Incoherent, dialogs),
-                      StudyOutcome::ShowTwissTable);
+                      (StudyFollowUp{StudyOutcome::ShowTwissTable, TableFromTop}));
         }
         EXPECT_EQ(dialogs.Told, run.told);
         EXPECT_FALSE(model.SpaceCharge.IncoherentSpaceChargeOn || model.SpaceCharge.SpaceChargeImageForces);
@@ -145,7 +146,7 @@ TEST(SpaceChargeStudy, OnAndOffLeaveTheLatticeAsItWas)
         }
         EXPECT_NEAR(model.Twiss.TuneX, original.Twiss.TuneX, 1e-12);
 
-        EXPECT_EQ(ReturnToMainWindow(model, Study::Ring, dialogs), StudyOutcome::LeftForMain);
+        EXPECT_EQ(ReturnToMainWindow(model, Study::Ring, dialogs).Outcome, StudyOutcome::LeftForMain);
         EXPECT_TRUE(GetUnits(model.Lattice) == GetUnits(prepared));
     }
 }
@@ -166,7 +167,7 @@ TEST(SpaceChargeStudy, OffMayUndoTheSubdivisionThatOnMade)
             return true;
         };
         dialogs.Answers[StudyQuestion::UndoSubdivision] = undo;
-        ASSERT_EQ(SwitchSpaceChargeOn(model, Study::Ring, SpaceChargeKind::Incoherent, dialogs),
+        ASSERT_EQ(SwitchSpaceChargeOn(model, Study::Ring, SpaceChargeKind::Incoherent, dialogs).Outcome,
                   StudyOutcome::ShowTwissTable);
         const int sliced = model.Lattice.UnitCount;
         ASSERT_GT(sliced, std::ssize(units));
@@ -187,7 +188,7 @@ TEST(SpaceChargeStudy, IncoherentOffLeavesAnOffAxisLatticeForTheCentralOne)
     const std::vector<Unit> central = GetUnits(model.Lattice);
     ScriptedDialogs dialogs{model};
     Script(dialogs, model, {.BeamCurrent = 0.01});
-    ASSERT_EQ(SwitchSpaceChargeOn(model, Study::Ring, SpaceChargeKind::Incoherent, dialogs),
+    ASSERT_EQ(SwitchSpaceChargeOn(model, Study::Ring, SpaceChargeKind::Incoherent, dialogs).Outcome,
               StudyOutcome::ShowTwissTable);
     model.Lattice.QuadGradient[2] *= 1.01;  // as the lattice rebuilt round an off-axis orbit would be
     model.Options.OffAxisOpticsOn = true;
@@ -230,7 +231,7 @@ TEST(SpaceChargeStudy, ALineConvergesAndNeverReportsInstability)
 {
     Model model = test::LoadExample("line");
     ScriptedDialogs entry{model};
-    ASSERT_EQ(EnterLineMode(model, entry), StudyOutcome::Entered);
+    ASSERT_EQ(EnterLineMode(model, entry).Outcome, StudyOutcome::Entered);
     const TwissPoint start = GetTwissPoint(model.Twiss, 1);
     ScriptedDialogs dialogs{model};
     std::vector<double> factors;
@@ -242,7 +243,7 @@ TEST(SpaceChargeStudy, ALineConvergesAndNeverReportsInstability)
         }
         return ConvergenceAnswer::Accept;
     };
-    ASSERT_EQ(SwitchSpaceChargeOn(model, Study::Line, SpaceChargeKind::Incoherent, dialogs),
+    ASSERT_EQ(SwitchSpaceChargeOn(model, Study::Line, SpaceChargeKind::Incoherent, dialogs).Outcome,
               StudyOutcome::ShowTwissTable);
     EXPECT_EQ(GetTwissPoint(model.Twiss, 1), start);
     ASSERT_EQ(factors.size(), 4);
@@ -270,7 +271,7 @@ TEST(SpaceChargeStudy, AcceptedOpticsFarFromConvergenceAreMarked)
             factor = run.Factor;
             return ConvergenceAnswer::Accept;
         };
-        ASSERT_EQ(SwitchSpaceChargeOn(model, Study::Ring, SpaceChargeKind::Incoherent, dialogs),
+        ASSERT_EQ(SwitchSpaceChargeOn(model, Study::Ring, SpaceChargeKind::Incoherent, dialogs).Outcome,
                   StudyOutcome::ShowTwissTable);
         EXPECT_EQ(factor >= ConvergedFactorLimit, c.Unconverged) << factor;
         EXPECT_EQ(model.SpaceCharge.Unconverged, c.Unconverged);
@@ -284,7 +285,7 @@ Model EnteredLine()
 {
     Model model = test::LoadExample("line");
     ScriptedDialogs entry{model};
-    EXPECT_EQ(EnterLineMode(model, entry), StudyOutcome::Entered);
+    EXPECT_EQ(EnterLineMode(model, entry).Outcome, StudyOutcome::Entered);
     return model;
 }
 
@@ -314,7 +315,7 @@ TEST(SpaceChargeStudy, FunctionsThatDoNotStayFiniteAreAnUnstablePass)
         EXPECT_TRUE(AllFinite(model.Twiss, end));  // the pass that failed was undone
         return ConvergenceAnswer::Accept;
     };
-    EXPECT_EQ(SwitchSpaceChargeOn(model, Study::Line, SpaceChargeKind::Incoherent, dialogs),
+    EXPECT_EQ(SwitchSpaceChargeOn(model, Study::Line, SpaceChargeKind::Incoherent, dialogs).Outcome,
               StudyOutcome::ShowTwissTable);
     ASSERT_TRUE(offered && offered->Unstable);
     EXPECT_EQ(offered->Factor, UnstableFactor);
@@ -342,7 +343,7 @@ TEST(SpaceChargeStudy, ASmallerCurrentRecoversFromFunctionsThatDidNotStayFinite)
         EXPECT_LT(run.Factor, 1e-6);
         return ConvergenceAnswer::Accept;
     };
-    EXPECT_EQ(SwitchSpaceChargeOn(model, Study::Line, SpaceChargeKind::Incoherent, dialogs),
+    EXPECT_EQ(SwitchSpaceChargeOn(model, Study::Line, SpaceChargeKind::Incoherent, dialogs).Outcome,
               StudyOutcome::ShowTwissTable);
     EXPECT_TRUE(model.SpaceCharge.IncoherentSpaceChargeOn);
     EXPECT_FALSE(model.SpaceCharge.Unconverged);
@@ -426,7 +427,8 @@ TEST(SpaceChargeStudy, FurtherCyclesNeverGiveUpSelfConsistentOptics)
             EXPECT_LT(run.Factor, SelfConsistentFactorLimit);
             return ConvergenceAnswer::Accept;
         };
-        const StudyOutcome outcome = SwitchSpaceChargeOn(model, Study::Ring, SpaceChargeKind::Incoherent, dialogs);
+        const StudyOutcome outcome =
+            SwitchSpaceChargeOn(model, Study::Ring, SpaceChargeKind::Incoherent, dialogs).Outcome;
         EXPECT_EQ(outcome, StudyOutcome::ShowTwissTable);
         EXPECT_EQ(model.SpaceCharge.IncoherentSpaceChargeOn, c.Found);
     }

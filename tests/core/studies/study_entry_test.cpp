@@ -24,7 +24,7 @@ using test::ScriptedDialogs;
 // The expected files hold 11 digits.
 constexpr double BetaTolerance = 1e-7, TuneTolerance = 1e-7, ChromaticityTolerance = 1e-5;
 
-StudyOutcome Enter(Model& model, Mode mode, ScriptedDialogs& dialogs)
+StudyFollowUp Enter(Model& model, Mode mode, ScriptedDialogs& dialogs)
 {
     return mode == Mode::Ring ? EnterRingMode(model, dialogs) : EnterLineMode(model, dialogs);
 }
@@ -35,7 +35,10 @@ Model EnteredReference(const test::Reference& reference, CouplingTreatment coupl
     model.Options.ChromaticityFormula = ChromaticityFormula::Kpw;
     ScriptedDialogs dialogs{model};
     dialogs.Coupling = coupling;
-    EXPECT_EQ(Enter(model, reference.IsRing() ? Mode::Ring : Mode::Line, dialogs), StudyOutcome::Entered);
+    // The study window's table starts afresh, a ring's with the cursor on its first values.
+    const bool ring = reference.IsRing();
+    EXPECT_EQ(Enter(model, ring ? Mode::Ring : Mode::Line, dialogs),
+              (StudyFollowUp{StudyOutcome::Entered, ring ? FreshTableOnValues : FreshTable}));
     return model;
 }
 
@@ -121,7 +124,7 @@ TEST(StudyEntry, AnUnstableRingStaysInTheMainWindowWithItsTraces)
     Model model = FodoRing(0.9);
     model.State.DisplayKind = TableOf(Result::Lattice);
     ScriptedDialogs dialogs{model};
-    EXPECT_EQ(EnterRingMode(model, dialogs), StudyOutcome::Abandoned);
+    EXPECT_EQ(EnterRingMode(model, dialogs), StudyFollowUp{StudyOutcome::Abandoned});
     EXPECT_EQ(model.State.ModeName, Mode::Main);
     EXPECT_EQ(model.State.ActionCode, "M");
     EXPECT_EQ(model.State.DisplayKind, TableOf(Result::Lattice));
@@ -150,7 +153,7 @@ TEST(StudyEntry, ARingStableOnlyThroughItsCouplingIsStudiedWithTheExactCoupledOp
     Model model = test::ModelOf(RingHeldBySolenoids(0.8));
     ScriptedDialogs dialogs{model};
     dialogs.Coupling = CouplingTreatment::Neither;  // the choice, if it were offered, would abandon the entry
-    ASSERT_EQ(EnterRingMode(model, dialogs), StudyOutcome::Entered);
+    ASSERT_EQ(EnterRingMode(model, dialogs).Outcome, StudyOutcome::Entered);
     EXPECT_EQ(dialogs.Told, std::vector{StudyMessage::StableOnlyThroughCoupling});
     EXPECT_FALSE(dialogs.UnstableRingShown);
     EXPECT_EQ(model.State.ModeName, Mode::Ring);
@@ -230,7 +233,7 @@ TEST(StudyEntry, ARingStableOnlyThroughItsCouplingWithoutCoupledOpticsStaysInThe
         model.State.DisplayKind = TableOf(Result::Lattice);
         ScriptedDialogs dialogs{model};
         dialogs.Emittances = c.emittances;
-        EXPECT_EQ(EnterRingMode(model, dialogs), StudyOutcome::Abandoned);
+        EXPECT_EQ(EnterRingMode(model, dialogs).Outcome, StudyOutcome::Abandoned);
         EXPECT_EQ(dialogs.Told, c.told);
         EXPECT_EQ(dialogs.UnstableRingShown.has_value(), c.tracesShown);
         EXPECT_EQ(model.State.ModeName, Mode::Main);
@@ -252,12 +255,12 @@ TEST(StudyEntry, ACoupledRingWithoutNormalModesIsStudiedWithItsCouplingAsAPertur
     const Model perturbed = [&] {
         Model copy = model;
         ScriptedDialogs dialogs{copy};
-        EXPECT_EQ(EnterRingMode(copy, dialogs), StudyOutcome::Entered);
+        EXPECT_EQ(EnterRingMode(copy, dialogs).Outcome, StudyOutcome::Entered);
         return copy;
     }();
     ScriptedDialogs dialogs{model};
     dialogs.Coupling = CouplingTreatment::Exact;
-    ASSERT_EQ(EnterRingMode(model, dialogs), StudyOutcome::Entered);
+    ASSERT_EQ(EnterRingMode(model, dialogs).Outcome, StudyOutcome::Entered);
     EXPECT_EQ(dialogs.Told, std::vector{StudyMessage::SigmaMatrixDiverging});
     EXPECT_EQ(model.State.ModeName, Mode::Ring);
     EXPECT_FALSE(model.Options.CoupledOpticsOn);
@@ -302,7 +305,7 @@ TEST(StudyEntry, RefusalsAndCancelsChangeNothing)
         ScriptedDialogs dialogs{model};
         c.prepare(model, dialogs);
         const ProgramState before = model.State;
-        EXPECT_EQ(Enter(model, c.mode, dialogs), StudyOutcome::Unchanged);
+        EXPECT_EQ(Enter(model, c.mode, dialogs), StudyFollowUp{StudyOutcome::Unchanged});
         EXPECT_EQ(model.State.ResultValid, before.ResultValid);
         EXPECT_EQ(model.State.ModeName, Mode::Main);
         EXPECT_EQ(model.State.ActionCode, before.ActionCode);
@@ -318,18 +321,18 @@ TEST(StudyEntry, ARingEntryAfterALineRenewsTheSurveyAndAnOpenRingIsAMatchedSecti
     half.resize(24);
     model = test::ModelOf(half);
     ScriptedDialogs dialogs{model};
-    ASSERT_EQ(EnterRingMode(model, dialogs), StudyOutcome::Entered);
+    ASSERT_EQ(EnterRingMode(model, dialogs).Outcome, StudyOutcome::Entered);
     EXPECT_EQ(model.Header.MachineKind, "matched section");
     EXPECT_EQ(model.Survey.PeriodsPerRing, 2);
     EXPECT_EQ(model.Twiss.TransitionGamma, 0);  // only a closed ring has one
 
     (void)ReturnToMainWindow(model, Study::Ring, dialogs);
-    ASSERT_EQ(EnterLineMode(model, dialogs), StudyOutcome::Entered);
+    ASSERT_EQ(EnterLineMode(model, dialogs).Outcome, StudyOutcome::Entered);
     (void)ReturnToMainWindow(model, Study::Line, dialogs);
     model.Survey.SurveyClosure = {};  // a survey that the ring entry must not trust
     model.State.ResultValid[Result::Geometry] = true;
     dialogs.MachineKindChange = true;
-    ASSERT_EQ(EnterRingMode(model, dialogs, true), StudyOutcome::Entered);
+    ASSERT_EQ(EnterRingMode(model, dialogs, true).Outcome, StudyOutcome::Entered);
     EXPECT_NE(model.Survey.SurveyClosure, ClosureErrors{});
 }
 
@@ -385,7 +388,7 @@ TEST(StudyEntry, AnAbandonedLineLeavesNoScatterersForTheNextRing)
         ComputeRelativisticData(model);
         ScriptedDialogs dialogs{model};
         dialogs.CancelLineStart = true;
-        EXPECT_EQ(EnterLineMode(model, dialogs), StudyOutcome::Abandoned);
+        EXPECT_EQ(EnterLineMode(model, dialogs).Outcome, StudyOutcome::Abandoned);
         EXPECT_EQ(dialogs.WasTold(StudyMessage::ScatterersNeedHeavyParticles), electrons);
         EXPECT_EQ(dialogs.LineStartsAsked,
                   electrons ? std::vector<LineStartKind>{} : std::vector{LineStartKind::Scattering});
@@ -421,7 +424,7 @@ TEST(StudyEntry, AScatteringLineMarksItsScatterersUntilItGoesBack)
     const NameText name = model.Tables.ScattererTable[1].UnitName;
     model.Beam.MomentumSpread = 0.01;
     ScriptedDialogs dialogs{model};
-    ASSERT_EQ(EnterLineMode(model, dialogs), StudyOutcome::Entered);
+    ASSERT_EQ(EnterLineMode(model, dialogs).Outcome, StudyOutcome::Entered);
     EXPECT_TRUE(model.Options.ScatterersInBeam);
     EXPECT_EQ(model.Beam.MomentumSpread, 0);
     int marked = 0;
@@ -433,7 +436,7 @@ TEST(StudyEntry, AScatteringLineMarksItsScatterersUntilItGoesBack)
     EXPECT_LT(model.Scattered.ScatteredEmittanceX[model.Lattice.EndSlot()], 1e9);
     EXPECT_GT(model.Scattered.ScatteredEmittanceX[model.Lattice.EndSlot()], model.Beam.EmittanceH);
 
-    EXPECT_EQ(ReturnToMainWindow(model, Study::Line, dialogs), StudyOutcome::LeftForMain);
+    EXPECT_EQ(ReturnToMainWindow(model, Study::Line, dialogs), (StudyFollowUp{StudyOutcome::LeftForMain, FreshTable}));
     EXPECT_FALSE(model.Options.ScatterersInBeam);
     EXPECT_TRUE(GetUnits(model.Lattice) == units);
 }
@@ -442,13 +445,13 @@ TEST(StudyEntry, ALineStartedFromItsExitValuesBackwardsReturnsToItsStart)
 {
     Model forward = test::LoadExample("line");
     ScriptedDialogs forwardDialogs{forward};
-    ASSERT_EQ(EnterLineMode(forward, forwardDialogs), StudyOutcome::Entered);
+    ASSERT_EQ(EnterLineMode(forward, forwardDialogs).Outcome, StudyOutcome::Entered);
     const int exit = forward.Lattice.EndSlot();
 
     Model backward = test::LoadExample("line");
     ScriptedDialogs backwardDialogs{backward};
     backwardDialogs.LineStart = std::pair{exit, GetTwissPoint(forward.Twiss, exit)};
-    ASSERT_EQ(EnterLineMode(backward, backwardDialogs), StudyOutcome::Entered);
+    ASSERT_EQ(EnterLineMode(backward, backwardDialogs).Outcome, StudyOutcome::Entered);
     EXPECT_LT(TwissPointMismatch(backward.Start.TwissStartValues, forward.Start.TwissStartValues), 1e-12);
     EXPECT_EQ(backward.Start.TwissStartUnit, 1);
     for (int k = 1; k <= exit; ++k) {
@@ -459,7 +462,7 @@ TEST(StudyEntry, ALineStartedFromItsExitValuesBackwardsReturnsToItsStart)
     // The same through "Change Twiss input for line...", which then opens with the values at unit 1.
     backwardDialogs.LineStart = std::pair{exit, GetTwissPoint(forward.Twiss, exit)};
     backward.Twiss.BetaX[1] = 1;
-    EXPECT_EQ(ChangeLineTwissInput(backward, backwardDialogs), StudyOutcome::ShowTwissTable);
+    EXPECT_EQ(ChangeLineTwissInput(backward, backwardDialogs).Outcome, StudyOutcome::ShowTwissTable);
     EXPECT_LT(TwissPointMismatch(backward.Start.TwissStartValues, forward.Start.TwissStartValues), 1e-12);
 }
 
@@ -478,14 +481,14 @@ TEST(StudyEntry, EachSigmaBlockHoldsItsEmittance)
     ring.Beam.EmittanceH = 0.03;
     ring.Beam.EmittanceV = 0.002;
     ScriptedDialogs ringDialogs{ring};
-    ASSERT_EQ(EnterRingMode(ring, ringDialogs), StudyOutcome::Entered);
+    ASSERT_EQ(EnterRingMode(ring, ringDialogs).Outcome, StudyOutcome::Entered);
     ExpectBlocksHoldTheEmittances(ring, 0.03, 0.002);
 
     Model line = test::LoadExample("line");
     line.Beam.EmittanceH = 2.5;
     line.Beam.EmittanceV = 7;
     ScriptedDialogs lineDialogs{line};
-    ASSERT_EQ(EnterLineMode(line, lineDialogs), StudyOutcome::Entered);
+    ASSERT_EQ(EnterLineMode(line, lineDialogs).Outcome, StudyOutcome::Entered);
     ExpectBlocksHoldTheEmittances(line, 2.5, 7);
     EXPECT_EQ(line.Settings.DefaultBeam.EmittanceV, 7);
 }
@@ -495,11 +498,11 @@ TEST(StudyEntry, GoingBackPutsTheLatticeOfTheMainWindowBack)
     Model model = test::LoadExample("fodo");
     const std::vector<Unit> units = GetUnits(model.Lattice);
     ScriptedDialogs dialogs{model};
-    ASSERT_EQ(EnterRingMode(model, dialogs), StudyOutcome::Entered);
+    ASSERT_EQ(EnterRingMode(model, dialogs).Outcome, StudyOutcome::Entered);
     model.Lattice.QuadGradient[2] *= 1.1;  // as a rebuilt lattice would be
     model.Options.OffAxisOpticsOn = model.SpaceCharge.IncoherentSpaceChargeOn = true;
 
-    EXPECT_EQ(ReturnToMainWindow(model, Study::Ring, dialogs), StudyOutcome::LeftForMain);
+    EXPECT_EQ(ReturnToMainWindow(model, Study::Ring, dialogs).Outcome, StudyOutcome::LeftForMain);
     EXPECT_TRUE(GetUnits(model.Lattice) == units);
     EXPECT_EQ(model.State.ModeName, Mode::Main);
     EXPECT_EQ(model.State.PreviousModeName, Mode::Ring);
@@ -516,14 +519,14 @@ TEST(StudyEntry, ALatticeThatCannotBeReadBackIsLeftUnchecked)
 {
     Model model = test::LoadExample("fodo");
     ScriptedDialogs dialogs{model};
-    ASSERT_EQ(EnterRingMode(model, dialogs), StudyOutcome::Entered);
+    ASSERT_EQ(EnterRingMode(model, dialogs).Outcome, StudyOutcome::Entered);
     EraseTempLattice(model, Snapshot::Study);
-    EXPECT_EQ(ReturnToMainWindow(model, Study::Ring, dialogs), StudyOutcome::LeftForMain);
+    EXPECT_EQ(ReturnToMainWindow(model, Study::Ring, dialogs).Outcome, StudyOutcome::LeftForMain);
     EXPECT_EQ(dialogs.Told, std::vector{StudyMessage::StudyLatticeUnreadable});
     EXPECT_FALSE(model.State.LatticeCheckedOk);
     EXPECT_EQ(model.State.ModeName, Mode::Main);
     ScriptedDialogs again{model};
-    EXPECT_EQ(EnterRingMode(model, again), StudyOutcome::Unchanged);
+    EXPECT_EQ(EnterRingMode(model, again).Outcome, StudyOutcome::Unchanged);
 }
 
 }  // namespace

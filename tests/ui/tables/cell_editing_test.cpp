@@ -30,13 +30,11 @@ Model Editing(Mode mode = Mode::Edit)
 /// Puts the cursor on the cell, opens the editor there and stores `typed`.
 EditOutcome Edit(Model& model, int line, int column, std::string_view typed)
 {
-    model.View.TopRow = 1;
-    model.View.LeftColumn = column > 10 ? column - 9 : 1;
-    model.View.CursorRow = line;
-    model.View.CursorColumn = column < 4 ? column : column - model.View.LeftColumn + 1;
-    const auto edit = BeginCellEdit(model);
+    TableView view{.TopRow = 1, .LeftColumn = column > 10 ? column - 9 : 1, .CursorRow = line};
+    view.CursorColumn = column < 4 ? column : column - view.LeftColumn + 1;
+    const auto edit = BeginCellEdit(model, view);
     if (!edit) return {EditResult::NotEditable};
-    EXPECT_EQ(edit->Text, FormatCellText(model, line, column, CellAddress::Absolute));
+    EXPECT_EQ(edit->Text, FormatCellText(model, line, column));
     return StoreCellText(model, *edit, typed);
 }
 
@@ -88,7 +86,7 @@ TEST(CellEditing, UnchangedTextKeepsTheDigitsThatItDidNotShow)
     Model model = Editing();
     const Model before = model;
     // The cell text shows ten decimals of 1.123456789012345; storing it would lose the rest.
-    EXPECT_EQ(Edit(model, 2, 4, FormatCellText(model, 2, 4, CellAddress::Absolute)).Result, EditResult::Unchanged);
+    EXPECT_EQ(Edit(model, 2, 4, FormatCellText(model, 2, 4)).Result, EditResult::Unchanged);
     EXPECT_EQ(Edit(model, 2, 4, "1.1234567890").Result, EditResult::Unchanged);
     // A name with the marks that the editor strips stays as it is unless it is changed.
     model.Lattice.UnitName[6] = "B1<";
@@ -178,11 +176,10 @@ TEST(CellEditing, OnlyTheModesThatEditOfferCells)
         {Mode::NumericalMatching, 6, NameColumn, true},
     };
     for (const Case& c : cases) {
-        Model model = Editing(c.In);
-        model.View.CursorRow = c.Line;
-        model.View.LeftColumn = c.Column > 10 ? c.Column - 9 : 1;
-        model.View.CursorColumn = c.Column < 4 ? c.Column : c.Column - model.View.LeftColumn + 1;
-        EXPECT_EQ(BeginCellEdit(model).has_value(), c.Editable)
+        const Model model = Editing(c.In);
+        TableView view{.LeftColumn = c.Column > 10 ? c.Column - 9 : 1, .CursorRow = c.Line};
+        view.CursorColumn = c.Column < 4 ? c.Column : c.Column - view.LeftColumn + 1;
+        EXPECT_EQ(BeginCellEdit(model, view).has_value(), c.Editable)
             << static_cast<int>(c.In) << " " << c.Line << " " << c.Column;
     }
 }
@@ -192,11 +189,10 @@ TEST(CellEditing, LinesPastTheLatticeCannotBeEdited)
     Model model = Editing();
     model.Lattice.UnitCount = MaxUnits;  // as in the edit mode
     for (const int top : {4978, MaxTopRow}) {
-        model.View.TopRow = top;
-        model.View.CursorColumn = 4;
+        TableView view{.TopRow = top, .CursorColumn = 4};
         for (int row = 1; row <= 24; ++row) {
-            model.View.CursorRow = row;
-            EXPECT_EQ(BeginCellEdit(model).has_value(), top + row - 1 <= MaxUnits) << top + row - 1;
+            view.CursorRow = row;
+            EXPECT_EQ(BeginCellEdit(model, view).has_value(), top + row - 1 <= MaxUnits) << top + row - 1;
         }
     }
     // An edit kept from before the lattice shrank stores nothing either.

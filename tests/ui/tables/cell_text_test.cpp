@@ -417,14 +417,15 @@ TEST(SummaryArea, CoversSixteenLinesOfFiveColumnsBelowTheEndRow)
     model.State.DisplayKind = TableOf(Result::Twiss);
     const int first = model.Lattice.UnitCount + 3;
     const int top = first - 3;  // the summary starts on screen row 4
-    EXPECT_FALSE(IsCellInSummaryArea(model, top, 5, 3));
-    EXPECT_TRUE(IsCellInSummaryArea(model, top, 5, 4));
-    EXPECT_TRUE(IsCellInSummaryArea(model, top, 9, 19));
-    EXPECT_FALSE(IsCellInSummaryArea(model, top, 9, 20));
-    EXPECT_FALSE(IsCellInSummaryArea(model, top, 4, 10));
-    EXPECT_FALSE(IsCellInSummaryArea(model, top, 10, 10));
+    const TableView view;
+    EXPECT_FALSE(IsCellInSummaryArea(model, view, top, 5, 3));
+    EXPECT_TRUE(IsCellInSummaryArea(model, view, top, 5, 4));
+    EXPECT_TRUE(IsCellInSummaryArea(model, view, top, 9, 19));
+    EXPECT_FALSE(IsCellInSummaryArea(model, view, top, 9, 20));
+    EXPECT_FALSE(IsCellInSummaryArea(model, view, top, 4, 10));
+    EXPECT_FALSE(IsCellInSummaryArea(model, view, top, 10, 10));
     model.State.DisplayKind = TableOf(Result::Geometry);
-    EXPECT_FALSE(IsCellInSummaryArea(model, top, 5, 4));
+    EXPECT_FALSE(IsCellInSummaryArea(model, view, top, 5, 4));
 }
 
 TEST(SummaryArea, StandsInTheMiddleOfAWiderBodyWhereItsBoxesArePainted)
@@ -432,20 +433,21 @@ TEST(SummaryArea, StandsInTheMiddleOfAWiderBodyWhereItsBoxesArePainted)
     Model model = RingWithEverything();
     model.State.DisplayKind = TableOf(Result::Twiss);
     const int top = model.Lattice.UnitCount;
+    TableView view;
     struct Case {
         int ValueColumns, First, Last;
     };
     for (const auto& [columns, first, last] : {Case{7, 5, 9}, Case{10, 6, 10}, Case{11, 7, 11}, Case{14, 8, 12}}) {
         SCOPED_TRACE(columns);
-        model.View.ValueColumns = columns;
-        EXPECT_FALSE(IsCellInSummaryArea(model, top, first - 1, 4));
-        EXPECT_TRUE(IsCellInSummaryArea(model, top, first, 4));
-        EXPECT_TRUE(IsCellInSummaryArea(model, top, last, 4));
-        EXPECT_FALSE(IsCellInSummaryArea(model, top, last + 1, 4));
+        view.ValueColumns = columns;
+        EXPECT_FALSE(IsCellInSummaryArea(model, view, top, first - 1, 4));
+        EXPECT_TRUE(IsCellInSummaryArea(model, view, top, first, 4));
+        EXPECT_TRUE(IsCellInSummaryArea(model, view, top, last, 4));
+        EXPECT_FALSE(IsCellInSummaryArea(model, view, top, last + 1, 4));
         // Its texts lie within those cells of the body, which the cursor cannot enter.
         SummaryBoxes boxes{};
-        model.View.TopRow = top;
-        ASSERT_TRUE(LayoutSummaryRects(model, boxes));
+        view.TopRow = top;
+        ASSERT_TRUE(LayoutSummaryRects(model, view, boxes));
         for (int box = 1; box <= SummaryBoxCount; ++box) {
             EXPECT_GE(boxes[box].Left, (first - FirstBodyColumn) * LayoutStep100) << box;
             EXPECT_LE(boxes[box].Right, (last - FirstBodyColumn + 1) * LayoutStep100) << box;

@@ -30,7 +30,7 @@ TEST(ClosedOrbitTable, TheResumedCommandShowsTheOrbitOfTheFormulaForRandomKicks)
 {
     Model model = test::LoadExample("fodo");
     test::ScriptedDialogs dialogs{model};
-    ASSERT_EQ(EnterRingMode(model, dialogs), StudyOutcome::Entered);
+    ASSERT_EQ(EnterRingMode(model, dialogs).Outcome, StudyOutcome::Entered);
     const int n = model.Lattice.UnitCount;
     RandomGenerator random{11};
     for (int k = 1; k <= n; k += 5) {
@@ -80,7 +80,7 @@ TEST(BetatronModulationTable, TheShiftIsATuneShiftInAClosedRingAndAPhaseShiftInA
         SCOPED_TRACE(c.Example);
         Model model = test::LoadExample(c.Example);
         test::ScriptedDialogs dialogs{model};
-        ASSERT_EQ(c.Kind == Mode::Ring ? EnterRingMode(model, dialogs) : EnterLineMode(model, dialogs),
+        ASSERT_EQ(c.Kind == Mode::Ring ? EnterRingMode(model, dialogs).Outcome : EnterLineMode(model, dialogs).Outcome,
                   StudyOutcome::Entered);
         model.Modulation.PhaseShiftX = 0.03;
         model.Modulation.DeltaBetaX[2] = -999;

@@ -38,18 +38,18 @@ struct Panes {
     platform::Pane Title{Window, TitlePlace}, Corner{Window, CornerPlace}, Headings{Window, HeadingPlace},
         Units{Window, UnitPlace}, Body{Window, BodyPlace};
 
-    void PaintAll(const Model& model)
+    void PaintAll(const Model& model, const TableView& view = {})
     {
         auto title = Title.Draw();
         PaintTableTitleBlock(title, model);
         auto corner = Corner.Draw();
         PaintCornerCaptions(corner, model);
         auto headings = Headings.Draw();
-        PaintColumnHeadings(headings, model);
+        PaintColumnHeadings(headings, model, view);
         auto units = Units.Draw();
-        PaintUnitColumn(units, model);
+        PaintUnitColumn(units, model, view);
         auto body = Body.Draw();
-        PaintTableBody(body, model);
+        PaintTableBody(body, model, view);
     }
 
     /// The texts on show inside `place`, with their boxes in its coordinates.
@@ -101,9 +101,8 @@ TEST_P(PaintedTables, ShowTheCellTextsInTheirCells)
     model.State.DisplayKind = GetParam().Kind;
     const TableKind table = *DescribeTable(model);
     for (const TableView& view : ViewsOf(table)) {
-        model.View = view;
         Panes panes;
-        panes.PaintAll(model);
+        panes.PaintAll(model, view);
         std::map<std::pair<int, int>, std::string> painted;
         for (const auto& [text, box] : panes.TextsIn(Panes::BodyPlace)) {
             const int row = box.Top / LayoutStep20 + 1, cell = box.Left / LayoutStep100 + FirstBodyColumn;
@@ -148,9 +147,8 @@ TEST_P(PaintedTables, HeadingsNamesAndTitleAreThoseOfTheDescription)
     model.State.DisplayKind = GetParam().Kind;
     const TableKind table = *DescribeTable(model);
     for (const TableView& view : ViewsOf(table)) {
-        model.View = view;
         Panes panes;
-        panes.PaintAll(model);
+        panes.PaintAll(model, view);
         std::multiset<std::string> headings, expected;
         for (const auto& [text, box] : panes.TextsIn(Panes::HeadingPlace)) headings.insert(text);
         for (int cell = FirstBodyColumn; cell <= LastBodyColumn(view); ++cell) {
@@ -227,8 +225,7 @@ TEST_P(PaintedTables, NoTextIsNarrowedPastLegibilityNorOverlapsAnother)
     EXPECT_GE(Narrowing(canvas, ScreenFont2, table.Title, titleBox), 0.75) << table.Title;
 
     // What the panes show lies inside them, and no two texts share a pixel.
-    model.View.LeftColumn = 2;
-    panes.PaintAll(model);
+    panes.PaintAll(model, {.LeftColumn = 2});
     // The title block's texts stay on the white that it clears: the user's title once reached below it, where the
     // band under the block covered its descenders.
     for (const auto& [text, box] : panes.TextsIn(Panes::TitlePlace)) {
@@ -256,12 +253,11 @@ QImage PaintedTwissTable(const TableView& view)
 {
     Model model = test::TableModel();
     model.State.DisplayKind = TableOf(Result::Twiss);
-    model.View = view;
     Panes panes;
     QWidget* widget = platform::detail::NativeWidget(&panes.Window);
     widget->resize(ScreenWidth, 700);
     widget->show();
-    panes.PaintAll(model);
+    panes.PaintAll(model, view);
     return widget->grab().toImage();
 }
 
@@ -317,10 +313,11 @@ TEST(PaintedCells, AValueWiderThanItsColumnLosesDecimalsRatherThanItsShape)
     GetTableCellRects(2, cells, 2);
     int cell = 0;
     for (const bool cursor : {false, true}) {
-        model.View = cursor ? TableView{.CursorRow = 2, .CursorColumn = cell, .AnchorRow = 2, .AnchorColumn = cell}
-                            : TableView{.CursorRow = 1, .CursorColumn = 1, .AnchorRow = 1, .AnchorColumn = 1};
+        const TableView view =
+            cursor ? TableView{.CursorRow = 2, .CursorColumn = cell, .AnchorRow = 2, .AnchorColumn = cell}
+                   : TableView{.CursorRow = 1, .CursorColumn = 1, .AnchorRow = 1, .AnchorColumn = 1};
         Panes panes;
-        panes.PaintAll(model);
+        panes.PaintAll(model, view);
         auto canvas = panes.Body.Draw();
         int found = 0;
         for (const auto& [text, box] : panes.TextsIn(Panes::BodyPlace)) {

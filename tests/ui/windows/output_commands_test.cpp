@@ -115,7 +115,7 @@ TEST(OutputCommands, TheTwissTableIsFollowedByItsSummaryOnAPageOfItsOwn)
     model.State.DisplayKind = TableOf(Result::Twiss);
     platform::detail::RedirectPrinting((folder / "twiss.pdf").string());
     testing::Answers answers{{testing::Do({testing::Typing(102, "10"), testing::Pressing("OK")})}};
-    PrintDisplay(nullptr, model);
+    PrintDisplay(nullptr, model, {});
     platform::detail::RedirectPrinting("");
     EXPECT_EQ(model.State.ActionCode, "PD");
     const std::string pages = folder.Path() / "page-%d.txt";
@@ -154,7 +154,7 @@ TEST(OutputCommands, NothingIsPrintedWithoutATable)
 {
     Model model;
     testing::Answers answers{{testing::Pressing("OK")}};
-    PrintDisplay(nullptr, model);
+    PrintDisplay(nullptr, model, {});
     EXPECT_EQ(answers.Texts(), std::vector<std::string>{"There is no data for printing."});
 }
 

@@ -77,47 +77,47 @@ TEST(StatusPanel, TheSelectionBoxNamesTheSelection)
 {
     Model model = Ring();
     model.State.DisplayKind = TableOf(Result::Lattice);
-    TableView& view = model.View;
-    EXPECT_EQ(SelectionText(model, "D"), "D");
+    TableView view;
+    EXPECT_EQ(SelectionText(model, view, "D"), "D");
 
     // A value shows its first 17 characters; the aperture shape of column 22 is one letter.
     view.CursorColumn = view.AnchorColumn = 10;
-    EXPECT_EQ(SelectionText(model, "  123456789.0123456789"), "  123456789.01234");
+    EXPECT_EQ(SelectionText(model, view, "  123456789.0123456789"), "  123456789.01234");
     view.LeftColumn = 13;
-    EXPECT_EQ(SelectionText(model, "R                "), "R");
+    EXPECT_EQ(SelectionText(model, view, "R                "), "R");
 
     view.AnchorRow = 3;
     view.AnchorColumn = 4;
     view.CursorRow = 1;
-    EXPECT_EQ(SelectionText(model, ""), "Block:   1,   4 -   3,  10");
+    EXPECT_EQ(SelectionText(model, view, ""), "Block:   1,   4 -   3,  10");
 
     view.SelectedFirstColumn = 12;
     view.SelectedLastColumn = 9;
-    EXPECT_EQ(SelectionText(model, ""), "Columns    9 -   12");
+    EXPECT_EQ(SelectionText(model, view, ""), "Columns    9 -   12");
 
     view = TableView{.CursorColumn = 1, .AnchorColumn = 1, .SelectedFirstLine = 40, .SelectedLastLine = 5};
-    EXPECT_EQ(SelectionText(model, ""), "Lines    5 -   40");
+    EXPECT_EQ(SelectionText(model, view, ""), "Lines    5 -   40");
 
     model.State.DisplayKind = DisplayKind::WelcomePage;
-    EXPECT_EQ(SelectionText(model, "D"), "-----No Data-----");
+    EXPECT_EQ(SelectionText(model, view, "D"), "-----No Data-----");
 }
 
 TEST(ResultsSummary, StandsUnderTheLastLineWhenInView)
 {
     Model model = Ring(40);
     SummaryBoxes boxes{};
-    model.View.TopRow = 18;  // the summary starts on line 43, which lies below line 18 + 24
-    EXPECT_FALSE(LayoutSummaryRects(model, boxes));
-    model.View.TopRow = 20;
-    ASSERT_TRUE(LayoutSummaryRects(model, boxes));
+    TableView view{.TopRow = 18};  // the summary starts on line 43, which lies below line 18 + 24
+    EXPECT_FALSE(LayoutSummaryRects(model, view, boxes));
+    view.TopRow = 20;
+    ASSERT_TRUE(LayoutSummaryRects(model, view, boxes));
     EXPECT_EQ(boxes[1].Top, 24 * 20);  // on screen row 24, the line after the summary's first
     model.State.DisplayKind = TableOf(Result::Lattice);
-    EXPECT_FALSE(LayoutSummaryRects(model, boxes));
+    EXPECT_FALSE(LayoutSummaryRects(model, view, boxes));
 
     // The boxes that a row shares never overlap, on the screen or on paper.
     model.State.DisplayKind = TableOf(Result::Twiss);
-    model.View.TopRow = 40;
-    ASSERT_TRUE(LayoutSummaryRects(model, boxes));
+    view.TopRow = 40;
+    ASSERT_TRUE(LayoutSummaryRects(model, view, boxes));
     SummaryBoxes paper{};
     LayoutSummaryRects(PrinterSteps{.MarginLeft = 100, .MarginTop = 100, .Step10 = 240, .Step100 = 24}, paper);
     for (const SummaryBoxes* layout : {&boxes, &paper}) {
@@ -292,10 +292,8 @@ std::vector<platform::detail::PaintedText> PaintedSummary(const Model& model)
     auto canvas = window.Draw();
     canvas.Select(ScreenFont1);
     SummaryBoxes boxes{};
-    Model shown = model;
-    shown.View.TopRow = 40;
-    EXPECT_TRUE(LayoutSummaryRects(shown, boxes));
-    DrawSummaryTexts(canvas, boxes, ComposeResultsSummary(shown), true);
+    EXPECT_TRUE(LayoutSummaryRects(model, {.TopRow = 40}, boxes));
+    DrawSummaryTexts(canvas, boxes, ComposeResultsSummary(model), true);
     std::vector<platform::detail::PaintedText> texts = platform::detail::PaintedTexts(window);
     // The values, and the captions that hold one.
     for (auto& painted : texts) {

@@ -14,7 +14,7 @@ namespace {
 /// painters do, so that incremental painting can be compared with it.
 class FakeWindow : public TableWindow {
 public:
-    explicit FakeWindow(const Model& model) : model_{model} {}
+    explicit FakeWindow(const TableView& view) : view_{view} {}
 
     void PaintCell(int row, int column, bool highlight, bool /*framed*/) override
     {
@@ -23,9 +23,8 @@ public:
     void PaintLines(int first, int last, bool highlight) override
     {
         for (int line = std::min(first, last); line <= std::max(first, last); ++line) {
-            const int row = line - model_.View.TopRow + 1;
-            for (int column = 1; column <= LastBodyColumn(model_.View); ++column)
-                PaintCell(row, column, highlight, false);
+            const int row = line - view_.TopRow + 1;
+            for (int column = 1; column <= LastBodyColumn(view_); ++column) PaintCell(row, column, highlight, false);
         }
     }
     void RedrawPanes(bool /*partial*/) override
@@ -46,7 +45,7 @@ public:
     /// The highlighted cells that the view stands for.
     std::map<std::pair<int, int>, bool> Expected() const
     {
-        const TableView& view = model_.View;
+        const TableView& view = view_;
         std::map<std::pair<int, int>, bool> cells;
         for (int row = 1; row <= ScreenRows; ++row) {
             for (int column = 1; column <= LastBodyColumn(view); ++column) {
@@ -87,7 +86,7 @@ public:
     std::vector<TablePane> doubleClicks;
 
 private:
-    const Model& model_;
+    const TableView& view_;
     std::map<std::pair<int, int>, bool> cells_;
 };
 
@@ -109,9 +108,9 @@ struct Table : ::testing::Test {
     }
 
     Model model;
-    TableView& view = model.View;
-    FakeWindow window{model};
-    TableController controller{model, window};
+    TableView view;
+    FakeWindow window{view};
+    TableController controller{model, view, window};
 };
 
 TEST_F(Table, ArrowKeysMoveTheCursorAndScrollAtTheEdges)

@@ -170,13 +170,13 @@ void TLatticeEditWindow::Command(int command)
 
 int TLatticeEditWindow::CurrentLine() const
 {
-    const TableView& view = model().View;
+    const TableView& view = tableView();
     return std::clamp(view.TopRow + view.CursorRow - 1, 1, MaxUnits);
 }
 
 LineRange TLatticeEditWindow::CommandRange() const
 {
-    const TableView& view = model().View;
+    const TableView& view = tableView();
     if (view.SelectedFirstLine == 0) return {CurrentLine(), 1};
     const int first = std::clamp(std::min(view.SelectedFirstLine, view.SelectedLastLine), 1, MaxUnits);
     const int last = std::clamp(std::max(view.SelectedFirstLine, view.SelectedLastLine), 1, MaxUnits);
@@ -185,7 +185,7 @@ LineRange TLatticeEditWindow::CommandRange() const
 
 void TLatticeEditWindow::RepositionAt(int line, bool redraw)
 {
-    TableView& view = model().View;
+    TableView& view = tableView();
     view.SelectedFirstLine = view.SelectedLastLine = 0;
     view.CursorColumn = static_cast<int>(UnitField::Name);
     if (line < view.TopRow || line >= view.TopRow + ShownRows) view.TopRow = line > 1 ? line - 1 : line;
@@ -294,7 +294,7 @@ void TLatticeEditWindow::CMPasteLines()
         ShowMessage(*this, "NO ACTION!", "There are no lines in store for pasting.", Icon::Information);
         return;
     }
-    const TableView& view = m.View;
+    const TableView& view = tableView();
     // The block goes in the place of the selection, or above the current line.
     const LineRange replaced = view.SelectedFirstLine == 0 ? LineRange{CurrentLine(), 0} : CommandRange();
     LinePage page{m.Lattice, BlankUnit(m.Settings)};
@@ -354,7 +354,7 @@ void TLatticeEditWindow::CMGlobalRenaming()
 void TLatticeEditWindow::BracketSelection(int code)
 {
     Model& m = model();
-    if (m.View.SelectedFirstLine == 0) {
+    if (tableView().SelectedFirstLine == 0) {
         ShowMessageCode(*this, MessageCode::SelectSectionFirst);
         return;
     }
@@ -367,7 +367,7 @@ void TLatticeEditWindow::BracketSelection(int code)
     page.StoreIn(m.Lattice);
     MarkLatticeChanged("E");
     // The selection takes in the brackets, so that a further structure command nests around them.
-    TableView& view = m.View;
+    TableView& view = tableView();
     view.SelectedFirstLine = range.First;
     view.SelectedLastLine = range.Last() + 2;
     if (range.First < view.TopRow || range.First >= view.TopRow + ShownRows) {
@@ -387,7 +387,7 @@ void TLatticeEditWindow::SetApertures(EditCommand command)
                     "Dipoles with zero field (bending angle) appear as both horizontal and vertical units.",
                     Icon::Information);
     }
-    const bool selected = m.View.SelectedFirstLine != 0;
+    const bool selected = tableView().SelectedFirstLine != 0;
     const std::string heading = fmt::format("{} to be set in ALL {}{}", entry.Gap ? "Value" : "Values",
                                             selected ? "SELECTED " : "", entry.Heading);
     const LineRange scope = selected ? CommandRange() : LineRange{1, FindLastUsedUnit(m.Lattice)};
@@ -408,14 +408,14 @@ void TLatticeEditWindow::SetApertures(EditCommand command)
     MarkLatticeChanged("E");
     // The cursor moves to the first column written, on its row.
     const int column = static_cast<int>(entry.Gap ? UnitField::MagnetGap : UnitField::InnerWall);
-    m.View.LeftColumn = entry.Gap ? 14 : 13;
-    m.View.CursorColumn = m.View.AnchorColumn = column - m.View.LeftColumn + 1;
+    tableView().LeftColumn = entry.Gap ? 14 : 13;
+    tableView().CursorColumn = tableView().AnchorColumn = column - tableView().LeftColumn + 1;
     RedrawPanes(true);
 }
 
 void TLatticeEditWindow::CMRepeatStructure()
 {
-    if (model().View.SelectedFirstLine == 0) {
+    if (tableView().SelectedFirstLine == 0) {
         ShowMessageCode(*this, MessageCode::SelectSectionFirst);
         return;
     }
@@ -468,7 +468,7 @@ bool TLatticeEditWindow::CheckLines(bool decompress, bool quiet)
         return false;
     }
     m.Lattice.UnitCount = page.LastUsedLine();
-    m.View = {};
+    tableView() = {};
     m.State.LatticeCheckedOk = !compressed;
     m.State.LatticeCompressed = compressed;
     RedrawUnitCount();
@@ -513,16 +513,16 @@ void TLatticeEditWindow::EndCut(const Subdivision& result)
                                 SliceNamesMeetText(result)));
     }
     ResumeEditing();
-    model().View = {};
+    tableView() = {};
     RedrawPanes(true);
 }
 
 void TLatticeEditWindow::CMSubdivideAllUnits()
 {
     Model& m = model();
-    const TableView view = m.View;
+    const TableView view = tableView();
     if (!CheckLines(false, true)) return;
-    m.View = view;
+    tableView() = view;
     RedrawPanes(true);
     const std::optional<double> limit = RunSliceLengthDialog(*this);
     if (!limit) {
@@ -535,10 +535,10 @@ void TLatticeEditWindow::CMSubdivideAllUnits()
 void TLatticeEditWindow::CMSubdivideSelectedUnit()
 {
     Model& m = model();
-    const TableView view = m.View;
+    const TableView view = tableView();
     const int line = view.SelectedFirstLine != 0 ? CommandRange().First : CurrentLine();
     if (!CheckLines(false, true)) return;
-    m.View = view;
+    tableView() = view;
     RedrawPanes(true);
     if (line > m.Lattice.UnitCount || m.Lattice.UnitLength[line] == 0) {
         ResumeEditing();
@@ -614,7 +614,7 @@ void TLatticeEditWindow::CMBackToMain()
                              : m.State.LatticeCompressed ? CheckState::Compressed
                                                          : CheckState::Unchecked;
     EndEditing(m, state);
-    m.View = {};  // the main window shows the new lattice from its first line
+    tableView() = {};  // the main window shows the new lattice from its first line
     Close();
 }
 

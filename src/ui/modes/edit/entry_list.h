@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "core/model/table_entries.h"
-#include "core/model/view_state.h"
 #include "platform/dialog.h"
 #include "platform/message_box.h"
+#include "ui/common/view_state.h"
 
 namespace kesta::ui {
 

@@ -42,7 +42,7 @@ void ShowPlane(Dialog& dialog, const RotationPlaneRecord& plane)
 
 }  // namespace
 
-bool RunRotationPlanesDialog(Owner owner, Model& model)
+bool RunRotationPlanesDialog(Owner owner, Model& model, const TableView& view)
 {
     UnitTable<RotationPlaneRecord>& table = model.Tables.RotationPlaneTable;
     const Lattice& lattice = model.Lattice;
@@ -73,7 +73,7 @@ bool RunRotationPlanesDialog(Owner owner, Model& model)
         ShowPlane(dialog, table[1]);
         dialog.SetRow(PlaneList, 0);
     } else {
-        dialog.SetText(UnitField, fmt::format("{:>4}", ProposedUnit(model.View)));
+        dialog.SetText(UnitField, fmt::format("{:>4}", ProposedUnit(view)));
     }
     dialog.Show(FullNotice, count == MaxTableEntries);
 

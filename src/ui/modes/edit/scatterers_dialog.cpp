@@ -66,7 +66,7 @@ const Material* CheckedMaterial(const Dialog& d)
 
 }  // namespace
 
-bool RunLatticeScatterersDialog(Owner owner, Model& model)
+bool RunLatticeScatterersDialog(Owner owner, Model& model, const TableView& view)
 {
     UnitTable<ScattererRecord>& table = model.Tables.ScattererTable;
     const Lattice& lattice = model.Lattice;
@@ -113,7 +113,7 @@ bool RunLatticeScatterersDialog(Owner owner, Model& model)
                   {Columns{{leftColumn, rightColumn}}},
                   {Button{FinishedButton, "Finished", true}}};
 
-    dialog.SetText(IndexField, fmt::format("{:>4}", ProposedUnit(model.View)));
+    dialog.SetText(IndexField, fmt::format("{:>4}", ProposedUnit(view)));
     dialog.Show(FullNotice, CountEntries(table) == MaxTableEntries);
 
     const auto showEntry = [&](Dialog& d, int entry) {

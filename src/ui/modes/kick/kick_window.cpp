@@ -220,7 +220,7 @@ void TKickWindow::CMBackToPriorWindow()
         SetMode(state, back);
         state.DisplayKind = back == Mode::Main ? TableOf(Result::Lattice) : TableOf(Result::Twiss);
     }
-    ResetView(m.View);
+    ResetView(tableView());
     Close();
 }
 

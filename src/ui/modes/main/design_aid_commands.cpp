@@ -65,7 +65,7 @@ void TMainWindow::CMMagnetDesignAid()
 void TMainWindow::CMMagnetCostAid()
 {
     Model& m = model();
-    ResetView(m.View);
+    ResetView(tableView());
     m.State.DisplayKind = DisplayKind::MagnetCostPage;
     RedrawPanes(false);
     SetActionCode(m.State, "MP");
@@ -78,7 +78,7 @@ void TMainWindow::CMCoilDesignAid()
     RedrawPanes(false);
     RunCoilDesignDialog(*this);
     SetActionCode(m.State, "CD");
-    m.View.TopRow = 0;
+    tableView().TopRow = 0;
     Perform(ui::Command::TableLatticeElements);
 }
 
@@ -89,7 +89,7 @@ void TMainWindow::CMVacuumDesignAid()
     RedrawPanes(false);
     RunVacuumDesignDialog(*this);
     SetActionCode(m.State, "VD");
-    m.View.TopRow = 0;
+    tableView().TopRow = 0;
     Perform(ui::Command::TableLatticeElements);
 }
 

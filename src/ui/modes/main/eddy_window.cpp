@@ -235,7 +235,7 @@ void TMainWindow::RunEddyCurrentWindow()
         OpenEddyFieldGraph(*this, session(), *study);
         return;
     }
-    m.View.TopRow = 0;
+    tableView().TopRow = 0;
     Perform(ui::Command::TableLatticeElements);
 }
 

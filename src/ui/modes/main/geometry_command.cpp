@@ -182,7 +182,7 @@ void TMainWindow::FinishGeometry(bool fitted)
     SetActionCode(m.State, "G");
     m.Start.SurveyStartUnit = 1;
     m.Start.SurveyStartValues = GetSurveyPoint(m.Survey, 1);
-    m.View.TopRow = 0;
+    tableView().TopRow = 0;
     CMTableGeometry();
 }
 

@@ -322,7 +322,7 @@ void TMainWindow::OpenLatticeFile(const std::filesystem::path& path)
     m.Settings.FilePaths[FileKind::Lattice] = path;
     AdoptLatticeName(*this, m, path);
     SetActionCode(m.State, "O");
-    m.View.TopRow = 0;
+    tableView().TopRow = 0;
     Perform(ui::Command::TableLatticeElements);
     ShowSeparatedNames(*this, read.Separated, path);
     ShowRenamedFamilies(*this, read.Renamed, path);
@@ -368,7 +368,7 @@ void TMainWindow::CMEditMode()
     BeginEditing(m);
     // The editor opens at the first line with the cursor on the lengths.
     constexpr int length = static_cast<int>(UnitField::Length);
-    m.View = {.CursorColumn = length, .AnchorColumn = length};
+    tableView() = {.CursorColumn = length, .AnchorColumn = length};
     Close();
 }
 
@@ -381,7 +381,7 @@ void TMainWindow::CMEditRotationPlanes()
         return;
     }
     // The planes are part of the lattice file: a change leaves the lattice unsaved.
-    if (RunRotationPlanesDialog(*this, m)) MarkLatticeChanged("EP");
+    if (RunRotationPlanesDialog(*this, m, tableView())) MarkLatticeChanged("EP");
     if (m.State.DisplayKind != DisplayKind::WelcomePage) RedrawPanes(false);
 }
 
@@ -389,7 +389,7 @@ void TMainWindow::CMEditScatterers()
 {
     Model& m = model();
     // The scatterers are part of the lattice file: a change leaves the lattice unsaved.
-    if (RunLatticeScatterersDialog(*this, m)) MarkLatticeChanged("ES");
+    if (RunLatticeScatterersDialog(*this, m, tableView())) MarkLatticeChanged("ES");
     if (m.State.DisplayKind != DisplayKind::WelcomePage) RedrawPanes(false);
 }
 
@@ -447,7 +447,7 @@ void TMainWindow::CMMatrices()
     SetResultValid(m, Result::Matrices);
     EnableMainMenu();
     SetActionCode(m.State, "M");
-    m.View.TopRow = 0;
+    tableView().TopRow = 0;
     Perform(ui::Command::TableMatrices);
 }
 
@@ -479,13 +479,17 @@ void TMainWindow::CMRingMode()
 {
     WindowStudyDialogs dialogs{*this, model(), [this] { RedrawPanes(false); }};
     const bool afterLine = model().State.PreviousModeName == Mode::Line;
-    if (EnterRingMode(model(), dialogs, afterLine) == StudyOutcome::Entered) Close();
+    const StudyFollowUp entry = EnterRingMode(model(), dialogs, afterLine);
+    ApplyTableReset(tableView(), entry.Table);
+    if (entry.Outcome == StudyOutcome::Entered) Close();
 }
 
 void TMainWindow::CMLineMode()
 {
     WindowStudyDialogs dialogs{*this, model(), [this] { RedrawPanes(false); }};
-    if (EnterLineMode(model(), dialogs) == StudyOutcome::Entered) Close();
+    const StudyFollowUp entry = EnterLineMode(model(), dialogs);
+    ApplyTableReset(tableView(), entry.Table);
+    if (entry.Outcome == StudyOutcome::Entered) Close();
 }
 
 }  // namespace kesta::ui

@@ -94,7 +94,7 @@ void W::CMBackToMain()
     Model& m = model();
     SetMode(m.State, Mode::Main);
     m.State.DisplayKind = DisplayKind::WelcomePage;
-    ResetView(m.View);
+    ResetView(tableView());
     Close();
 }
 
@@ -135,7 +135,7 @@ void W::RunMultiplet(MultipletKind kind, bool again)
         }
         ComputeAnalyticSolutions(m, kind);
     }
-    TableView& view = m.View;
+    TableView& view = tableView();
     PageCell cursor = AnalyticSolutionTable::PageCellOf(1, 1);
     if (IsPhaseSearch(kind)) {
         const int best = BestAnalyticSolution(m);
@@ -170,7 +170,7 @@ void W::DoubleClick(TablePane pane, bool right)
 void W::TakeSolution(MultipletKind kind)
 {
     Model& m = model();
-    TableView& view = m.View;
+    TableView& view = tableView();
     const std::optional<int> slot = SolutionTableOf(kind).SlotOfPageCell(view.CursorRow, view.CursorColumn);
     if (!slot || SolutionMarkAt(m, *slot) != SolutionMark::Valid) {
         platform::ShowMessage(*this, "INFORMATION", "No solution", platform::Icon::Information);

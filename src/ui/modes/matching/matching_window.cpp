@@ -201,7 +201,7 @@ void W::ShowMatchingPage()
 {
     Model& m = model();
     m.State.DisplayKind = DisplayKind::MatchingPage;
-    ResetView(m.View);
+    ResetView(tableView());
     RedrawPanes(false);
 }
 
@@ -209,7 +209,7 @@ void W::CMChooseVariables()
 {
     Model& m = model();
     m.State.DisplayKind = TableOf(Result::LineTwissInput);
-    ResetView(m.View);
+    ResetView(tableView());
     RedrawPanes(false);
     SetActionCode(m.State, "MV");
     OpenPrompt(MatchPrompted::Variables);
@@ -259,7 +259,7 @@ bool W::CollectVariables()
         ShowMessage(*this, "ACTION",
                     "In order to continue, either the limits must be increased, or the variable be deselected.",
                     Icon::Warning);
-        TableView& view = m.View;
+        TableView& view = tableView();
         ResetView(view);
         view.SelectedFirstLine = view.SelectedLastLine = view.TopRow = variable.Cell.Unit;
         view.SelectedFirstColumn = view.SelectedLastColumn = 0;
@@ -275,7 +275,7 @@ void W::CMBoundaryConditions()
     PrepareBoundaryLabels(m);
     FillMatchTargetTable(m);
     m.State.DisplayKind = TableOf(Result::MatchTargets);
-    ResetView(m.View, 4);
+    ResetView(tableView(), 4);
     RedrawPanes(false);
     m.State.ResultValid[Result::MatchTargets] = true;
     SetActionCode(m.State, "MC");
@@ -330,7 +330,7 @@ void W::CMBackToLine()
     SetActionCode(m.State, "MM");
     SetMode(m.State, Mode::Line);
     m.State.DisplayKind = TableOf(Result::Twiss);
-    ResetView(m.View);
+    ResetView(tableView());
     Close();
 }
 
@@ -343,8 +343,8 @@ void W::DoubleClick(TablePane pane, bool right)
         if (!right) TModeWindow::DoubleClick(pane, right);
         return;
     }
-    const int line = m.View.TopRow + m.View.CursorRow - 1;
-    const int column = AbsoluteColumn(m.View);
+    const int line = tableView().TopRow + tableView().CursorRow - 1;
+    const int column = AbsoluteColumn(tableView());
     if (kind == TableOf(Result::MatchTargets)) {
         if (!right) BoundaryCellAction(line, column);
     } else if (right) {

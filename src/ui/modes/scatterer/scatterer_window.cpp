@@ -311,7 +311,7 @@ TScattererDesignWindow::TScattererDesignWindow(Session& session, std::string_vie
     SetDefaultScattererSystem(m);
     ComputeScattererDesign(m);
     m.State.DisplayKind = DisplayKind::ScattererLayout;
-    ResetView(m.View);
+    ResetView(tableView());
     RedrawPanes(false);
 }
 
@@ -332,7 +332,7 @@ void TScattererDesignWindow::ShowLayout(ActionText code)
     Model& m = model();
     SetActionCode(m.State, code);
     m.State.DisplayKind = DisplayKind::ScattererLayout;
-    ResetView(m.View);
+    ResetView(tableView());
     RedrawPanes(false);
 }
 
@@ -340,7 +340,7 @@ void TScattererDesignWindow::ShowPage(DisplayKind kind, ActionText code)
 {
     Model& m = model();
     m.State.DisplayKind = kind;
-    ResetViewUnlessShown(m.View, m.Lattice.UnitCount);
+    ResetViewUnlessShown(tableView(), m.Lattice.UnitCount);
     RedrawPanes(false);
     SetActionCode(m.State, code);
 }

@@ -169,7 +169,7 @@ void ShowBump(Window& window, Model& m, std::string_view actionCode, Plane plane
     m.Orbit.MultiTurnDisplay = false;
     m.Orbit.DisplayTurnCount = 1;
     window.EnableStudyMenu();
-    m.View.TopRow = 0;
+    window.tableView().TopRow = 0;
     if (applied.ClosedOrbit) {
         window.CMTableClosedOrbits();
     } else {

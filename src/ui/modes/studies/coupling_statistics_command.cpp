@@ -92,7 +92,7 @@ void TStudyWindow::CMCouplingStatistics()
     if (coupled) SetResultValid(m, Result::SumCoupling);
     OpenCouplingStatisticsWindow(*this, m);
     EnableStudyMenu();
-    m.View.TopRow = 0;
+    tableView().TopRow = 0;
     CMTableTwiss();
 }
 

@@ -27,7 +27,7 @@ void TStudyWindow::CMMatching()
     SetResultValid(m, Result::Geometry, false);
     SetMode(m.State, Mode::NumericalMatching);
     m.State.DisplayKind = DisplayKind::MatchingPage;
-    ResetView(m.View);
+    ResetView(tableView());
     Close();
 }
 

@@ -240,8 +240,8 @@ bool TStudyWindow::SearchUntilAccepted(bool distorted)
         // The turn tracked from the start found shows behind the closing errors.
         SetResultValid(m, Result::Trajectory);
         m.Orbit.LinearOpticsOrbit = false;
-        m.View = {};
-        m.View.TopRow = 1;
+        tableView() = {};
+        tableView().TopRow = 1;
         m.State.DisplayKind = TableOf(Result::Trajectory);
         EnableStudyMenu();
         RedrawPanes(false);
@@ -439,7 +439,7 @@ void TStudyWindow::CMResetStoredOffAxisTwiss()
     SetLatticeDate(m.Header);
     SetLatticeTime(m.Header);
     EnableStudyMenu();
-    m.View.TopRow = 0;
+    tableView().TopRow = 0;
     CMTableTwiss();
 }
 

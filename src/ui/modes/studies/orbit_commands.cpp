@@ -96,7 +96,7 @@ void TStudyWindow::CMImportMeasuredOrbit()
                 "readings by editing orbit, Button 10A (horizonmtal) and 10B (vertical) in Gaph Window.",
                 Icon::Information);
     EnableStudyMenu();
-    m.View.TopRow = 0;
+    tableView().TopRow = 0;
     CMTableClosedOrbits();
 }
 
@@ -136,7 +136,7 @@ void TStudyWindow::CMClosedOrbit()
         m.Orbit.LinearOpticsOrbit = true;
     }
     EnableStudyMenu();
-    m.View.TopRow = 0;
+    tableView().TopRow = 0;
     CMTableClosedOrbits();
 }
 
@@ -171,7 +171,7 @@ void TStudyWindow::CMBetatronModulation()
         SetResultValid(m, Result::BetatronModulation);
     }
     EnableStudyMenu();
-    m.View.TopRow = 0;
+    tableView().TopRow = 0;
     CMTableBetatronModulation();
 }
 

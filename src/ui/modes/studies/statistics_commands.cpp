@@ -62,7 +62,7 @@ void TStudyWindow::ShowStatistics(StatisticsKind kind)
     }
     if (!gradient) m.Orbit.LinearOpticsOrbit = true;
     EnableStudyMenu();
-    m.View.TopRow = 0;
+    tableView().TopRow = 0;
     CMTableTwiss();
 }
 

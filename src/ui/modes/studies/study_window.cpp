@@ -483,9 +483,10 @@ void TStudyWindow::EnableStudyMenu()
     RedrawUnitCount();
 }
 
-void TStudyWindow::Follow(StudyOutcome outcome)
+void TStudyWindow::Follow(const StudyFollowUp& followUp)
 {
-    switch (outcome) {
+    ApplyTableReset(tableView(), followUp.Table);
+    switch (followUp.Outcome) {
         case StudyOutcome::Unchanged:
         case StudyOutcome::Abandoned: break;
         case StudyOutcome::Done: RedrawPanes(false); break;
@@ -588,7 +589,7 @@ void TStudyWindow::CMSynchrotronRadiationData()
 
 void TStudyWindow::CMPointToPointMatrix()
 {
-    RunPointToPointIndicesDialog(*this, model());
+    RunPointToPointIndicesDialog(*this, model(), tableView());
 }
 
 void TStudyWindow::CMSaveAsKickFile()

@@ -204,7 +204,7 @@ private:
     void ShowStatistics(StatisticsKind kind);
     const MenuTable<TStudyWindow>& Menu() const;
     /// Does what a sequence leaves for the window.
-    void Follow(StudyOutcome outcome);
+    void Follow(const StudyFollowUp& followUp);
     /// Performs the command that the action code names, if it is one that a detour through kick editing interrupted.
     void Resume();
     // The steps that the off-axis and distorted-orbit commands share.

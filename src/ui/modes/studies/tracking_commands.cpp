@@ -242,7 +242,7 @@ void TStudyWindow::RunTracking()
                     Icon::Stop);
     }
     EnableStudyMenu();
-    TableView& view = m.View;
+    TableView& view = tableView();
     view = {};
     view.TopRow = m.Orbit.TrajectoryStartUnit;
     m.State.DisplayKind = TableOf(Result::Trajectory);

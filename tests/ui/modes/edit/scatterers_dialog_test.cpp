@@ -15,7 +15,7 @@ TEST(ScatterersDialog, AddingWithoutAUnitAsksForOne)
     const auto before = model.Tables.ScattererTable;
     testing::Answers answers{
         {testing::Do({testing::Clicking(102), testing::Pressing("Finished")}), testing::Pressing("OK")}};
-    EXPECT_FALSE(RunLatticeScatterersDialog(nullptr, model));
+    EXPECT_FALSE(RunLatticeScatterersDialog(nullptr, model, {}));
     ASSERT_EQ(answers.Texts().size(), 2u);
     EXPECT_EQ(answers.Texts()[1].substr(0, 24), "First select a unit : Ei");
     EXPECT_EQ(model.Tables.ScattererTable, before);

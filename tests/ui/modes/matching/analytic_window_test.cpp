@@ -69,10 +69,10 @@ struct Memory {
     std::vector<Matrix6> Matrices;
 };
 
-void PutCursor(Model& model, int row, int column)
+void PutCursor(TableView& view, int row, int column)
 {
-    model.View.CursorRow = model.View.AnchorRow = row;
-    model.View.CursorColumn = model.View.AnchorColumn = column;
+    view.CursorRow = view.AnchorRow = row;
+    view.CursorColumn = view.AnchorColumn = column;
 }
 
 /// The window as the mode begins, on the module page with an empty memory.
@@ -87,7 +87,7 @@ protected:
     /// A double click on a page cell, with the boxes that it opens answered.
     void DoubleClickOn(int row, int column, std::vector<testing::Step> steps = {})
     {
-        PutCursor(model, row, column);
+        PutCursor(session.View, row, column);
         Answers answers{steps};
         window.DoubleClick(TablePane::Body, false);
         captions = answers.Captions();
@@ -232,7 +232,7 @@ TEST_F(AnalyticWindow, TheDoubletPageProposesItsBestCell)
     int valid = 0;
     for (int slot = 201; slot <= 281; ++slot) valid += SolutionMarkAt(model, slot) == SolutionMark::Valid;
     EXPECT_EQ(valid, 10);
-    const TableView& view = model.View;
+    const TableView& view = session.View;
     const std::string best = FormatCellSolution(model, MultipletKind::Doublet, view.CursorRow, view.CursorColumn);
     EXPECT_EQ(best.size(), 17u);
     EXPECT_EQ(best.substr(best.find_first_not_of(' '), 6), "0.1241");
@@ -253,7 +253,7 @@ TEST_F(AnalyticWindow, FineStepsLabelTheRowsAndColumnsApart)
     ASSERT_EQ(model.State.DisplayKind, DisplayKind::DoubletSolutions);
     platform::Window page{"PAGE", 768};
     auto canvas = page.Draw();
-    PaintSolutionPage(canvas, model, MultipletKind::Doublet);
+    PaintSolutionPage(canvas, model, session.View, MultipletKind::Doublet);
     std::vector<std::string> labels;
     for (const auto& painted : platform::detail::PaintedTexts(page)) {
         const std::string text = platform::detail::ToWindows1252(painted.Text);
@@ -279,7 +279,7 @@ TEST_F(AnalyticWindow, NoSolutionLeavesTheMemoryBitForBit)
     }
     // The best cell's slot, named from the module page, builds nothing.
     model.State.DisplayKind = DisplayKind::AnalyticInputPage;
-    PutCursor(model, 5, 2);
+    PutCursor(session.View, 5, 2);
     const Memory page{model};
     DoubleClickOn(5, 2);
     EXPECT_TRUE(captions.empty());
@@ -291,7 +291,7 @@ TEST_F(AnalyticWindow, NoSolutionLeavesTheMemoryBitForBit)
 TEST_F(AnalyticWindow, AModuleIsBuiltAndAnotherMayBeChosen)
 {
     RunDoublet();
-    const PageCell best{model.View.CursorRow, model.View.CursorColumn};
+    const PageCell best{session.View.CursorRow, session.View.CursorColumn};
     DoubleClickOn(3, 3);
     EXPECT_TRUE(captions.empty());
     EXPECT_EQ(model.State.DisplayKind, TableOf(Result::Twiss));
@@ -308,7 +308,7 @@ TEST_F(AnalyticWindow, AModuleIsBuiltAndAnotherMayBeChosen)
     window.Perform(static_cast<Command>(AnalyticCommand::ChooseAnotherSolution));
     EXPECT_EQ(none.Captions().size(), 0u);
     EXPECT_EQ(model.State.DisplayKind, DisplayKind::DoubletSolutions);
-    EXPECT_EQ((PageCell{model.View.CursorRow, model.View.CursorColumn}), best);
+    EXPECT_EQ((PageCell{session.View.CursorRow, session.View.CursorColumn}), best);
     EXPECT_FALSE(Enabled(window, Command::SaveAs));
     EXPECT_FALSE(Enabled(window, Command::TableLatticeElements));
 }

@@ -111,9 +111,9 @@ TEST_F(MatchingWindow, EachCancelOfItsDialogsLeavesEverythingAsItWas)
     };
     const auto linkQ5 = [this] {
         model.State.DisplayKind = TableOf(Result::LineTwissInput);
-        model.View.TopRow = model.View.LeftColumn = 1;
-        model.View.CursorRow = model.View.AnchorRow = 17;  // Q5, linked to Q4 as the last variable
-        model.View.CursorColumn = model.View.AnchorColumn = 9;
+        session.View.TopRow = session.View.LeftColumn = 1;
+        session.View.CursorRow = session.View.AnchorRow = 17;  // Q5, linked to Q4 as the last variable
+        session.View.CursorColumn = session.View.AnchorColumn = 9;
         window.DoubleClick(TablePane::Body, true);
     };
     const std::vector<Case> cases = {
@@ -157,9 +157,9 @@ TEST_F(MatchingWindow, ALinkRatioMustBeReadableNonZeroAndForLengthsPositive)
 {
     const auto link = [this](int unit, int column, std::vector<testing::Step> steps) {
         model.State.DisplayKind = TableOf(Result::LineTwissInput);
-        model.View.TopRow = model.View.LeftColumn = 1;
-        model.View.CursorRow = model.View.AnchorRow = unit;
-        model.View.CursorColumn = model.View.AnchorColumn = column;
+        session.View.TopRow = session.View.LeftColumn = 1;
+        session.View.CursorRow = session.View.AnchorRow = unit;
+        session.View.CursorColumn = session.View.AnchorColumn = column;
         Answers answers{steps};
         window.DoubleClick(TablePane::Body, true);
         EXPECT_TRUE(answers.AllTaken());

@@ -71,7 +71,7 @@ Model EqualTuneRing()
         },
         qd, qd * 1.01);
     test::ScriptedDialogs dialogs{model};
-    EXPECT_EQ(EnterRingMode(model, dialogs), StudyOutcome::Entered);
+    EXPECT_EQ(EnterRingMode(model, dialogs).Outcome, StudyOutcome::Entered);
     return model;
 }
 
@@ -140,7 +140,7 @@ TEST(CouplingCommand, ARingWithoutSkewLensesIsReportedAndCancelGoesBack)
 {
     Model model = test::LoadExample("fodo");
     test::ScriptedDialogs dialogs{model};
-    ASSERT_EQ(EnterRingMode(model, dialogs), StudyOutcome::Entered);
+    ASSERT_EQ(EnterRingMode(model, dialogs).Outcome, StudyOutcome::Entered);
     Session session{.Model = model};
     TStudyWindow window{session, "RINGS AND MATCHED SECTIONS"};
     {
@@ -194,7 +194,7 @@ Model SextupoleRing(std::initializer_list<int> powered)
         0.25, 0.26);
     Model model = build(focusing);
     test::ScriptedDialogs dialogs{model};
-    EXPECT_EQ(EnterRingMode(model, dialogs), StudyOutcome::Entered);
+    EXPECT_EQ(EnterRingMode(model, dialogs).Outcome, StudyOutcome::Entered);
     return model;
 }
 

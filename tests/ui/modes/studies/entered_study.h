@@ -17,7 +17,7 @@ inline Model Entered(std::string_view example, Mode mode)
 {
     Model model = kesta::test::LoadExample(example);
     kesta::test::ScriptedDialogs dialogs{model};
-    EXPECT_EQ(mode == Mode::Ring ? EnterRingMode(model, dialogs) : EnterLineMode(model, dialogs),
+    EXPECT_EQ(mode == Mode::Ring ? EnterRingMode(model, dialogs).Outcome : EnterLineMode(model, dialogs).Outcome,
               StudyOutcome::Entered);
     return model;
 }

@@ -24,7 +24,7 @@ Model EnteredRing()
 {
     Model model = test::LoadExample("fodo");
     test::ScriptedDialogs dialogs{model};
-    EXPECT_EQ(EnterRingMode(model, dialogs), StudyOutcome::Entered);
+    EXPECT_EQ(EnterRingMode(model, dialogs).Outcome, StudyOutcome::Entered);
     return model;
 }
 
@@ -74,7 +74,8 @@ TEST(BetatronModulationCommand, PurgesDipoleKicksAndCalculatesWithoutErrors)
         SCOPED_TRACE(ring ? "ring" : "line");
         Model model = test::LoadExample(ring ? "fodo" : "line");
         test::ScriptedDialogs dialogs{model};
-        ASSERT_EQ(ring ? EnterRingMode(model, dialogs) : EnterLineMode(model, dialogs), StudyOutcome::Entered);
+        ASSERT_EQ(ring ? EnterRingMode(model, dialogs).Outcome : EnterLineMode(model, dialogs).Outcome,
+                  StudyOutcome::Entered);
         model.Orbit.KickArray[3] = {1e-3, 1e-3};
         SetResultValid(model, Result::DipoleKicks);
         Session session{.Model = model};

@@ -65,8 +65,8 @@ TEST(TrackingCommand, StoresTheLaterTurnsAloneAsALongerRunHoldsThem)
     EXPECT_TRUE(model.Lattice == lattice);
     EXPECT_EQ(model.State.ActionCode, "CH");
     EXPECT_EQ(model.State.DisplayKind, TableOf(Result::Trajectory));
-    EXPECT_EQ(model.View.TopRow, 5);
-    EXPECT_EQ(model.View.CursorColumn, 2);
+    EXPECT_EQ(session.View.TopRow, 5);
+    EXPECT_EQ(session.View.CursorColumn, 2);
 }
 
 // A scatterer without data stops the track with a word that says so.
@@ -152,7 +152,7 @@ TEST(TrackingCommand, PurgesKicksOfAnotherKind)
     EXPECT_TRUE(model.State.ResultValid[Result::Trajectory]);
     EXPECT_FALSE(model.State.ResultValid[Result::QuadrupoleKicks]);
     EXPECT_EQ(model.State.ActionCode, "CH");
-    EXPECT_EQ(model.View.TopRow, 1);
+    EXPECT_EQ(session.View.TopRow, 1);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
-// What the user has chosen to look at. It passes from one mode window to the next.
+// What the user has chosen to look at in the table. It passes from one mode window to the next, in the session.
 #pragma once
 
-namespace kesta {
+namespace kesta::ui {
 
 /// Scroll position, cursor and selection of the table. At most one of block, lines and columns is selected.
 struct TableView {
@@ -22,11 +22,4 @@ struct TableView {
     bool operator==(const TableView&) const = default;
 };
 
-/// A block of slots behind the lattice, such as the condensed lattice of tracking.
-struct AuxiliaryRows {
-    int CondensedFirstSlot = 0;
-    int CondensedLastSlot = 0;
-    int CondensedUnitCount = 0;
-};
-
-}  // namespace kesta
+}  // namespace kesta::ui
