@@ -27,11 +27,8 @@ void ApplyTableReset(TableView& view, const TableReset& reset)
 {
     switch (reset.View) {
         case TableReset::Fresh::No: break;
-        // A fresh view is as wide as the program's 1024-wide screen until its window is laid out again.
-        case TableReset::Fresh::CursorOnName: view = TableView{}; break;
-        case TableReset::Fresh::CursorOnFirstValue:
-            view = TableView{.CursorColumn = FirstValueColumn, .AnchorColumn = FirstValueColumn};
-            break;
+        case TableReset::Fresh::CursorOnName: ResetView(view, NameColumn); break;
+        case TableReset::Fresh::CursorOnFirstValue: ResetView(view, FirstValueColumn); break;
     }
     if (reset.FromTop) view.TopRow = 0;
 }

@@ -218,7 +218,7 @@ void TModeWindow::Discard()
     if (m.State.ActionCode != "X") {
         ResetMemory(m);
         session().SketchedUnits = {};
-        tableView() = {};
+        ResetView(tableView());  // as wide as the window that shows it
         m.State.DisplayKind = DisplayKind::Cleared;
         RedrawPanes(false);
         SetActionCode(m.State, "X");

@@ -468,7 +468,7 @@ bool TLatticeEditWindow::CheckLines(bool decompress, bool quiet)
         return false;
     }
     m.Lattice.UnitCount = page.LastUsedLine();
-    tableView() = {};
+    ResetView(tableView());
     m.State.LatticeCheckedOk = !compressed;
     m.State.LatticeCompressed = compressed;
     RedrawUnitCount();
@@ -513,7 +513,7 @@ void TLatticeEditWindow::EndCut(const Subdivision& result)
                                 SliceNamesMeetText(result)));
     }
     ResumeEditing();
-    tableView() = {};
+    ResetView(tableView());
     RedrawPanes(true);
 }
 
@@ -614,7 +614,7 @@ void TLatticeEditWindow::CMBackToMain()
                              : m.State.LatticeCompressed ? CheckState::Compressed
                                                          : CheckState::Unchecked;
     EndEditing(m, state);
-    tableView() = {};  // the main window shows the new lattice from its first line
+    ResetView(tableView());  // the main window shows the new lattice from its first line
     Close();
 }
 

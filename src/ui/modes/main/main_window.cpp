@@ -367,8 +367,7 @@ void TMainWindow::CMEditMode()
     }
     BeginEditing(m);
     // The editor opens at the first line with the cursor on the lengths.
-    constexpr int length = static_cast<int>(UnitField::Length);
-    tableView() = {.CursorColumn = length, .AnchorColumn = length};
+    ResetView(tableView(), static_cast<int>(UnitField::Length));
     Close();
 }
 

@@ -240,8 +240,7 @@ bool TStudyWindow::SearchUntilAccepted(bool distorted)
         // The turn tracked from the start found shows behind the closing errors.
         SetResultValid(m, Result::Trajectory);
         m.Orbit.LinearOpticsOrbit = false;
-        tableView() = {};
-        tableView().TopRow = 1;
+        ResetView(tableView());
         m.State.DisplayKind = TableOf(Result::Trajectory);
         EnableStudyMenu();
         RedrawPanes(false);
