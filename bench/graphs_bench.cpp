@@ -1,5 +1,6 @@
 // Painting the Twiss graph of a ring on small and very large screens, alone, with a button of its bar pressed, and as
-// its window and the normalised dispersion's open: the cost should grow with the pixels.
+// its window and the normalised dispersion's open over a mode window, the first of a run and later ones: the cost
+// should grow with the pixels.
 #include <QWidget>
 #include <map>
 #include <memory>
@@ -8,7 +9,10 @@
 #include <benchmark/benchmark.h>
 
 #include "core/model/state.h"
+#include "platform/detail/frame_widget.h"
 #include "platform/detail/native.h"
+#include "platform/detail/window_registry.h"
+#include "platform/detail/window_widget.h"
 #include "qt_application.h"
 #include "support/files.h"
 #include "support/lattices.h"
@@ -95,14 +99,16 @@ void TwissGraphOpenAndResize(benchmark::State& state, const std::string& example
     }
 }
 
-/// An owner shown at the size of the case, over which graph windows open. Arguments: its width and height in pixels.
+/// An owner shown in the program's one window at the size of the case, as a mode window is, over which graph windows
+/// open. Arguments: its width and height in pixels.
 class ShownOwner : public Owner {
 public:
     explicit ShownOwner(const benchmark::State& state)
     {
-        QWidget* widget = platform::detail::NativeWidget(this);
-        widget->setGeometry(0, 0, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
-        widget->show();
+        auto& frame = platform::detail::FrameWidget::Get();
+        frame.setGeometry(0, 0, static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+        frame.show();
+        frame.Adopt(static_cast<platform::detail::WindowWidget*>(platform::detail::NativeWidget(this)));
         Settle();
     }
     static void Settle()
@@ -125,6 +131,30 @@ void GraphOpening(benchmark::State& state, W& (*open)(platform::Window&, ui::Ses
         ShownOwner::Settle();
         window.Close();
         ShownOwner::Settle();
+    }
+}
+
+/// The first graph window of a run: each round starts with no memory kept from windows that went, opens the owner as
+/// the program opens its first mode window, and times the opening of the graph over it until Qt has shown it.
+template <class W>
+void FirstGraphOpening(benchmark::State& state, W& (*open)(platform::Window&, ui::Session&))
+{
+    kesta::bench::Application();
+    Model& model = Ring("big5000");
+    ui::Session session{.Model = model};
+    for (auto _ : state) {
+        state.PauseTiming();
+        platform::detail::Windows().SpareSurfaces.clear();
+        auto owner = std::make_unique<ShownOwner>(state);
+        model.Graphs[GraphFamily::Twiss].clear();
+        state.ResumeTiming();
+        W& window = open(*owner, session);
+        ShownOwner::Settle();
+        state.PauseTiming();
+        window.Close();
+        ShownOwner::Settle();
+        owner.reset();
+        state.ResumeTiming();
     }
 }
 
@@ -171,6 +201,10 @@ BENCHMARK_CAPTURE(GraphOpening, twiss, &OpenTwiss)
     ->Args({3840, 2160})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(GraphOpening, dispersion, &OpenDispersion)
+    ->Args({1366, 768})
+    ->Args({3840, 2160})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(FirstGraphOpening, twiss, &OpenTwiss)
     ->Args({1366, 768})
     ->Args({3840, 2160})
     ->Unit(benchmark::kMillisecond);

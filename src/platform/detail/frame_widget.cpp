@@ -72,6 +72,8 @@ void FrameWidget::Adopt(WindowWidget* widget)
     raise();
     activateWindow();
     widget->Surface().setFocus();
+    // A window that the mode window opens over it, such as a graph, draws into memory of its own, made ready here.
+    widget->Surface().PrepareSpare();
 }
 
 void FrameWidget::Cover(WindowWidget* widget)

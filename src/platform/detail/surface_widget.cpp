@@ -92,12 +92,53 @@ SurfaceWidget::SurfaceWidget(Window& window, int height, QWidget* parent)
     setMinimumSize(64, 48);
 }
 
+namespace {
+
+/// How many spares are kept.
+constexpr std::size_t KeptSpares = 2;
+
+/// The smallest spare memory that holds `size` bytes, or none.
+SurfaceMemory TakeSpare(std::size_t size)
+{
+    auto& spares = Windows().SpareSurfaces;
+    auto best = spares.end();
+    for (auto i = spares.begin(); i != spares.end(); ++i) {
+        if (i->Size >= size && (best == spares.end() || i->Size < best->Size)) best = i;
+    }
+    if (best == spares.end()) return {};
+    SurfaceMemory taken = std::move(*best);
+    spares.erase(best);
+    return taken;
+}
+
+/// Keeps the memory of a surface that went, unless larger ones are kept.
+void KeepSpare(SurfaceMemory memory)
+{
+    auto& spares = Windows().SpareSurfaces;
+    spares.push_back(std::move(memory));
+    std::sort(spares.begin(), spares.end(), [](const auto& a, const auto& b) { return a.Size > b.Size; });
+    if (spares.size() > KeptSpares) spares.resize(KeptSpares);
+}
+
+}  // namespace
+
 SurfaceWidget::~SurfaceWidget()
 {
     if (painter_.isActive()) painter_.end();
     image_ = QImage();
-    SurfaceMemory& spare = Windows().SpareSurface;
-    if (memory_.Size > spare.Size) spare = std::move(memory_);
+    if (memory_.Size > 0) KeepSpare(std::move(memory_));
+}
+
+void SurfaceWidget::PrepareSpare() const
+{
+    const auto& spares = Windows().SpareSurfaces;
+    if (memory_.Size == 0 ||
+        std::any_of(spares.begin(), spares.end(), [&](const auto& m) { return m.Size >= memory_.Size; }))
+        return;
+    SurfaceMemory memory = SurfaceMemory::Of(memory_.Size);
+    // Touched now, as the window under it opens, rather than while the one that covers it is first drawn.
+    for (std::size_t at = 0; at < memory.Size; at += Page) memory.Bytes[at] = 0;
+    KeepSpare(std::move(memory));
 }
 
 double SurfaceWidget::PixelRatio() const
@@ -118,14 +159,13 @@ void SurfaceWidget::Relayout()
     const std::size_t needed = bytes(QSize(deviceWidth, deviceHeight)) + MaxShift;
     if (memory_.Size < needed) {
         image_ = QImage();
-        SurfaceMemory& spare = Windows().SpareSurface;
-        if (spare.Size >= needed) {
-            memory_ = std::exchange(spare, SurfaceMemory{});
-        } else {
+        if (memory_.Size > 0) KeepSpare(std::move(memory_));
+        memory_ = TakeSpare(needed);
+        if (memory_.Size == 0) {
             const QScreen* shown = screen();
-            const std::size_t size =
-                std::max(needed, shown != nullptr ? bytes(shown->geometry().size() * shown->devicePixelRatio()) : 0);
-            memory_ = SurfaceMemory::Of(size);
+            const std::size_t screenBytes =
+                shown != nullptr ? bytes(shown->geometry().size() * shown->devicePixelRatio()) + MaxShift : 0;
+            memory_ = SurfaceMemory::Of(std::max(needed, screenBytes));
         }
     }
     PlaceImage(deviceWidth, deviceHeight);

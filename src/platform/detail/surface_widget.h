@@ -56,6 +56,8 @@ public:
     int LogicalWidth() const { return width_; }
     /// Lays the surface out for its present size at once, as the next paint would.
     void Relayout();
+    /// Makes memory ready for a window as large as this one, if none is kept: for a window that will cover it.
+    void PrepareSpare() const;
     /// Asks the window for its layout width again; true when it changed.
     bool Rescale();
 

@@ -33,9 +33,10 @@ struct Registry {
     std::function<void()> StartHook;
     std::function<bool(Window&, int)> LookHook;
     std::string PrintingRedirection;
-    /// The memory of the largest surface that went, kept for the next surface that it holds: a new image of a large
-    /// screen costs more in the system's first touch of its memory than a whole figure takes to draw.
-    SurfaceMemory SpareSurface;
+    /// The memory of the largest surfaces that went, kept for the next surfaces that they hold: a new image of a
+    /// large screen costs more in the system's first touch of its memory than a whole figure takes to draw. Two are
+    /// kept, one for the next mode window and one for a window that covers it.
+    std::vector<SurfaceMemory> SpareSurfaces;
 };
 
 Registry& Windows();
