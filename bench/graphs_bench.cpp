@@ -25,6 +25,7 @@
 namespace {
 
 using namespace kesta;
+using ui::GraphFamily;
 
 class Owner : public platform::Window {
 public:
@@ -84,7 +85,7 @@ void TwissGraphOpenAndResize(benchmark::State& state, const std::string& example
     const QSize first(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
     const QSize second(static_cast<int>(state.range(2)), static_cast<int>(state.range(3)));
     for (auto _ : state) {
-        model.Graphs[GraphFamily::Twiss].clear();
+        session.Graphs[GraphFamily::Twiss].clear();
         SetActionCode(model.State, "GT");
         TwissWindow window{owner, session, "TWISS PLOTS", "GT", GraphFamily::Twiss};
         window.Setup();
@@ -126,7 +127,7 @@ void GraphOpening(benchmark::State& state, W& (*open)(platform::Window&, ui::Ses
     ui::Session session{.Model = model};
     ShownOwner owner{state};
     for (auto _ : state) {
-        model.Graphs[GraphFamily::Twiss].clear();
+        session.Graphs[GraphFamily::Twiss].clear();
         W& window = open(owner, session);
         ShownOwner::Settle();
         window.Close();
@@ -146,7 +147,7 @@ void FirstGraphOpening(benchmark::State& state, W& (*open)(platform::Window&, ui
         state.PauseTiming();
         platform::detail::Windows().SpareSurfaces.clear();
         auto owner = std::make_unique<ShownOwner>(state);
-        model.Graphs[GraphFamily::Twiss].clear();
+        session.Graphs[GraphFamily::Twiss].clear();
         state.ResumeTiming();
         W& window = open(*owner, session);
         ShownOwner::Settle();
@@ -176,7 +177,7 @@ void TwissGraphButtons(benchmark::State& state)
     Model& model = Ring("big5000");
     ui::Session session{.Model = model};
     ShownOwner owner{state};
-    model.Graphs[GraphFamily::Twiss].clear();
+    session.Graphs[GraphFamily::Twiss].clear();
     ui::TTwissGraphWindow& window = OpenTwiss(owner, session);
     ShownOwner::Settle();
     for (auto _ : state) {

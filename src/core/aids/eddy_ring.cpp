@@ -3,8 +3,8 @@
 #include <cmath>
 #include <vector>
 
-#include "core/files/graph_store.h"
 #include "core/files/snapshots.h"
+#include "core/optics/w_vectors.h"
 #include "core/studies/central_optics.h"
 #include "core/studies/relativistic_data.h"
 

@@ -59,7 +59,6 @@ struct Model {
 
     // Kept for later in the run.
     SnapshotStore Snapshots;
-    GraphStore Graphs;
 };
 
 }  // namespace kesta

@@ -175,6 +175,38 @@ struct StartValues {
     bool operator==(const StartValues&) const = default;
 };
 
+/// How the first-order motion of one plane develops inside a unit: a thin lens at the entry face, then uniform
+/// focusing with a source of dispersion, as in `FocusingMatrix`.
+struct InteriorPlane {
+    double EntryKick = 0;  ///< y' += kick·y at the entry face [1/m]
+    double Strength = 0;   ///< [1/m²]; positive focuses
+    double Source = 0;     ///< [1/m]; the curvature h horizontally, −v vertically
+};
+
+/// How a unit couples the planes inside it. The uncoupled optics sees a unit that couples as a drift of its length.
+enum class InteriorCoupling { None, SkewQuadrupole, Solenoid };
+
+/// What a graph needs in order to draw its curves inside a unit. A unit of no length, or one whose matrix is not of
+/// this form (thin, given by its matrix alone), has `Length` 0, and its curves are drawn straight.
+struct UnitInterior {
+    double Length = 0;  ///< [m]
+    /// Each plane's focusing; for a skew quadrupole, that of the upright quadrupole that it is turned from.
+    InteriorPlane X, Z;
+    double ExitKickX = 0, ExitKickZ = 0;  ///< the exit face's lenses [1/m], as `EntryKick`
+    InteriorCoupling Coupling = InteriorCoupling::None;
+    double SolenoidStrength = 0;                    ///< Bs/Bρ [1/m]
+    int SolenoidEntryEnd = 0, SolenoidExitEnd = 0;  ///< the ends' fields, as the unit gives them
+    /// [rad] the rotation planes at the entry, which turn the coordinates before the unit; the values at the entry
+    /// are those before the turn, but for the dispersion, which is kept turned.
+    double EntryRotation = 0;
+};
+
+/// The normal-mode coupling at a point of a Teng-Edwards graph.
+struct ModeCoupling {
+    double Angle = 0;  ///< φ [rad]
+    Matrix2 K;         ///< zero where φ is
+};
+
 enum class ChromaticityFormula { ThinLens = 1, Kpw = 2 };
 
 enum class FringeFieldModel { None = 0, Dipole = 1, Quadrupole = 2, Both = 3 };

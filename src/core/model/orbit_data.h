@@ -140,6 +140,9 @@ struct OffAxisRuns {
     int EquilibriumOrbitCount = 0;
     int EquilibriumOrbitCurrent = 0;  ///< the record whose optics the Twiss arrays hold
     OrbitRecord DistortedOrbitSummary;
+    /// The lattice functions of the central orbit at the unit ends up to the end slot, element 0 being unit 1: what
+    /// the W-vectors of an off-axis orbit are measured against. Empty until a study keeps them, and once it is left.
+    std::vector<TwissPoint> ReferenceTwiss;
 };
 
 }  // namespace kesta

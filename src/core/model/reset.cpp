@@ -9,7 +9,6 @@ void ResetMemory(Model& model)
     Model fresh{model.Settings};
     fresh.Settings.KickErrorSettings = {};  // the error generators start afresh; the other defaults stay
     fresh.Settings.FilePaths = FilePaths{model.Settings.FilePaths[FileKind::Lattice].parent_path()};
-    fresh.Graphs[GraphFamily::Surveys] = std::move(model.Graphs[GraphFamily::Surveys]);
     model = std::move(fresh);
 }
 

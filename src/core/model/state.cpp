@@ -96,9 +96,9 @@ void SetResultValid(Model& model, Result result, bool valid)
 {
     ResultFlags& flags = model.State.ResultValid;
 
-    // Computed and measured closed orbits share a graph family but must not be drawn together.
+    // Computed and measured closed orbits are shown alike but must not be drawn together.
     if (valid && ((result == ClosedOrbit && flags[MeasuredOrbit]) || (result == MeasuredOrbit && flags[ClosedOrbit]))) {
-        model.Graphs[GraphFamily::ClosedOrbits].clear();
+        ++model.State.Breaks.ClosedOrbitSourceChanges;
     }
 
     const ResultSet cleared = valid ? DisplacedBy(result) : DependentOn(result);

@@ -114,6 +114,15 @@ private:
 /// One or two letters that name a command, such as "O" (opened) or "GT" (Twiss graph).
 using ActionText = BoundedText<2>;
 
+/// How often the results have changed in ways that leave earlier ones meaningless beside them, since the start or the
+/// last clearing of the memory. What keeps copies of earlier results, as the graphs that the windows keep, compares
+/// these counts with those it last saw.
+struct ResultBreaks {
+    int ClosedOrbitSourceChanges = 0;  ///< a computed closed orbit took the place of a measured one, or the reverse
+    int CentralOrbitReturns = 0;       ///< a study went back to the optics of its central orbit
+    int StudyExits = 0;                ///< a ring or line study was left for the main window
+};
+
 struct ProgramState {
     Mode ModeName = Mode::Main;
     Mode PreviousModeName = Mode::Main;
@@ -124,6 +133,7 @@ struct ProgramState {
     bool LatticeCheckedOk = false;
     bool LatticeCompressed = false;  ///< checked with its brackets still in place
     bool TwissSolutionValid = false;
+    ResultBreaks Breaks;
 };
 
 struct LatticeHeader {

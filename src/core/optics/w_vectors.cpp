@@ -1,5 +1,6 @@
 #include "core/optics/w_vectors.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/model/points.h"
@@ -24,18 +25,27 @@ bool ComputeWVectors(Model& model)
 {
     const int points = model.Lattice.EndSlot();
     const int current = model.OffAxis.EquilibriumOrbitCurrent;
-    const std::vector<StoredGraph>& references = model.Graphs[GraphFamily::ReferenceTwiss];
-    if (current < 1 || references.empty() || std::ssize(references.front().Twiss) < points) return false;
+    const std::vector<TwissPoint>& reference = model.OffAxis.ReferenceTwiss;
+    if (current < 1 || reference.empty() || std::ssize(reference) < points) return false;
 
     const double delta = model.OffAxis.EquilibriumOrbitStore[current].MomentumDeviation;
     for (int k = 1; k <= points; ++k) {
-        const TwissPoint& reference = references.front().Twiss[k - 1];
+        const TwissPoint& central = reference[k - 1];
         const TwissPoint offAxis = GetTwissPoint(model.Twiss, k);
-        model.Orbit.OrbitX[k] = ChromaticVariables(reference, offAxis, Plane::Horizontal, delta);
-        model.Orbit.OrbitZ[k] = ChromaticVariables(reference, offAxis, Plane::Vertical, delta);
+        model.Orbit.OrbitX[k] = ChromaticVariables(central, offAxis, Plane::Horizontal, delta);
+        model.Orbit.OrbitZ[k] = ChromaticVariables(central, offAxis, Plane::Vertical, delta);
     }
     SetResultValid(model, Result::WVectors);
     return true;
+}
+
+void StoreReferenceTwiss(Model& model)
+{
+    const int count = std::clamp(model.Lattice.EndSlot(), 0, UnitArray<double>::size());
+    std::vector<TwissPoint>& reference = model.OffAxis.ReferenceTwiss;
+    reference.clear();
+    reference.reserve(count);
+    for (int k = 1; k <= count; ++k) reference.push_back(GetTwissPoint(model.Twiss, k));
 }
 
 }  // namespace kesta

@@ -16,6 +16,9 @@ struct WVector {
 /// False, with nothing changed, if there is no current orbit or no reference that covers the lattice.
 bool ComputeWVectors(Model& model);
 
+/// Keeps the present lattice functions as those that the W-vectors are measured against.
+void StoreReferenceTwiss(Model& model);
+
 /// The W-vector that an element of the orbit arrays, or of a stored graph's, holds.
 constexpr WVector AsWVector(const Coordinate& element)
 {

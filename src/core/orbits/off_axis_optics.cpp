@@ -1,6 +1,5 @@
 #include "core/orbits/off_axis_optics.h"
 
-#include "core/files/graph_store.h"
 #include "core/files/snapshots.h"
 #include "core/model/kicks.h"
 #include "core/model/points.h"
@@ -10,6 +9,7 @@
 #include "core/optics/survey.h"
 #include "core/optics/transition_gamma.h"
 #include "core/optics/twiss.h"
+#include "core/optics/w_vectors.h"
 #include "core/orbits/closed_orbit.h"
 #include "core/orbits/distorted_orbit_lattice.h"
 #include "core/orbits/momentum_scaling.h"

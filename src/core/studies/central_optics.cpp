@@ -1,6 +1,5 @@
 #include "core/studies/central_optics.h"
 
-#include "core/files/graph_store.h"
 #include "core/files/snapshots.h"
 #include "core/model/kicks.h"
 #include "core/model/points.h"
@@ -10,6 +9,7 @@
 #include "core/optics/survey.h"
 #include "core/optics/transition_gamma.h"
 #include "core/optics/twiss.h"
+#include "core/optics/w_vectors.h"
 #include "core/studies/space_charge_study.h"
 #include "core/studies/study_entry.h"
 
@@ -69,15 +69,6 @@ void ClearResultsDirectly(Model& model, int first, int last)
     for (int index = first; index <= last; ++index) model.State.ResultValid[static_cast<Result>(index)] = false;
 }
 
-void ForgetOrbitGraphs(Model& model)
-{
-    for (const GraphFamily family :
-         {GraphFamily::Trajectories, GraphFamily::ClosedOrbits, GraphFamily::CorrectionOrbits, GraphFamily::Twiss,
-          GraphFamily::Envelopes, GraphFamily::WVectors}) {
-        model.Graphs[family].clear();
-    }
-}
-
 StudyFollowUp ReturnToCentralOrbit(Model& model, Study study, StudyDialogs& dialogs)
 {
     OpticsOptions& options = model.Options;
@@ -131,7 +122,7 @@ StudyFollowUp ReturnToCentralOrbit(Model& model, Study study, StudyDialogs& dial
     SetLatticeDate(model.Header);
     SetLatticeTime(model.Header);
     model.Header.MachineKind = MachineKindOf(model, study);
-    ForgetOrbitGraphs(model);
+    ++model.State.Breaks.CentralOrbitReturns;
     return {StudyOutcome::ShowTwissTable};
 }
 

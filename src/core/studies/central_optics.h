@@ -31,10 +31,6 @@ StudyFollowUp RenewGeometry(Model& model);
 /// Clears flags as they are, without the results that depend on them: the entries `first` to `last`.
 void ClearResultsDirectly(Model& model, int first, int last);
 
-/// The graphs of the lattice that the optics has just left: trajectories, orbits, Twiss functions, envelopes and
-/// W-vectors. The surveys and the reference Twiss functions stay.
-void ForgetOrbitGraphs(Model& model);
-
 /// Puts the central lattice back in place of an off-axis or distorted-orbit one and works out its optics, through
 /// the space-charge iteration if incoherent space charge is on; a reset there switches space charge off. An unstable
 /// ring goes back to the main window.

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "core/files/graph_store.h"
 #include "core/files/snapshots.h"
 #include "core/model/points.h"
 #include "core/optics/lattice_matrices.h"
 #include "core/optics/space_charge.h"
 #include "core/optics/twiss.h"
+#include "core/optics/w_vectors.h"
 #include "core/studies/central_optics.h"
 #include "core/studies/study_entry.h"
 

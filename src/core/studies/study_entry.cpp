@@ -368,8 +368,8 @@ StudyFollowUp ReturnToMainWindow(Model& model, Study study, StudyDialogs& dialog
     spaceCharge.SpaceChargeImageForces = spaceCharge.SpaceChargeRFCage = spaceCharge.RFCageClearanceScaled = false;
 
     DeleteStoredRuns(model.Snapshots);
-    model.Graphs[GraphFamily::WVectors].clear();
-    model.Graphs[GraphFamily::ReferenceTwiss].clear();
+    model.OffAxis.ReferenceTwiss.clear();
+    ++model.State.Breaks.StudyExits;
     model.OffAxis.EquilibriumOrbitCount = 0;
     if (!isRing) ReleaseScatterers(model);
 

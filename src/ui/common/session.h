@@ -1,5 +1,5 @@
 // What lives for the whole run beside the model: the command line, the run's folder for temporary files, the
-// flags that the mode windows hand on to each other and what they show.
+// flags that the mode windows hand on to each other, what they show and the graphs that the graph windows keep.
 #pragma once
 
 #include <filesystem>
@@ -8,6 +8,7 @@
 
 #include "core/model/model.h"
 #include "platform/temporary_folder.h"
+#include "ui/common/graph_memory.h"
 #include "ui/common/shown_units.h"
 #include "ui/common/view_state.h"
 
@@ -20,6 +21,7 @@ struct Session {
     bool FirstStart = true;        ///< until the first main window has read the lattice named on the command line
     ShownUnitKinds SketchedUnits;  ///< what the graphs mark in their sketch of the lattice; cleared with the memory
     TableView View;                ///< where the table stands in the mode windows; fresh with the memory
+    GraphMemory Graphs{Model};     ///< the graphs of each family that the graph windows keep
 };
 
 }  // namespace kesta::ui

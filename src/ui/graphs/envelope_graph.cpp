@@ -1,8 +1,8 @@
 #include "ui/graphs/envelope_graph.h"
 
-#include "core/files/graph_store.h"
 #include "core/model/plot_limits.h"
 #include "ui/common/drawing_objects.h"
+#include "ui/graphs/graph_capture.h"
 #include "ui/graphs/graph_series.h"
 
 namespace kesta::ui {

@@ -6,6 +6,7 @@
 
 #include "core/model/model.h"
 #include "core/optics/unit_interior.h"
+#include "ui/common/graph_memory.h"
 #include "ui/graphs/plotting.h"
 #include "ui/graphs/square_graphs.h"
 

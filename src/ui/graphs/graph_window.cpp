@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/files/graph_store.h"
 #include "core/model/plot_limits.h"
 #include "core/model/unit_search.h"
 #include "platform/dialog.h"
@@ -11,6 +10,7 @@
 #include "ui/common/file_dialog.h"
 #include "ui/common/input.h"
 #include "ui/common/messages.h"
+#include "ui/graphs/graph_capture.h"
 #include "ui/graphs/graph_series.h"
 
 namespace kesta::ui {
@@ -53,12 +53,12 @@ TGraphWindow::~TGraphWindow() = default;
 
 std::vector<StoredGraph>* TGraphWindow::Stored()
 {
-    return family_ ? &model_.Graphs[*family_] : nullptr;
+    return family_ ? &session_.Graphs[*family_] : nullptr;
 }
 
 int TGraphWindow::GraphCount() const
 {
-    return family_ ? static_cast<int>(model_.Graphs[*family_].size()) : -1;
+    return family_ ? static_cast<int>(session_.Graphs[*family_].size()) : -1;
 }
 
 TGraphButton* TGraphWindow::Button(GraphButton button) const
@@ -143,7 +143,7 @@ void TGraphWindow::StorePresentGraph()
     if (GraphCount() >= MaxStoredGraphs) {
         Tell(*this, "INFORMATION",
              "The graph storage memory is full (25 graphs).  The oldest graph will be erased to make space.");
-        EraseGraph(model_.Graphs, *family_, 1);
+        EraseGraph(session_.Graphs, *family_, 1);
     }
     GraphSaved = false;
     StoredGraph graph = CaptureNewGraph();
@@ -151,7 +151,7 @@ void TGraphWindow::StorePresentGraph()
     graph.ClipFirst = ClipFirst;
     graph.ClipLast = ClipLast;
     graph.GraphFill = GraphFill;
-    StoreGraph(model_.Graphs, *family_, GraphCount() + 1, std::move(graph));
+    StoreGraph(session_.Graphs, *family_, GraphCount() + 1, std::move(graph));
     currentGraph_ = GraphCount();
 }
 
@@ -340,7 +340,7 @@ void TGraphWindow::Erase()
         stored->clear();
         currentGraph_ = 1;
     } else {
-        EraseGraph(model_.Graphs, *family_, std::min(currentGraph_, GraphCount()));
+        EraseGraph(session_.Graphs, *family_, std::min(currentGraph_, GraphCount()));
         if (currentGraph_ > 1) --currentGraph_;
     }
     Invalidate();

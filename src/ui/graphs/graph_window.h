@@ -1,6 +1,7 @@
 // The base of every graph window: the bar of 23 buttons, the ranges and scales of an upper and a lower (or left and
-// right) plot, and the window's part of the graph store. It stores the graph just computed on opening and draws
-// from the stored copies only, so that neither painting, printing, EPS nor Back touches the lattice or its optics.
+// right) plot, and the window's family in the session's graph memory. It stores the graph just computed on opening
+// and draws from the stored copies only, so that neither painting, printing, EPS nor Back touches the lattice or its
+// optics.
 //
 // A derived window paints its graph (`Paint` for the screen, `DrawGraph` for the printed page), gives captions to
 // the buttons that mean something to it and answers them in `Respond`, passing the others on to the base:

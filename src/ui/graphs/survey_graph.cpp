@@ -6,7 +6,6 @@
 
 #include "base/number_text.h"
 #include "base/text.h"
-#include "core/files/graph_store.h"
 #include "core/model/plot_limits.h"
 #include "core/model/unit_kinds.h"
 #include "platform/dialog.h"
@@ -14,6 +13,7 @@
 #include "ui/common/drawing_objects.h"
 #include "ui/common/drawing_routines.h"
 #include "ui/common/input.h"
+#include "ui/graphs/graph_capture.h"
 #include "ui/graphs/plotting.h"
 #include "ui/graphs/trajectory_graph.h"
 
@@ -214,7 +214,7 @@ StoredGraph TSurveyGraphWindow::CaptureNewGraph()
 StoredGraph* TSurveyGraphWindow::Current()
 {
     if (!Family()) return nullptr;
-    auto& graphs = model_.Graphs[*Family()];
+    auto& graphs = session_.Graphs[*Family()];
     return CurrentGraph() >= 1 && CurrentGraph() <= std::ssize(graphs) ? &graphs[CurrentGraph() - 1] : nullptr;
 }
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/number_text.h"
-#include "core/files/graph_store.h"
 #include "core/model/plot_limits.h"
 #include "core/model/points.h"
 #include "core/model/unit_search.h"
@@ -11,6 +10,7 @@
 #include "core/orbits/correction_units.h"
 #include "platform/dialog.h"
 #include "ui/common/input.h"
+#include "ui/graphs/graph_capture.h"
 #include "ui/graphs/graph_series.h"
 #include "ui/tables/track_tables.h"
 

@@ -219,6 +219,7 @@ void TModeWindow::Discard()
         ResetMemory(m);
         session().SketchedUnits = {};
         ResetView(tableView());  // as wide as the window that shows it
+        session().Graphs.KeepSurveysOnly();
         m.State.DisplayKind = DisplayKind::Cleared;
         RedrawPanes(false);
         SetActionCode(m.State, "X");

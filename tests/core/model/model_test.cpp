@@ -58,15 +58,14 @@ TEST(ResultFlags, ANewResultDisplacesThoseThatShareItsArrays)
     for (int k = 1; k <= 34; ++k) EXPECT_EQ(withoutMatrices.contains(k), k != 1 && k != 4 && k != 6 && k != 9) << k;
 }
 
-TEST(ResultFlags, MeasuredAndComputedOrbitsDoNotShareGraphs)
+TEST(ResultFlags, AMeasuredOrbitBreaksWithAComputedOne)
 {
     Model model;
-    auto& graphs = model.Graphs[GraphFamily::ClosedOrbits];
-    graphs.emplace_back();
     SetResultValid(model, Result::ClosedOrbit);
-    EXPECT_EQ(graphs.size(), 1U);
+    SetResultValid(model, Result::ClosedOrbit);
+    EXPECT_EQ(model.State.Breaks.ClosedOrbitSourceChanges, 0);
     SetResultValid(model, Result::MeasuredOrbit);
-    EXPECT_TRUE(graphs.empty());
+    EXPECT_EQ(model.State.Breaks.ClosedOrbitSourceChanges, 1);
 }
 
 TEST(Reset, ForgetsTheLatticeAndItsResultsButKeepsTheDefaults)

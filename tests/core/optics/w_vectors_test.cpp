@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/files/graph_store.h"
 #include "support/lattices.h"
 #include "support/optics.h"
 

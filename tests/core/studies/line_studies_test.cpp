@@ -147,6 +147,7 @@ TEST(LineStudies, ResettingTheCentralOrbitOfARingRecomputesItsOptics)
     ASSERT_EQ(PropagateTwiss(model, Study::Ring), Status::Ok);
     // The table of the central optics keeps its place.
     EXPECT_EQ(ReturnToCentralOrbit(model, Study::Ring, dialogs), StudyFollowUp{StudyOutcome::ShowTwissTable});
+    EXPECT_EQ(model.State.Breaks.CentralOrbitReturns, 1);
     EXPECT_FALSE(model.Options.DistortedOrbitOn);
     EXPECT_TRUE(GetUnits(model.Lattice) == GetUnits(entered.Lattice));
     EXPECT_EQ(model.Twiss.TuneX, entered.Twiss.TuneX);
@@ -160,6 +161,8 @@ TEST(LineStudies, ResettingTheCentralOrbitOfARingRecomputesItsOptics)
               (StudyFollowUp{StudyOutcome::LeftForMain, FreshTable}));
     EXPECT_TRUE(dialogs.WasTold(StudyMessage::UnstableReturningToMain));
     EXPECT_EQ(model.State.ModeName, Mode::Main);
+    EXPECT_EQ(model.State.Breaks.CentralOrbitReturns, 1);
+    EXPECT_EQ(model.State.Breaks.StudyExits, 1);
 }
 
 }  // namespace

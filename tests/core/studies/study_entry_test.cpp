@@ -73,7 +73,8 @@ TEST(StudyEntry, FindsTheReferenceOpticsOfEveryLattice)
         EXPECT_EQ(model.Snapshots.RunRecordCount, 1);
         EXPECT_EQ(model.OffAxis.EquilibriumOrbitCurrent, 1);
         EXPECT_EQ(model.OffAxis.EquilibriumOrbitStore[1].PhaseAdvanceX, twiss.MuX[model.Lattice.EndSlot()]);
-        EXPECT_EQ(model.Graphs[GraphFamily::ReferenceTwiss].size(), 1);
+        ASSERT_EQ(std::ssize(model.OffAxis.ReferenceTwiss), model.Lattice.EndSlot());
+        EXPECT_EQ(model.OffAxis.ReferenceTwiss.back(), GetTwissPoint(twiss, model.Lattice.EndSlot()));
         EXPECT_EQ(model.Start.TwissStartValues, GetTwissPoint(twiss, 1));
     }
 }
@@ -510,7 +511,8 @@ TEST(StudyEntry, GoingBackPutsTheLatticeOfTheMainWindowBack)
     EXPECT_TRUE(model.State.LatticeCheckedOk);
     EXPECT_FALSE(model.Options.OffAxisOpticsOn || model.SpaceCharge.IncoherentSpaceChargeOn);
     EXPECT_FALSE(model.State.ResultValid[Result::Twiss]);
-    EXPECT_TRUE(model.Graphs[GraphFamily::ReferenceTwiss].empty());
+    EXPECT_TRUE(model.OffAxis.ReferenceTwiss.empty());
+    EXPECT_EQ(model.State.Breaks.StudyExits, 1);
     EXPECT_EQ(model.Snapshots.RunRecordCount, 0);
     EXPECT_TRUE(dialogs.Told.empty());
 }

@@ -264,7 +264,7 @@ TEST(ApertureWindow, LeavesEverythingAsItWas)
     EXPECT_TRUE(model.Orbit == before.Orbit);
     EXPECT_TRUE(model.Beam == before.Beam);
     for (const GraphFamily family : {GraphFamily::Twiss, GraphFamily::Envelopes, GraphFamily::Surveys}) {
-        EXPECT_TRUE(model.Graphs[family].empty());
+        EXPECT_TRUE(session.Graphs[family].empty());
     }
     EXPECT_GT(std::filesystem::file_size(folder / "aperture.pdf"), 1000U);
 }

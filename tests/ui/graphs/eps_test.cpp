@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 
 #include "base/number_text.h"
-#include "core/files/graph_store.h"
 #include "core/model/unit_search.h"
 #include "core/optics/lattice_matrices.h"
 #include "core/optics/sigma_matrix.h"
@@ -22,6 +21,7 @@
 #include "support/optics.h"
 #include "ui/graphs/eps/distance_eps.h"
 #include "ui/graphs/eps/eps_writer.h"
+#include "ui/graphs/graph_capture.h"
 #include "ui/graphs/graph_series.h"
 #include "ui/graphs/resonance_lines.h"
 #include "ui/graphs/survey_graph.h"
@@ -33,12 +33,12 @@ namespace {
 using platform::Point;
 using test::AllStored;
 
-void StoreTwiss(Model& model, int count = 1)
+void StoreTwiss(Model& model, GraphMemory& graphs, int count = 1)
 {
     for (int k = 1; k <= count; ++k) {
         StoredGraph twiss = CaptureGraph(model, GraphFamily::Twiss, model.Lattice.EndSlot());
         KeepUnitInteriors(twiss, model, GraphFamily::Twiss);
-        StoreGraph(model.Graphs, GraphFamily::Twiss, k, std::move(twiss));
+        StoreGraph(graphs, GraphFamily::Twiss, k, std::move(twiss));
     }
 }
 
@@ -58,41 +58,41 @@ void PutBetatronOscillation(Model& model, double ax, double az)
 }
 
 /// Five graphs of each family that the bodies draw, each a little larger than the one before.
-void StoreEveryFamily(Model& model)
+void StoreEveryFamily(Model& model, GraphMemory& graphs)
 {
     const int end = model.Lattice.EndSlot();
     model.Beam.MomentumSpread = 2e-3;
     for (int k = 1; k <= 5; ++k) {
         const double grow = 1 + 0.05 * k;
-        StoreTwiss(model, k);
+        StoreTwiss(model, graphs, k);
         StoredGraph envelope = CaptureGraph(model, GraphFamily::Envelopes, end);
         PutEnvelopeCentres(envelope, model);
         KeepUnitInteriors(envelope, model, GraphFamily::Envelopes);
         for (BeamWidth& w : envelope.WidthX) w.Betatron *= grow;
-        StoreGraph(model.Graphs, GraphFamily::Envelopes, k, std::move(envelope));
+        StoreGraph(graphs, GraphFamily::Envelopes, k, std::move(envelope));
         for (int i = 1; i <= end; ++i) {
             // W-vectors of some size; their physics is tested elsewhere.
             model.Orbit.OrbitX[i] = {grow * std::sin(0.1 * i), grow * std::cos(0.1 * i)};
             model.Orbit.OrbitZ[i] = {0.5 * std::cos(0.07 * i), 0.5 * std::sin(0.07 * i)};
         }
-        StoreGraph(model.Graphs, GraphFamily::WVectors, k, CaptureGraph(model, GraphFamily::WVectors, end));
+        StoreGraph(graphs, GraphFamily::WVectors, k, CaptureGraph(model, GraphFamily::WVectors, end));
         for (int i = 1; i <= end; ++i) {
             model.Orbit.OrbitX[i] = {grow * 0.003 * std::sin(0.3 * i), 0};
             model.Orbit.OrbitZ[i] = {-grow * 0.002 * std::cos(0.2 * i), 0};
         }
         StoredGraph orbit = CaptureGraph(model, GraphFamily::ClosedOrbits, end);
         KeepUnitInteriors(orbit, model, GraphFamily::ClosedOrbits);
-        StoreGraph(model.Graphs, GraphFamily::ClosedOrbits, k, std::move(orbit));
+        StoreGraph(graphs, GraphFamily::ClosedOrbits, k, std::move(orbit));
         for (int i = 1; i <= end; ++i) {
             model.Orbit.OrbitX[i] = {grow * 0.004 * std::cos(0.25 * i), grow * 3e-4 * std::sin(0.25 * i)};
             model.Orbit.OrbitZ[i] = {grow * 0.002 * std::sin(0.15 * i), grow * 2e-4 * std::cos(0.15 * i)};
         }
         StoredGraph track = CaptureTrajectory(model, end);
         KeepUnitInteriors(track, model, GraphFamily::Trajectories);
-        StoreGraph(model.Graphs, GraphFamily::Trajectories, k, std::move(track));
+        StoreGraph(graphs, GraphFamily::Trajectories, k, std::move(track));
         StoredGraph survey = CaptureGraph(model, GraphFamily::Surveys, end);
         survey.GraphFill = k % 2 == 0;
-        StoreGraph(model.Graphs, GraphFamily::Surveys, k, std::move(survey));
+        StoreGraph(graphs, GraphFamily::Surveys, k, std::move(survey));
     }
 }
 
@@ -144,9 +144,9 @@ const Form Forms[] = {
 };
 
 /// The survey window's frame about the newest view, as it opens.
-void PrepareSurvey(const Model& model, EpsGraph& graph, bool gridShown)
+void PrepareSurvey(GraphMemory& graphs, EpsGraph& graph, bool gridShown)
 {
-    const SurveyFrame frame = FittingSurveyFrame(model.Graphs[GraphFamily::Surveys].back(), SurveyViewOf(graph.Code));
+    const SurveyFrame frame = FittingSurveyFrame(graphs[GraphFamily::Surveys].back(), SurveyViewOf(graph.Code));
     graph.UpperRangeHigh = 10 * frame.GridSpacing;
     graph.LowerRangeHigh = frame.GridSpacing;
     graph.UpperRangeLow = frame.OffsetX;
@@ -217,12 +217,13 @@ TEST(EpsBodies, RunThroughGhostscriptWithTheirInkInsideTheBox)
     if (auto machine = test::SolvedMachine()) models.push_back(std::move(*machine));
     const kesta::test::ScratchFolder folder;
     for (Model& model : models) {
-        StoreEveryFamily(model);  // more graphs than the distance bodies have colours for
+        GraphMemory graphs{model};
+        StoreEveryFamily(model, graphs);  // more graphs than the distance bodies have colours for
         for (const Form& form : Forms) {
             for (const bool monochrome : {true, false}) {
                 for (const auto& [someOff, zoomed] : {std::pair{false, false}, {true, false}, {false, true}}) {
                     model.Settings.GraphMonochrome = monochrome;
-                    EpsGraph graph = AllStored(model, form.Code, form.Family);
+                    EpsGraph graph = AllStored(model, graphs, form.Code, form.Family);
                     graph.UpperScale = form.UpperScale;
                     graph.LowerScale = form.LowerScale;
                     if (form.UpperRange > 0) graph.UpperRangeHigh = form.UpperRange;
@@ -256,7 +257,7 @@ TEST(EpsBodies, RunThroughGhostscriptWithTheirInkInsideTheBox)
                     if (std::string_view(form.Code) == "GI" || std::string_view(form.Code) == "GJ") {
                         // Scales that hold the largest of the stored tracks, which a real machine's lattice
                         // functions make large or small when normalised.
-                        const StoredGraph& largest = model.Graphs[form.Family].back();
+                        const StoredGraph& largest = graphs[form.Family].back();
                         for (const Plane plane : BothPlanes) {
                             const XYSeries series =
                                 form.Code[1] == 'J' ? NormalisedOrbitPhase(largest, plane) : OrbitPhase(largest, plane);
@@ -272,7 +273,7 @@ TEST(EpsBodies, RunThroughGhostscriptWithTheirInkInsideTheBox)
                         }
                     }
                     if (form.Code[0] == 'G' && form.Code[1] >= '1' && form.Code[1] <= '3') {
-                        PrepareSurvey(model, graph, !someOff);
+                        PrepareSurvey(graphs, graph, !someOff);
                     }
                     if (zoomed) Zoom(model, graph);
                     // The envelopes' longer note, of a track by nonlinear optics, with the zoomed view.
@@ -335,6 +336,7 @@ void FillParticleViews(Model& model, int unit)
 TEST(EpsBodies, ParticleViewsKeepTheirInkInsideTheBoxAndTheirTextsOverTheDots)
 {
     Model model = test::SolvedRing("fodo");
+    GraphMemory graphs{model};
     constexpr int Unit = 3;
     FillParticleViews(model, Unit);
     const struct {
@@ -386,6 +388,7 @@ TEST(EpsBodies, ParticleViewsKeepTheirInkInsideTheBoxAndTheirTextsOverTheDots)
 TEST(EpsBodies, TheChamberOfTheRealSpaceViewIsAClosedPath)
 {
     Model model = test::SolvedRing("fodo");
+    GraphMemory graphs{model};
     constexpr int Unit = 3;
     FillParticleViews(model, Unit);
     const kesta::test::ScratchFolder folder;
@@ -424,12 +427,13 @@ TEST(EpsBodies, TheChamberOfTheRealSpaceViewIsAClosedPath)
 TEST(EnvelopeEps, TheLegendLinesAreInTheColourOfTheFirstCurves)
 {
     Model model = test::SolvedRing("fodo");
-    StoreEveryFamily(model);
+    GraphMemory graphs{model};
+    StoreEveryFamily(model, graphs);
     const kesta::test::ScratchFolder folder;
     for (const bool monochrome : {false, true}) {
         model.Settings.GraphMonochrome = monochrome;
         for (const bool lowerShown : {true, false}) {
-            EpsGraph graph = AllStored(model, "GE", GraphFamily::Envelopes);
+            EpsGraph graph = AllStored(model, graphs, "GE", GraphFamily::Envelopes);
             graph.UpperScale = graph.LowerScale = 0.05;
             graph.PlotFlags[1] = lowerShown;
             const int row = lowerShown ? -21 : 199;
@@ -561,6 +565,7 @@ TEST(TwissEps, ALongUnitFromAWaistFollowsTheClosedForm)
     };
     for (const ClosedForm& form : forms) {
         Model model = kesta::test::ModelOf({form.Element});
+        GraphMemory graphs{model};
         model.Start.TwissStartValues = TwissPoint{.BetaX = Waist, .AlphaX = 0, .BetaZ = Waist, .AlphaZ = 0};
         kesta::test::ComputeLineOptics(model);
         SetMode(model.State, Mode::Line);
@@ -570,8 +575,8 @@ TEST(TwissEps, ALongUnitFromAWaistFollowsTheClosedForm)
             AddGradientErrorLenses(model);
             ASSERT_EQ(PropagateTwiss(model, Study::Line), Status::Ok);
         }
-        StoreTwiss(model);
-        EpsGraph graph = AllStored(model, "GT", GraphFamily::Twiss);
+        StoreTwiss(model, graphs);
+        EpsGraph graph = AllStored(model, graphs, "GT", GraphFamily::Twiss);
         graph.UpperScale = form.Scale;
         graph.LowerScale = 1;
         const double length = form.Element.UnitLength, perMetre = 220 / form.Scale;
@@ -654,6 +659,7 @@ TEST(EnvelopeEps, ABeamThroughACouplingUnitFollowsTheClosedForm)
     };
     for (const auto& form : forms) {
         Model model = kesta::test::ModelOf({form.Element});
+        GraphMemory graphs{model};
         model.Start.TwissStartValues = TwissPoint{.BetaX = form.Beta0X, .AlphaX = 0, .BetaZ = form.Beta0Z, .AlphaZ = 0};
         kesta::test::ComputeLineOptics(model);
         SetMode(model.State, Mode::Line);
@@ -671,8 +677,8 @@ TEST(EnvelopeEps, ABeamThroughACouplingUnitFollowsTheClosedForm)
         StoredGraph envelope = CaptureGraph(model, GraphFamily::Envelopes, model.Lattice.EndSlot());
         PutEnvelopeCentres(envelope, model);
         KeepUnitInteriors(envelope, model, GraphFamily::Envelopes);
-        StoreGraph(model.Graphs, GraphFamily::Envelopes, 1, std::move(envelope));
-        EpsGraph graph = AllStored(model, "GE", GraphFamily::Envelopes);
+        StoreGraph(graphs, GraphFamily::Envelopes, 1, std::move(envelope));
+        EpsGraph graph = AllStored(model, graphs, "GE", GraphFamily::Envelopes);
         graph.UpperScale = graph.LowerScale = form.Scale;
         const DistanceAxis axis = MakeDistanceAxis(model.Lattice, 1, 1, 0);
         const PlotFrame frame = EpsUpperFrame(axis, graph.UpperScale, false);
@@ -705,8 +711,9 @@ TEST(TwissSeries, NoPointInsideAUnitExceedsItsBound)
 {
     for (const char* example : {"dba", "combfunc", "rbend"}) {
         Model model = test::SolvedRing(example);
-        StoreTwiss(model);
-        const StoredGraph& graph = model.Graphs[GraphFamily::Twiss].back();
+        GraphMemory graphs{model};
+        StoreTwiss(model, graphs);
+        const StoredGraph& graph = graphs[GraphFamily::Twiss].back();
         int bounded = 0;
         for (const Plane plane : BothPlanes) {
             for (const auto value : {&PlaneFunctions::Beta, &PlaneFunctions::D}) {
@@ -733,9 +740,10 @@ TEST(TwissSeries, NoPointInsideAUnitExceedsItsBound)
 TEST(TwissEps, AStoredGraphDrawsTheSameInsideItsUnitsWhenTheModelHasMovedOn)
 {
     Model model = test::SolvedRing("fodo");
-    StoreTwiss(model);
-    const EpsGraph graph = AllStored(model, "GT", GraphFamily::Twiss);
-    EpsGraph phase = AllStored(model, "DP", GraphFamily::Twiss);
+    GraphMemory graphs{model};
+    StoreTwiss(model, graphs);
+    const EpsGraph graph = AllStored(model, graphs, "GT", GraphFamily::Twiss);
+    EpsGraph phase = AllStored(model, graphs, "DP", GraphFamily::Twiss);
     phase.UpperRangeHigh = phase.UpperScale = phase.LowerRangeHigh = phase.LowerScale = 0.8;  // [√m]
     const std::string before = *ComposeGraphEps(graph), phaseBefore = *ComposeGraphEps(phase);
     for (int k = 1; k <= model.Lattice.EndSlot(); ++k) {
@@ -775,11 +783,12 @@ TEST(EpsNumbers, ShowSmallValuesAndTheirSigns)
 TEST(TwissEps, SkipsWhatIsNotFiniteAndClampsWhatIsFar)
 {
     Model model = test::SolvedRing("fodo");
+    GraphMemory graphs{model};
     model.Twiss.BetaX[3] = NAN;
     model.Twiss.BetaZ[4] = 1e300;
     model.Twiss.Dx[5] = -INFINITY;
-    StoreTwiss(model);
-    const EpsGraph graph = AllStored(model, "GT", GraphFamily::Twiss);
+    StoreTwiss(model, graphs);
+    const EpsGraph graph = AllStored(model, graphs, "GT", GraphFamily::Twiss);
     const std::string eps = *ComposeGraphEps(graph);
     EXPECT_EQ(eps.find("nan"), std::string::npos);
     EXPECT_EQ(eps.find("inf"), std::string::npos);
@@ -794,14 +803,15 @@ TEST(TwissEps, SkipsWhatIsNotFiniteAndClampsWhatIsFar)
 TEST(OrbitEps, DrawsTheClosedOrbitWhileATrajectoryExists)
 {
     Model model = test::SolvedRing("fodo");
+    GraphMemory graphs{model};
     const int end = model.Lattice.EndSlot();
     for (int i = 1; i <= end; ++i) model.Orbit.OrbitX[i] = {-0.003, 0};
-    StoreGraph(model.Graphs, GraphFamily::Trajectories, 1, CaptureGraph(model, GraphFamily::Trajectories, end));
+    StoreGraph(graphs, GraphFamily::Trajectories, 1, CaptureGraph(model, GraphFamily::Trajectories, end));
     for (int i = 1; i <= end; ++i) model.Orbit.OrbitX[i] = {0.003, 0};
-    StoreGraph(model.Graphs, GraphFamily::ClosedOrbits, 1, CaptureGraph(model, GraphFamily::ClosedOrbits, end));
+    StoreGraph(graphs, GraphFamily::ClosedOrbits, 1, CaptureGraph(model, GraphFamily::ClosedOrbits, end));
     SetResultValid(model, Result::Trajectory);
     SetResultValid(model, Result::ClosedOrbit);
-    EpsGraph graph = AllStored(model, "GO", GraphFamily::ClosedOrbits);
+    EpsGraph graph = AllStored(model, graphs, "GO", GraphFamily::ClosedOrbits);
     graph.UpperScale = graph.LowerScale = 0.004;
     const std::string eps = *ComposeGraphEps(graph);
     int atOrbit = 0, atTrajectory = 0;
@@ -818,29 +828,33 @@ TEST(OrbitEps, DrawsTheClosedOrbitWhileATrajectoryExists)
 TEST(EpsWriter, FailsWithoutTouchingTheFileForACodeWithoutEpsOrAMissingGraph)
 {
     Model model = test::SolvedRing("fodo");
-    StoreTwiss(model);
+    GraphMemory graphs{model};
+    StoreTwiss(model, graphs);
     const kesta::test::ScratchFolder folder;
     const auto path = folder / "kept.eps";
     ASSERT_EQ(WriteWholeFile(path, "old"), IoResult::Ok);
 
-    EpsGraph unlisted = AllStored(model, "ZZ", GraphFamily::Twiss);
+    EpsGraph unlisted = AllStored(model, graphs, "ZZ", GraphFamily::Twiss);
     EXPECT_EQ(WriteGraphEps(unlisted, path).Outcome, EpsOutcome::NoEpsForm);
-    EpsGraph missing = AllStored(model, "GT", GraphFamily::Twiss);
+    EpsGraph missing = AllStored(model, graphs, "GT", GraphFamily::Twiss);
     missing.Graphs.back() = nullptr;
     EXPECT_EQ(WriteGraphEps(missing, path).Outcome, EpsOutcome::GraphMissing);
-    EpsGraph none = AllStored(model, "GT", GraphFamily::Envelopes);
+    EpsGraph none = AllStored(model, graphs, "GT", GraphFamily::Envelopes);
     EXPECT_EQ(WriteGraphEps(none, path).Outcome, EpsOutcome::GraphMissing);
-    EXPECT_EQ(WriteGraphEps(AllStored(model, "GO", GraphFamily::ClosedOrbits), path).Outcome, EpsOutcome::GraphMissing);
+    EXPECT_EQ(WriteGraphEps(AllStored(model, graphs, "GO", GraphFamily::ClosedOrbits), path).Outcome,
+              EpsOutcome::GraphMissing);
     EXPECT_EQ(ReadWholeFile(path).Bytes, "old");
 
-    EXPECT_EQ(WriteGraphEps(AllStored(model, "GT", GraphFamily::Twiss), "/dev/full").Outcome, EpsOutcome::WriteFailed);
+    EXPECT_EQ(WriteGraphEps(AllStored(model, graphs, "GT", GraphFamily::Twiss), "/dev/full").Outcome,
+              EpsOutcome::WriteFailed);
 }
 
 TEST(EpsWriter, FramesEveryFileAlikeAndEscapesItsTexts)
 {
     Model model = test::SolvedRing("fodo");
-    StoreTwiss(model);
-    EpsGraph graph = AllStored(model, "TE", GraphFamily::Twiss);
+    GraphMemory graphs{model};
+    StoreTwiss(model, graphs);
+    EpsGraph graph = AllStored(model, graphs, "TE", GraphFamily::Twiss);
     graph.PlotFlags[2] = false;
     const std::string eps = *ComposeGraphEps(graph);
     EXPECT_EQ(eps.rfind("%!PS-Adobe-2.0 EPSF-2.0\r\n%%BoundingBox: 60 300 520 570\r\n%%EndComments\r\nnewpath\r\n"
@@ -866,9 +880,10 @@ TEST(EpsWriter, WritesBothEndsOfTheDistanceAxisInOneFormat)
                  {[] { return test::DriftFromWaist(5, 5, 2); }, "( 0.000) show", "( 5.000) show"}};
     for (const auto& c : cases) {
         Model model = c.Lattice();
-        StoreTwiss(model);
+        GraphMemory graphs{model};
+        StoreTwiss(model, graphs);
         for (const char* code : {"GT", "DC"}) {
-            const std::string eps = *ComposeGraphEps(AllStored(model, code, GraphFamily::Twiss));
+            const std::string eps = *ComposeGraphEps(AllStored(model, graphs, code, GraphFamily::Twiss));
             EXPECT_NE(eps.find(c.First), std::string::npos) << code << " " << c.First;
             EXPECT_NE(eps.find(c.Last), std::string::npos) << code << " " << c.Last;
         }
@@ -882,9 +897,10 @@ TEST(EpsWriter, WritesBothEndsOfTheDistanceAxisInOneFormat)
 TEST(TuneEps, WidensTheResonanceLinesBeforeOrdersFourAndTwo)
 {
     Model model = test::SolvedRing("fodo");
-    StoreTwiss(model);
+    GraphMemory graphs{model};
+    StoreTwiss(model, graphs);
     model.Settings.GraphMonochrome = false;
-    EpsGraph graph = AllStored(model, "GQ", GraphFamily::Twiss);
+    EpsGraph graph = AllStored(model, graphs, "GQ", GraphFamily::Twiss);
     PrepareTuneDiagram(model, graph);
     const std::string eps = *ComposeGraphEps(graph);
     const std::size_t from = eps.find("(tune) show"), to = eps.find("gsave", from);
@@ -908,8 +924,9 @@ TEST(TuneEps, WidensTheResonanceLinesBeforeOrdersFourAndTwo)
 TEST(TuneEps, TheEndsOfANarrowWindowReadApartOutsideTheFrame)
 {
     Model model = test::SolvedRing("fodo");
-    StoreTwiss(model);
-    EpsGraph diagram = AllStored(model, "GQ", GraphFamily::Twiss);
+    GraphMemory graphs{model};
+    StoreTwiss(model, graphs);
+    EpsGraph diagram = AllStored(model, graphs, "GQ", GraphFamily::Twiss);
     PrepareTuneDiagram(model, diagram);
     diagram.UpperRangeLow = 4.22999;
     diagram.UpperRangeHigh = 4.23001;
@@ -955,10 +972,11 @@ TEST(PairedEps, ANormalisedBetatronOscillationIsACircle)
 {
     for (const char* ring : {"fodo", "dba"}) {
         Model model = test::SolvedRing(ring);
+        GraphMemory graphs{model};
         constexpr double ax = 0.002, az = 0.001;
         PutBetatronOscillation(model, ax, az);
-        StoreGraph(model.Graphs, GraphFamily::Trajectories, 1, CaptureTrajectory(model, model.Lattice.EndSlot()));
-        EpsGraph graph = AllStored(model, "GJ", GraphFamily::Trajectories);
+        StoreGraph(graphs, GraphFamily::Trajectories, 1, CaptureTrajectory(model, model.Lattice.EndSlot()));
+        EpsGraph graph = AllStored(model, graphs, "GJ", GraphFamily::Trajectories);
         graph.UpperRangeHigh = graph.UpperScale = 1.25 * ax;
         graph.LowerRangeHigh = graph.LowerScale = 1.25 * az;
         const std::string eps = *ComposeGraphEps(graph);
@@ -1014,6 +1032,7 @@ TEST(PairedEps, APhaseSpaceCurveThroughAUnitFollowsTheClosedForm)
     };
     for (const auto& form : forms) {
         Model model = kesta::test::ModelOf({form.Element});
+        GraphMemory graphs{model};
         const bool dispersion = form.Code == ActionText{"DP"};
         model.Start.TwissStartValues = TwissPoint{.BetaX = form.Beta0, .AlphaX = 0, .BetaZ = form.Beta0, .AlphaZ = 0};
         if (dispersion) {
@@ -1024,7 +1043,7 @@ TEST(PairedEps, APhaseSpaceCurveThroughAUnitFollowsTheClosedForm)
         SetMode(model.State, Mode::Line);
         const GraphFamily family = dispersion ? GraphFamily::Twiss : GraphFamily::Trajectories;
         if (dispersion) {
-            StoreTwiss(model);
+            StoreTwiss(model, graphs);
         } else {
             model.Orbit.TrajectoryStartUnit = 1;
             model.Orbit.OrbitX[1] = form.Start;
@@ -1032,7 +1051,7 @@ TEST(PairedEps, APhaseSpaceCurveThroughAUnitFollowsTheClosedForm)
             ASSERT_EQ(RunTracking(model).Refusal, TrackingRefusal::None) << form.What;
             StoredGraph track = CaptureTrajectory(model, model.Lattice.EndSlot());
             KeepUnitInteriors(track, model, family);
-            StoreGraph(model.Graphs, family, 1, std::move(track));
+            StoreGraph(graphs, family, 1, std::move(track));
         }
         // The closed form, finely along the unit, most finely near the waist at its entry.
         const bool normalised = form.Code != ActionText{"GI"};
@@ -1050,7 +1069,7 @@ TEST(PairedEps, APhaseSpaceCurveThroughAUnitFollowsTheClosedForm)
             across = std::max(across, std::abs(p.X));
             up = std::max(up, std::abs(p.Y));
         }
-        EpsGraph graph = AllStored(model, form.Code, family);
+        EpsGraph graph = AllStored(model, graphs, form.Code, family);
         graph.UpperRangeHigh = graph.LowerRangeHigh = 1.25 * across;
         graph.UpperScale = graph.LowerScale = 1.25 * up;
         for (Point& p : closed) p = {105 + 105 * p.X / graph.UpperRangeHigh, 105 + 105 * p.Y / graph.UpperScale};
@@ -1089,10 +1108,10 @@ TEST(SurveyEps, TheOutlineOfARingCloses)
 {
     for (const char* ring : {"fodo", "dba"}) {
         Model model = test::SolvedRing(ring);
+        GraphMemory graphs{model};
         ASSERT_TRUE(model.Survey.IsCircularMachine) << ring;
-        StoreGraph(model.Graphs, GraphFamily::Surveys, 1,
-                   CaptureGraph(model, GraphFamily::Surveys, model.Lattice.EndSlot()));
-        const StoredGraph& graph = model.Graphs[GraphFamily::Surveys][0];
+        StoreGraph(graphs, GraphFamily::Surveys, 1, CaptureGraph(model, GraphFamily::Surveys, model.Lattice.EndSlot()));
+        const StoredGraph& graph = graphs[GraphFamily::Surveys][0];
         const SurveyFrame frame = FittingSurveyFrame(graph, SurveyView::Plan);
         const auto parts = SurveyOutlines(graph, SurveyView::Plan, frame, ShownUnitKinds{});
         ASSERT_FALSE(parts.empty());

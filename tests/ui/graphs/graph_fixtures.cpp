@@ -40,10 +40,10 @@ Model DriftFromWaist(double length, int slices, double beta0)
     return model;
 }
 
-EpsGraph AllStored(const Model& model, ActionText code, GraphFamily family)
+EpsGraph AllStored(const Model& model, GraphMemory& memory, ActionText code, GraphFamily family)
 {
     EpsGraph eps{.Code = code, .Model = &model};
-    const std::vector<StoredGraph>& graphs = model.Graphs[family];
+    const std::vector<StoredGraph>& graphs = memory[family];
     eps.FirstUnit = 1;
     eps.LastUnit = model.Lattice.UnitCount;
     eps.PointCount = model.Lattice.UnitCount;

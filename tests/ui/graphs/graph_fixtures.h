@@ -30,8 +30,8 @@ std::optional<Model> SolvedMachine();
 /// A straight drift of `slices` equal units from a waist of β0 in both planes.
 Model DriftFromWaist(double length, int slices, double beta0);
 
-/// What a window of that code hands the writer for graphs 1 to n of the model's store, all drawn.
-EpsGraph AllStored(const Model& model, ActionText code, GraphFamily family);
+/// What a window of that code hands the writer for graphs 1 to n of the family that the memory keeps, all drawn.
+EpsGraph AllStored(const Model& model, GraphMemory& graphs, ActionText code, GraphFamily family);
 
 /// The box of the ink that Ghostscript finds, or none after a PostScript error.
 struct InkBox {

@@ -5,9 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/files/graph_store.h"
 #include "support/lattices.h"
 #include "support/optics.h"
+#include "ui/graphs/graph_capture.h"
 #include "ui/graphs/plotting.h"
 
 namespace kesta::ui {

@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/files/graph_store.h"
 #include "graph_fixtures.h"
 #include "platform/answers.h"
 #include "platform/detail/native.h"
@@ -14,6 +13,7 @@
 #include "ui/graphs/chromatic_graph.h"
 #include "ui/graphs/dispersion_graph.h"
 #include "ui/graphs/envelope_graph.h"
+#include "ui/graphs/graph_capture.h"
 #include "ui/graphs/twiss_graph.h"
 
 namespace kesta::ui {
@@ -32,9 +32,9 @@ std::unique_ptr<TTwissGraphWindow> TwissWindow(platform::Window& owner, Session&
     return window;
 }
 
-int Stored(const Model& model)
+int Stored(Session& session)
 {
-    return static_cast<int>(model.Graphs[GraphFamily::Twiss].size());
+    return static_cast<int>(session.Graphs[GraphFamily::Twiss].size());
 }
 
 /// Shows a graph window at a screen's size, as it opens over its mode window, and lets it paint.
@@ -127,17 +127,17 @@ TEST(GraphMemory, OpeningAddsTheNewGraphAndBackWithoutSaveTakesItOut)
     Session session{.Model = model};
     {
         auto window = TwissWindow(owner, session);
-        EXPECT_EQ(Stored(model), 1);
+        EXPECT_EQ(Stored(session), 1);
         EXPECT_EQ(window->CurrentGraph(), 1);
         window->Respond(B::B16);
     }
-    EXPECT_EQ(Stored(model), 0);
+    EXPECT_EQ(Stored(session), 0);
     for (int k = 1; k <= 2; ++k) {
         auto window = TwissWindow(owner, session);
         window->Respond(B::B14);
         window->Respond(B::B16);
     }
-    EXPECT_EQ(Stored(model), 2);
+    EXPECT_EQ(Stored(session), 2);
 }
 
 /// The store holds 25 graphs of a family: the 26th opening says so, drops the oldest and keeps the newest 25.
@@ -160,7 +160,7 @@ TEST(GraphMemory, TheTwentySixthGraphLeavesTheNewestTwentyFive)
                       "The graph storage memory is full (25 graphs).  The oldest graph will be erased to make space.");
         }
     }
-    const auto& graphs = model.Graphs[GraphFamily::Twiss];
+    const auto& graphs = session.Graphs[GraphFamily::Twiss];
     ASSERT_EQ(graphs.size(), 25U);
     for (int k = 0; k < 25; ++k) EXPECT_EQ(graphs[k].Twiss[0].BetaX, k + 2);
 }
@@ -168,14 +168,14 @@ TEST(GraphMemory, TheTwentySixthGraphLeavesTheNewestTwentyFive)
 TEST(GraphMemory, StepsEraseAndAllMoveWithinTheStore)
 {
     Model model = test::SolvedRing("fodo");
+    Session session{.Model = model};
     for (int k = 1; k <= 3; ++k) {
         model.Twiss.BetaX[1] = k;
-        StoreGraph(model.Graphs, GraphFamily::Twiss, k,
+        StoreGraph(session.Graphs, GraphFamily::Twiss, k,
                    CaptureGraph(model, GraphFamily::Twiss, model.Lattice.EndSlot()));
     }
     model.Twiss.BetaX[1] = 4;
     OwnerWindow owner;
-    Session session{.Model = model};
     auto window = TwissWindow(owner, session);
     EXPECT_EQ(window->CurrentGraph(), 4);
     window->Respond(B::B8);  // Grph+ stops at the newest
@@ -184,16 +184,16 @@ TEST(GraphMemory, StepsEraseAndAllMoveWithinTheStore)
     window->Respond(B::B9);
     EXPECT_EQ(window->CurrentGraph(), 2);
     window->Respond(B::B13);  // Erase graph 2: 3 and 4 move down
-    EXPECT_EQ(Stored(model), 3);
+    EXPECT_EQ(Stored(session), 3);
     EXPECT_EQ(window->CurrentGraph(), 1);
-    EXPECT_EQ(model.Graphs[GraphFamily::Twiss][1].Twiss[0].BetaX, 3);
+    EXPECT_EQ(session.Graphs[GraphFamily::Twiss][1].Twiss[0].BetaX, 3);
     window->Respond(B::B7);
     EXPECT_TRUE(window->AllGraphs());
     EXPECT_EQ(window->Caption(B::B7), "Single");
     window->Respond(B::B13);  // Erase in All mode empties the family
-    EXPECT_EQ(Stored(model), 0);
+    EXPECT_EQ(Stored(session), 0);
     window->Respond(B::B16);
-    EXPECT_EQ(Stored(model), 0);
+    EXPECT_EQ(Stored(session), 0);
 }
 
 TEST(GraphWindow, TheButtonsOfTheTwissWindowChangeTheirCaptions)
@@ -229,14 +229,14 @@ TEST(GraphWindow, LeavesTheLatticeAndItsOpticsAsTheyWere)
 {
     Model model = test::SolvedRing("fodo");
     Model older = test::SolvedRing("dba");  // graphs of another lattice in the store
-    StoreGraph(model.Graphs, GraphFamily::Twiss, 1, CaptureGraph(older, GraphFamily::Twiss, older.Lattice.EndSlot()));
+    Session session{.Model = model};
+    StoreGraph(session.Graphs, GraphFamily::Twiss, 1, CaptureGraph(older, GraphFamily::Twiss, older.Lattice.EndSlot()));
     const Lattice lattice = model.Lattice;
     const Twiss twiss = model.Twiss;
     const Survey survey = model.Survey;
     const kesta::test::ScratchFolder folder;
     model.Settings.FilePaths[FileKind::Eps] = folder / "*.eps";
     OwnerWindow owner;
-    Session session{.Model = model};
     auto window = TwissWindow(owner, session);
     platform::detail::RedirectPrinting((folder / "twiss.pdf").string());
     window->Respond(B::B7);
@@ -326,7 +326,7 @@ TEST(GraphWindow, TheEnvelopesOfBothPlanesShareOneScale)
     Session session{.Model = model};
     TEnvelopeGraphWindow window(owner, session, "EMITTANCE ENVELOPE PLOTS", "GE", GraphFamily::Envelopes);
     window.Setup();
-    const StoredGraph& graph = model.Graphs[GraphFamily::Envelopes].back();
+    const StoredGraph& graph = session.Graphs[GraphFamily::Envelopes].back();
     double vertical = 0;
     for (const BeamWidth& w : graph.WidthZ) vertical = std::max(vertical, w.Betatron);
     EXPECT_EQ(window.Upper.Scale, window.Lower.Scale);

@@ -234,7 +234,7 @@ TEST(TrajectoryGraph, ItsButtonsLeaveTheLatticeAndItsOpticsAsTheyWere)
     EXPECT_TRUE(model.Twiss == twiss);
     EXPECT_TRUE(model.Survey == survey);
     EXPECT_TRUE(model.Orbit == orbit);  // the newest graph handed back is the track itself
-    EXPECT_TRUE(model.Graphs[GraphFamily::Trajectories].empty());
+    EXPECT_TRUE(session.Graphs[GraphFamily::Trajectories].empty());
     for (const char* name : {"phase.pdf", "distance.pdf"}) EXPECT_GT(std::filesystem::file_size(folder / name), 1000U);
     for (const char* name : {"phase.eps", "distance.eps"}) {
         EXPECT_TRUE(ReadWholeFile(folder / name).Bytes.ends_with("%%EOF\r\n")) << name;
@@ -261,7 +261,7 @@ TEST(TrajectoryGraph, BackHandsBackTheNewestTrack)
         auto window = Open<TTrajectoryGraphWindow>(owner, session, "GH");
         window->Respond(B::B16);
     }
-    EXPECT_EQ(model.Graphs[GraphFamily::Trajectories].size(), 1U);
+    EXPECT_EQ(session.Graphs[GraphFamily::Trajectories].size(), 1U);
     EXPECT_TRUE(model.Orbit == newest);
 }
 
@@ -274,7 +274,7 @@ TEST(SurveyTrajectories, DrawTheTrackThroughUnitsWithoutFieldAndWriteNoFile)
     OwnerWindow owner;
     Session session{.Model = model};
     auto window = Open<TSurveyGraphWindow>(owner, session, "GR");
-    const StoredGraph& graph = model.Graphs[GraphFamily::Trajectories].back();
+    const StoredGraph& graph = session.Graphs[GraphFamily::Trajectories].back();
     const int n = model.Lattice.UnitCount;
     ASSERT_EQ(graph.TrackSurvey.size(), std::size_t(2 * n + 1));
     // The track of the second turn lies where that of the first did, within the orbit's own change.

@@ -4,9 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "core/files/graph_store.h"
 #include "core/orbits/closed_orbit.h"
 #include "platform/answers.h"
+#include "ui/graphs/graph_capture.h"
 #include "ui/graphs/graph_fixtures.h"
 
 namespace kesta::ui {
@@ -42,15 +42,15 @@ TEST(ClosedOrbitGraph, BackHandsBackTheNewestOrbit)
     Model older = model;
     older.Orbit.KickArray[7].H = 0;
     older.Orbit.OrbitX[5].Position = 1e-3;
-    StoreGraph(model.Graphs, GraphFamily::ClosedOrbits, 1,
+    Session session{.Model = model};
+    StoreGraph(session.Graphs, GraphFamily::ClosedOrbits, 1,
                CaptureGraph(older, GraphFamily::ClosedOrbits, model.Lattice.EndSlot()));
     const Orbit orbit = model.Orbit;
     OwnerWindow owner;
-    Session session{.Model = model};
     auto window = OrbitWindow(owner, session);
     window->Respond(B::B16);
     EXPECT_EQ(model.Orbit, orbit);
-    EXPECT_EQ(model.Graphs[GraphFamily::ClosedOrbits].size(), 1u);
+    EXPECT_EQ(session.Graphs[GraphFamily::ClosedOrbits].size(), 1u);
 }
 
 // Each opening puts every monitor and corrector of the lattice back into the correction.
@@ -78,7 +78,7 @@ TEST(ClosedOrbitGraph, AnAcceptedCorrectionBecomesTheNewestGraphAndACancelledOne
         EXPECT_EQ(answers.Captions(), std::vector<std::string>{"CORRECTION  OF  A  CLOSED  ORBIT"});
     }
     EXPECT_EQ(model.Orbit, orbit);
-    EXPECT_EQ(model.Graphs[GraphFamily::ClosedOrbits].size(), 1u);
+    EXPECT_EQ(session.Graphs[GraphFamily::ClosedOrbits].size(), 1u);
     {
         // The solution with one corrector is the second line.
         const testing::Step second = [](QWidget& box) {
@@ -87,9 +87,9 @@ TEST(ClosedOrbitGraph, AnAcceptedCorrectionBecomesTheNewestGraphAndACancelledOne
         testing::Answers answers{{testing::Do({testing::Clicking(107), second, testing::Pressing("OK")})}};
         window->Respond(B::B4);
     }
-    ASSERT_EQ(model.Graphs[GraphFamily::ClosedOrbits].size(), 2u);
+    ASSERT_EQ(session.Graphs[GraphFamily::ClosedOrbits].size(), 2u);
     EXPECT_EQ(window->CurrentGraph(), 2);
-    const StoredGraph& corrected = model.Graphs[GraphFamily::ClosedOrbits].back();
+    const StoredGraph& corrected = session.Graphs[GraphFamily::ClosedOrbits].back();
     double largest = 0;
     for (const Coordinate& c : corrected.OrbitX) largest = std::max(largest, std::abs(c.Position));
     EXPECT_LT(largest, 1e-12);

@@ -12,6 +12,7 @@
 
 #include "base/text_file.h"
 #include "core/model/model.h"
+#include "ui/common/graph_memory.h"
 #include "ui/common/shown_units.h"
 #include "ui/graphs/eps/eps_document.h"
 

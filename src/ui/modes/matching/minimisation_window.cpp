@@ -7,7 +7,6 @@
 #include <fmt/format.h>
 
 #include "base/number_text.h"
-#include "core/files/graph_store.h"
 #include "core/files/snapshots.h"
 #include "core/matching/match_parameters.h"
 #include "core/matching/matched_optics.h"
@@ -21,6 +20,7 @@
 #include "ui/common/drawing_objects.h"
 #include "ui/common/drawing_routines.h"
 #include "ui/graphs/distance_graphs.h"
+#include "ui/graphs/graph_capture.h"
 #include "ui/graphs/graph_series.h"
 #include "ui/graphs/plotting.h"
 #include "ui/windows/mode_window.h"

@@ -260,7 +260,7 @@ void TStudyWindow::KeepRingRun(bool distorted)
 {
     Model& m = model();
     if (m.Options.EddyCurrentsOn) m.State.ResultValid[Result::EddyCurrents] = true;
-    ForgetOrbitGraphs(m);
+    session().Graphs.ForgetOrbitGraphs();
     SetActionCode(m.State, "R");
     SetLatticeDate(m.Header);
     SetLatticeTime(m.Header);
@@ -359,7 +359,7 @@ void TStudyWindow::CMCreateOffAxisTwiss()
 void TStudyWindow::KeepLineRun()
 {
     Model& m = model();
-    ForgetOrbitGraphs(m);
+    session().Graphs.ForgetOrbitGraphs();
     SetActionCode(m.State, "L");
     SetLatticeDate(m.Header);
     SetLatticeTime(m.Header);
@@ -434,7 +434,7 @@ void TStudyWindow::CMResetStoredOffAxisTwiss()
         SetActionCode(m.State, "L");
         m.Header.MachineKind = "transfer line";
     }
-    ForgetOrbitGraphs(m);
+    session().Graphs.ForgetOrbitGraphs();
     SetLatticeDate(m.Header);
     SetLatticeTime(m.Header);
     EnableStudyMenu();

@@ -1,12 +1,11 @@
-#include "core/files/graph_store.h"
+#include "ui/graphs/graph_capture.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "core/model/beam_sizes.h"
 #include "core/model/points.h"
 
-namespace kesta {
+namespace kesta::ui {
 namespace {
 
 /// `valueAt(k)` for k = 1 to `count`.
@@ -49,11 +48,6 @@ void CaptureWidths(StoredGraph& graph, const Model& model, int count)
     }
 }
 
-bool Holds(const std::vector<StoredGraph>& graphs, int index)
-{
-    return index >= 1 && index <= std::ssize(graphs);
-}
-
 }  // namespace
 
 StoredGraph CaptureGraph(const Model& model, GraphFamily family, int pointCount)
@@ -68,7 +62,6 @@ StoredGraph CaptureGraph(const Model& model, GraphFamily family, int pointCount)
         case GraphFamily::Kicks: graph.Kicks = Leading(model.Orbit.KickArray, count); break;
         case GraphFamily::WVectors: CaptureOrbit(graph, model.Orbit); break;
         case GraphFamily::Twiss:
-        case GraphFamily::ReferenceTwiss:
             graph.Twiss = Collect(count, [&](int k) { return GetTwissPoint(model.Twiss, k); });
             break;
         case GraphFamily::Envelopes:
@@ -81,31 +74,4 @@ StoredGraph CaptureGraph(const Model& model, GraphFamily family, int pointCount)
     return graph;
 }
 
-bool StoreGraph(GraphStore& store, GraphFamily family, int index, StoredGraph graph)
-{
-    std::vector<StoredGraph>& graphs = store[family];
-    if (index == std::ssize(graphs) + 1 && index <= MaxStoredGraphs) graphs.emplace_back();
-    if (!Holds(graphs, index)) return false;
-    graphs[index - 1] = std::move(graph);
-    return true;
-}
-
-std::optional<StoredGraph> RecallGraph(const GraphStore& store, GraphFamily family, int index)
-{
-    if (!Holds(store[family], index)) return std::nullopt;
-    return store[family][index - 1];
-}
-
-void EraseGraph(GraphStore& store, GraphFamily family, int index)
-{
-    std::vector<StoredGraph>& graphs = store[family];
-    if (Holds(graphs, index)) graphs.erase(graphs.begin() + (index - 1));
-}
-
-void StoreReferenceTwiss(Model& model)
-{
-    constexpr GraphFamily Family = GraphFamily::ReferenceTwiss;
-    StoreGraph(model.Graphs, Family, 1, CaptureGraph(model, Family, model.Lattice.EndSlot()));
-}
-
-}  // namespace kesta
+}  // namespace kesta::ui
