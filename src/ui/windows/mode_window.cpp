@@ -269,14 +269,19 @@ void TModeWindow::RefreshTitle()
     SetTitle(title.Before, title.FileName, title.After);
 }
 
-void TModeWindow::RedrawPanes(bool partial)
+void TModeWindow::FollowView()
 {
     RefreshTitle();
-    const Model& m = model();
     const TableView& view = tableView();
-    const bool columnsStayed = panes_->Columns.Position() == view.LeftColumn - 1;
     panes_->Rows.SetPosition(view.TopRow - 1);
     panes_->Columns.SetPosition(view.LeftColumn - 1);
+}
+
+void TModeWindow::RedrawPanes(bool partial)
+{
+    const Model& m = model();
+    const bool columnsStayed = panes_->Columns.Position() == tableView().LeftColumn - 1;
+    FollowView();
     if (!partial) {
         {
             platform::Canvas canvas = panes_->Status.Draw();

@@ -62,6 +62,9 @@ public:
     /// Repaints the panes from the model: all of them, or only the table when `partial` (and the column headings
     /// only if the columns moved).
     virtual void RedrawPanes(bool partial) override;
+    /// What the panes follow of the table's view without drawing them, the title and the scroll bars, for a window
+    /// that is drawn whole before it is first seen.
+    void FollowView();
     /// Offers to save the lattice and then clears the memory. False when the user cancelled; nothing changed then.
     bool SaveBeforeDiscard(DiscardReason reason);
     /// The first half of that: offers to save what would be lost. False when the user cancelled.

@@ -160,7 +160,8 @@ TLatticeEditWindow::TLatticeEditWindow(Session& session, std::string_view title)
 {
     Menu().Install(*this);
     ResumeEditing();
-    RedrawPanes(false);
+    // The window is drawn whole as it takes its place on the screen, at its size there.
+    FollowView();
 }
 
 void TLatticeEditWindow::Command(int command)
