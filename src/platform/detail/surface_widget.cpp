@@ -178,14 +178,16 @@ void SurfaceWidget::Relayout()
 
 void SurfaceWidget::PlaceImage(int deviceWidth, int deviceHeight)
 {
-    image_ = QImage(memory_.Bytes.get() + shift_, deviceWidth, deviceHeight, deviceWidth * 4, QImage::Format_RGB32);
+    image_ =
+        QImage(memory_.Bytes.get() + memory_.Shift, deviceWidth, deviceHeight, deviceWidth * 4, QImage::Format_RGB32);
 }
 
 void SurfaceWidget::ClearOfTarget(const QPainter& painter)
 {
     // Some processors copy a row several times slower where its target lies a few bytes past its source, counted
     // within a page of 4 KiB: the backing store of a window of Qt's begins 16 bytes into its pages, and a picture
-    // at the start of its own, shown at the window's top, lay exactly so. Once moved, it stays clear of that target.
+    // at the start of its own, shown at the window's top, lay exactly so. A picture begins half a page into its
+    // memory, clear of that; one that lies so all the same is moved once, and its memory keeps the place.
     if (painters_ > 0) return;
     const QPaintEngine* engine = painter.paintEngine();
     if (engine == nullptr || engine->paintDevice() == nullptr || engine->paintDevice()->devType() != QInternal::Image)
@@ -201,10 +203,10 @@ void SurfaceWidget::ClearOfTarget(const QPainter& painter)
     const std::size_t past = (to - from) % Page;
     if (past == 0 || past >= NearTarget) return;
     // Half a page away from it.
-    const std::size_t shift = (shift_ + past + Page / 2) % Page / NearTarget * NearTarget;
+    const std::size_t shift = (memory_.Shift + past + Page / 2) % Page / NearTarget * NearTarget;
     uchar* base = memory_.Bytes.get();
-    std::memmove(base + shift, base + shift_, std::size_t(image_.sizeInBytes()));
-    shift_ = shift;
+    std::memmove(base + shift, base + memory_.Shift, std::size_t(image_.sizeInBytes()));
+    memory_.Shift = shift;
     PlaceImage(image_.width(), image_.height());
 }
 

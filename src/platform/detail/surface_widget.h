@@ -37,6 +37,9 @@ struct SurfaceMemory {
 
     std::unique_ptr<uchar[], FreeSurfaceMemory> Bytes;
     std::size_t Size = 0;
+    /// Where a picture begins in it: half a page in, which keeps its rows clear of those of Qt's own pictures as
+    /// they lie in memory (see `SurfaceWidget::ClearOfTarget`), and where the last picture in it was moved to.
+    std::size_t Shift = 2048;
 };
 
 /// Draws the program's surface and turns Qt's mouse, key and timer events into the window's and panes' own.
@@ -116,7 +119,7 @@ private:
     void SchedulePaint();
     void BeginPainter();
     void EndPainter(const QRect& touched);
-    /// The picture in `memory_`, `shift_` bytes from its start.
+    /// The picture in `memory_`, from its shift on.
     void PlaceImage(int deviceWidth, int deviceHeight);
     /// Moves the picture within its memory if its rows lie just behind those that `painter` shows it in.
     void ClearOfTarget(const QPainter& painter);
@@ -125,8 +128,7 @@ private:
     int height_;
     int width_ = ScreenWidth;
     SurfaceMemory memory_;
-    QImage image_;  ///< in `memory_`, from `shift_` on
-    std::size_t shift_ = 0;
+    QImage image_;        ///< in `memory_`, from its shift on
     bool blank_ = false;  ///< not yet drawn on since it was laid out
     QPainter painter_;
     int painters_ = 0;
