@@ -123,12 +123,14 @@ inline void Raise(uchar& coverage, int value)
 /// for a band that reaches to `reach`.
 class Across {
 public:
-    Across(float step, float reach) : step_(step), reach_(reach)
+    Across(float step, float reach) : step_(step)
     {
 #ifdef __SSE2__
         lane_ = _mm_set_ps(3, 2, 1, 0), sign_ = _mm_set1_ps(-0.0F), far_ = _mm_set1_ps(reach);
         scale_ = _mm_set1_ps(255.0F), half_ = _mm_set1_ps(0.5F), zero_ = _mm_setzero_ps();
         steps_ = _mm_mul_ps(lane_, _mm_set1_ps(step)), four_ = _mm_set1_ps(4 * step), lanes_ = _mm_set1_ps(4);
+#else
+        reach_ = reach;
 #endif
     }
 
@@ -160,9 +162,11 @@ public:
     }
 
 private:
-    float step_, reach_;
+    float step_;
 #ifdef __SSE2__
     __m128 lane_, sign_, far_, scale_, half_, zero_, steps_, four_, lanes_;
+#else
+    float reach_;
 #endif
 };
 
