@@ -14,44 +14,38 @@
 
 namespace {
 
-void Polyline5000(benchmark::State& state)
+/// Strokes a sine of 5000 points, `swing` radians apart, across a window of the screen's size, with the pen's width
+/// on the program's screen as the argument.
+void StrokeSine(benchmark::State& state, int width, int height, double middle, double swing,
+                kesta::platform::Color colour)
 {
     kesta::bench::Application();
     kesta::platform::Window window("GRAPH", 740);
     QWidget* widget = kesta::platform::detail::NativeWidget(&window);
-    widget->setGeometry(0, 0, 1920, 1080);
+    widget->setGeometry(0, 0, width, height);
     widget->show();
     QCoreApplication::processEvents();
     std::vector<kesta::platform::Point> curve;
     for (int i = 0; i < 5000; ++i) {
-        curve.push_back({125 + 850.0 * i / 4999, 160 + 140 * std::sin(i * 0.01)});
+        curve.push_back({125 + 850.0 * i / 4999, middle + 140 * std::sin(i * swing)});
     }
     for (auto _ : state) {
         kesta::platform::Canvas canvas = window.Draw();
-        canvas.Select(kesta::platform::Pen{kesta::platform::Rgb(0x0000ff), static_cast<int>(state.range(0))});
+        canvas.Select(kesta::platform::Pen{colour, static_cast<int>(state.range(0))});
         canvas.Polyline(curve);
     }
+}
+
+void Polyline5000(benchmark::State& state)
+{
+    StrokeSine(state, 1920, 1080, 160, 0.01, kesta::platform::Rgb(0x0000ff));
 }
 BENCHMARK(Polyline5000)->Arg(0)->Arg(6)->Unit(benchmark::kMillisecond);
 
 /// Argument: the pen's width on the program's screen (1 is 3 device pixels here).
 void SwingingPolyline5000(benchmark::State& state)
 {
-    kesta::bench::Application();
-    kesta::platform::Window window("GRAPH", 740);
-    QWidget* widget = kesta::platform::detail::NativeWidget(&window);
-    widget->setGeometry(0, 0, 3840, 2160);
-    widget->show();
-    QCoreApplication::processEvents();
-    std::vector<kesta::platform::Point> curve;
-    for (int i = 0; i < 5000; ++i) {
-        curve.push_back({125 + 850.0 * i / 4999, 300 + 140 * std::sin(i * 1.3)});
-    }
-    for (auto _ : state) {
-        kesta::platform::Canvas canvas = window.Draw();
-        canvas.Select(kesta::platform::Pen{kesta::platform::Rgb(0xffff00), static_cast<int>(state.range(0))});
-        canvas.Polyline(curve);
-    }
+    StrokeSine(state, 3840, 2160, 300, 1.3, kesta::platform::Rgb(0xffff00));
 }
 BENCHMARK(SwingingPolyline5000)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 

@@ -184,6 +184,18 @@ TEST(CouplingGraph, AFitsChainsStayInView)
 }
 
 /// The lines "X Y moveto" and "X Y lineto stroke" of the body's segments, as written.
+/// The EPS of the fit's vectors, with both graphs drawn to the same scale and range.
+EpsGraph FitVectorsAtScale(const Model& model, double scale)
+{
+    return EpsGraph{.Code = "EJ",
+                    .Model = &model,
+                    .UpperScale = scale,
+                    .LowerScale = scale,
+                    .UpperRangeHigh = scale,
+                    .LowerRangeHigh = scale,
+                    .NeedsGraphs = false};
+}
+
 std::vector<std::pair<double, double>> SegmentEnds(const std::string& text)
 {
     static const std::regex point{R"(([-0-9.]+E[-+0-9]+) +([-0-9.]+E[-+0-9]+) (moveto|lineto stroke)\r\n)"};
@@ -230,13 +242,7 @@ TEST(CouplingEps, ChainsOfEveryFitRunThroughGhostscript)
                 model.Settings.GraphMonochrome = monochrome;
                 const double s =
                     NiceScaleLimit(2 * std::max(std::abs(coupling.FitSettings.C), std::abs(coupling.FitSettings.K)));
-                const EpsGraph graph{.Code = "EJ",
-                                     .Model = &model,
-                                     .UpperScale = s,
-                                     .LowerScale = s,
-                                     .UpperRangeHigh = s,
-                                     .LowerRangeHigh = s,
-                                     .NeedsGraphs = false};
+                const EpsGraph graph = FitVectorsAtScale(model, s);
                 const auto path = folder / "coupling.eps";
                 ASSERT_EQ(WriteGraphEps(graph, path).Outcome, EpsOutcome::Written);
                 const std::string text = ReadWholeFile(path).Bytes;
@@ -282,13 +288,7 @@ TEST(CouplingEps, ASmallScaleClipsTheVectorsAtTheirFrames)
     LeaveSixUnitFit(model);
     const CouplingFitSettings& fit = model.Coupling.FitSettings;
     const double s = 1e-3 * std::max(std::abs(fit.C), std::abs(fit.K));
-    const EpsGraph graph{.Code = "EJ",
-                         .Model = &model,
-                         .UpperScale = s,
-                         .LowerScale = s,
-                         .UpperRangeHigh = s,
-                         .LowerRangeHigh = s,
-                         .NeedsGraphs = false};
+    const EpsGraph graph = FitVectorsAtScale(model, s);
     const std::string text = ComposeGraphEps(graph).value();
     const auto ends = SegmentEnds(text);
     ASSERT_GE(ends.size(), 4U);
@@ -354,13 +354,7 @@ TEST(CouplingGraph, ALargeScaleIsOneShortLabel)
     }
     EXPECT_EQ(labels, 8);
 
-    const EpsGraph graph{.Code = "EJ",
-                         .Model = &model,
-                         .UpperScale = Large,
-                         .LowerScale = Large,
-                         .UpperRangeHigh = Large,
-                         .LowerRangeHigh = Large,
-                         .NeedsGraphs = false};
+    const EpsGraph graph = FitVectorsAtScale(model, Large);
     const std::string text = ComposeGraphEps(graph).value();
     const std::regex number(R"re(\(( *-?[0-9][0-9.E+-]*)\) show)re");
     labels = 0;

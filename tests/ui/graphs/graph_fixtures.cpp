@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <sstream>
+#include <string_view>
 
 #include "platform/detail/native.h"
 #include "support/files.h"
@@ -71,6 +72,23 @@ bool RunGhostscript(const std::string& command, std::string& log)
     return status == 0 && log.find("Error") == std::string::npos;
 }
 
+/// What follows `tag` on each line that the file prints after `prologue` has redefined an operator to print it, or
+/// none after a failure or a PostScript error.
+std::optional<std::vector<std::string>> PrintedByGhostscript(const std::filesystem::path& eps,
+                                                             const std::string& prologue, std::string_view tag,
+                                                             std::string& log)
+{
+    const std::string command =
+        "gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=nullpage -c \"" + prologue + "\" -f \"" + eps.string() + "\" 2>&1";
+    if (!RunGhostscript(command, log)) return std::nullopt;
+    std::vector<std::string> printed;
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with(tag)) printed.push_back(line.substr(tag.size()));
+    }
+    return printed;
+}
+
 }  // namespace
 
 std::optional<InkBox> GhostscriptInk(const std::filesystem::path& eps, std::string& log)
@@ -98,14 +116,11 @@ std::optional<std::vector<InkStroke>> GhostscriptStrokes(const std::filesystem::
         "(STROKE ) print currentrgbcolor 3 -1 roll =only ( ) print exch =only ( ) print =only ( ) print "
         "inkclosed { (1 ) } { (0 ) } ifelse print inkpoints =only ( ) print inkx =only ( ) print inky = "
         "inkstroke } def";
-    const std::string command =
-        "gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=nullpage -c \"" + prologue + "\" -f \"" + eps.string() + "\" 2>&1";
-    if (!RunGhostscript(command, log)) return std::nullopt;
+    const auto printed = PrintedByGhostscript(eps, prologue, "STROKE ", log);
+    if (!printed) return std::nullopt;
     std::vector<InkStroke> strokes;
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.starts_with("STROKE ")) continue;
-        std::istringstream in(line.substr(7));
+    for (const std::string& line : *printed) {
+        std::istringstream in(line);
         InkStroke s;
         int closed = 0;
         in >> s.Red >> s.Green >> s.Blue >> closed >> s.Points >> s.X >> s.Y;
@@ -122,14 +137,11 @@ std::optional<std::vector<InkText>> GhostscriptTexts(const std::filesystem::path
         "/inkshow /show load def "
         "/show { currentpoint 3 -1 roll dup inkshow currentpoint pop (SHOW ) print "
         "4 -1 roll =only ( ) print =only ( ) print exch =only ( ) print = } def";
-    const std::string command =
-        "gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=nullpage -c \"" + prologue + "\" -f \"" + eps.string() + "\" 2>&1";
-    if (!RunGhostscript(command, log)) return std::nullopt;
+    const auto printed = PrintedByGhostscript(eps, prologue, "SHOW ", log);
+    if (!printed) return std::nullopt;
     std::vector<InkText> texts;
-    std::istringstream lines(log);
-    for (std::string line; std::getline(lines, line);) {
-        if (!line.starts_with("SHOW ")) continue;
-        std::istringstream in(line.substr(5));
+    for (const std::string& line : *printed) {
+        std::istringstream in(line);
         InkText t;
         in >> t.Left >> t.Right >> t.Y;
         std::getline(in >> std::ws, t.Text);
